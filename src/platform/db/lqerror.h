@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// An error of the database engine or of the runtime, carrying the number the program's error
+// handler and its callers test for.
+class LqError : public std::exception
+{
+public:
+    LqError(int number, QString text);
+
+    int number() const noexcept { return m_number; }
+    const QString& text() const noexcept { return m_text; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    int m_number;
+    QString m_text;
+    QByteArray m_what;
+};
+
+// The numbers the engine and the runtime report, and the texts that go with them.
+namespace Err {
+constexpr int Overflow = 6;
+constexpr int OutOfMemory = 7;
+constexpr int TypeMismatch = 13;
+constexpr int FileNotFound = 53;
+constexpr int PermissionDenied = 70; // also "file in use"
+constexpr int PathFileAccess = 75;
+constexpr int PathNotFound = 76;
+constexpr int InvalidUseOfNull = 94;
+constexpr int ReservedError = 3000; // busy or locked: the text holds "-8194"
+constexpr int InvalidArgument = 3001;
+constexpr int ObjectNotFound = 3011;
+constexpr int ObjectExists = 3012;
+constexpr int UpdateWithoutAddNew = 3020;
+constexpr int NoCurrentRecord = 3021;
+constexpr int DuplicateKey = 3022;
+constexpr int FileNotFoundDb = 3024;
+constexpr int ReadOnlyObject = 3027;
+constexpr int NoPermission = 3033;
+constexpr int NoTransaction = 3034;
+constexpr int ResourceExceeded = 3035; // database full
+constexpr int DiskError = 3043;
+constexpr int InvalidPath = 3044;
+constexpr int CannotOpen = 3051; // read-only or opened exclusively elsewhere
+constexpr int CannotRepair = 3056;
+constexpr int TooFewParameters = 3061;
+constexpr int SyntaxError = 3075;
+constexpr int InputTableNotFound = 3078;
+constexpr int UndefinedFunction = 3085;
+constexpr int TooSmall = 3163;
+constexpr int RecordDeleted = 3167;
+constexpr int RecordIsReferenced = 3200;
+constexpr int RelatedRecordRequired = 3201;
+constexpr int NotSupported = 3251;
+constexpr int ItemNotFound = 3265;
+constexpr int Required = 3314;
+constexpr int ZeroLength = 3315;
+constexpr int ValidationRule = 3317;
+constexpr int UnrecognizedFormat = 3343;
+constexpr int NumericOverflow = 3349;
+constexpr int ObjectInvalid = 3420;
+} // namespace Err
+
+// The engine's own wording for a number, for errors raised by the layer itself.
+QString engineErrorText(int number);
+
+[[noreturn]] void throwError(int number);
+[[noreturn]] void throwError(int number, const QString& text);

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/db/currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <variant>
+
+// The engine's field types, numbered as the engine numbers them.
+enum class FieldType : int {
+    Boolean = 1,
+    Byte = 2,
+    Integer = 3, // 16-bit
+    Long = 4, // 32-bit
+    Currency = 5,
+    Single = 6,
+    Double = 7,
+    Date = 8,
+    Text = 10,
+    Memo = 12,
+};
+
+// A Null-aware value read from or written to a field or a parameter. Dates carry no time zone:
+// they are held as UTC date-times and mean the wall-clock day and time they show.
+class Value
+{
+public:
+    enum class Kind { Null, Integer, Real, Text, Currency, Date, Boolean };
+
+    Value() = default;
+    Value(std::nullptr_t) { }
+    Value(const QString& text)
+        : m_data(text)
+    {
+    }
+    Value(const char* text)
+        : m_data(QString::fromUtf8(text))
+    {
+    }
+    Value(int n)
+        : m_data(std::int64_t(n))
+    {
+    }
+    Value(long n)
+        : m_data(std::int64_t(n))
+    {
+    }
+    Value(long long n)
+        : m_data(std::int64_t(n))
+    {
+    }
+    Value(unsigned n)
+        : m_data(std::int64_t(n))
+    {
+    }
+    Value(double d)
+        : m_data(d)
+    {
+    }
+    Value(bool b)
+        : m_data(b)
+    {
+    }
+    Value(Currency c)
+        : m_data(c)
+    {
+    }
+    Value(QDate d);
+    Value(const QDateTime& dt);
+
+    Kind kind() const { return static_cast<Kind>(m_data.index()); }
+    bool isNull() const { return kind() == Kind::Null; }
+
+    // Conversions as the runtime makes them. Null raises "Invalid use of Null" (94); a text that is
+    // not a number, "Type mismatch" (13); a number out of range, "Overflow" (6).
+    QString toString() const;
+    std::int32_t toLong() const;
+    std::int16_t toInteger() const;
+    std::uint8_t toByte() const;
+    double toDouble() const;
+    Currency toCurrency() const;
+    QDate toDate() const;
+    QDateTime toDateTime() const;
+    bool toBool() const;
+
+    // The text of the value, or the empty text for Null (what joining "" to a field gives).
+    QString toStringOrEmpty() const { return isNull() ? QString() : toString(); }
+
+    // The value converted for a field of the given type (Null stays Null).
+    Value convertedTo(FieldType type) const;
+
+    friend bool operator==(const Value& a, const Value& b) { return a.m_data == b.m_data; }
+
+private:
+    std::variant<std::monostate, std::int64_t, double, QString, Currency, QDateTime, bool> m_data;
+};
+
+// Dates as the data files store them: "YYYY-MM-DD", or "YYYY-MM-DD HH:MM:SS" with a time of day.
+QString dateToStorage(const QDateTime& dt);
+QDateTime dateFromStorage(const QString& text, bool* ok = nullptr);
+QDateTime makeDateTime(QDate date, QTime time = QTime(0, 0));
+
+// The shortest text of a double with up to 15 significant digits, "." as decimal point.
+QString formatGeneralNumber(double d);
