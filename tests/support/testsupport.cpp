@@ -1,1 +1,49 @@
-// Shared test fixtures.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#ifndef QUILLON_PROGRAM_DIR
+#error "QUILLON_PROGRAM_DIR names the build's program folder"
+#endif
+
+TestProgramFolder::TestProgramFolder()
+{
+    QDir dir(m_dir.path());
+    dir.mkpath(QStringLiteral("DATA/CENTRAL"));
+    dir.mkpath(QStringLiteral("DATA/CLIENT"));
+    for (const char* name : { "LQ_CENT.MDB", "LQ_CLNT.MDB", "LQ_REPRT.MDB" }) {
+        copyTemplate(QLatin1String(name), dir.filePath(QLatin1String(name)));
+    }
+}
+
+QString TestProgramFolder::builtProgramFolder()
+{
+    return QStringLiteral(QUILLON_PROGRAM_DIR);
+}
+
+QString TestProgramFolder::copyTemplate(const QString& templateName, const QString& target)
+{
+    QFile::remove(target);
+    if (!QFile::copy(QDir(builtProgramFolder()).filePath(templateName), target)) {
+        qFatal("cannot copy template %s to %s", qPrintable(templateName), qPrintable(target));
+    }
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return target;
+}
+
+void overwriteBytes(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(offset) || f.write(bytes) != bytes.size()) {
+        qFatal("cannot damage %s", qPrintable(path));
+    }
+}
+
+void truncateFile(const QString& path, qint64 size)
+{
+    QFile f(path);
+    if (!f.resize(size)) {
+        qFatal("cannot truncate %s", qPrintable(path));
+    }
+}

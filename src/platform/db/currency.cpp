@@ -76,7 +76,8 @@ QString Currency::format(int decimals, bool grouping) const
         q += (m_raw < 0) ? -1 : 1;
     }
     const bool negative = q < 0;
-    const std::uint64_t mag = negative ? static_cast<std::uint64_t>(-(q + 1)) + 1 : static_cast<std::uint64_t>(q);
+    const std::uint64_t mag
+        = negative ? static_cast<std::uint64_t>(-(q + 1)) + 1 : static_cast<std::uint64_t>(q);
     std::uint64_t scale = 1;
     for (int i = 0; i < decimals; ++i) {
         scale *= 10;

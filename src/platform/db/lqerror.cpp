@@ -10,6 +10,8 @@ LqError::LqError(int number, QString text)
 QString engineErrorText(int number)
 {
     switch (number) {
+    case Err::InvalidProcedureCall:
+        return QStringLiteral("Invalid procedure call or argument");
     case Err::Overflow:
         return QStringLiteral("Overflow");
     case Err::OutOfMemory:

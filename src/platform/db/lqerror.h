@@ -24,6 +24,7 @@ private:
 
 // The numbers the engine and the runtime report, and the texts that go with them.
 namespace Err {
+constexpr int InvalidProcedureCall = 5;
 constexpr int Overflow = 6;
 constexpr int OutOfMemory = 7;
 constexpr int TypeMismatch = 13;

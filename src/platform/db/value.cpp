@@ -34,8 +34,8 @@ std::int64_t toWhole(const Value& v, double lo, double hi)
         throwError(Err::InvalidUseOfNull);
     case Value::Kind::Integer:
     case Value::Kind::Boolean: {
-        const double n = static_cast<double>(v.kind() == Value::Kind::Boolean ? (v.toBool() ? -1 : 0)
-                                                                             : v.toDouble());
+        const double n
+            = static_cast<double>(v.kind() == Value::Kind::Boolean ? (v.toBool() ? -1 : 0) : v.toDouble());
         if (n < lo || n > hi) {
             throwError(Err::Overflow);
         }
@@ -49,18 +49,16 @@ std::int64_t toWhole(const Value& v, double lo, double hi)
 } // namespace
 
 Value::Value(QDate d)
-    : m_data(makeDateTime(d))
 {
-    if (!d.isValid()) {
-        m_data = std::monostate {};
+    if (d.isValid()) {
+        m_data = DateParts { d.toJulianDay(), 0 };
     }
 }
 
 Value::Value(const QDateTime& dt)
-    : m_data(makeDateTime(dt.date(), dt.time()))
 {
-    if (!dt.isValid()) {
-        m_data = std::monostate {};
+    if (dt.isValid()) {
+        m_data = DateParts { dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay() };
     }
 }
 
@@ -69,31 +67,131 @@ QDateTime makeDateTime(QDate date, QTime time)
     return QDateTime(date, time.isValid() ? time : QTime(0, 0), Qt::UTC);
 }
 
+namespace {
+
+// Fixed-width digits, written and read by hand: dates are read for every row of every listing.
+void putDigits(QChar*& out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = QChar(u'0' + value % 10);
+        value /= 10;
+    }
+    out += width;
+}
+
+bool takeDigits(const QChar* in, int width, int* value)
+{
+    int v = 0;
+    for (int i = 0; i < width; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+        v = v * 10 + (c - u'0');
+    }
+    *value = v;
+    return true;
+}
+
+} // namespace
+
 QString dateToStorage(const QDateTime& dt)
 {
+    const QDate d = dt.date();
     const QTime t = dt.time();
-    if (t == QTime(0, 0)) {
-        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const bool withTime = t != QTime(0, 0);
+    QString s(withTime ? 19 : 10, Qt::Uninitialized);
+    QChar* out = s.data();
+    putDigits(out, d.year(), 4);
+    *out++ = u'-';
+    putDigits(out, d.month(), 2);
+    *out++ = u'-';
+    putDigits(out, d.day(), 2);
+    if (withTime) {
+        *out++ = u' ';
+        putDigits(out, t.hour(), 2);
+        *out++ = u':';
+        putDigits(out, t.minute(), 2);
+        *out++ = u':';
+        putDigits(out, t.second(), 2);
     }
-    return dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-        + t.toString(QStringLiteral("HH:mm:ss"));
+    return s;
+}
+
+Value Value::fromStorageDate(const char* utf8, qsizetype n, bool* ok)
+{
+    auto digits = [&](qsizetype at, int width, int* v) {
+        int x = 0;
+        for (int i = 0; i < width; ++i) {
+            const char c = utf8[at + i];
+            if (c < '0' || c > '9') {
+                return false;
+            }
+            x = x * 10 + (c - '0');
+        }
+        *v = x;
+        return true;
+    };
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    int hh = 0;
+    int mm = 0;
+    int ss = 0;
+    bool good = (n == 10 || n == 19) && digits(0, 4, &y) && utf8[4] == '-' && digits(5, 2, &m)
+        && utf8[7] == '-' && digits(8, 2, &d);
+    if (good && n == 19) {
+        good = utf8[10] == ' ' && digits(11, 2, &hh) && utf8[13] == ':' && digits(14, 2, &mm)
+            && utf8[16] == ':' && digits(17, 2, &ss);
+    }
+    const QDate date = good ? QDate(y, m, d) : QDate();
+    good = good && date.isValid() && hh < 24 && mm < 60 && ss < 60;
+    if (ok) {
+        *ok = good;
+    }
+    Value v;
+    if (good) {
+        v.m_data = DateParts { date.toJulianDay(), ((hh * 60 + mm) * 60 + ss) * 1000 };
+    }
+    return v;
 }
 
 QDateTime dateFromStorage(const QString& text, bool* ok)
 {
-    QDate d;
-    QTime t(0, 0);
-    if (text.size() == 10) {
-        d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    } else if (text.size() == 19) {
-        d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        t = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    const qsizetype n = text.size();
+    const QChar* in = text.constData();
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    int hh = 0;
+    int mm = 0;
+    int ss = 0;
+    bool good = (n == 10 || n == 19) && takeDigits(in, 4, &y) && in[4] == u'-' && takeDigits(in + 5, 2, &m)
+        && in[7] == u'-' && takeDigits(in + 8, 2, &d);
+    if (good && n == 19) {
+        good = in[10] == u' ' && takeDigits(in + 11, 2, &hh) && in[13] == u':' && takeDigits(in + 14, 2, &mm)
+            && in[16] == u':' && takeDigits(in + 17, 2, &ss);
     }
-    const bool good = d.isValid() && t.isValid();
+    const QDate date = good ? QDate(y, m, d) : QDate();
+    const QTime time = good ? QTime(hh, mm, ss) : QTime();
+    good = good && date.isValid() && time.isValid();
     if (ok) {
         *ok = good;
     }
-    return good ? makeDateTime(d, t) : QDateTime();
+    return good ? makeDateTime(date, time) : QDateTime();
+}
+
+// "MM/dd/yyyy", the way the program shows a date.
+QString formatUsDate(QDate date)
+{
+    QString s(10, Qt::Uninitialized);
+    QChar* out = s.data();
+    putDigits(out, date.month(), 2);
+    *out++ = u'/';
+    putDigits(out, date.day(), 2);
+    *out++ = u'/';
+    putDigits(out, date.year(), 4);
+    return s;
 }
 
 QString formatGeneralNumber(double d)
@@ -131,10 +229,11 @@ QString Value::toString() const
     case Kind::Currency:
         return std::get<Currency>(m_data).toString();
     case Kind::Date: {
-        const QDateTime& dt = std::get<QDateTime>(m_data);
-        QString s = dt.date().toString(QStringLiteral("MM/dd/yyyy"));
-        if (dt.time() != QTime(0, 0)) {
-            s += QLatin1Char(' ') + dt.time().toString(QStringLiteral("hh:mm:ss AP"));
+        const DateParts& p = std::get<DateParts>(m_data);
+        QString s = formatUsDate(QDate::fromJulianDay(p.julianDay));
+        if (p.msecs != 0) {
+            s += QLatin1Char(' ')
+                + QTime::fromMSecsSinceStartOfDay(p.msecs).toString(QStringLiteral("hh:mm:ss AP"));
         }
         return s;
     }
@@ -159,9 +258,9 @@ double Value::toDouble() const
         return std::get<Currency>(m_data).toDouble();
     case Kind::Date: {
         // Days since 30 December 1899, the way dates count as numbers.
-        const QDateTime& dt = std::get<QDateTime>(m_data);
-        const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(dt.date()));
-        const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+        const DateParts& p = std::get<DateParts>(m_data);
+        const double days = static_cast<double>(p.julianDay - QDate(1899, 12, 30).toJulianDay());
+        const double frac = p.msecs / 86400000.0;
         return days >= 0 ? days + frac : days - frac;
     }
     case Kind::Boolean:
@@ -172,8 +271,8 @@ double Value::toDouble() const
 
 std::int32_t Value::toLong() const
 {
-    return static_cast<std::int32_t>(toWhole(*this, std::numeric_limits<std::int32_t>::min(),
-                                             std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        toWhole(*this, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int16_t Value::toInteger() const
@@ -184,6 +283,14 @@ std::int16_t Value::toInteger() const
 std::uint8_t Value::toByte() const
 {
     return static_cast<std::uint8_t>(toWhole(*this, 0, 255));
+}
+
+std::int64_t Value::toInt64() const
+{
+    if (kind() == Kind::Integer) {
+        return std::get<std::int64_t>(m_data);
+    }
+    return toWhole(*this, -9.2e18, 9.2e18);
 }
 
 Currency Value::toCurrency() const
@@ -212,8 +319,10 @@ QDateTime Value::toDateTime() const
     switch (kind()) {
     case Kind::Null:
         throwError(Err::InvalidUseOfNull);
-    case Kind::Date:
-        return std::get<QDateTime>(m_data);
+    case Kind::Date: {
+        const DateParts& p = std::get<DateParts>(m_data);
+        return makeDateTime(QDate::fromJulianDay(p.julianDay), QTime::fromMSecsSinceStartOfDay(p.msecs));
+    }
     case Kind::Text: {
         const QString& t = std::get<QString>(m_data);
         bool ok = false;
@@ -252,6 +361,9 @@ QDateTime Value::toDateTime() const
 
 QDate Value::toDate() const
 {
+    if (kind() == Kind::Date) {
+        return QDate::fromJulianDay(std::get<DateParts>(m_data).julianDay);
+    }
     return toDateTime().date();
 }
 

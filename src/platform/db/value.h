@@ -10,7 +10,8 @@
 #include <variant>
 
 // The engine's field types, numbered as the engine numbers them.
-enum class FieldType : int {
+enum class FieldType : int
+{
     Boolean = 1,
     Byte = 2,
     Integer = 3, // 16-bit
@@ -28,12 +29,25 @@ enum class FieldType : int {
 class Value
 {
 public:
-    enum class Kind { Null, Integer, Real, Text, Currency, Date, Boolean };
+    enum class Kind
+    {
+        Null,
+        Integer,
+        Real,
+        Text,
+        Currency,
+        Date,
+        Boolean
+    };
 
     Value() = default;
     Value(std::nullptr_t) { }
     Value(const QString& text)
         : m_data(text)
+    {
+    }
+    Value(QLatin1String text)
+        : m_data(QString(text))
     {
     }
     Value(const char* text)
@@ -70,6 +84,8 @@ public:
     }
     Value(QDate d);
     Value(const QDateTime& dt);
+    // A date in the files' storage form ("YYYY-MM-DD[ HH:MM:SS]", UTF-8); Null when it is none.
+    static Value fromStorageDate(const char* utf8, qsizetype length, bool* ok = nullptr);
 
     Kind kind() const { return static_cast<Kind>(m_data.index()); }
     bool isNull() const { return kind() == Kind::Null; }
@@ -80,6 +96,7 @@ public:
     std::int32_t toLong() const;
     std::int16_t toInteger() const;
     std::uint8_t toByte() const;
+    std::int64_t toInt64() const;
     double toDouble() const;
     Currency toCurrency() const;
     QDate toDate() const;
@@ -95,13 +112,22 @@ public:
     friend bool operator==(const Value& a, const Value& b) { return a.m_data == b.m_data; }
 
 private:
-    std::variant<std::monostate, std::int64_t, double, QString, Currency, QDateTime, bool> m_data;
+    // A date as its day and the milliseconds into it; a QDateTime is made only when asked for.
+    struct DateParts
+    {
+        qint64 julianDay;
+        int msecs;
+        friend bool operator==(const DateParts&, const DateParts&) = default;
+    };
+    std::variant<std::monostate, std::int64_t, double, QString, Currency, DateParts, bool> m_data;
 };
 
 // Dates as the data files store them: "YYYY-MM-DD", or "YYYY-MM-DD HH:MM:SS" with a time of day.
 QString dateToStorage(const QDateTime& dt);
 QDateTime dateFromStorage(const QString& text, bool* ok = nullptr);
 QDateTime makeDateTime(QDate date, QTime time = QTime(0, 0));
+// "MM/dd/yyyy", whatever the machine's locale.
+QString formatUsDate(QDate date);
 
 // The shortest text of a double with up to 15 significant digits, "." as decimal point.
 QString formatGeneralNumber(double d);

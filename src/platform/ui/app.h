@@ -14,6 +14,7 @@ QString legalCopyright();
 // The product title the messages name.
 QString title();
 
-// Tests run the program's procedures against a temporary program folder.
+// Tests run the program's procedures against a temporary program folder; an empty text goes back
+// to the executable's folder.
 void setPathForTesting(const QString& folder);
 } // namespace App

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QObject;
 
@@ -30,8 +31,21 @@ constexpr int vbIgnore = 5;
 constexpr int vbYes = 6;
 constexpr int vbNo = 7;
 
+// The answers of a message box style's buttons, left to right.
+std::vector<int> msgBoxButtons(int style);
+// The answer of the button that Enter presses: the default button the style names, or the first
+// button when the style names one the box does not have.
+int msgBoxDefaultAnswer(int style);
+// The answer Escape gives: Cancel, else No, else Abort, else OK for a lone OK button.
+int msgBoxEscapeAnswer(int style);
+
 // The mouse pointer shapes the program sets.
-enum class MousePointer { Default = 0, Arrow = 1, Hourglass = 11 };
+enum class MousePointer
+{
+    Default = 0,
+    Arrow = 1,
+    Hourglass = 11
+};
 
 // The one seam between the program's logic and its user, its clock and its process. The program
 // installs the widget implementation; tests install a script that checks each question and answers it.
@@ -75,11 +89,38 @@ public:
     virtual void endProcess(int exitCode) = 0;
 };
 
+// Answers every question with its default, uses the real clock and really ends the process. It is
+// the seam until another is installed, and the base of the widget implementation.
+class QuietInteraction : public Interaction
+{
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
+    std::optional<QString> pickFolder(const QString& title, const QString& startFolder) override;
+    std::optional<QString> pickOpenFile(const QString& title, const QString& startFolder,
+                                        const QString& filter) override;
+    std::optional<QString> pickSaveFile(const QString& title, const QString& startPath,
+                                        const QString& filter) override;
+    int showModal(QObject* dialog) override;
+    void beep() override;
+    MousePointer mousePointer() const override;
+    void setMousePointer(MousePointer pointer) override;
+    QDateTime now() const override;
+    void wait(int milliseconds) override;
+    void doEvents() override;
+    [[noreturn]] void endProcess(int exitCode) override;
+
+private:
+    MousePointer m_pointer = MousePointer::Default;
+};
+
 // The seam in use. Until one is installed, a quiet default answers every question with its
 // default button and uses the real clock.
 Interaction& ui();
-// Installs a seam; the caller keeps ownership. Passing nullptr restores the quiet default.
-void setInteraction(Interaction* interaction);
+// Installs a seam and returns the one it replaces (nullptr for the quiet default); the caller
+// keeps ownership. Passing nullptr restores the quiet default.
+Interaction* setInteraction(Interaction* interaction);
 
 // The calls the procedures make, in the platform's own terms.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());

@@ -1,0 +1,105 @@
+#include "core/aux1.h"
+
+#include "core/errhndlr.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/value.h"
+#include "platform/ui/interaction.h"
+
+#include <cmath>
+#include <limits>
+
+QString CalcSortName(const QString& name)
+{
+    try {
+        const qsizetype blank = name.lastIndexOf(QLatin1Char(' '));
+        if (blank < 0) {
+            return name;
+        }
+        return name.mid(blank + 1) + QStringLiteral(", ") + name.left(blank);
+    } catch (...) {
+        ErrorExit("CalcSortName");
+    }
+    return {};
+}
+
+std::optional<QDate> readDate(const QString& text)
+{
+    try {
+        const QDate date = Value(text).toDate();
+        if (date.isValid()) {
+            return date;
+        }
+    } catch (const LqError&) {
+    }
+    return std::nullopt;
+}
+
+bool DateValid(const QString& text, const QString& label, QDate& date)
+{
+    try {
+        if (const std::optional<QDate> read = readDate(text)) {
+            date = *read;
+            return true;
+        }
+        date = QDate(1899, 12, 30);
+        MsgBox(QStringLiteral("The ") + label + QStringLiteral(" entered as ") + text
+                   + QStringLiteral(" is not ") + QStringLiteral("valid.  Please re-enter the ") + label
+                   + QStringLiteral(". If you are ")
+                   + QStringLiteral("cancelling, click OK, and then click Cancel again."),
+               vbOKOnly + vbExclamation, QStringLiteral("Invalid Date"));
+    } catch (...) {
+        ErrorExit("DateValid");
+    }
+    return false;
+}
+
+QString FixAmpersand(const QString& text)
+{
+    try {
+        QString fixed = text;
+        return fixed.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    } catch (...) {
+        ErrorExit("FixAmpersand");
+    }
+    return {};
+}
+
+bool IsAlphaNum(char16_t code)
+{
+    return (code >= u'0' && code <= u'9') || (code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z');
+}
+
+QString GetFileName(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+double RoundDouble(double value, std::int16_t digits)
+{
+    try {
+        const double scale = std::pow(10.0, digits);
+        if (scale > std::numeric_limits<std::int32_t>::max()) {
+            throwError(Err::Overflow);
+        }
+        // As a whole number: 10 to a negative power is 0.
+        const auto p = static_cast<double>(static_cast<std::int32_t>(std::nearbyint(scale)));
+        if (p == 0) {
+            return 0;
+        }
+        const double t = (std::fabs(value) + 0.5 / p) * p;
+        // From 2^53 on a double holds no fraction of t: the value is as near the digits as it can be.
+        if (!(t < 0x1p53)) {
+            return value;
+        }
+        // Below 10^15 the whole part is read from t written with 15 significant digits. Beyond, that
+        // text would be in exponent form, so t's own whole part is taken.
+        const double whole = t < 1e15 ? std::trunc(QString::number(t, 'g', 15).toDouble()) : std::trunc(t);
+        if (whole == 0) {
+            return 0;
+        }
+        return std::signbit(value) ? -whole / p : whole / p;
+    } catch (...) {
+        ErrorExit("RoundDouble");
+    }
+    return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// "Smith, John" from "John Smith": the text after the last blank, ", ", the text before it.
+QString CalcSortName(const QString& name);
+
+// True with the date when the text reads as one; else shows "Invalid Date" naming the field,
+// sets the zero date (30 December 1899) and returns False.
+bool DateValid(const QString& text, const QString& label, QDate& date);
+
+// Doubles every "&" so that a caption shows it instead of underlining the next letter.
+QString FixAmpersand(const QString& text);
+
+// True for the codes of 0-9, A-Z and a-z only.
+bool IsAlphaNum(char16_t code);
+
+// The part of the path after its last "/".
+QString GetFileName(const QString& path);
+
+// Rounds to the given number of decimals, a half away from zero, through a 15-digit step that
+// settles values a double cannot hold exactly (2.499995 gives 2.5 at 5 digits).
+double RoundDouble(double value, std::int16_t digits);
+
+// How the program reads a typed date: month/day/year whatever the locale.
+std::optional<QDate> readDate(const QString& text);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class LqError;
+
+// Reports an error to the user and, when it is fatal, in the error log "LQERR.LOG" of the program
+// folder. True: the caller may go on; False: the caller must call ExitProgram.
+bool HandleError(std::int16_t number, const QString& text, const QString& location);
+
+// A procedure's error exit: HandleError with the procedure's name as location, then ExitProgram
+// when it returns False. Returns HandleError's result. A number that does not fit 16 bits is not
+// one the handler knows: it goes as -32768, which shuts down, with the full number in the text.
+bool ErrorExit(const LqError& error, const char* location);
+// The same for the exception being handled, for `catch (...) { ErrorExit("Proc"); }`: an LqError,
+// or running out of memory as error 7. Any other exception goes on unhandled. Call it only from
+// inside a catch block.
+bool ErrorExit(const char* location);
+
+// The explanations HandleError shows. Most start with the header they are given.
+void ErrTextReportMissing(const QString& header, QString& text);
+void ErrTextFileDamaged(QString& text);
+void ErrTextDeviceUnavailable(const QString& header, QString& text);
+void ErrTextFileLocked(QString& text);
+void ErrTextPrintCancel(const QString& header, QString& text);
+void ErrTextNoPrinter(const QString& header, QString& text);
+void ErrTextBadPath(const QString& header, QString& text);
+void ErrTextNoShare(const QString& header, QString& text);
+void ErrTextFileLocks(const QString& header, QString& text);
+void ErrTextOutOfMemory(const QString& header, QString& text); // the header is not used
+void ErrTextFileInUse(const QString& header, QString& text);
+void ErrTextShutdown(const QString& header, QString& text);
+void ErrTextDBDamaged(const QString& header, QString& text);
+
+// Warns, without changing anything, about a transaction date that is no date or lies before 1913.
+void ChkTransDate(const QString& dateText);

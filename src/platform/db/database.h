@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/db/querydef.h"
+#include "platform/db/recordset.h"
+#include "platform/db/schema.h"
+#include "platform/db/sqlstatement.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace dbimpl {
+class Connection;
+}
+
+// An open data file. Copies share the one open file; Close closes it for all of them.
+class Database
+{
+public:
+    Database() = default;
+    explicit Database(std::shared_ptr<dbimpl::Connection> conn);
+
+    bool isOpen() const;
+    explicit operator bool() const { return isOpen(); }
+    QString Name() const; // the file's full path
+    bool isExclusive() const;
+    bool isReadOnly() const;
+    void Close();
+
+    // A table (as a table recordset unless another kind is asked), a stored query without
+    // parameters, or a statement's text.
+    Recordset OpenRecordset(const QString& source, int type = 0);
+    Recordset OpenRecordset(const SqlStatement& statement, int type = dbOpenDynaset);
+    void Execute(const SqlStatement& statement);
+    long RecordsAffected() const { return m_affected; }
+
+    // Stored queries of the file's catalogue.
+    QueryDef QueryDefs(const QString& name) const;
+    bool hasQueryDef(const QString& name) const;
+    QueryDef CreateQueryDef(const QString& name, const QString& sql, const QString& parameters = QString());
+    void DeleteQueryDef(const QString& name);
+
+    // The file's tables (kind 1) and stored queries (kind 5), in the order they were made.
+    QList<CatalogEntry> ListObjects() const;
+    QStringList TableNames() const;
+    TableDef TableDefs(const QString& table) const;
+    FieldDef FieldDefOf(const QString& table, const QString& field) const;
+
+    // Schema changes; inside a workspace transaction they roll back with it.
+    void CreateTable(const TableDef& def);
+    void DropColumn(const QString& table, const QString& field);
+    void SetAllowZeroLength(const QString& table, const QString& field, bool allow);
+
+    std::shared_ptr<dbimpl::Connection> connection() const { return m_conn; }
+
+private:
+    dbimpl::Connection& conn() const;
+    std::shared_ptr<dbimpl::Connection> m_conn;
+    long m_affected = 0;
+};

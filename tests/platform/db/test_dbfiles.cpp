@@ -1,0 +1,344 @@
+// Opening data files, "in use" detection, compact and repair, on real files.
+
+#include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
+#include "support/testsupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+int errorOf(const std::function<void()>& f, QString* text = nullptr)
+{
+    try {
+        f();
+    } catch (const LqError& e) {
+        if (text) {
+            *text = e.text();
+        }
+        return e.number();
+    }
+    return 0;
+}
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool failingReplace(const QString&, const QString&)
+{
+    return false;
+}
+
+} // namespace
+
+class TestDbFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void badFilesAreRefusedUnchanged_data();
+    void badFilesAreRefusedUnchanged();
+    void exclusiveAndSharedOpens();
+    void readOnlyOpenRefusesWrites();
+    void lockedFileReportsEngineBusy();
+    void attachIsRefused();
+    void compactKeepsEverything();
+    void compactReplaceFailureKeepsOriginal();
+    void inUseFilesAreRefused();
+    void repairSalvagesReadableRows_data();
+    void repairSalvagesReadableRows();
+    void repairOfUnreadableFileFails();
+
+private:
+    QString makeClientFile(int blocks);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestDbFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void TestDbFiles::cleanup()
+{
+    m_dir.reset();
+}
+
+// A taxpayer file with one security of the given number of blocks.
+QString TestDbFiles::makeClientFile(int blocks)
+{
+    const QString path
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), m_dir->filePath("c.mdb"));
+    Workspace ws;
+    Database db = ws.OpenDatabase(path);
+    Transaction trans(ws);
+    db.Execute(SqlStatement(QStringLiteral("INSERT INTO Portfolio ([Port Name]) VALUES ('P')")));
+    db.Execute(
+        SqlStatement(QStringLiteral("INSERT INTO Security ([Sec Symbol], [Port Name]) VALUES ('ABC', 'P')")));
+    Recordset rs = db.OpenRecordset(QStringLiteral("Blocks"), dbOpenTable);
+    for (int i = 0; i < blocks; ++i) {
+        rs.AddNew();
+        rs["Sec ID"] = 1;
+        rs["Block ID"] = QStringLiteral("01/05/2005-%1").arg(i);
+        rs["Date"] = QDate(2005, 1, 5);
+        rs.Update();
+    }
+    trans.Commit();
+    db.Close();
+    return path;
+}
+
+void TestDbFiles::badFilesAreRefusedUnchanged_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing") << "missing" << Err::FileNotFoundDb;
+    QTest::newRow("folder") << "folder" << Err::InvalidPath;
+    QTest::newRow("empty") << "empty" << Err::UnrecognizedFormat;
+    QTest::newRow("text") << "text" << Err::UnrecognizedFormat;
+    QTest::newRow("truncated") << "truncated" << Err::UnrecognizedFormat;
+    QTest::newRow("bad header") << "bad header" << Err::UnrecognizedFormat;
+}
+
+void TestDbFiles::badFilesAreRefusedUnchanged()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    const QString path = m_dir->filePath("x.mdb");
+    if (kind == QLatin1String("folder")) {
+        QDir().mkpath(path);
+    } else if (kind == QLatin1String("empty")) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+    } else if (kind == QLatin1String("text")) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray("[LQ Options]\nToolBar=-1\n").repeated(300));
+    } else if (kind == QLatin1String("truncated")) {
+        makeClientFile(400);
+        QFile::rename(m_dir->filePath("c.mdb"), path);
+        truncateFile(path, QFileInfo(path).size() / 2);
+    } else if (kind == QLatin1String("bad header")) {
+        TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), path);
+        overwriteBytes(path, 0, QByteArray("Not a database!!"));
+    }
+    const QStringList before = folderEntries(m_dir->path());
+    const QByteArray hash = QFileInfo(path).isFile() ? digest(path) : QByteArray();
+    Workspace ws;
+    for (bool exclusive : { false, true }) {
+        QCOMPARE(errorOf([&] { ws.OpenDatabase(path, exclusive); }), error);
+    }
+    QCOMPARE(folderEntries(m_dir->path()), before);
+    if (!hash.isEmpty()) {
+        QCOMPARE(digest(path), hash);
+    }
+}
+
+void TestDbFiles::exclusiveAndSharedOpens()
+{
+    const QString path
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), m_dir->filePath("CENTRAL.MDB"));
+    Workspace ws;
+    Workspace other;
+    {
+        Database shared = ws.OpenDatabase(path);
+        QVERIFY(ws.isFileOpen(path));
+        QCOMPARE(errorOf([&] { ws.OpenDatabase(path, true); }), Err::PermissionDenied);
+        QCOMPARE(errorOf([&] { other.OpenDatabase(path, true); }), Err::PermissionDenied);
+        Database second = other.OpenDatabase(path);
+        QVERIFY(second.isOpen());
+    }
+    ws.Close();
+    other.Close();
+    QVERIFY(!ws.isFileOpen(path));
+
+    Database exclusive = ws.OpenDatabase(path, true);
+    QString text;
+    QCOMPARE(errorOf([&] { other.OpenDatabase(path); }, &text), Err::ReservedError);
+    QVERIFY(text.contains(QLatin1String("-8194")));
+    exclusive.Close();
+    QVERIFY(other.OpenDatabase(path).isOpen());
+}
+
+void TestDbFiles::readOnlyOpenRefusesWrites()
+{
+    const QString path
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), m_dir->filePath("CENTRAL.MDB"));
+    const QByteArray hash = digest(path);
+    Workspace ws;
+    Database db = ws.OpenDatabase(path, true, true);
+    QCOMPARE(errorOf([&] { db.Execute(SqlStatement(QStringLiteral("DELETE FROM Usage"))); }),
+             Err::ReadOnlyObject);
+    Recordset rs = db.OpenRecordset(QStringLiteral("Usage"), dbOpenTable);
+    QCOMPARE(errorOf([&] { rs.AddNew(); }), Err::ReadOnlyObject);
+    QVERIFY(db.QueryDefs(QStringLiteral("ClientInfo")).OpenRecordset(dbOpenSnapshot).Eof());
+    db.Close();
+    QCOMPARE(digest(path), hash);
+}
+
+void TestDbFiles::lockedFileReportsEngineBusy()
+{
+    const QString path
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), m_dir->filePath("CENTRAL.MDB"));
+    Workspace writer;
+    Workspace blocked;
+    blocked.setBusyTimeout(50);
+    Database a = writer.OpenDatabase(path);
+    Database b = blocked.OpenDatabase(path);
+    writer.BeginTrans();
+    a.Execute(SqlStatement(QStringLiteral("UPDATE Usage SET [Usage Count] = 5")));
+    QString text;
+    QCOMPARE(errorOf([&] { b.Execute(SqlStatement(QStringLiteral("UPDATE Usage SET [Usage Count] = 6"))); },
+                     &text),
+             Err::ReservedError);
+    QVERIFY(text.contains(QLatin1String("-8194")));
+    writer.CommitTrans();
+    b.Execute(SqlStatement(QStringLiteral("UPDATE Usage SET [Usage Count] = 6")));
+}
+
+void TestDbFiles::attachIsRefused()
+{
+    const QString path
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), m_dir->filePath("CENTRAL.MDB"));
+    Workspace ws;
+    Database db = ws.OpenDatabase(path);
+    const QString other = m_dir->filePath("other.mdb");
+    QCOMPARE(
+        errorOf([&] {
+            db.Execute(SqlStatement(QStringLiteral("ATTACH DATABASE :f AS x"), { { "f", Value(other) } }));
+        }),
+        Err::NoPermission);
+    QVERIFY(!QFileInfo::exists(other));
+}
+
+void TestDbFiles::compactKeepsEverything()
+{
+    const QString path = makeClientFile(2000);
+    {
+        Workspace ws;
+        Database db = ws.OpenDatabase(path);
+        db.Execute(SqlStatement(QStringLiteral("DELETE FROM Blocks WHERE [Block No] > 10")));
+    }
+    const qint64 before = QFileInfo(path).size();
+    DBEngine::CompactInPlace(path);
+    QVERIFY(QFileInfo(path).size() < before);
+    QCOMPARE(folderEntries(m_dir->path()), QStringList { "c.mdb" });
+    Workspace ws;
+    Database db = ws.OpenDatabase(path);
+    QCOMPARE(db.OpenRecordset(QStringLiteral("Blocks"), dbOpenSnapshot).RecordCount(), 10L);
+    QVERIFY(db.hasQueryDef(QStringLiteral("Get Entire Sell")));
+    QVERIFY(db.FieldDefOf(QStringLiteral("Change"), QStringLiteral("Description")).allowZeroLength);
+    // The counter goes on from where it was, not from the rows left.
+    Recordset rs = db.OpenRecordset(QStringLiteral("Blocks"), dbOpenTable);
+    rs.AddNew();
+    QCOMPARE(rs["Block No"].toLong(), 2001);
+    rs.CancelUpdate();
+
+    const QString copy = m_dir->filePath("copy.mdb");
+    db.Close();
+    DBEngine::CompactDatabase(path, copy);
+    QCOMPARE(errorOf([&] { DBEngine::CompactDatabase(path, copy); }), Err::ObjectExists);
+    QVERIFY(ws.OpenDatabase(copy).isOpen());
+}
+
+void TestDbFiles::compactReplaceFailureKeepsOriginal()
+{
+    const QString path = makeClientFile(50);
+    const QByteArray hash = digest(path);
+    QCOMPARE(errorOf([&] { DBEngine::CompactInPlace(path, failingReplace); }), Err::PathFileAccess);
+    QCOMPARE(digest(path), hash);
+    QCOMPARE(folderEntries(m_dir->path()), QStringList { "c.mdb" });
+    Workspace ws;
+    QCOMPARE(ws.OpenDatabase(path).OpenRecordset(QStringLiteral("Blocks"), dbOpenSnapshot).RecordCount(),
+             50L);
+}
+
+void TestDbFiles::inUseFilesAreRefused()
+{
+    const QString path = makeClientFile(5);
+    const QByteArray hash = digest(path);
+    QVERIFY(!DBEngine::FileInUse(path));
+    {
+        Workspace ws;
+        Database db = ws.OpenDatabase(path);
+        QVERIFY(DBEngine::FileInUse(path));
+        QCOMPARE(errorOf([&] { DBEngine::CompactInPlace(path); }), Err::PermissionDenied);
+        QCOMPARE(errorOf([&] { DBEngine::RepairDatabase(path); }), Err::PermissionDenied);
+        QCOMPARE(errorOf([&] { DBEngine::CompactDatabase(path, m_dir->filePath("t.mdb")); }),
+                 Err::PermissionDenied);
+    }
+    QCOMPARE(digest(path), hash);
+    QVERIFY(!DBEngine::FileInUse(path));
+    QCOMPARE(errorOf([&] { DBEngine::CompactInPlace(m_dir->filePath("none.mdb")); }), Err::FileNotFoundDb);
+}
+
+void TestDbFiles::repairSalvagesReadableRows_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a page of garbage") << "garbage page";
+    QTest::newRow("truncated") << "truncated";
+}
+
+void TestDbFiles::repairSalvagesReadableRows()
+{
+    QFETCH(QString, damage);
+    const int blocks = 3000;
+    const QString path = makeClientFile(blocks);
+    const qint64 size = QFileInfo(path).size();
+    if (damage == QLatin1String("garbage page")) {
+        // A page well inside the blocks' rows.
+        overwriteBytes(path, (size / 4096 / 2) * 4096, QByteArray(4096, '\xA5'));
+    } else {
+        truncateFile(path, (size / 4096 * 3 / 4) * 4096 + 1000);
+    }
+    Workspace ws;
+    const DBEngine::RepairReport report = DBEngine::RepairDatabase(path);
+    QVERIFY(report.rowsRecovered > 0);
+    QCOMPARE(folderEntries(m_dir->path()), QStringList { "c.mdb" });
+
+    Database db = ws.OpenDatabase(path);
+    const long left = db.OpenRecordset(QStringLiteral("Blocks"), dbOpenSnapshot).RecordCount();
+    qInfo("%s: %ld of %d block rows came back, %d damaged tables", qPrintable(damage), left, blocks,
+          report.tablesDamaged);
+    QVERIFY(left > 0 && left <= blocks);
+    // The schema, the checks and the stored queries came back whole.
+    QVERIFY(db.hasQueryDef(QStringLiteral("Total Shares Per Table")));
+    QCOMPARE(errorOf([&] {
+                 db.Execute(SqlStatement(QStringLiteral("INSERT INTO Portfolio ([Port Name]) VALUES ('')")));
+             }),
+             Err::ZeroLength);
+    Recordset version = db.OpenRecordset(QStringLiteral("Version"), dbOpenSnapshot);
+    QCOMPARE(version["Version"].toString(), QStringLiteral("LQ2005.20"));
+}
+
+void TestDbFiles::repairOfUnreadableFileFails()
+{
+    const QString path = m_dir->filePath("junk.mdb");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(8192, '\x5A'));
+    f.close();
+    const QByteArray hash = digest(path);
+    QCOMPARE(errorOf([&] { DBEngine::RepairDatabase(path); }), Err::CannotRepair);
+    QCOMPARE(digest(path), hash);
+    QCOMPARE(folderEntries(m_dir->path()), QStringList { "junk.mdb" });
+}
+
+QTEST_GUILESS_MAIN(TestDbFiles)
+#include "test_dbfiles.moc"

@@ -1,0 +1,483 @@
+// Recordsets over the real taxpayer and central templates.
+
+#include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
+#include "support/testsupport.h"
+
+#include <QTest>
+
+class TestRecordset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void counterReadsBackAtAddNew();
+    void defaultsAtAddNew();
+    void navigationAndNoCurrentRecord();
+    void seekOnNamedIndex_data();
+    void seekOnNamedIndex();
+    void seekWithoutLoadingThenWalk();
+    void findIsCaseInsensitiveAndNullNeverMatches();
+    void dynasetEditsThroughJoinByKey();
+    void dynasetEditChangesKey();
+    void dynasetWithoutKeyIsReadOnly();
+    void snapshotRefusesWrites();
+    void nullAwareReads();
+    void moneyColumnsOfComputedQueries();
+    void storedQueryParametersAreTypedAndBound();
+    void deleteMarksRowAndCascades();
+
+private:
+    void addPortfolio(const QString& name);
+    qint32 addSecurity(const QString& port, const QString& symbol);
+    qint32 addBlock(qint32 secId, const QString& blockId, QDate date);
+    void addBuy(qint32 blockNo, QDate date, double shares, Currency cost, int type = 10);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Workspace> m_ws;
+    Database m_db;
+};
+
+void TestRecordset::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString path
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), m_dir->filePath("t.mdb"));
+    m_ws = std::make_unique<Workspace>();
+    m_db = m_ws->OpenDatabase(path);
+}
+
+void TestRecordset::cleanup()
+{
+    m_db.Close();
+    m_ws.reset();
+    m_dir.reset();
+}
+
+void TestRecordset::addPortfolio(const QString& name)
+{
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenTable);
+    rs.AddNew();
+    rs["Port Name"] = name;
+    rs["2nd Line"] = QStringLiteral(" ");
+    rs.Update();
+}
+
+qint32 TestRecordset::addSecurity(const QString& port, const QString& symbol)
+{
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Security"), dbOpenTable);
+    rs.AddNew();
+    rs["Port Name"] = port;
+    rs["Sec Symbol"] = symbol;
+    rs["2nd Line"] = QStringLiteral(" ");
+    const qint32 id = rs["Sec ID"].toLong();
+    rs.Update();
+    Recordset sm = m_db.OpenRecordset(QStringLiteral("Sell Method"), dbOpenTable);
+    sm.setIndex(QStringLiteral("PrimaryKey"));
+    sm.Seek(QStringLiteral("="), symbol);
+    if (sm.NoMatch()) {
+        sm.AddNew();
+        sm["Sec Symbol"] = symbol;
+        sm["Sell Method"] = 255;
+        sm.Update();
+    }
+    return id;
+}
+
+qint32 TestRecordset::addBlock(qint32 secId, const QString& blockId, QDate date)
+{
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Blocks"), dbOpenTable);
+    rs.AddNew();
+    rs["Sec ID"] = secId;
+    rs["Block ID"] = blockId;
+    rs["Date"] = date;
+    const qint32 no = rs["Block No"].toLong();
+    rs.Update();
+    return no;
+}
+
+void TestRecordset::addBuy(qint32 blockNo, QDate date, double shares, Currency cost, int type)
+{
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Buy"), dbOpenTable);
+    rs.AddNew();
+    rs["Block No"] = blockNo;
+    rs["Date"] = date;
+    rs["Type"] = type;
+    rs["Cost"] = cost;
+    rs["Shares"] = shares;
+    rs["Fee"] = Currency();
+    rs["Notes"] = QString();
+    rs["Prec Sort"] = type;
+    rs.Update();
+}
+
+void TestRecordset::counterReadsBackAtAddNew()
+{
+    addPortfolio(QStringLiteral("Growth"));
+    const qint32 first = addSecurity(QStringLiteral("Growth"), QStringLiteral("ABC"));
+    const qint32 second = addSecurity(QStringLiteral("Growth"), QStringLiteral("XYZ"));
+    QCOMPARE(second, first + 1);
+
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Security"), dbOpenTable);
+    rs.AddNew();
+    const qint32 reserved = rs["Sec ID"].toLong();
+    rs["Port Name"] = QStringLiteral("Growth");
+    rs["Sec Symbol"] = QStringLiteral("QQQ");
+    rs.Update();
+    rs.setBookmark(rs.LastModified());
+    QCOMPARE(rs["Sec ID"].toLong(), reserved);
+    QCOMPARE(rs["Sec Symbol"].toString(), QStringLiteral("QQQ"));
+
+    // A deleted last row's number is not handed out again.
+    rs.Delete();
+    const qint32 next = addSecurity(QStringLiteral("Growth"), QStringLiteral("RRR"));
+    QCOMPARE(next, reserved + 1);
+}
+
+void TestRecordset::defaultsAtAddNew()
+{
+    QTemporaryDir dir;
+    Database central = m_ws->OpenDatabase(
+        TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), dir.filePath("c.mdb")));
+    central.Execute(SqlStatement(QStringLiteral("DELETE FROM Usage")));
+    Recordset rs = central.OpenRecordset(QStringLiteral("Usage"));
+    QVERIFY(rs.Eof());
+    rs.AddNew();
+    QCOMPARE(rs["Usage Count"].toLong(), 0);
+    rs["Usage Count"] = rs["Usage Count"].toLong() + 1;
+    rs.Update();
+    Recordset again = central.OpenRecordset(QStringLiteral("Usage"));
+    again.MoveFirst();
+    QCOMPARE(again["Usage Count"].toLong(), 1);
+    central.Close();
+}
+
+void TestRecordset::navigationAndNoCurrentRecord()
+{
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenDynaset);
+    QVERIFY(rs.Eof());
+    QVERIFY(rs.Bof());
+    QCOMPARE(rs.RecordCount(), 0L);
+    try {
+        rs.MoveFirst();
+        QFAIL("MoveFirst on no rows");
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), Err::NoCurrentRecord);
+    }
+    try {
+        rs.Fields(QStringLiteral("Port Name"));
+        QFAIL("read with no current record");
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), Err::NoCurrentRecord);
+    }
+
+    for (const char* n : { "A", "B", "C" }) {
+        addPortfolio(QLatin1String(n));
+    }
+    rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM Portfolio ORDER BY [Port Name] DESC"),
+                            dbOpenSnapshot);
+    QStringList seen;
+    while (!rs.Eof()) {
+        seen << rs["Port Name"].toString();
+        rs.MoveNext();
+    }
+    QCOMPARE(seen, QStringList({ "C", "B", "A" }));
+    rs.MovePrevious();
+    QCOMPARE(rs["Port Name"].toString(), QStringLiteral("A"));
+    rs.MoveFirst();
+    rs.MovePrevious();
+    QVERIFY(rs.Bof());
+    try {
+        rs.Fields(0);
+        QFAIL("read at BOF");
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), Err::NoCurrentRecord);
+    }
+}
+
+void TestRecordset::seekOnNamedIndex_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("found"); // empty: no match
+    QTest::newRow("= exact") << "="
+                             << "MMM"
+                             << "MMM";
+    QTest::newRow("= other case") << "="
+                                  << "mmm"
+                                  << "MMM";
+    QTest::newRow("= missing") << "="
+                               << "NNN"
+                               << "";
+    QTest::newRow(">= between") << ">="
+                                << "N"
+                                << "ZZZ";
+    QTest::newRow("> equal") << ">"
+                             << "MMM"
+                             << "ZZZ";
+    QTest::newRow("<= between") << "<="
+                                << "N"
+                                << "MMM";
+    QTest::newRow("< first") << "<"
+                             << "AAA"
+                             << "";
+}
+
+void TestRecordset::seekOnNamedIndex()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, key);
+    QFETCH(QString, found);
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Sell Method"), dbOpenTable);
+    for (const char* s : { "ZZZ", "AAA", "MMM" }) {
+        rs.AddNew();
+        rs["Sec Symbol"] = QLatin1String(s);
+        rs["Sell Method"] = 1;
+        rs.Update();
+    }
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    rs.Seek(op, key);
+    QCOMPARE(rs.NoMatch(), found.isEmpty());
+    if (!found.isEmpty()) {
+        QCOMPARE(rs["Sec Symbol"].toString(), found);
+    }
+}
+
+void TestRecordset::seekWithoutLoadingThenWalk()
+{
+    addPortfolio(QStringLiteral("P"));
+    const qint32 sec = addSecurity(QStringLiteral("P"), QStringLiteral("ABC"));
+    const qint32 b1 = addBlock(sec, QStringLiteral("01/05/2005-1"), QDate(2005, 1, 5));
+    const qint32 b2 = addBlock(sec, QStringLiteral("01/05/2005-2"), QDate(2005, 1, 5));
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Blocks"), dbOpenTable);
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    rs.Seek(QStringLiteral("="), b1);
+    QVERIFY(!rs.NoMatch());
+    QCOMPARE(rs["Block ID"].toString(), QStringLiteral("01/05/2005-1"));
+    rs.MoveNext();
+    QCOMPARE(rs["Block No"].toLong(), b2);
+    rs.MoveNext();
+    QVERIFY(rs.Eof());
+    QCOMPARE(rs.RecordCount(), 2L);
+}
+
+void TestRecordset::findIsCaseInsensitiveAndNullNeverMatches()
+{
+    addPortfolio(QStringLiteral("Smith & Co"));
+    addPortfolio(QStringLiteral("O'Brien \"Fund\""));
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenDynaset);
+    rs.FindFirst(QStringLiteral("Port Name"), QStringLiteral("smith & co"));
+    QVERIFY(!rs.NoMatch());
+    QCOMPARE(rs["Port Name"].toString(), QStringLiteral("Smith & Co"));
+    rs.FindFirst(QStringLiteral("[Port Name]"), QStringLiteral("o'brien \"FUND\""));
+    QVERIFY(!rs.NoMatch());
+    const qint64 here = rs.Bookmark();
+    rs.FindFirst(QStringLiteral("Client Code"), Value());
+    QVERIFY(rs.NoMatch());
+    QCOMPARE(rs.Bookmark(), here); // a failed find leaves the current row
+    rs.FindNext(QStringLiteral("Port Name"), QStringLiteral("Smith & Co"));
+    QVERIFY(rs.NoMatch());
+}
+
+void TestRecordset::dynasetEditsThroughJoinByKey()
+{
+    addPortfolio(QStringLiteral("P"));
+    addSecurity(QStringLiteral("P"), QStringLiteral("ABC"));
+    QueryDef qd = m_db.QueryDefs(QStringLiteral("Get a Security"));
+    qd.setParameter(QStringLiteral("sPortName"), QStringLiteral("p"));
+    qd.setParameter(QStringLiteral("sSecSymbol"), QStringLiteral("abc"));
+    Recordset rs = qd.OpenRecordset(dbOpenDynaset);
+    QVERIFY(!rs.Eof());
+    QCOMPARE(rs["Sell Method"].toLong(), 255);
+    rs.Edit();
+    rs["2nd Line"] = QStringLiteral("Second line ");
+    rs.Update();
+    QCOMPARE(rs["2nd Line"].toString(), QStringLiteral("Second line "));
+
+    Recordset check = m_db.OpenRecordset(QStringLiteral("Security"), dbOpenSnapshot);
+    QCOMPARE(check["2nd Line"].toString(), QStringLiteral("Second line "));
+}
+
+void TestRecordset::dynasetEditChangesKey()
+{
+    QTemporaryDir dir;
+    Database central = m_ws->OpenDatabase(
+        TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), dir.filePath("c.mdb")));
+    for (const char* code : { "AAA", "BBB" }) {
+        Recordset t = central.OpenRecordset(QStringLiteral("Clients"), dbOpenTable);
+        t.AddNew();
+        t["Client Name"] = QLatin1String(code);
+        t["Sort Name"] = QLatin1String(code);
+        t["Client Code"] = QLatin1String(code);
+        t["File Name"] = QLatin1String(code) + QStringLiteral(".mdb");
+        t.Update();
+    }
+    Recordset rs
+        = central.OpenRecordset(SqlStatement(QStringLiteral("SELECT * FROM Clients WHERE [Client Code] = :c"),
+                                             { { "c", Value("aaa") } }),
+                                dbOpenDynaset);
+    rs.Edit();
+    rs["Client Code"] = QStringLiteral("CCC");
+    rs.Update();
+    // The row is found by its old key, and a key that another row holds is refused.
+    rs.Edit();
+    rs["Client Code"] = QStringLiteral("bbb");
+    try {
+        rs.Update();
+        QFAIL("duplicate code accepted");
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), Err::DuplicateKey);
+    }
+    rs.CancelUpdate();
+    Recordset all = central.OpenRecordset(QStringLiteral("SELECT [Client Code] FROM Clients ORDER BY 1"),
+                                          dbOpenSnapshot);
+    QCOMPARE(all.Fields(0).toString(), QStringLiteral("BBB"));
+    all.MoveNext();
+    QCOMPARE(all.Fields(0).toString(), QStringLiteral("CCC"));
+    central.Close();
+}
+
+void TestRecordset::dynasetWithoutKeyIsReadOnly()
+{
+    addPortfolio(QStringLiteral("P"));
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("SELECT [2nd Line] FROM Portfolio"), dbOpenDynaset);
+    QVERIFY(!rs.Updatable());
+    rs.Edit();
+    try {
+        rs["2nd Line"] = QStringLiteral("x");
+        QFAIL("write without a key");
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), Err::ReadOnlyObject);
+    }
+}
+
+void TestRecordset::snapshotRefusesWrites()
+{
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenSnapshot);
+    try {
+        rs.AddNew();
+        QFAIL("snapshot accepted AddNew");
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), Err::ReadOnlyObject);
+    }
+}
+
+void TestRecordset::nullAwareReads()
+{
+    addPortfolio(QStringLiteral("P"));
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenDynaset);
+    QVERIFY(rs["Client Code"].isNull());
+    QCOMPARE(rs["Client Code"].toStringOrEmpty(), QString());
+    try {
+        rs["Client Code"].toLong();
+        QFAIL("Null read as a number");
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), Err::InvalidUseOfNull);
+    }
+    try {
+        rs["No Such Field"].value();
+        QFAIL("unknown field");
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), Err::ItemNotFound);
+    }
+}
+
+void TestRecordset::moneyColumnsOfComputedQueries()
+{
+    addPortfolio(QStringLiteral("P"));
+    const qint32 sec = addSecurity(QStringLiteral("P"), QStringLiteral("ABC"));
+    const qint32 block = addBlock(sec, QStringLiteral("01/05/2005-1"), QDate(2005, 1, 5));
+    addBuy(block, QDate(2005, 1, 5), 10, Currency::fromRaw(1234500));
+    Recordset sell = m_db.OpenRecordset(QStringLiteral("Sell"), dbOpenTable);
+    sell.AddNew();
+    sell["Block No"] = block;
+    sell["Date"] = QDate(2005, 2, 1);
+    sell["Sale Price"] = Currency::fromRaw(505000);
+    sell["Shares"] = -4.0;
+    sell["Fee"] = Currency::fromRaw(10000);
+    sell["Prec Sort"] = 40;
+    sell.Update();
+
+    // A union whose first part has no money column of that name still reads money as money.
+    const QString sql = QStringLiteral(
+        "SELECT Date, 'Buy' AS [Transaction], Cost, 0 AS [Sale Price], Shares FROM Buy WHERE [Block No] = :b "
+        "UNION ALL SELECT Date, 'Sell', 0, [Sale Price], Shares FROM Sell WHERE [Block No] = :b ORDER BY "
+        "Date");
+    Recordset rs = m_db.OpenRecordset(SqlStatement(sql, { { "b", Value(block) } }), dbOpenSnapshot);
+    QCOMPARE(rs["Cost"].toCurrency(), Currency::fromRaw(1234500));
+    QCOMPARE(rs["Date"].toDate(), QDate(2005, 1, 5));
+    rs.MoveNext();
+    QCOMPARE(rs["Sale Price"].toCurrency(), Currency::fromRaw(505000));
+    QCOMPARE(rs["Shares"].toDouble(), -4.0);
+
+    QueryDef totals = m_db.QueryDefs(QStringLiteral("Total Shares Per Table"));
+    totals.setParameter(QStringLiteral("lSecID"), sec);
+    Recordset t = totals.OpenRecordset(dbOpenSnapshot);
+    QMap<QString, QString> sums;
+    for (; !t.Eof(); t.MoveNext()) {
+        sums.insert(t["Type"].toString(),
+                    t["Total Shares"].isNull() ? QStringLiteral("null") : t["Total Shares"].toString());
+    }
+    QCOMPARE(sums.value("Buy"), QStringLiteral("10"));
+    QCOMPARE(sums.value("Sell"), QStringLiteral("-4"));
+    QCOMPARE(sums.value("Adjust"), QStringLiteral("null"));
+    QCOMPARE(sums.value("Split"), QStringLiteral("null"));
+}
+
+void TestRecordset::storedQueryParametersAreTypedAndBound()
+{
+    addPortfolio(QStringLiteral("P"));
+    const qint32 sec = addSecurity(QStringLiteral("P"), QStringLiteral("ABC"));
+    const qint32 block = addBlock(sec, QStringLiteral("01/05/2005-1"), QDate(2005, 1, 5));
+    Recordset sell = m_db.OpenRecordset(QStringLiteral("Sell"), dbOpenTable);
+    for (int day : { 1, 1, 2 }) {
+        sell.AddNew();
+        sell["Block No"] = block;
+        sell["Date"] = QDate(2005, 2, day);
+        sell["Sale Price"] = Currency::fromWhole(5);
+        sell["Shares"] = -1.0;
+        sell["Fee"] = Currency();
+        sell["Prec Sort"] = 40;
+        sell.Update();
+    }
+    QueryDef del = m_db.QueryDefs(QStringLiteral("Delete Entire Sell"));
+    try {
+        del.Execute();
+        QFAIL("ran without its parameters");
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), Err::TooFewParameters);
+    }
+    del.setParameter(QStringLiteral("lSecID"), QStringLiteral("%1").arg(sec)); // text converts to Long
+    del.setParameter(QStringLiteral("dtDate"), QStringLiteral("02/01/2005"));
+    del.Execute();
+    QCOMPARE(del.RecordsAffected(), 2L);
+    QVERIFY(del.isAction());
+    QVERIFY(!m_db.QueryDefs(QStringLiteral("Get Entire Sell")).isAction());
+}
+
+void TestRecordset::deleteMarksRowAndCascades()
+{
+    addPortfolio(QStringLiteral("P"));
+    const qint32 sec = addSecurity(QStringLiteral("P"), QStringLiteral("ABC"));
+    const qint32 block = addBlock(sec, QStringLiteral("01/05/2005-1"), QDate(2005, 1, 5));
+    addBuy(block, QDate(2005, 1, 5), 10, Currency::fromWhole(100));
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Blocks"), dbOpenDynaset);
+    rs.Delete();
+    try {
+        rs.Fields(0);
+        QFAIL("read of a deleted row");
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), Err::RecordDeleted);
+    }
+    rs.MoveNext();
+    QVERIFY(rs.Eof());
+    QCOMPARE(rs.RecordCount(), 0L);
+    Recordset buys = m_db.OpenRecordset(QStringLiteral("Buy"), dbOpenSnapshot);
+    QCOMPARE(buys.RecordCount(), 0L);
+}
+
+QTEST_GUILESS_MAIN(TestRecordset)
+#include "test_recordset.moc"

@@ -1,0 +1,194 @@
+#include "platform/db/currency.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/value.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(Value)
+
+class TestValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ccurRoundsHalfToEven_data();
+    void ccurRoundsHalfToEven();
+    void centsFromDouble_data();
+    void centsFromDouble();
+    void roundedToCents_data();
+    void roundedToCents();
+    void currencyText_data();
+    void currencyText();
+    void currencyParse_data();
+    void currencyParse();
+    void conversions_data();
+    void conversions();
+    void dateStorage();
+};
+
+void TestValues::ccurRoundsHalfToEven_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("raw");
+    QTest::newRow("exact") << 12.5 << qint64(125000);
+    // Halves that a double holds exactly, scaled by 10000.
+    QTest::newRow("half down to even") << 0.03125 << qint64(312);
+    QTest::newRow("half up to even") << 0.09375 << qint64(938);
+    QTest::newRow("negative half") << -0.03125 << qint64(-312);
+    QTest::newRow("fraction") << 1.23456 << qint64(12346);
+}
+
+void TestValues::ccurRoundsHalfToEven()
+{
+    QFETCH(double, value);
+    QFETCH(qint64, raw);
+    QCOMPARE(CCur(value).raw(), raw);
+}
+
+void TestValues::centsFromDouble_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1.115") << 1.115 << "1.12";
+    QTest::newRow("2.675") << 2.675 << "2.68";
+    QTest::newRow("0.125") << 0.125 << "0.12";
+    QTest::newRow("0.135") << 0.135 << "0.14";
+    QTest::newRow("-0.125") << -0.125 << "-0.12";
+}
+
+void TestValues::centsFromDouble()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(Currency::fromDoubleCents(value).format(2), text);
+}
+
+void TestValues::roundedToCents_data()
+{
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("half to even, down") << qint64(1250) << qint64(1200);
+    QTest::newRow("half to even, up") << qint64(1350) << qint64(1400);
+    QTest::newRow("above half") << qint64(1251) << qint64(1300);
+    QTest::newRow("negative half") << qint64(-1250) << qint64(-1200);
+    QTest::newRow("negative above half") << qint64(-1251) << qint64(-1300);
+    QTest::newRow("whole") << qint64(10000) << qint64(10000);
+}
+
+void TestValues::roundedToCents()
+{
+    QFETCH(qint64, raw);
+    QFETCH(qint64, expected);
+    QCOMPARE(Currency::fromRaw(raw).roundedToCents().raw(), expected);
+}
+
+void TestValues::currencyText_data()
+{
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<QString>("shortest");
+    QTest::addColumn<QString>("grouped");
+    QTest::newRow("whole") << qint64(30000) << "3"
+                           << "3.00";
+    QTest::newRow("half") << qint64(125000) << "12.5"
+                          << "12.50";
+    QTest::newRow("four decimals") << qint64(-1) << "-0.0001"
+                                   << "0.00";
+    QTest::newRow("thousands") << qint64(12345678900) << "1234567.89"
+                               << "1,234,567.89";
+    QTest::newRow("negative thousands") << qint64(-12345000) << "-1234.5"
+                                        << "-1,234.50";
+}
+
+void TestValues::currencyText()
+{
+    QFETCH(qint64, raw);
+    QFETCH(QString, shortest);
+    QFETCH(QString, grouped);
+    QCOMPARE(Currency::fromRaw(raw).toString(), shortest);
+    QCOMPARE(Currency::fromRaw(raw).format(2, true), grouped);
+}
+
+void TestValues::currencyParse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("raw");
+    QTest::newRow("plain") << "1234.5" << true << qint64(12345000);
+    QTest::newRow("grouped dollars") << "$1,234.56" << true << qint64(12345600);
+    QTest::newRow("parentheses") << "(12.50)" << true << qint64(-125000);
+    QTest::newRow("minus") << "-0.25" << true << qint64(-2500);
+    QTest::newRow("five decimals half even") << "0.00005" << true << qint64(0);
+    QTest::newRow("five decimals up") << "0.00015" << true << qint64(2);
+    QTest::newRow("bad grouping") << "1,23.4" << false << qint64(0);
+    QTest::newRow("letters") << "12a" << false << qint64(0);
+    QTest::newRow("empty") << "" << false << qint64(0);
+}
+
+void TestValues::currencyParse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(qint64, raw);
+    const auto c = Currency::fromString(text);
+    QCOMPARE(c.has_value(), ok);
+    if (ok) {
+        QCOMPARE(c->raw(), raw);
+    }
+}
+
+void TestValues::conversions_data()
+{
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("error");
+    QTest::newRow("null to long") << Value() << int(FieldType::Long) << QString() << Err::InvalidUseOfNull;
+    QTest::newRow("text to long") << Value("42") << int(FieldType::Long) << "42" << 0;
+    QTest::newRow("bad text to long")
+        << Value("4x") << int(FieldType::Long) << QString() << Err::TypeMismatch;
+    QTest::newRow("double rounds half even") << Value(2.5) << int(FieldType::Long) << "2" << 0;
+    QTest::newRow("byte overflow") << Value(256) << int(FieldType::Byte) << QString() << Err::Overflow;
+    QTest::newRow("integer overflow")
+        << Value(40000) << int(FieldType::Integer) << QString() << Err::Overflow;
+    QTest::newRow("yes is -1") << Value(true) << int(FieldType::Long) << "-1" << 0;
+    QTest::newRow("text to date") << Value("01/05/2005") << int(FieldType::Date) << "01/05/2005" << 0;
+    QTest::newRow("bad date") << Value("13/45/2005") << int(FieldType::Date) << QString()
+                              << Err::TypeMismatch;
+    QTest::newRow("double to text") << Value(0.1) << int(FieldType::Text) << "0.1" << 0;
+    QTest::newRow("whole double to text") << Value(2.0) << int(FieldType::Text) << "2" << 0;
+    QTest::newRow("text to currency") << Value("12.345") << int(FieldType::Currency) << "12.345" << 0;
+}
+
+void TestValues::conversions()
+{
+    QFETCH(Value, value);
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(int, error);
+    try {
+        const QString converted = value.convertedTo(FieldType(type)).toString();
+        QCOMPARE(error, 0);
+        QCOMPARE(converted, text);
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), error);
+    }
+}
+
+void TestValues::dateStorage()
+{
+    const QDateTime day = makeDateTime(QDate(2005, 1, 5));
+    QCOMPARE(dateToStorage(day), QStringLiteral("2005-01-05"));
+    const QDateTime moment = makeDateTime(QDate(2005, 1, 5), QTime(13, 4, 5));
+    QCOMPARE(dateToStorage(moment), QStringLiteral("2005-01-05 13:04:05"));
+    bool ok = false;
+    QCOMPARE(dateFromStorage(QStringLiteral("2005-01-05 13:04:05"), &ok), moment);
+    QVERIFY(ok);
+    dateFromStorage(QStringLiteral("2005-13-05"), &ok);
+    QVERIFY(!ok);
+    // Dates count from 30 December 1899, as numbers.
+    QCOMPARE(Value(QDate(1900, 1, 1)).toDouble(), 2.0);
+    QCOMPARE(Value(2.5).toDateTime(), makeDateTime(QDate(1900, 1, 1), QTime(12, 0)));
+}
+
+QTEST_GUILESS_MAIN(TestValues)
+#include "test_values.moc"

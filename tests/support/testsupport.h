@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary program folder holding copies of the real templates and the empty data folders, as
+// the build lays them beside the program.
+class TestProgramFolder
+{
+public:
+    TestProgramFolder();
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    QString centralFolder() const { return file(QStringLiteral("DATA/CENTRAL")); }
+    QString clientFolder() const { return file(QStringLiteral("DATA/CLIENT")); }
+
+    // Copies a template of the build's program folder to a path; returns the path.
+    static QString copyTemplate(const QString& templateName, const QString& target);
+    static QString builtProgramFolder();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Overwrites a range of a file's bytes; damages files on purpose.
+void overwriteBytes(const QString& path, qint64 offset, const QByteArray& bytes);
+void truncateFile(const QString& path, qint64 size);
