@@ -126,7 +126,10 @@ void TestDbSchema::transactionRollsBackSchemaWork()
         m_db.QueryDefs(QStringLiteral("Distinct Secs")).setSQL(QStringLiteral("SELECT 2 AS y"), QString());
         TableDef def;
         def.name = QStringLiteral("Extra");
-        def.fields = { FieldDef { QStringLiteral("Name"), FieldType::Text, 10 } };
+        FieldDef name;
+        name.name = QStringLiteral("Name");
+        name.size = 10;
+        def.fields = { name };
         m_db.CreateTable(def);
         m_db.DropColumn(QStringLiteral("Security"), QStringLiteral("2nd Line"));
         QVERIFY(!m_db.TableDefs(QStringLiteral("Security")).field(QStringLiteral("2nd Line")));

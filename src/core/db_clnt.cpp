@@ -1,0 +1,1 @@
+#include "core/db_clnt.h"

@@ -1,0 +1,1 @@
+#include "core/f_fileloc.h"
