@@ -105,8 +105,10 @@ void SetCaption(QObject* control, const QString& text)
         control->setProperty("text", text);
     } else if (hasProperty(control, "title")) {
         control->setProperty("title", text);
-    } else {
+    } else if (control->isWidgetType()) {
         control->setProperty("windowTitle", text);
+    } else {
+        control->setProperty("text", text); // a plain object standing in for a control
     }
 }
 
@@ -120,7 +122,7 @@ QString Caption(const QObject* control)
             return control->property(p).toString();
         }
     }
-    return {};
+    return control->property("text").toString();
 }
 
 void SetEnabled(QObject* control, bool enabled)
