@@ -194,6 +194,36 @@ void harden(sqlite3* db, int busyTimeoutMs)
                                 "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"));
 }
 
+QList<RelationDef> readRelations(sqlite3* db, const QString& table)
+{
+    QList<RelationDef> relations;
+    sqlite::Statement fks(db,
+                          QStringLiteral("SELECT \"table\", \"from\", \"to\", on_update, on_delete "
+                                         "FROM pragma_foreign_key_list(:t)"));
+    fks.bind(":t", table);
+    while (fks.step()) {
+        RelationDef r;
+        r.parentTable = fks.text(0);
+        r.field = fks.text(1);
+        r.parentField = fks.text(2);
+        r.cascadeUpdate = fks.text(3) == QLatin1String("CASCADE");
+        r.cascadeDelete = fks.text(4) == QLatin1String("CASCADE");
+        relations.append(r);
+    }
+    return relations;
+}
+
+QStringList readIndexFields(sqlite3* db, const QString& sqlIndexName)
+{
+    QStringList fields;
+    sqlite::Statement info(db, QStringLiteral("SELECT name FROM pragma_index_info(:i) ORDER BY seqno"));
+    info.bind(":i", sqlIndexName);
+    while (info.step()) {
+        fields << info.text(0);
+    }
+    return fields;
+}
+
 // --- connection -------------------------------------------------------------------------------
 
 Connection::Connection(sqlite3* db, QString path, OpenOptions options, std::unique_ptr<UseLock> lock)
@@ -461,30 +491,14 @@ TableMeta Connection::loadTable(const QString& name)
         ix.unique = idx.int64(1) != 0;
         ix.primary = ix.name.compare(QLatin1String("PrimaryKey"), Qt::CaseInsensitive) == 0
             || idx.text(2) == QLatin1String("pk");
-        sqlite::Statement info(db, QStringLiteral("SELECT name FROM pragma_index_info(:i) ORDER BY seqno"));
-        info.bind(":i", sqlName);
-        while (info.step()) {
-            ix.fields << info.text(0);
-        }
+        ix.fields = readIndexFields(db, sqlName);
         meta.def.indexes.append(ix);
     }
     if (!meta.counterField.isEmpty() && !meta.index(QStringLiteral("PrimaryKey"))) {
         meta.def.indexes.append({ QStringLiteral("PrimaryKey"), { meta.counterField }, true, true });
     }
 
-    sqlite::Statement fks(db,
-                          QStringLiteral("SELECT \"table\", \"from\", \"to\", on_update, on_delete "
-                                         "FROM pragma_foreign_key_list(:t)"));
-    fks.bind(":t", name);
-    while (fks.step()) {
-        RelationDef r;
-        r.parentTable = fks.text(0);
-        r.field = fks.text(1);
-        r.parentField = fks.text(2);
-        r.cascadeUpdate = fks.text(3) == QLatin1String("CASCADE");
-        r.cascadeDelete = fks.text(4) == QLatin1String("CASCADE");
-        meta.def.relations.append(r);
-    }
+    meta.def.relations = readRelations(db, name);
     return meta;
 }
 

@@ -124,5 +124,8 @@ private:
 };
 
 void harden(sqlite3* db, int busyTimeoutMs);
+// A table's relations and an index's fields, as SQLite lists them.
+QList<RelationDef> readRelations(sqlite3* db, const QString& table);
+QStringList readIndexFields(sqlite3* db, const QString& sqlIndexName);
 
 } // namespace dbimpl

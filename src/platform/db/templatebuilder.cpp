@@ -119,27 +119,10 @@ TableDef readTable(sqlite3* scratch, const QString& table)
         if (ix.primary && !ix.unique) {
             badScript(QStringLiteral("the primary index of '%1' must be unique").arg(table));
         }
-        sqlite::Statement info(scratch,
-                               QStringLiteral("SELECT name FROM pragma_index_info(:i) ORDER BY seqno"));
-        info.bind(":i", sqlName);
-        while (info.step()) {
-            ix.fields << info.text(0);
-        }
+        ix.fields = dbimpl::readIndexFields(scratch, sqlName);
         def.indexes.append(ix);
     }
-    sqlite::Statement fks(scratch,
-                          QStringLiteral("SELECT \"table\", \"from\", \"to\", on_update, on_delete "
-                                         "FROM pragma_foreign_key_list(:t)"));
-    fks.bind(":t", table);
-    while (fks.step()) {
-        RelationDef r;
-        r.parentTable = fks.text(0);
-        r.field = fks.text(1);
-        r.parentField = fks.text(2);
-        r.cascadeUpdate = fks.text(3) == QLatin1String("CASCADE");
-        r.cascadeDelete = fks.text(4) == QLatin1String("CASCADE");
-        def.relations.append(r);
-    }
+    def.relations = dbimpl::readRelations(scratch, table);
     return def;
 }
 

@@ -79,20 +79,6 @@ void putDigits(QChar*& out, int value, int width)
     out += width;
 }
 
-bool takeDigits(const QChar* in, int width, int* value)
-{
-    int v = 0;
-    for (int i = 0; i < width; ++i) {
-        const char16_t c = in[i].unicode();
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-        v = v * 10 + (c - u'0');
-    }
-    *value = v;
-    return true;
-}
-
 } // namespace
 
 QString dateToStorage(const QDateTime& dt)
@@ -158,27 +144,13 @@ Value Value::fromStorageDate(const char* utf8, qsizetype n, bool* ok)
 
 QDateTime dateFromStorage(const QString& text, bool* ok)
 {
-    const qsizetype n = text.size();
-    const QChar* in = text.constData();
-    int y = 0;
-    int m = 0;
-    int d = 0;
-    int hh = 0;
-    int mm = 0;
-    int ss = 0;
-    bool good = (n == 10 || n == 19) && takeDigits(in, 4, &y) && in[4] == u'-' && takeDigits(in + 5, 2, &m)
-        && in[7] == u'-' && takeDigits(in + 8, 2, &d);
-    if (good && n == 19) {
-        good = in[10] == u' ' && takeDigits(in + 11, 2, &hh) && in[13] == u':' && takeDigits(in + 14, 2, &mm)
-            && in[16] == u':' && takeDigits(in + 17, 2, &ss);
-    }
-    const QDate date = good ? QDate(y, m, d) : QDate();
-    const QTime time = good ? QTime(hh, mm, ss) : QTime();
-    good = good && date.isValid() && time.isValid();
+    const QByteArray utf8 = text.toUtf8();
+    bool good = false;
+    const Value v = Value::fromStorageDate(utf8.constData(), utf8.size(), &good);
     if (ok) {
         *ok = good;
     }
-    return good ? makeDateTime(date, time) : QDateTime();
+    return good ? v.toDateTime() : QDateTime();
 }
 
 // "MM/dd/yyyy", the way the program shows a date.
