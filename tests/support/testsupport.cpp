@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTest>
 
 #ifndef QUILLON_PROGRAM_DIR
 #error "QUILLON_PROGRAM_DIR names the build's program folder"
@@ -46,4 +48,9 @@ void truncateFile(const QString& path, qint64 size)
     if (!f.resize(size)) {
         qFatal("cannot truncate %s", qPrintable(path));
     }
+}
+
+void failOnQtWarnings()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints).*")));
 }

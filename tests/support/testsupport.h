@@ -24,6 +24,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Makes every Qt warning of the current test function fail it, but the offscreen platform's notice
+// that it cannot pass size hints on. Call it from init(): it holds for one test function.
+void failOnQtWarnings();
+
 // Overwrites a range of a file's bytes; damages files on purpose.
 void overwriteBytes(const QString& path, qint64 offset, const QByteArray& bytes);
 void truncateFile(const QString& path, qint64 size);
