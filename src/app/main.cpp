@@ -1,3 +1,6 @@
+#include "core/coreforms.h"
+#include "core/lq1.h"
+#include "mainwin/registermainwindow.h"
 #include "platform/ui/app.h"
 #include "platform/ui/interaction.h"
 #include "platform/ui/widgetinteraction.h"
@@ -11,7 +14,14 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Orvalle Tax"));
     WidgetInteraction interaction;
     setInteraction(&interaction);
-    MsgBox(QStringLiteral("%1 %2.%3").arg(App::title()).arg(App::major()).arg(App::minor()),
-           vbOKOnly + vbInformation, App::title());
-    return 0;
+    registerCoreForms();
+    registerMainWindow();
+
+    // Closing the main window ends the process through ExitProgram. Should the event loop be ended
+    // any other way, the shutdown still writes the settings and removes the scratch file, while the
+    // main window is still there to read the option marks from.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { ExitProgram(); });
+
+    Main();
+    return QApplication::exec();
 }

@@ -1,1 +1,216 @@
 #include "core/db_cent.h"
+
+#include "core/errhndlr.h"
+#include "core/lq1.h"
+#include "core/update.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/interaction.h"
+
+#include <optional>
+
+namespace {
+
+const QString NoCusip = QStringLiteral("NO CUSIP");
+
+bool askNameExists()
+{
+    return MsgBox(QStringLiteral("The Security Name you entered already exists in another ")
+                      + QStringLiteral("Security. If you still want to use this name ")
+                      + QStringLiteral("click OK, otherwise click Cancel."),
+                  vbOKCancel + vbQuestion + vbDefaultButton1, QStringLiteral("Name already exists"))
+        != vbCancel;
+}
+
+bool askCusipExists()
+{
+    return MsgBox(QStringLiteral("The CUSIP you entered already exists in another ")
+                      + QStringLiteral("Security. If you still want to use this CUSIP ")
+                      + QStringLiteral("click OK, otherwise click Cancel."),
+                  vbOKCancel + vbQuestion + vbDefaultButton1, QStringLiteral("CUSIP already exists"))
+        != vbCancel;
+}
+
+// A count the file holds as Null counts as none yet.
+std::int32_t usageCount(Recordset& rs)
+{
+    const Value v = rs[QStringLiteral("Usage Count")].value();
+    return v.isNull() ? 0 : v.toLong();
+}
+
+} // namespace
+
+void OpenCDB(const QString& sPath)
+{
+    try {
+        gdbCentral = gwsMain->OpenDatabase(sPath);
+        UpdateCentralDB(gbUpdateAll);
+    } catch (const LqError& e) {
+        ErrorExit(e, "OpenCDB");
+    }
+}
+
+void CloseCDB()
+{
+    try {
+        gdbCentral.Close();
+        gdbCentral = Database();
+    } catch (const LqError& e) {
+        // Shutdown itself calls this, so the error is reported and nothing more.
+        HandleError(static_cast<std::int16_t>(e.number()), e.text(), QStringLiteral("CloseCDB"));
+    }
+}
+
+bool AddSecToCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip)
+{
+    HourglassGuard hourglass;
+    try {
+        Recordset rs = gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenTable);
+        rs.setIndex(QStringLiteral("PrimaryKey"));
+        rs.Seek(QStringLiteral("="), sSymbol);
+        if (!rs.NoMatch()) {
+            MsgBox(QStringLiteral("The Symbol: ") + sSymbol + QStringLiteral(" already exists. ")
+                       + QStringLiteral("Please enter a new Symbol or use ")
+                       + QStringLiteral("the Security that already exists."),
+                   vbOKOnly + vbInformation, QStringLiteral("Symbol already exists"));
+            return false;
+        }
+        rs.setIndex(QStringLiteral("Sec Name"));
+        rs.Seek(QStringLiteral("="), sSecName);
+        if (!rs.NoMatch() && !askNameExists()) {
+            return false;
+        }
+        rs.setIndex(QStringLiteral("CUSIP"));
+        rs.Seek(QStringLiteral("="), sCusip);
+        if (!rs.NoMatch() && rs[QStringLiteral("CUSIP")].toStringOrEmpty() != NoCusip && !askCusipExists()) {
+            return false;
+        }
+        rs.AddNew();
+        rs[QStringLiteral("Sec Name")] = sSecName;
+        rs[QStringLiteral("Sec Symbol")] = sSymbol;
+        rs[QStringLiteral("CUSIP")] = sCusip;
+        rs.Update();
+        DBEngine::Idle();
+        return true;
+    } catch (const LqError& e) {
+        if (e.number() == Err::DuplicateKey) {
+            MsgBox(QStringLiteral("The Symbol: ") + sSymbol + QStringLiteral(" is already ")
+                       + QStringLiteral("in use. Please enter a new Symbol or use")
+                       + QStringLiteral("the Security that already exits."),
+                   vbOKOnly + vbInformation, QStringLiteral("Symbol in use!"));
+            return false;
+        }
+        ErrorExit(e, "AddSecToCDB");
+        return false;
+    }
+}
+
+bool ModSecInCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip)
+{
+    std::optional<HourglassGuard> hourglass;
+    hourglass.emplace();
+    try {
+        Recordset rs = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenDynaset);
+        // Another security's name or CUSIP is only warned about; the symbol compares exactly.
+        rs.FindFirst(QStringLiteral("Sec Name"), sSecName);
+        if (!rs.NoMatch() && rs[QStringLiteral("Sec Symbol")].toStringOrEmpty() != sSymbol
+            && !askNameExists()) {
+            return false;
+        }
+        rs.FindFirst(QStringLiteral("Cusip"), sCusip);
+        if (!rs.NoMatch() && rs[QStringLiteral("Sec Symbol")].toStringOrEmpty() != sSymbol
+            && rs[QStringLiteral("Cusip")].toStringOrEmpty() != NoCusip && !askCusipExists()) {
+            return false;
+        }
+        rs.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
+        if (rs.NoMatch()) {
+            MsgBox(QStringLiteral("The Security you have specified can't be found. You may ")
+                       + QStringLiteral("need to Add it again."),
+                   vbOKOnly + vbInformation, QStringLiteral("Security not found"));
+            return false;
+        }
+        rs.Edit();
+        rs[QStringLiteral("Sec Name")] = sSecName;
+        rs[QStringLiteral("Sec Symbol")] = sSymbol;
+        rs[QStringLiteral("CUSIP")] = sCusip;
+        rs.Update();
+        DBEngine::Idle();
+        rs.Close();
+        hourglass.reset();
+        DoEvents();
+        return true;
+    } catch (const LqError& e) {
+        if (e.number() == Err::DuplicateKey) {
+            MsgBox(QStringLiteral("The Symbol: ") + sSymbol + QStringLiteral(" already exists.")
+                       + QStringLiteral("Please enter a new Symbol, or use")
+                       + QStringLiteral("the Security that already exits."),
+                   vbOKOnly + vbInformation, QStringLiteral("Symbol in use!"));
+            return false;
+        }
+        ErrorExit(e, "ModSecInCDB");
+        return false;
+    }
+}
+
+bool DelSecFromCDB(const QString& sSymbol)
+{
+    HourglassGuard hourglass;
+    try {
+        QueryDef qd = gdbCentral.QueryDefs(QStringLiteral("DeleteSecurity"));
+        qd.setParameter(QStringLiteral("sSecSymbol"), sSymbol);
+        qd.Execute();
+        DBEngine::Idle();
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "DelSecFromCDB");
+        return false;
+    }
+}
+
+QString GetSecInfoFromCDB(const QString& sSymbol, const QString& sField)
+{
+    HourglassGuard hourglass;
+    try {
+        Recordset rs = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenSnapshot);
+        rs.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
+        if (rs.NoMatch()) {
+            return QString::fromLatin1(SYMBOL_NOT_IN_SSF);
+        }
+        // A name or CUSIP the file holds as Null reads as empty, not as an error.
+        return rs[sField].toStringOrEmpty();
+    } catch (const LqError& e) {
+        ErrorExit(e, "GetSecInfoFromCDB");
+        return QString();
+    }
+}
+
+void AddUsage(Database& db)
+{
+    try {
+        Recordset rs = db.OpenRecordset(QStringLiteral("Usage"), dbOpenTable);
+        if (rs.Eof()) {
+            rs.AddNew(); // starts from the field's default, 0
+        } else {
+            rs.MoveFirst();
+            rs.Edit();
+        }
+        rs[QStringLiteral("Usage Count")] = usageCount(rs) + 1;
+        rs.Update();
+        DBEngine::Idle();
+    } catch (const LqError& e) {
+        ErrorExit(e, "AddUsage");
+    }
+}
+
+std::int32_t GetUsageCount()
+{
+    HourglassGuard hourglass;
+    try {
+        Recordset rs = gdbCentral.OpenRecordset(QStringLiteral("Usage"), dbOpenTable);
+        rs.MoveFirst();
+        return usageCount(rs);
+    } catch (const LqError& e) {
+        ErrorExit(e, "GetUsageCount");
+        return 0;
+    }
+}

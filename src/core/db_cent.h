@@ -1,1 +1,27 @@
 #pragma once
+
+// The central file, the Security Symbols File: its opening, its securities and the usage count.
+
+#include "platform/db/database.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// Opens the central file shared into gdbCentral and brings it to the current version.
+void OpenCDB(const QString& sPath);
+void CloseCDB();
+
+// True when the security was added, or changed; False after the user was told why not.
+bool AddSecToCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip);
+bool ModSecInCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip);
+// Deleting a symbol without a row is no error.
+bool DelSecFromCDB(const QString& sSymbol);
+
+// A symbol's "[Sec Name]" or "CUSIP", or SYMBOL_NOT_IN_SSF when the symbol has no row.
+QString GetSecInfoFromCDB(const QString& sSymbol, const QString& sField);
+inline constexpr const char* SYMBOL_NOT_IN_SSF = "SYMBOL DOES NOT EXIST IN SECURITY SYMBOLS FILE";
+
+// Raises the count of program starts kept in the file's Usage table.
+void AddUsage(Database& db);
+std::int32_t GetUsageCount();

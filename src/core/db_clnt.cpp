@@ -1,1 +1,426 @@
 #include "core/db_clnt.h"
+
+#include "core/aux1.h"
+#include "core/errhndlr.h"
+#include "core/lq1.h"
+#include "core/mainwindow.h"
+#include "core/query.h"
+#include "core/state.h"
+#include "core/update.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/interaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+const QString ClientTemplate = QStringLiteral("LQ_CLNT.MDB");
+const QString NewModClientForm = QStringLiteral("dlgNewModClient");
+
+// Run-time errors of the file copy, numbered as the runtime numbers them.
+constexpr int BadFileName = 52;
+constexpr int FileAlreadyExists = 58;
+
+// The optional line as stored: right-trimmed, then one blank.
+QString storedOptionalLine(const QString& line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && line.at(end - 1) == QLatin1Char(' ')) {
+        --end;
+    }
+    return line.left(end) + QLatin1Char(' ');
+}
+
+Value dateValue(const QDate& date)
+{
+    return date.isValid() ? Value(date) : Value();
+}
+
+bool fileNameIsFree(const QString& name)
+{
+    QueryDef qd = gdbCentral.QueryDefs(QStringLiteral("File Name"));
+    qd.setParameter(QStringLiteral("sFileName"), name);
+    if (!qd.OpenRecordset(dbOpenSnapshot).Eof()) {
+        return false;
+    }
+    const QStringList entries
+        = QDir(gsTaxpayerPath)
+              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void taxpayerCodeInUse(const QString& code)
+{
+    MsgBox(QStringLiteral("The Taxpayer Code: ") + code + QStringLiteral(" is already ")
+               + QStringLiteral("in use. Please enter a new Taxpayer Code."),
+           vbOKOnly + vbInformation, QStringLiteral("Taxpayer Code in use!"));
+}
+
+long clientCount()
+{
+    Recordset rs = gdbCentral.OpenRecordset(SqlStatement(QStringLiteral("SELECT count(*) FROM [Clients]")),
+                                            dbOpenSnapshot);
+    return rs.Fields(0).toLong();
+}
+
+bool clientExists(const QString& code)
+{
+    return !gdbCentral.OpenRecordset(Query_GetClientCDB(code), dbOpenSnapshot).Eof();
+}
+
+// OpenClient's offer to make a missing taxpayer file anew. The taxpayer's central row goes while the
+// dialog is up, so that its code passes the creation's duplicate test; it is put back when no
+// taxpayer was created.
+bool offerNewClientFile(const QString& sClientCode)
+{
+    if (MsgBox(QStringLiteral("A File does not exist for this Taxpayer. Would you like to ")
+                   + QStringLiteral("create a new one?"),
+               vbYesNo + vbExclamation, QStringLiteral("No Taxpayer File"))
+        != vbYes) {
+        MsgBox(QStringLiteral("Open Taxpayer cancelled"), vbOKOnly + vbInformation,
+               QStringLiteral("Cancelled..."));
+        return false;
+    }
+    Recordset rs = gdbCentral.OpenRecordset(Query_GetClientCDB(sClientCode), dbOpenDynaset);
+    rs.MoveFirst();
+    const QStringList fields = { QStringLiteral("Client Name"), QStringLiteral("Sort Name"),
+                                 QStringLiteral("Client Code"), QStringLiteral("File Name") };
+    QList<Value> row;
+    for (const QString& f : fields) {
+        row << rs[f].value();
+    }
+
+    QObject* form = Forms::Load(NewModClientForm);
+    Forms::SetCaption(form, QStringLiteral("New Taxpayer"));
+    Forms::SetCaption(Forms::Control(NewModClientForm, QStringLiteral("txtClientName")),
+                      row[0].toStringOrEmpty());
+    Forms::SetCaption(Forms::Control(NewModClientForm, QStringLiteral("txtSortName")),
+                      row[1].toStringOrEmpty());
+    Forms::SetCaption(Forms::Control(NewModClientForm, QStringLiteral("txtClientCode")),
+                      row[2].toStringOrEmpty());
+    rs.Delete();
+    rs.Close();
+    const long remaining = clientCount();
+    auto putBackUnlessCreated = [&] {
+        if (!gdbCentral.isOpen()) {
+            return; // an error in the dialog's work has ended the program
+        }
+        if (clientCount() == remaining && !clientExists(sClientCode)) {
+            Recordset clients = gdbCentral.OpenRecordset(QStringLiteral("Clients"), dbOpenTable);
+            clients.AddNew();
+            for (int i = 0; i < fields.size(); ++i) {
+                clients.SetField(fields[i], row[i]);
+            }
+            clients.Update();
+        }
+    };
+    try {
+        Forms::ShowModal(NewModClientForm);
+    } catch (const LqError&) {
+        putBackUnlessCreated();
+        throw;
+    }
+    putBackUnlessCreated();
+    return false;
+}
+
+} // namespace
+
+bool IsPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+}
+
+QString CalcClientFileName(const QString& sSortName)
+{
+    HourglassGuard hourglass;
+    try {
+        for (;;) {
+            QString name = sSortName.left(4);
+            for (qsizetype i = 0; i < name.size(); ++i) {
+                if (!IsAlphaNum(name.at(i).unicode())) {
+                    name.truncate(i);
+                    break;
+                }
+            }
+            const QDateTime now = Now();
+            if (name.isEmpty()) {
+                name = QLocale(QLocale::English).toString(now.date(), QStringLiteral("MMM"));
+            }
+            name += QString::number(now.time().minute()) + QString::number(now.time().second())
+                + QStringLiteral(".mdb");
+            if (fileNameIsFree(name)) {
+                return name;
+            }
+            // The clock has to move on before another name can come out.
+            ui().wait(250);
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "CalcClientFileName");
+        return QString();
+    }
+}
+
+bool CreateClientFile(const QString& sName, const QString& sSortName, const QString& sCode,
+                      const QString& s2ndLine, const QDate& dtYearEnd, const QString& sFileName)
+{
+    HourglassGuard hourglass;
+    const QString target = gsTaxpayerPath + sFileName;
+    bool copied = false;
+    Database db;
+    try {
+        if (!IsPlainFileName(sFileName)) {
+            throwError(BadFileName, QStringLiteral("Bad file name or number"));
+        }
+        const QString source = ProgramFolder() + QLatin1Char('/') + ClientTemplate;
+        if (!QFile::exists(source)) {
+            throwError(Err::FileNotFound, QStringLiteral("File not found: '%1'").arg(source));
+        }
+        if (QFileInfo::exists(target)) {
+            throwError(FileAlreadyExists, QStringLiteral("File already exists: '%1'").arg(target));
+        }
+        if (!QFile::copy(source, target)) {
+            throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'").arg(target));
+        }
+        copied = true;
+        // The template may be read-only where the program is installed; its copy is the taxpayer's.
+        QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
+
+        db = gwsMain->OpenDatabase(target, true, false);
+        Recordset rs = db.OpenRecordset(QStringLiteral("Client"), dbOpenTable);
+        rs.AddNew();
+        rs[QStringLiteral("Client Name")] = sName;
+        rs[QStringLiteral("Sort Name")] = sSortName;
+        rs[QStringLiteral("Client Code")] = sCode;
+        rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
+        rs[QStringLiteral("Year End")] = dateValue(dtYearEnd);
+        rs.Update();
+        rs.Close();
+        db.Close();
+        return true;
+    } catch (const LqError& e) {
+        db.Close();
+        if (copied) {
+            QFile::remove(target);
+        }
+        ErrorExit(e, "CreateClientFile");
+        return false;
+    }
+}
+
+bool OpenClientFile(const QString& sFileName)
+{
+    try {
+        CloseClientFile();
+        if (!IsPlainFileName(sFileName)) {
+            // A name that would lead out of the taxpayer folder counts as no file at all.
+            throwError(Err::FileNotFoundDb, QStringLiteral("Could not find file '%1'.").arg(sFileName));
+        }
+        gdbClient = gwsMain->OpenDatabase(gsTaxpayerPath + sFileName);
+        return true;
+    } catch (const LqError& e) {
+        if (e.number() == Err::FileNotFoundDb) {
+            throw;
+        }
+        ErrorExit(e, "OpenClientFile");
+        return false;
+    }
+}
+
+void CloseClientFile()
+{
+    try {
+        gdbClient.Close();
+        gdbClient = Database();
+        State(CLIENTCLOSED);
+    } catch (const LqError& e) {
+        ErrorExit(e, "CloseClientFile");
+    }
+}
+
+bool NewClient(const QString& sName, const QString& sSortName, const QString& sCode, const QString& s2ndLine,
+               const QDate& dtYearEnd)
+{
+    HourglassGuard hourglass;
+    QString path;
+    bool fileMade = false;
+    try {
+        Recordset rs = gdbCentral.OpenRecordset(QStringLiteral("Clients"), dbOpenTable);
+        const QString fileName = CalcClientFileName(sSortName);
+        if (fileName.isEmpty()) {
+            return false; // already reported
+        }
+        rs.setIndex(QStringLiteral("PrimaryKey"));
+        rs.Seek(QStringLiteral("="), sCode);
+        if (!rs.NoMatch()) {
+            taxpayerCodeInUse(rs[QStringLiteral("Client Code")].toStringOrEmpty());
+            return false;
+        }
+        rs.setIndex(QStringLiteral("Sort Name"));
+        rs.Seek(QStringLiteral("="), sSortName);
+        if (!rs.NoMatch()
+            && MsgBox(QStringLiteral("The Sort Name for this Client already exists for another ")
+                          + QStringLiteral("Client. This is OK, however you may want to change it ")
+                          + QStringLiteral("if you want unique Sort Names.") + QLatin1Char('\n')
+                          + QStringLiteral("If you want to keep the Sort Name, click OK, otherwise ")
+                          + QStringLiteral("click Cancel."),
+                      vbOKCancel + vbQuestion + vbDefaultButton1, QStringLiteral("Sort Name already exists!"))
+                == vbCancel) {
+            return false;
+        }
+        // The file first, so that no central row ever names a file that could not be made.
+        if (!CreateClientFile(sName, sSortName, sCode, s2ndLine, dtYearEnd, fileName)) {
+            return false;
+        }
+        path = gsTaxpayerPath + fileName;
+        fileMade = true;
+        rs.AddNew();
+        rs[QStringLiteral("Client Name")] = sName;
+        rs[QStringLiteral("Sort Name")] = sSortName;
+        rs[QStringLiteral("Client Code")] = sCode;
+        rs[QStringLiteral("File Name")] = fileName;
+        rs.Update();
+        fileMade = false; // the taxpayer is complete
+        rs.Close();
+
+        if (State(STATE_QUERY) == 0) {
+            return true; // the start-up check makes taxpayers without opening them
+        }
+        if (OpenClientFile(fileName)) {
+            frmMain().UpdateCurrClient(fileName, sCode);
+            State(CLIENTOPEN);
+        }
+        return true;
+    } catch (const LqError& e) {
+        if (fileMade) {
+            QFile::remove(path);
+        }
+        if (e.number() == Err::DuplicateKey) {
+            taxpayerCodeInUse(sCode);
+            return false;
+        }
+        ErrorExit(e, "NewClient");
+        return false;
+    }
+}
+
+bool ModClientInfo(const QString& sName, const QString& sSortName, const QString& sCode,
+                   const QString& s2ndLine, const QDate& dtYearEnd)
+{
+    HourglassGuard hourglass;
+    try {
+        const QString currentCode = frmMain().GetCurrClientInfo(QStringLiteral("[Client Code]"));
+        Recordset central = gdbCentral.OpenRecordset(Query_GetClientCDB(currentCode), dbOpenDynaset);
+        Recordset own = gdbClient.OpenRecordset(Query_GetClient(currentCode), dbOpenDynaset);
+        QString fileName;
+        {
+            Transaction both(*gwsMain);
+            central.Edit();
+            central[QStringLiteral("Client Name")] = sName;
+            central[QStringLiteral("Sort Name")] = sSortName;
+            central[QStringLiteral("Client Code")] = sCode;
+            fileName = central[QStringLiteral("File Name")].toStringOrEmpty();
+            own.Edit();
+            own[QStringLiteral("Client Name")] = sName;
+            own[QStringLiteral("Sort Name")] = sSortName;
+            own[QStringLiteral("Client Code")] = sCode;
+            own[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
+            own[QStringLiteral("Year End")] = dateValue(dtYearEnd);
+            central.Update();
+            own.Update();
+            both.Commit();
+        }
+        central.Close();
+        own.Close();
+        // The taxpayer changed is the one whose file is open.
+        if (!IsPlainFileName(fileName)) {
+            fileName = GetFileName(gdbClient.Name());
+        }
+        frmMain().UpdateCurrClient(fileName, sCode);
+        return true;
+    } catch (const LqError& e) {
+        if (e.number() == Err::DuplicateKey) {
+            taxpayerCodeInUse(sCode);
+            return false;
+        }
+        ErrorExit(e, "ModClientInfo");
+        return false;
+    }
+}
+
+bool OpenClient(const QString& sClientCode)
+{
+    HourglassGuard hourglass;
+    try {
+        QString fileName;
+        {
+            Recordset rs = gdbCentral.OpenRecordset(Query_GetClientCDB(sClientCode), dbOpenDynaset);
+            if (!rs.Eof()) {
+                rs.MoveFirst();
+            }
+            fileName = rs[QStringLiteral("File Name")].toStringOrEmpty();
+        }
+        try {
+            if (!OpenClientFile(fileName)) {
+                return false;
+            }
+        } catch (const LqError& e) {
+            if (e.number() != Err::FileNotFoundDb) {
+                throw;
+            }
+            return offerNewClientFile(sClientCode);
+        }
+        frmMain().UpdateCurrClient(fileName, sClientCode);
+        if (!UpdateCurrClientDB(gbUpdateAll)) {
+            // Not left open at a version the program cannot work with; the user has been told.
+            CloseClientFile();
+            return false;
+        }
+        State(CLIENTOPEN);
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "OpenClient");
+        return false;
+    }
+}
+
+void LogChange(const QString& sPortName, std::int32_t lSecID, const QDate& dtWhen,
+               const QString& sDescription)
+{
+    try {
+        Recordset rs = gdbClient.OpenRecordset(QStringLiteral("Change"), dbOpenTable);
+        const int size = rs.fieldDef(QStringLiteral("Description")).size;
+        QString description = sDescription;
+        if (size > 0 && description.size() > size) {
+            qsizetype keep = size;
+            if (description.at(keep - 1).isHighSurrogate()) {
+                --keep; // never half a character
+            }
+            description.truncate(keep);
+            MsgBox(QStringLiteral("Description length error in LogChange(). This error will ")
+                       + QStringLiteral("not affect any of your data, and you may continue ")
+                       + QStringLiteral("with your work. Please report the error to Orvalle ")
+                       + QStringLiteral("Tax Software, Inc."),
+                   vbOKOnly + vbInformation, QStringLiteral("Non-Fatal Error"));
+        }
+        rs.AddNew();
+        rs[QStringLiteral("Date")] = dateValue(dtWhen);
+        rs[QStringLiteral("Port Name")] = sPortName;
+        rs[QStringLiteral("Sec ID")] = Value(lSecID);
+        rs[QStringLiteral("Description")] = description;
+        rs.Update();
+    } catch (const LqError& e) {
+        ErrorExit(e, "LogChange");
+    }
+}

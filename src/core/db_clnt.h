@@ -1,1 +1,42 @@
 #pragma once
+
+// The taxpayer files: their names, their making, opening and closing, the taxpayers' rows in the
+// central file and in their own file, and the change log kept in each file.
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+
+// A free name for a new taxpayer file, made of the sort name's first letters and the clock's minute
+// and second; empty after an error.
+QString CalcClientFileName(const QString& sSortName);
+// Copies the taxpayer template to the taxpayer folder under the name and writes the Client row.
+// False (after telling the user) leaves no file behind.
+bool CreateClientFile(const QString& sName, const QString& sSortName, const QString& sCode,
+                      const QString& s2ndLine, const QDate& dtYearEnd, const QString& sFileName);
+// Closes the open taxpayer file and opens the named one of the taxpayer folder into gdbClient.
+// A missing file, or a name that is no plain file name, raises "file not found" (3024) for the
+// caller; any other error is reported here and gives False.
+bool OpenClientFile(const QString& sFileName);
+// Closes the open taxpayer file, if any; the navigation state becomes 1.
+void CloseClientFile();
+
+// Creates a taxpayer: its central row and its file, both or neither. Outside start-up the new file
+// is opened as the current taxpayer.
+bool NewClient(const QString& sName, const QString& sSortName, const QString& sCode, const QString& s2ndLine,
+               const QDate& dtYearEnd);
+// Changes the current taxpayer in the central file and in its own file, both or neither.
+bool ModClientInfo(const QString& sName, const QString& sSortName, const QString& sCode,
+                   const QString& s2ndLine, const QDate& dtYearEnd);
+// Opens a taxpayer's file, brought to the current version, as the current taxpayer. A missing file
+// may be made anew through the taxpayer dialog; the result is then False.
+bool OpenClient(const QString& sClientCode);
+
+// Appends a row to the open taxpayer file's change log; a description too long for its field is
+// cut, with a notice.
+void LogChange(const QString& sPortName, std::int32_t lSecID, const QDate& dtWhen,
+               const QString& sDescription);
+
+// True for a name that stays inside the folder it is joined to: no separator, no "..".
+bool IsPlainFileName(const QString& name);

@@ -1,1 +1,101 @@
 #include "core/f_fileloc.h"
+
+#include "core/errhndlr.h"
+#include "core/lq1.h"
+#include "platform/db/lqerror.h"
+#include "platform/settings/usersettings.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/interaction.h"
+
+namespace {
+
+const QString Dialog = QStringLiteral("dlgFileLoc");
+const QString UserStore = QStringLiteral("Orvalle Tax\\LQ");
+const QString FileOptions = QStringLiteral("File Options");
+
+QObject* control(const char* name)
+{
+    return Forms::Control(Dialog, QString::fromLatin1(name));
+}
+
+QString centralExplanation()
+{
+    return QStringLiteral("The Central or Security Symbol File contains ")
+        + QStringLiteral("the security names associated with the ")
+        + QStringLiteral("security symbols. This file also contains ")
+        + QStringLiteral("an index of what data files go with what clients. ")
+        + QStringLiteral("Changing the location where the program looks for ")
+        + QStringLiteral("this file without moving ")
+        + QStringLiteral("the file will usually result in the loss of data. ")
+        + QStringLiteral("If you have not entered data yet, there is no harm ")
+        + QStringLiteral("in changing the location. For networks, one ")
+        + QStringLiteral("usually locates this file on the server.");
+}
+
+QString taxpayerExplanation()
+{
+    return QStringLiteral("The taxpayer files contain ") + QStringLiteral("the taxpayers' transactions. ")
+        + QStringLiteral("Changing the location where the program looks for ")
+        + QStringLiteral("these files without moving ")
+        + QStringLiteral("the files will usually result in the loss of data. ")
+        + QStringLiteral("If you have not entered data yet, there is no harm ")
+        + QStringLiteral("in changing the location. For networks, one ")
+        + QStringLiteral("usually locates these files on the server.");
+}
+
+// The dialog goes on every way out, the error exit included.
+struct UnloadOnExit
+{
+    ~UnloadOnExit() { Forms::Unload(Dialog); }
+};
+
+} // namespace
+
+void RunDlgFileLoc()
+{
+    try {
+        Forms::Load(Dialog);
+        UnloadOnExit unload;
+        Forms::SetCaption(control("lblSSF"), centralExplanation());
+        Forms::SetCaption(control("txtSSF"), gsSSFPath);
+        Forms::SetCaption(control("lblClient"), taxpayerExplanation());
+        Forms::SetCaption(control("txtClient"), gsTaxpayerPath);
+        Forms::ShowModal(Dialog);
+    } catch (const LqError& e) {
+        ErrorExit(e, "RunDlgFileLoc");
+    }
+}
+
+QString GetFileLoc(const QString& path)
+{
+    QString result = path;
+    try {
+        const std::optional<QString> folder
+            = ui().pickFolder(QStringLiteral("Designate Folder For Data"), path);
+        if (folder && !folder->isEmpty()) {
+            result = *folder;
+            if (!result.endsWith(QLatin1Char('/'))) {
+                result += QLatin1Char('/');
+            }
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "GetFileLoc");
+    }
+    return result;
+}
+
+void SetFileLoc()
+{
+    try {
+        gsSSFPath = Forms::Caption(control("txtSSF"));
+        SaveSetting(UserStore, FileOptions, QStringLiteral("SSF Path"), gsSSFPath);
+        gsTaxpayerPath = Forms::Caption(control("txtClient"));
+        SaveSetting(UserStore, FileOptions, QStringLiteral("Taxpayer Path"), gsTaxpayerPath);
+        MsgBox(QStringLiteral("The program will now close down so the ")
+                   + QStringLiteral("changes can be registered by the system."),
+               vbOKOnly + vbInformation, QStringLiteral("Notice"));
+        EndProcess(0);
+    } catch (const LqError& e) {
+        ErrorExit(e, "SetFileLoc");
+    }
+}

@@ -1,7 +1,21 @@
 #include "core/lq1.h"
 
+#include "core/db_cent.h"
+#include "core/db_clnt.h"
+#include "core/errhndlr.h"
+#include "core/f_fileloc.h"
+#include "core/mainwindow.h"
+#include "core/state.h"
+#include "platform/db/lqerror.h"
+#include "platform/settings/usersettings.h"
 #include "platform/ui/app.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
 
 std::unique_ptr<SettingsComponent> goSettings;
 std::unique_ptr<FileUtilComponent> goFileUtil;
@@ -39,12 +53,480 @@ QStringList gsRemovedBlocks;
 
 std::int16_t giChkFilesChoice = 0;
 
+namespace {
+
+const QString UserStore = QStringLiteral("Orvalle Tax\\LQ");
+const QString FileOptions = QStringLiteral("File Options");
+const QString LQOptions = QStringLiteral("LQ Options");
+const QString Prefs = QStringLiteral("Prefs");
+const QString NoDate = QStringLiteral("  /  /    ");
+
+// The runtime's "file already exists".
+constexpr int FileAlreadyExists = 58;
+
+// The INI keys of the Options menu's check marks, in the order the shutdown writes them.
+const std::pair<QString, QString> OptionKeys[] = {
+    { QStringLiteral("HelpBar"), QStringLiteral("mnuHelpBar") },
+    { QStringLiteral("OpenOnlyPort"), QStringLiteral("mnuOpenOnlyPort") },
+    { QStringLiteral("ToolBar"), QStringLiteral("mnuShowToolbar") },
+    { QStringLiteral("ToolTips"), QStringLiteral("mnuShowToolTips") },
+    { QStringLiteral("Recalc Shares"), QStringLiteral("mnuRecalcShares") },
+};
+
+struct RunState
+{
+    bool processEnded = false;
+    int endRequests = 0;
+    bool exiting = false;
+    // The shutdown writes the settings back only when they were all read: a start-up that failed
+    // half-way would otherwise overwrite the user's settings with blanks.
+    bool settingsRead = false;
+    // The scratch file this run created; the shutdown deletes no other file.
+    QString scratchFile;
+};
+
+RunState& run()
+{
+    static RunState state;
+    return state;
+}
+
+SettingsComponent& settings()
+{
+    if (!goSettings) {
+        throwError(Err::ObjectInvalid, QStringLiteral("The settings component is not available."));
+    }
+    return *goSettings;
+}
+
+FileUtilComponent& fileUtil()
+{
+    if (!goFileUtil) {
+        throwError(Err::ObjectInvalid, QStringLiteral("The file utility component is not available."));
+    }
+    return *goFileUtil;
+}
+
+// Whole numbers as the INI file keeps them: " 0", " 1", "-1".
+QString iniNumber(int value)
+{
+    return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
+}
+
+QString iniYesNo(bool value)
+{
+    return iniNumber(value ? -1 : 0);
+}
+
+// A choice among 0..last; any other value takes the key's default.
+std::int16_t readChoice(const QString& key, std::int16_t defaultValue, int last)
+{
+    const std::int32_t value = settings().GetINILong(Prefs, key, defaultValue);
+    return value >= 0 && value <= last ? static_cast<std::int16_t>(value) : defaultValue;
+}
+
+bool readYesNo(const QString& section, const QString& key, bool defaultValue)
+{
+    return settings().GetINILong(section, key, defaultValue ? -1 : 0) != 0;
+}
+
+// The per-user folder wins over the INI file's; a folder given nowhere takes the key's default.
+QString chooseFolder(const QString& user, const QString& ini, const QString& defaultFolder)
+{
+    QString folder = !user.trimmed().isEmpty() ? user : !ini.trimmed().isEmpty() ? ini : defaultFolder;
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    return folder;
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString lockFileOf(const QString& dataFile)
+{
+    return dataFile.chopped(4) + QStringLiteral(".LDB");
+}
+
+QString journalOf(const QString& dataFile)
+{
+    return dataFile + QStringLiteral("-journal");
+}
+
+// A name whose file, lock file or journal is there belongs to someone else: a journal left beside
+// a new file of that name would be rolled back into it.
+bool scratchNameTaken(const QString& path)
+{
+    const FileUtilComponent& files = fileUtil();
+    return files.FileExists(path) || files.FileExists(lockFileOf(path)) || files.FileExists(journalOf(path));
+}
+
+bool somethingAt(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Creates the file only when nothing is at its path (a link included); False when something is.
+bool createExclusively(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        return true;
+    }
+    if (somethingAt(path)) {
+        return false;
+    }
+    throwError(
+        Err::PathFileAccess,
+        QStringLiteral("%1 (%2: %3)").arg(engineErrorText(Err::PathFileAccess), path, file.errorString()));
+}
+
+// Copies a file's bytes into the target, which is opened with the given mode. The runtime's numbers:
+// 53 for a missing source, 76 for a missing target folder, 75 for any other failure. A target this
+// copy created is removed again when the copy fails half-way.
+void copyFile(const QString& from, const QString& to, QIODevice::OpenMode targetMode)
+{
+    if (!QFileInfo(from).isFile()) {
+        throwError(Err::FileNotFound);
+    }
+    if (!QFileInfo(QFileInfo(to).absolutePath()).isDir()) {
+        throwError(Err::PathNotFound);
+    }
+    QFile source(from);
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | targetMode)) {
+        throwError(Err::PathFileAccess);
+    }
+    constexpr qint64 chunk = 64 * 1024;
+    bool ok = true;
+    while (ok && !source.atEnd()) {
+        const QByteArray bytes = source.read(chunk);
+        ok = !bytes.isEmpty() && target.write(bytes) == bytes.size();
+    }
+    ok = ok && source.error() == QFileDevice::NoError && target.flush();
+    if (!ok) {
+        if (targetMode.testFlag(QIODevice::NewOnly)) {
+            target.remove();
+        }
+        throwError(Err::PathFileAccess);
+    }
+}
+
+// Start-up found no central folder: the user designates the data folders. OK there ends the program.
+void askForDataFolders()
+{
+    const QString folder = ProgramFolder();
+    MsgBox(QStringLiteral("You need to specify where you want the program ")
+               + QStringLiteral("to look for your data files. Client files are ")
+               + QStringLiteral("usually in ") + folder + QStringLiteral("/DATA/CLIENT and CENTRAL.MDB ")
+               + QStringLiteral("is usually located in ") + folder + QStringLiteral("/DATA/CENTRAL. ")
+               + QStringLiteral("Please make sure either these folders exist."),
+           vbOKOnly + vbCritical, QStringLiteral("WARNING"));
+    RunDlgFileLoc();
+}
+
+// Waits until two seconds have passed since the start, so that the splash can be read.
+void waitForSplash(const QDateTime& started)
+{
+    constexpr qint64 minimum = 2000;
+    const qint64 elapsed = started.msecsTo(Now());
+    if (elapsed >= 0 && elapsed < minimum) {
+        ui().wait(static_cast<int>(minimum - elapsed));
+    } else if (elapsed < 0) {
+        ui().wait(static_cast<int>(minimum)); // the clock was put back meanwhile
+    }
+}
+
+template <typename Step> void skipOnError(Step step)
+{
+    try {
+        step();
+    } catch (...) {
+        // Shutdown goes on whatever fails.
+    }
+}
+
+void writeSettingsBack()
+{
+    if (!goSettings || !run().settingsRead) {
+        return;
+    }
+    SettingsComponent& ini = *goSettings;
+    const auto write = [&ini](const QString& section, const QString& key, const QString& text) {
+        skipOnError([&] { ini.WriteINIString(section, key, text); });
+    };
+    for (const auto& [key, item] : OptionKeys) {
+        skipOnError([&] {
+            if (isMainWindowLoaded()) {
+                write(LQOptions, key, iniYesNo(frmMain().OptionMark(item)));
+            }
+        });
+    }
+    write(Prefs, QStringLiteral("Basis YE"), gsBasisYE);
+    write(Prefs, QStringLiteral("Remove 0 Sec"), iniYesNo(gbRemove0Sec));
+    write(Prefs, QStringLiteral("Add Sch D Rpt"), iniYesNo(gbAddSchDRpt));
+    write(Prefs, QStringLiteral("Client order"), iniNumber(giClientOrder));
+    write(Prefs, QStringLiteral("Sec order"), iniNumber(giSecOrder));
+    write(Prefs, QStringLiteral("Xact Scope"), iniNumber(giXactScope));
+    write(Prefs, QStringLiteral("Xact Start"), gsXactStart);
+    write(Prefs, QStringLiteral("Xact End"), gsXactEnd);
+    write(Prefs, QStringLiteral("Sch D fye"), gsSchDFye);
+    write(Prefs, QStringLiteral("Exp Path"), gsExpPath);
+}
+
+void deleteScratchFiles()
+{
+    if (!goFileUtil || gsReportFile.isEmpty() || gsReportFile != run().scratchFile) {
+        return;
+    }
+    for (const QString& path : { gsReportFile, lockFileOf(gsReportFile), journalOf(gsReportFile) }) {
+        skipOnError([&] {
+            if (goFileUtil->FileExists(path)) {
+                QFile::remove(path);
+            }
+        });
+    }
+}
+
+} // namespace
+
 QString ProgramFolder()
 {
     return App::path();
 }
 
+void EndProcess(int exitCode)
+{
+    run().processEnded = true;
+    ++run().endRequests;
+    ui().endProcess(exitCode);
+}
+
+bool ProcessEnded()
+{
+    return run().processEnded;
+}
+
+void Main()
+{
+    run() = RunState();
+    PointerSaver screenPointer;
+    try {
+        QObject* splash = Forms::Load(QStringLiteral("frmSplash2"));
+        Forms::SetVisible(splash, true);
+        DoEvents();
+
+        ui().setMousePointer(MousePointer::Hourglass);
+        const QDateTime started = Now();
+
+        goSettings = std::make_unique<SettingsComponent>();
+        goFileUtil = std::make_unique<FileUtilComponent>();
+        gwsMain = std::make_unique<Workspace>(QStringLiteral("Global"), QStringLiteral("admin"));
+
+        State(0);
+        if (ProcessEnded()) {
+            return;
+        }
+
+        const QString programFile = ProgramFolder() + QLatin1Char('/') + App::exeName();
+        gsINIFile = programFile + QStringLiteral(".INI");
+        goSettings->SetINIFile(gsINIFile);
+        frmMain().SetHelpFile(programFile + QStringLiteral(".HLP"));
+
+        GetINISettings(gsINIFile);
+        if (ProcessEnded()) {
+            return;
+        }
+
+        gsReportFile = GetUniqueReportName();
+        if (ProcessEnded()) {
+            return;
+        }
+        copyFile(ProgramFolder() + QLatin1Char('/') + gsReportTemplate, gsReportFile,
+                 QIODevice::ExistingOnly | QIODevice::Truncate);
+
+        gsCentralFile = gsSSFPath + gsCentralName;
+        if (!goFileUtil->FileExists(gsCentralFile)) {
+            try {
+                copyFile(ProgramFolder() + QLatin1Char('/') + gsCentralTemplate, gsCentralFile,
+                         QIODevice::NewOnly);
+            } catch (const LqError& e) {
+                if (e.number() != Err::PathNotFound) {
+                    throw;
+                }
+                {
+                    // The user works in the dialog, not waits.
+                    PointerSaver busy;
+                    ui().setMousePointer(MousePointer::Default);
+                    askForDataFolders();
+                }
+                if (ProcessEnded()) {
+                    return;
+                }
+                throw;
+            }
+        }
+
+        OpenCDB(gsCentralFile);
+        if (ProcessEnded()) {
+            return;
+        }
+        AddUsage(gdbCentral);
+        if (ProcessEnded()) {
+            return;
+        }
+
+        waitForSplash(started);
+
+        State(CLIENTCLOSED);
+        if (ProcessEnded()) {
+            return;
+        }
+        frmMain().RecordSizeAndLayout();
+        Forms::Unload(QStringLiteral("frmSplash2"));
+
+        frmMain().Show();
+        DoEvents();
+    } catch (...) {
+        if (ErrorExit("Main")) {
+            ExitProgram();
+        }
+    }
+}
+
 void ExitProgram()
 {
-    ui().endProcess(0);
+    RunState& state = run();
+    if (state.exiting) {
+        return; // a step of the shutdown failed and its error exit came back here
+    }
+    state.exiting = true;
+
+    const MousePointer saved = ui().mousePointer();
+    skipOnError([] { ui().setMousePointer(MousePointer::Hourglass); });
+
+    writeSettingsBack();
+    skipOnError([] {
+        if (gdbClient.isOpen()) {
+            CloseClientFile();
+        }
+    });
+    skipOnError([] { CloseCDB(); });
+    // The workspace and the components are released by closing what they hold: the process ends
+    // next, and a caller still unwinding (a transaction guard, an error exit) may refer to them.
+    skipOnError([] {
+        if (gwsMain) {
+            gwsMain->Close();
+        }
+    });
+    deleteScratchFiles();
+    gaSharesLeft.clear();
+    gaSharesSold.clear();
+    gsRemovedBlocks.clear();
+
+    skipOnError([saved] { ui().setMousePointer(saved); });
+    state.exiting = false;
+    EndProcess(0);
+}
+
+QString GetUniqueReportName()
+{
+    try {
+        const QTime now = Now().time();
+        const QString prefix = QStringLiteral("~LQ") + twoDigits(now.minute());
+        gsTempPath = settings().GetTempFolder();
+        // The next seconds' names in turn, without waiting for the clock to reach them.
+        for (int i = 0; i < 60; ++i) {
+            const QString candidate
+                = gsTempPath + prefix + twoDigits((now.second() + i) % 60) + QStringLiteral(".MDB");
+            if (!scratchNameTaken(candidate) && createExclusively(candidate)) {
+                run().scratchFile = candidate;
+                return candidate;
+            }
+        }
+        throwError(FileAlreadyExists,
+                   QStringLiteral("Every scratch report file name from %1 to %2 is taken. Remove the "
+                                  "old %3*.MDB files there, then start the program again.")
+                       .arg(gsTempPath + prefix + QStringLiteral("00.MDB"),
+                            gsTempPath + prefix + QStringLiteral("59.MDB"),
+                            gsTempPath + QStringLiteral("~LQ")));
+    } catch (const LqError& e) {
+        ErrorExit(e, "GetUniqueReportName");
+    }
+    return QString();
+}
+
+void GetINISettings(const QString& iniFile)
+{
+    try {
+        MainWindow& window = frmMain();
+        SettingsComponent& ini = settings();
+        const auto mark = [&](const QString& key, const QString& item) {
+            window.SetOptionMark(item, ini.GetINILong(LQOptions, key, -1) != 0);
+        };
+
+        if (ini.GetINILong(LQOptions, QStringLiteral("ToolBar"), -1) == 0) {
+            window.SetOptionMark(QStringLiteral("mnuShowToolbar"), true);
+            window.ToggleToolBar();
+        }
+        mark(QStringLiteral("ToolTips"), QStringLiteral("mnuShowToolTips"));
+        if (ini.GetINILong(LQOptions, QStringLiteral("HelpBar"), -1) == 0) {
+            window.SetOptionMark(QStringLiteral("mnuHelpBar"), true);
+            window.ToggleHelpBar();
+        }
+        mark(QStringLiteral("Recalc Shares"), QStringLiteral("mnuRecalcShares"));
+        mark(QStringLiteral("OpenOnlyPort"), QStringLiteral("mnuOpenOnlyPort"));
+
+        gbUpdateAll = readYesNo(QStringLiteral("LQ Update Options"), QStringLiteral("Update All"), false);
+
+        const int endRequests = run().endRequests;
+        SetDBPathsAndNames(iniFile);
+        if (run().endRequests != endRequests) {
+            return;
+        }
+
+        gbRemove0Sec = readYesNo(Prefs, QStringLiteral("Remove 0 Sec"), false);
+        gsBasisYE = ini.GetINIString(Prefs, QStringLiteral("Basis YE"), NoDate);
+        gbAddSchDRpt = readYesNo(Prefs, QStringLiteral("Add Sch D Rpt"), false);
+        giClientOrder = readChoice(QStringLiteral("Client order"), 1, 2);
+        giSecOrder = readChoice(QStringLiteral("Sec order"), 0, 1);
+        giXactScope = readChoice(QStringLiteral("Xact Scope"), 0, 2);
+        gsXactStart = ini.GetINIString(Prefs, QStringLiteral("Xact Start"), NoDate);
+        gsXactEnd = ini.GetINIString(Prefs, QStringLiteral("Xact End"), NoDate);
+        gsSchDFye = ini.GetINIString(Prefs, QStringLiteral("Sch D fye"), NoDate);
+        gsExpPath = ini.GetINIString(Prefs, QStringLiteral("Exp Path"), ProgramFolder());
+        run().settingsRead = true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "GetINISettings");
+    }
+}
+
+void SetDBPathsAndNames(const QString& /*iniFile*/)
+{
+    try {
+        gsCentralTemplate = QStringLiteral("LQ_CENT.MDB");
+        gsClientTemplate = QStringLiteral("LQ_CLNT.MDB");
+        gsReportTemplate = QStringLiteral("LQ_REPRT.MDB");
+        gsCentralName = QStringLiteral("CENTRAL.MDB");
+        gsReportFile = QStringLiteral("REPORT.MDB");
+
+        const QString defaultSSF = ProgramFolder() + QStringLiteral("/DATA/CENTRAL/");
+        const QString defaultTaxpayer = ProgramFolder() + QStringLiteral("/DATA/CLIENT/");
+        const QString iniSSF = settings().GetINIString(FileOptions, QStringLiteral("SSF Path"), defaultSSF);
+        const QString iniTaxpayer
+            = settings().GetINIString(FileOptions, QStringLiteral("Taxpayer Path"), defaultTaxpayer);
+        const QString userTaxpayer = GetSetting(UserStore, FileOptions, QStringLiteral("Taxpayer Path"));
+        const QString userSSF = GetSetting(UserStore, FileOptions, QStringLiteral("SSF Path"));
+
+        gsSSFPath = chooseFolder(userSSF, iniSSF, defaultSSF);
+        SaveSetting(UserStore, FileOptions, QStringLiteral("SSF Path"), gsSSFPath);
+        gsTaxpayerPath = chooseFolder(userTaxpayer, iniTaxpayer, defaultTaxpayer);
+        SaveSetting(UserStore, FileOptions, QStringLiteral("Taxpayer Path"), gsTaxpayerPath);
+    } catch (const LqError& e) {
+        ErrorExit(e, "SetDBPathsAndNames");
+    }
 }

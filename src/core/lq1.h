@@ -68,6 +68,28 @@ extern std::int16_t giChkFilesChoice;
 // The program folder, with the templates beside the program.
 QString ProgramFolder();
 
+// Starts the program: splash, settings, scratch report file, central file, then the main window at
+// navigation state 1. Returns once the main window shows, or once start-up has ended the program.
+void Main();
+
 // Closes down the program and ends the process. Under a test the process end is only recorded,
 // so callers return at once after it.
 void ExitProgram();
+
+// Ends the process at once, through the interaction seam. ExitProgram and the data file locations
+// dialog end the program through it.
+void EndProcess(int exitCode);
+// True once this run (from the start of Main) has asked for the process end. In the program the
+// process is gone by then; under a test, callers of something that may end the program return when
+// it has.
+bool ProcessEnded();
+
+// Creates this run's scratch report file, empty, in the temporary folder under a name no other file
+// holds, and returns its full path. Sets gsTempPath.
+QString GetUniqueReportName();
+
+// Reads the INI file into the option marks and the settings globals, then sets the data file names
+// and folders. Unusable values take their key's default.
+void GetINISettings(const QString& iniFile);
+// Sets the data file names and the two data folders, and saves the folders in the per-user store.
+void SetDBPathsAndNames(const QString& iniFile);

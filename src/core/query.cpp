@@ -1,1 +1,178 @@
 #include "core/query.h"
+
+#include "platform/ui/interaction.h"
+
+#include <QStringList>
+
+namespace {
+
+// A table name as an identifier: double-quoted, so that no name can end the quoting early.
+QString table(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+struct TransKind
+{
+    const char* transaction; // the SQL of the Transaction column
+    bool cost;
+    bool salePrice;
+    bool fee;
+    const char* table;
+    int type; // 0: no Type condition
+};
+
+// Ratios show as the program shows numbers: 2, not 2.0.
+const TransKind transKinds[] = {
+    { "'Buy'", true, false, true, "Buy", 10 },
+    { "'Reinvestment'", true, false, true, "Buy", 20 },
+    { "'Sell'", false, true, true, "Sell", 0 },
+    { "'Stock Split (' || printf('%.15g', [Pre Ratio]) || ' to ' || printf('%.15g', [Post Ratio]) || ')'",
+      false, false, false, "Split", 11 },
+    { "'Stock Div. (' || printf('%.15g', [Pre Ratio]) || ' per ' || printf('%.15g', [Post Ratio]) || ')'",
+      false, false, false, "Split", 21 },
+    { "'Adjustment'", true, false, false, "Adjust", 0 },
+};
+
+QString transPart(const TransKind& k)
+{
+    auto column = [](bool present, const char* name) {
+        return present ? QString::fromLatin1(name) : QStringLiteral("0 AS ") + QLatin1String(name);
+    };
+    QString sql = QStringLiteral("SELECT [Date], ") + QLatin1String(k.transaction)
+        + QStringLiteral(" AS [Transaction], ") + column(k.cost, "Cost") + QStringLiteral(", ")
+        + column(k.salePrice, "[Sale Price]") + QStringLiteral(", Shares, ") + column(k.fee, "Fee")
+        + QStringLiteral(", Notes, [Unique ID], [Prec Sort] FROM [") + QLatin1String(k.table)
+        + QStringLiteral("] WHERE [Block No] = :lBlockNo");
+    if (k.type != 0) {
+        sql += QStringLiteral(" AND Type = ") + QString::number(k.type);
+    }
+    return sql;
+}
+
+} // namespace
+
+SqlStatement Query_ClearTable(const QString& sTable)
+{
+    return SqlStatement(QStringLiteral("DELETE FROM ") + table(sTable) + QLatin1Char(';'));
+}
+
+SqlStatement Query_DeleteBlock(const Value& vBlockNo)
+{
+    return SqlStatement(QStringLiteral("DELETE FROM [Blocks] WHERE [Block No] = :vBlockNo;"),
+                        { { QStringLiteral("vBlockNo"), vBlockNo } });
+}
+
+SqlStatement Query_DeleteTrans(const QString& sTable, std::int32_t lUniqueID)
+{
+    return SqlStatement(QStringLiteral("DELETE FROM ") + table(sTable)
+                            + QStringLiteral(" WHERE [Unique ID] = :lUniqueID;"),
+                        { { QStringLiteral("lUniqueID"), Value(lUniqueID) } });
+}
+
+SqlStatement Query_GetBlocksInSec(std::int32_t lSecID)
+{
+    return SqlStatement(
+        QStringLiteral(
+            "SELECT * FROM [Blocks] WHERE [Sec ID] = :lSecID ORDER BY [Date] ASC, [Block ID] ASC;"),
+        { { QStringLiteral("lSecID"), Value(lSecID) } });
+}
+
+SqlStatement Query_GetBlocksInSecWithDate(std::int32_t lSecID, const QDate& dtDate)
+{
+    return SqlStatement(
+        QStringLiteral("SELECT * FROM [Blocks] WHERE [Sec ID] = :lSecID AND [Date] = :dtDate "
+                       "ORDER BY [Date] ASC, [Block ID] ASC;"),
+        { { QStringLiteral("lSecID"), Value(lSecID) }, { QStringLiteral("dtDate"), dtDate } });
+}
+
+SqlStatement Query_GetClient(const QString& sClientCode)
+{
+    return SqlStatement(QStringLiteral("SELECT * FROM [Client] WHERE [Client Code] = :sClientCode;"),
+                        { { QStringLiteral("sClientCode"), sClientCode } });
+}
+
+SqlStatement Query_GetClientCDB(const QString& sClientCode)
+{
+    return SqlStatement(QStringLiteral("SELECT * FROM [Clients] WHERE [Client Code] = :sClientCode"),
+                        { { QStringLiteral("sClientCode"), sClientCode } });
+}
+
+SqlStatement Query_GetClientsCDB(std::int16_t iOrder)
+{
+    QString column;
+    switch (iOrder) {
+    case 0:
+        column = QStringLiteral("[Client Name]");
+        break;
+    case 1:
+        column = QStringLiteral("[Sort Name]");
+        break;
+    case 2:
+        column = QStringLiteral("[Client Code]");
+        break;
+    default:
+        MsgBox(QStringLiteral("Incorrect value to Sort Clients by"), vbOKOnly + vbCritical,
+               QStringLiteral("Error"));
+        break;
+    }
+    return SqlStatement(QStringLiteral("SELECT * FROM [Clients] ORDER BY ") + column
+                        + QStringLiteral(" ASC;"));
+}
+
+SqlStatement Query_GetPort(const QString& sPortName)
+{
+    // A portfolio that is itself named "*" comes first, for the callers that take the first row.
+    return SqlStatement(QStringLiteral("SELECT * FROM [Portfolio] WHERE (:sPortName = '*' OR [Port Name] = "
+                                       ":sPortName) ORDER BY ([Port Name] = :sPortName) DESC"),
+                        { { QStringLiteral("sPortName"), sPortName } });
+}
+
+SqlStatement Query_GetTransaction(const QString& sTable, const Value& vUniqueID)
+{
+    return SqlStatement(QStringLiteral("SELECT * FROM ") + table(sTable)
+                            + QStringLiteral(" WHERE [Unique ID] = :vUniqueID;"),
+                        { { QStringLiteral("vUniqueID"), vUniqueID } });
+}
+
+SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
+                            const QDate& dtDate)
+{
+    SqlStatement st(QStringLiteral("DELETE FROM ") + table(sTable)
+                    + QStringLiteral(" WHERE [Block No] = :lBlockNo "));
+    st.bind(QStringLiteral("lBlockNo"), Value(lBlockNo));
+    if (iType != 99) {
+        st.text += QStringLiteral("AND Type = :iType ");
+        st.bind(QStringLiteral("iType"), Value(int(iType)));
+    }
+    st.text += QStringLiteral("AND [Date] > :dtDate;");
+    st.bind(QStringLiteral("dtDate"), Value(dtDate));
+    return st;
+}
+
+SqlStatement Query_SecsInPort(const QString& sPortName)
+{
+    return SqlStatement(QStringLiteral("SELECT [Sec Symbol], [2nd Line], [Sec ID] FROM [Security] "
+                                       "WHERE [Port Name] = :sPortName ORDER BY [Sec Symbol] ASC;"),
+                        { { QStringLiteral("sPortName"), sPortName } });
+}
+
+SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind)
+{
+    QStringList parts;
+    if (iKind == 0) {
+        for (const TransKind& k : transKinds) {
+            parts << transPart(k);
+        }
+    } else if (iKind >= 1 && iKind <= 6) {
+        parts << transPart(transKinds[iKind - 1]);
+    }
+    SqlStatement st(parts.join(QStringLiteral(" UNION ALL "))
+                    + QStringLiteral(" ORDER BY [Date] ASC, [Prec Sort] ASC;"));
+    if (!parts.isEmpty()) {
+        st.bind(QStringLiteral("lBlockNo"), Value(lBlockNo));
+    }
+    return st;
+}

@@ -1,1 +1,39 @@
 #pragma once
+
+// The statements the program builds on the fly. Each returns the SQL text with the values it
+// compares bound as parameters, so no value ever becomes part of the text. Table names passed in
+// are the program's own ("Buy", a report table), never the user's.
+
+#include "platform/db/sqlstatement.h"
+#include "platform/db/value.h"
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+
+// Empties a table of the report scratch file.
+SqlStatement Query_ClearTable(const QString& sTable);
+// One Blocks row; the number may come as any value with a text form ("12" or 12).
+SqlStatement Query_DeleteBlock(const Value& vBlockNo);
+SqlStatement Query_DeleteTrans(const QString& sTable, std::int32_t lUniqueID);
+// A security's blocks, by date, then by label as text (so "-10" before "-2" on one date).
+SqlStatement Query_GetBlocksInSec(std::int32_t lSecID);
+SqlStatement Query_GetBlocksInSecWithDate(std::int32_t lSecID, const QDate& dtDate);
+// The taxpayer file's Client row of a code.
+SqlStatement Query_GetClient(const QString& sClientCode);
+// The central file's Clients row of a code.
+SqlStatement Query_GetClientCDB(const QString& sClientCode);
+// Every Clients row by name (0), sort name (1) or code (2). Another order is refused with a message,
+// and the statement then fails when run.
+SqlStatement Query_GetClientsCDB(std::int16_t iOrder);
+// The Portfolio row of a name (letter case aside); "*" gives every portfolio.
+SqlStatement Query_GetPort(const QString& sPortName);
+SqlStatement Query_GetTransaction(const QString& sTable, const Value& vUniqueID);
+// Deletes a block's rows of a table dated strictly after the date, and of one Type unless 99.
+SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
+                            const QDate& dtDate);
+// Symbol, optional line and Sec ID of one portfolio's securities, by symbol.
+SqlStatement Query_SecsInPort(const QString& sPortName);
+// A block's transactions of one kind (1 Buy ... 6 Adjustment) or all (0), by date and Prec Sort.
+SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind);

@@ -121,7 +121,8 @@ Recordset Database::OpenRecordset(const QString& source, int type)
 
 Recordset Database::OpenRecordset(const SqlStatement& statement, int type)
 {
-    return Recordset::openStatement(m_conn ? m_conn : nullptr, statement, type == 0 ? dbOpenDynaset : type);
+    conn();
+    return Recordset::openStatement(m_conn, statement, type == 0 ? dbOpenDynaset : type);
 }
 
 void Database::Execute(const SqlStatement& statement)

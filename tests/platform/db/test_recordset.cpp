@@ -29,6 +29,7 @@ private slots:
     void moneyColumnsOfComputedQueries();
     void storedQueryParametersAreTypedAndBound();
     void deleteMarksRowAndCascades();
+    void closedDatabaseIsInvalid();
 
 private:
     void addPortfolio(const QString& name);
@@ -477,6 +478,28 @@ void TestRecordset::deleteMarksRowAndCascades()
     QCOMPARE(rs.RecordCount(), 0L);
     Recordset buys = m_db.OpenRecordset(QStringLiteral("Buy"), dbOpenSnapshot);
     QCOMPARE(buys.RecordCount(), 0L);
+}
+
+void TestRecordset::closedDatabaseIsInvalid()
+{
+    Recordset rs = m_db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenTable);
+    Database copy = m_db;
+    copy.Close();
+    QVERIFY(!m_db.isOpen());
+    const auto errorOf = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const LqError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    QCOMPARE(errorOf([&] { m_db.OpenRecordset(SqlStatement(QStringLiteral("SELECT 1"))); }),
+             Err::ObjectInvalid);
+    QCOMPARE(errorOf([&] { m_db.OpenRecordset(QStringLiteral("Portfolio")); }), Err::ObjectInvalid);
+    QCOMPARE(errorOf([&] { m_db.Execute(SqlStatement(QStringLiteral("DELETE FROM Portfolio"))); }),
+             Err::ObjectInvalid);
+    QCOMPARE(errorOf([&] { rs.AddNew(); }), Err::ObjectInvalid);
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)

@@ -1,0 +1,11 @@
+#include "core/coreforms.h"
+
+#include "core/dlgfileloc.h"
+#include "core/frmsplash2.h"
+#include "platform/ui/forms.h"
+
+void registerCoreForms()
+{
+    Forms::Register(QStringLiteral("dlgFileLoc"), [] { return std::make_unique<DlgFileLoc>(); });
+    Forms::Register(QStringLiteral("frmSplash2"), [] { return std::make_unique<FrmSplash2>(); });
+}

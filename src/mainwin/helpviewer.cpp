@@ -1,0 +1,54 @@
+#include "mainwin/helpviewer.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+HelpViewer::HelpViewer(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_browser(new QTextBrowser(this))
+{
+    setObjectName(QStringLiteral("HelpViewer"));
+    setWindowTitle(QStringLiteral("Quillon Help"));
+    m_browser->setObjectName(QStringLiteral("txtHelp"));
+    m_browser->setOpenExternalLinks(true);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* back = buttons->addButton(QStringLiteral("&Back"), QDialogButtonBox::ActionRole);
+    QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+    back->setEnabled(false);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
+    connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_browser);
+    layout->addWidget(buttons);
+    resize(640, 520);
+}
+
+void HelpViewer::showContents(const QString& helpFile)
+{
+    m_browser->setSource(QUrl::fromLocalFile(helpFile), QTextDocument::HtmlResource);
+    present();
+}
+
+void HelpViewer::showHelpOnHelp()
+{
+    m_browser->setHtml(QStringLiteral(
+        "<h2>Using Help</h2>"
+        "<p>Click an underlined topic to read it. <b>Back</b> returns to the topic you read before; "
+        "the mouse wheel or the Page Up and Page Down keys move through a long topic.</p>"
+        "<p>Choose <b>Contents</b> from the Help menu of Quillon to see the list of topics, and "
+        "<b>Close</b> to put the help window away.</p>"));
+    present();
+}
+
+void HelpViewer::present()
+{
+    show();
+    raise();
+    activateWindow();
+}

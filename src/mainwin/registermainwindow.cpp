@@ -1,0 +1,34 @@
+#include "mainwin/registermainwindow.h"
+
+#include "core/mainwindow.h"
+#include "mainwin/dlgabout.h"
+#include "mainwin/frmmain.h"
+#include "platform/ui/forms.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<FrmMain>& madeWindow()
+{
+    static std::unique_ptr<FrmMain> window;
+    return window;
+}
+
+MainWindow* makeMainWindow()
+{
+    madeWindow() = std::make_unique<FrmMain>();
+    // Gone before the application object, should the event loop ever end.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { madeWindow().reset(); });
+    return madeWindow().get();
+}
+
+} // namespace
+
+void registerMainWindow()
+{
+    setMainWindowMaker(&makeMainWindow);
+    Forms::Register(QStringLiteral("dlgAbout"), [] { return std::make_unique<DlgAbout>(); });
+}
