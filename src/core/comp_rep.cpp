@@ -1,0 +1,1 @@
+#include "core/comp_rep.h"

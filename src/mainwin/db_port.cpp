@@ -1,0 +1,1 @@
+#include "mainwin/db_port.h"

@@ -1,0 +1,1 @@
+#include "mainwin/f_nmport.h"

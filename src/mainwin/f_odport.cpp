@@ -1,0 +1,1 @@
+#include "mainwin/f_odport.h"

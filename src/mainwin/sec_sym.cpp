@@ -1,0 +1,1 @@
+#include "mainwin/sec_sym.h"

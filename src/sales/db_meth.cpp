@@ -1,0 +1,1 @@
+#include "sales/db_meth.h"
