@@ -1,1 +1,37 @@
 #pragma once
+
+// Compress and repair of the data files: the option dialog "dlgCompressRepair" chooses the files,
+// the progress dialog "dlgCR_Report" runs the work and reports each file's result.
+
+#include "platform/db/workspace.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The File menu's "Compress Files..." and "Repair Files...": the option dialog in its mode.
+void ShowCompress();
+void ShowRepair();
+
+// The option dialog's Compress and Repair buttons: record the choice and show the progress dialog,
+// or refuse an empty choice.
+void Button_Compress();
+void Button_Repair();
+
+// The progress dialog's one timer tick: the run over the chosen files.
+void StartCompressRepair();
+
+// Each keeps a backup copy "<name>.bak" beside the file first, then works on the file. The result is
+// 0 when done, 53 for a missing file, 70 for a file in use (the open taxpayer file, or a file another
+// program holds) and 3056 for a file that cannot be repaired; the file is then as it was. Any other
+// failure goes to the error handler, and its number is the result. The replace step may be given
+// for tests.
+std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace = nullptr);
+std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace = nullptr);
+
+// True for the numbers the run reports per file (53, 70, 3056).
+bool HandleCompRepError(int number);
+
+// Start-up, before the central file is opened: when it is damaged, asks whether to repair it and
+// does on Yes. The caller then opens it as usual, which reports a damage that is still there.
+void OfferCentralRepair(const QString& sPath);

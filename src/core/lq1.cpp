@@ -1,10 +1,13 @@
 #include "core/lq1.h"
 
+#include "core/aux1.h"
+#include "core/comp_rep.h"
 #include "core/db_cent.h"
 #include "core/db_clnt.h"
 #include "core/errhndlr.h"
 #include "core/f_fileloc.h"
 #include "core/mainwindow.h"
+#include "core/query.h"
 #include "core/state.h"
 #include "platform/db/lqerror.h"
 #include "platform/settings/usersettings.h"
@@ -292,6 +295,87 @@ void deleteScratchFiles()
     }
 }
 
+const QString ChkFilesForm = QStringLiteral("dlgChkFiles");
+const QString CRLF = QStringLiteral("\r\n");
+constexpr std::int16_t ChoiceDelete = 100;
+constexpr std::int16_t ChoiceCreate = 101;
+
+QObject* chkFilesControl(const char* name)
+{
+    return Forms::Control(ChkFilesForm, QString::fromLatin1(name));
+}
+
+// The taxpayer folder's file that a central row's file name names: that very name, else one that
+// differs from it only in letter case. Empty when there is none, and for a name that would lead out
+// of the folder.
+QString fileNamedBy(const QStringList& folderFiles, const QString& fileName)
+{
+    if (!IsPlainFileName(fileName)) {
+        return QString();
+    }
+    if (folderFiles.contains(fileName)) {
+        return fileName;
+    }
+    for (const QString& name : folderFiles) {
+        if (name.compare(fileName, Qt::CaseInsensitive) == 0) {
+            return name;
+        }
+    }
+    return QString();
+}
+
+void deleteFile(const QString& path)
+{
+    if (!QFile::remove(path)) {
+        throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'").arg(path));
+    }
+}
+
+long clientRowCount(Database& db)
+{
+    Recordset rs
+        = db.OpenRecordset(SqlStatement(QStringLiteral("SELECT count(*) FROM [Clients]")), dbOpenSnapshot);
+    return rs.Fields(0).toLong();
+}
+
+bool clientCodeExists(Database& db, const QString& code)
+{
+    return !db.OpenRecordset(Query_GetClientCDB(code), dbOpenSnapshot).Eof();
+}
+
+// Offers the taxpayer of the current row, whose file is missing, for creating anew. The row goes
+// while the dialog is up, so that its code passes the creation's duplicate test; when no taxpayer is
+// created, it is put back as it was.
+void recreateTaxpayer(Database& db, Recordset& rs)
+{
+    const QStringList fields = { QStringLiteral("Client Name"), QStringLiteral("Sort Name"),
+                                 QStringLiteral("Client Code"), QStringLiteral("File Name") };
+    QList<Value> row;
+    for (const QString& f : fields) {
+        row << rs[f].value();
+    }
+    const QString form = QStringLiteral("dlgNewModClient");
+    Forms::SetCaption(Forms::Load(form), QStringLiteral("New Taxpayer"));
+    Forms::SetCaption(Forms::Control(form, QStringLiteral("txtClientName")), row[0].toStringOrEmpty());
+    Forms::SetCaption(Forms::Control(form, QStringLiteral("txtSortName")), row[1].toStringOrEmpty());
+    Forms::SetCaption(Forms::Control(form, QStringLiteral("txtClientCode")), row[2].toStringOrEmpty());
+    rs.Delete();
+    const long remaining = clientRowCount(db);
+    Forms::ShowModal(form);
+    Forms::Unload(form);
+    if (ProcessEnded()) {
+        return;
+    }
+    if (clientRowCount(db) == remaining && !clientCodeExists(db, row[2].toStringOrEmpty())) {
+        Recordset clients = db.OpenRecordset(QStringLiteral("Clients"), dbOpenTable);
+        clients.AddNew();
+        for (int i = 0; i < fields.size(); ++i) {
+            clients.SetField(fields[i], row[i]);
+        }
+        clients.Update();
+    }
+}
+
 } // namespace
 
 QString ProgramFolder()
@@ -371,7 +455,15 @@ void Main()
             }
         }
 
+        OfferCentralRepair(gsCentralFile);
+        if (ProcessEnded()) {
+            return;
+        }
         OpenCDB(gsCentralFile);
+        if (ProcessEnded()) {
+            return;
+        }
+        CheckDBFiles(gdbCentral);
         if (ProcessEnded()) {
             return;
         }
@@ -528,5 +620,200 @@ void SetDBPathsAndNames(const QString& /*iniFile*/)
         SaveSetting(UserStore, FileOptions, QStringLiteral("Taxpayer Path"), gsTaxpayerPath);
     } catch (const LqError& e) {
         ErrorExit(e, "SetDBPathsAndNames");
+    }
+}
+
+void CheckDBFiles(Database& db)
+{
+    PointerSaver startUpPointer;
+    const MousePointer saved = startUpPointer.saved();
+    try {
+        QueryDef clientInfo = db.QueryDefs(QStringLiteral("ClientInfo"));
+
+        // Taxpayers without their file.
+        {
+            Recordset rs = clientInfo.OpenRecordset(dbOpenDynaset);
+            const QStringList folderFiles = fileUtil().FindFiles(gsTaxpayerPath, QStringLiteral("*"));
+            if (!rs.Eof()) {
+                rs.MoveFirst();
+            }
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const QString fileName = rs[QStringLiteral("File Name")].toStringOrEmpty();
+                const QString found = fileNamedBy(folderFiles, fileName);
+                if (!found.isEmpty()) {
+                    if (found != fileName) {
+                        // The row names the file as the folder spells it, so that it opens.
+                        rs.Edit();
+                        rs[QStringLiteral("File Name")] = found;
+                        rs.Update();
+                    }
+                    continue;
+                }
+                ui().setMousePointer(MousePointer::Arrow);
+                giChkFilesChoice = 0;
+                ShowNoFile(rs[QStringLiteral("Client Name")].toStringOrEmpty());
+                if (ProcessEnded()) {
+                    return;
+                }
+                if (giChkFilesChoice == ChoiceCreate) {
+                    recreateTaxpayer(db, rs);
+                } else if (giChkFilesChoice == ChoiceDelete) {
+                    rs.Delete();
+                }
+                if (ProcessEnded()) {
+                    return;
+                }
+                ui().setMousePointer(saved);
+            }
+        }
+
+        Recordset rs = clientInfo.OpenRecordset(dbOpenDynaset);
+
+        // Leftovers of interrupted work.
+        if (fileUtil().FileExists(gsTaxpayerPath + QStringLiteral("~*.mdb"))) {
+            for (const QString& name : fileUtil().FindFiles(gsTaxpayerPath, QStringLiteral("~*.mdb"))) {
+                deleteFile(gsTaxpayerPath + name);
+            }
+        }
+
+        // Taxpayer files without their taxpayer.
+        for (const QString& name : fileUtil().FindFiles(gsTaxpayerPath, QStringLiteral("*.mdb"))) {
+            if (name.toUpper().contains(QLatin1String("CENTRAL.MDB"))) {
+                continue;
+            }
+            bool indexed = false;
+            if (!rs.Eof()) {
+                rs.MoveFirst();
+            }
+            for (; !rs.Eof(); rs.MoveNext()) {
+                if (rs[QStringLiteral("File Name")].toStringOrEmpty().compare(name, Qt::CaseInsensitive)
+                    == 0) {
+                    indexed = true;
+                }
+            }
+            if (indexed) {
+                continue;
+            }
+            const QString path = gsTaxpayerPath + name;
+            ui().setMousePointer(MousePointer::Arrow);
+            giChkFilesChoice = 0;
+            ShowNoClient(path);
+            if (ProcessEnded()) {
+                return;
+            }
+            if (giChkFilesChoice == ChoiceCreate) {
+                MakeClientFromFile(rs, path);
+            } else if (giChkFilesChoice == ChoiceDelete) {
+                deleteFile(path);
+            }
+            if (ProcessEnded()) {
+                return;
+            }
+            ui().setMousePointer(saved);
+        }
+        rs.Close();
+        clientInfo.Close();
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckDBFiles");
+    }
+}
+
+void ShowNoFile(const QString& sClientName)
+{
+    try {
+        Forms::SetCaption(Forms::Load(ChkFilesForm), QStringLiteral("Taxpayer File Missing..."));
+        Forms::SetCaption(chkFilesControl("lblNotice"),
+                          QStringLiteral("There is no Taxpayer File for ") + sClientName
+                              + QStringLiteral(". You can:") + CRLF
+                              + QStringLiteral("        'Delete' this Taxpayer.") + CRLF
+                              + QStringLiteral("        'Create' a Taxpayer File for this Taxpayer.") + CRLF
+                              + QStringLiteral("        'Ignore' this Taxpayer for now."));
+        Forms::ShowModal(ChkFilesForm);
+        Forms::Unload(ChkFilesForm);
+    } catch (const LqError& e) {
+        Forms::Unload(ChkFilesForm);
+        ErrorExit(e, "ShowNoFile");
+    }
+}
+
+void ShowNoClient(const QString& sPath)
+{
+    try {
+        QString notice;
+        bool hasRow = false;
+        {
+            Database file = gwsMain->OpenDatabase(sPath, true, true);
+            Recordset client;
+            try {
+                client = file.OpenRecordset(QStringLiteral("Client"), dbOpenTable);
+            } catch (const LqError& e) {
+                if (e.number() == Err::ObjectNotFound || e.number() == Err::InputTableNotFound) {
+                    return; // no taxpayer file: left alone
+                }
+                throw;
+            }
+            hasRow = !client.Eof();
+            if (hasRow) {
+                client.MoveFirst();
+                notice = QStringLiteral("The Taxpayer File for ")
+                    + client[QStringLiteral("Client Name")].toStringOrEmpty()
+                    + QStringLiteral(" exists, but there is no Taxpayer record.")
+                    + QStringLiteral(" You can:") + CRLF
+                    + QStringLiteral("        'Delete' this Taxpayer File.") + CRLF
+                    + QStringLiteral("        'Create' a Taxpayer for this Taxpayer File.") + CRLF
+                    + QStringLiteral("        'Ignore' this Taxpayer File for now.");
+            } else {
+                notice = QStringLiteral("A Taxpayer File (") + GetFileName(sPath)
+                    + QStringLiteral(") has been ")
+                    + QStringLiteral("located. Due to missing information in the Taxpayer File ")
+                    + QStringLiteral("it can only be 'Deleted' or 'Ignored'.");
+            }
+            client.Close();
+            file.Close();
+        }
+        Forms::SetCaption(Forms::Load(ChkFilesForm), QStringLiteral("Taxpayer Record Missing..."));
+        Forms::SetCaption(chkFilesControl("lblNotice"), notice);
+        Forms::SetEnabled(chkFilesControl("btnCreate"), hasRow);
+        Forms::ShowModal(ChkFilesForm);
+        Forms::Unload(ChkFilesForm);
+    } catch (const LqError& e) {
+        Forms::Unload(ChkFilesForm);
+        ErrorExit(e, "ShowNoClient");
+    }
+}
+
+void MakeClientFromFile(Recordset& rsClientInfo, const QString& sPath)
+{
+    try {
+        Database file = gwsMain->OpenDatabase(sPath, true, true);
+        Recordset client = file.OpenRecordset(QStringLiteral("Client"), dbOpenTable);
+        client.MoveFirst();
+        const QString name = client[QStringLiteral("Client Name")].toStringOrEmpty();
+        const Value code = client[QStringLiteral("Client Code")].value();
+        rsClientInfo.AddNew();
+        rsClientInfo[QStringLiteral("Client Name")] = name;
+        rsClientInfo[QStringLiteral("Sort Name")] = CalcSortName(name);
+        rsClientInfo[QStringLiteral("Client Code")] = code;
+        rsClientInfo[QStringLiteral("File Name")] = GetFileName(sPath);
+        try {
+            rsClientInfo.Update();
+        } catch (const LqError& e) {
+            if (e.number() != Err::DuplicateKey) {
+                throw;
+            }
+            rsClientInfo.CancelUpdate();
+            MsgBox(QStringLiteral("The Taxpayer File ") + GetFileName(sPath)
+                       + QStringLiteral(" belongs to the Taxpayer Code ") + code.toStringOrEmpty()
+                       + QStringLiteral(
+                           ", which another Taxpayer already has. The file has been left as it is."),
+                   vbOKOnly + vbInformation, QStringLiteral("Taxpayer Code in use!"));
+        }
+        client.Close();
+        file.Close();
+    } catch (const LqError& e) {
+        if (rsClientInfo.isOpen() && rsClientInfo.EditMode() != dbEditNone) {
+            rsClientInfo.CancelUpdate();
+        }
+        ErrorExit(e, "MakeClientFromFile");
     }
 }

@@ -65,6 +65,18 @@ extern QStringList gsRemovedBlocks;
 // The answer of the start-up check's question: 100 Delete, 101 Create, 102 Ignore, 0 none.
 extern std::int16_t giChkFilesChoice;
 
+// The start-up check of the taxpayer files against the central index: leftover "~*.mdb" files go,
+// and the user decides about each taxpayer without its file and each file without its taxpayer.
+void CheckDBFiles(Database& db);
+// The question about a taxpayer whose file is missing.
+void ShowNoFile(const QString& sClientName);
+// The question about a taxpayer file that no taxpayer names. A file without a Client table is no
+// taxpayer file: nothing is asked.
+void ShowNoClient(const QString& sPath);
+// Adds the file's taxpayer to the central index through the open "ClientInfo" set. A taxpayer code
+// that another taxpayer has already is refused with a message; the file is left as it is.
+void MakeClientFromFile(Recordset& rsClientInfo, const QString& sPath);
+
 // The program folder, with the templates beside the program.
 QString ProgramFolder();
 

@@ -1,1 +1,16 @@
 #include "core/maintenanceforms.h"
+
+#include "core/dlgbackuprestore.h"
+#include "core/dlgcompressrepair.h"
+#include "core/dlgcr_report.h"
+#include "core/dlgdelbackups.h"
+#include "platform/ui/forms.h"
+
+void registerMaintenanceForms()
+{
+    Forms::Register(QStringLiteral("dlgCompressRepair"),
+                    [] { return std::make_unique<DlgCompressRepair>(); });
+    Forms::Register(QStringLiteral("dlgCR_Report"), [] { return std::make_unique<DlgCR_Report>(); });
+    Forms::Register(QStringLiteral("dlgDelBackups"), [] { return std::make_unique<DlgDelBackups>(); });
+    Forms::Register(QStringLiteral("dlgBackupRestore"), [] { return std::make_unique<DlgBackupRestore>(); });
+}

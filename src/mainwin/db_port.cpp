@@ -1,1 +1,162 @@
 #include "mainwin/db_port.h"
+
+#include "core/errhndlr.h"
+#include "core/lq1.h"
+#include "core/mainwindow.h"
+#include "core/query.h"
+#include "core/state.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/interaction.h"
+
+namespace {
+
+// The optional line as stored: right-trimmed, then one blank.
+QString storedOptionalLine(const QString& line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && line.at(end - 1) == QLatin1Char(' ')) {
+        --end;
+    }
+    return line.left(end) + QLatin1Char(' ');
+}
+
+void portNameInUse(const QString& name)
+{
+    MsgBox(QStringLiteral("The Portfolio Name: ") + name + QStringLiteral(" is already ")
+               + QStringLiteral("in use. Please enter a new Portfolio Name."),
+           vbOKOnly + vbInformation, QStringLiteral("Portfolio Name in use!"));
+}
+
+QString currentClientCode()
+{
+    return frmMain().GetCurrClientInfo(QStringLiteral("[Client Code]"));
+}
+
+} // namespace
+
+bool NewPort(const QString& sPortName, const QString& s2ndLine)
+{
+    HourglassGuard hourglass;
+    try {
+        {
+            Recordset rs = gdbClient.OpenRecordset(QStringLiteral("Portfolio"), dbOpenTable);
+            rs.AddNew();
+            rs[QStringLiteral("Port Name")] = sPortName;
+            rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
+            rs[QStringLiteral("Client Code")] = currentClientCode();
+            try {
+                rs.Update();
+            } catch (const LqError& e) {
+                if (e.number() != Err::DuplicateKey) {
+                    throw;
+                }
+                rs.CancelUpdate();
+                portNameInUse(sPortName);
+                return false;
+            }
+        }
+        frmMain().UpdateCurrPort(sPortName);
+        State(PORTOPEN);
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "NewPort");
+        return false;
+    }
+}
+
+bool ModPort(const QString& sPortName, const QString& s2ndLine)
+{
+    HourglassGuard hourglass;
+    try {
+        const QString current = frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]"));
+        Recordset rs = gdbClient.OpenRecordset(Query_GetPort(current), dbOpenDynaset);
+        rs.MoveFirst();
+        try {
+            Transaction both(*gwsMain);
+            rs.Edit();
+            rs[QStringLiteral("Port Name")] = sPortName;
+            rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
+            rs[QStringLiteral("Client Code")] = currentClientCode();
+            rs.Update();
+            // The relation carries a new name to the securities only when it compares unequal to the
+            // old one; a change of letter case alone has to be carried by hand.
+            gdbClient.Execute(SqlStatement(
+                QStringLiteral(
+                    "UPDATE [Security] SET [Port Name] = :sPortName WHERE [Port Name] = :sPortName"),
+                { { QStringLiteral("sPortName"), sPortName } }));
+            both.Commit();
+        } catch (const LqError& e) {
+            if (e.number() != Err::DuplicateKey) {
+                throw;
+            }
+            if (rs.EditMode() != dbEditNone) {
+                rs.CancelUpdate();
+            }
+            portNameInUse(sPortName);
+            return false;
+        }
+        rs.Close();
+        frmMain().UpdateCurrPort(sPortName);
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "ModPort");
+        return false;
+    }
+}
+
+bool DelPort(const QString& sPortName)
+{
+    HourglassGuard hourglass;
+    try {
+        QueryDef qd = gdbClient.QueryDefs(QStringLiteral("DelPortfolio"));
+        qd.setParameter(QStringLiteral("sPortName"), sPortName);
+        qd.Execute();
+        qd.Close();
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "DelPort");
+        return false;
+    }
+}
+
+bool OpenPort(const QString& sPortName)
+{
+    HourglassGuard hourglass;
+    try {
+        frmMain().UpdateCurrPort(sPortName);
+        State(PORTOPEN);
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "OpenPort");
+        return false;
+    }
+}
+
+void ClosePort()
+{
+    try {
+        State(CLIENTOPEN);
+    } catch (const LqError& e) {
+        ErrorExit(e, "ClosePort");
+    }
+}
+
+bool VerifyNewModPort()
+{
+    try {
+        const QString name
+            = Forms::Caption(Forms::Control(QStringLiteral("dlgNewModPort"), QStringLiteral("txtPortName")));
+        if (name.isEmpty()) {
+            MsgBox(QStringLiteral("A Portfolio Name must be provided to create a new Portfolio. ")
+                       + QStringLiteral("Please enter a Portfolio Name."),
+                   vbOKOnly + vbInformation, QStringLiteral("Information Missing!"));
+            return false;
+        }
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "VerifyNewModPort");
+        return false;
+    }
+}

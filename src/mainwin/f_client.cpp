@@ -1,1 +1,283 @@
 #include "mainwin/f_client.h"
+
+#include "core/aux1.h"
+#include "core/db_clnt.h"
+#include "core/errhndlr.h"
+#include "core/lq1.h"
+#include "core/mainwindow.h"
+#include "mainwin/datacontrol.h"
+#include "mainwin/db_port.h"
+#include "platform/db/lqerror.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/interaction.h"
+
+#include <QFile>
+
+namespace {
+
+const QString RecordDialog = QStringLiteral("dlgNewModClient");
+const QString ListDialog = QStringLiteral("dlgOpenClient");
+const QString NewMode = QStringLiteral("New Taxpayer");
+const QString ModifyMode = QStringLiteral("Modify Taxpayer");
+const QString OpenMode = QStringLiteral("Open Taxpayer File");
+const QString DeleteMode = QStringLiteral("Select Taxpayer to Delete");
+const QString CRLF = QStringLiteral("\r\n");
+// The year end a new taxpayer starts with, and the one a year end that is no date becomes.
+const QString DesignYearEnd = QStringLiteral("01/01/1990");
+
+QObject* field(const char* name)
+{
+    return Forms::Control(RecordDialog, QString::fromLatin1(name));
+}
+
+QString text(const char* name)
+{
+    return Forms::Caption(field(name));
+}
+
+DataControl& clients()
+{
+    auto* dc = qobject_cast<DataControl*>(Forms::Control(ListDialog, QStringLiteral("dcClients")));
+    if (!dc) {
+        throwError(Err::ObjectInvalid, QStringLiteral("dcClients is no data source."));
+    }
+    return *dc;
+}
+
+void closeAndDiscard(const QString& dialog)
+{
+    if (Forms::IsLoaded(dialog)) {
+        Forms::SetVisible(Forms::Load(dialog), false);
+        Forms::Unload(dialog);
+    }
+}
+
+void showRecordDialog(const QString& mode)
+{
+    {
+        HourglassGuard hourglass;
+        Forms::SetCaption(Forms::Load(RecordDialog), mode);
+        if (mode == ModifyMode) {
+            const MainWindow& w = frmMain();
+            Forms::SetCaption(field("txtClientName"), w.GetCurrClientInfo(QStringLiteral("[Client Name]")));
+            Forms::SetCaption(field("txtSortName"), w.GetCurrClientInfo(QStringLiteral("[Sort Name]")));
+            Forms::SetCaption(field("txtClientCode"), w.GetCurrClientInfo(QStringLiteral("[Client Code]")));
+            Forms::SetCaption(field("txtOptLine"), w.GetCurrClientInfo(QStringLiteral("[2nd Line]")));
+            Forms::SetCaption(field("dtYearEnd"), w.GetCurrClientInfo(QStringLiteral("[Year End]")));
+        }
+    }
+    Forms::ShowModal(RecordDialog);
+    Forms::Unload(RecordDialog);
+}
+
+// The taxpayer just opened goes straight into its portfolio when it has only the one.
+void openOnlyPortfolio()
+{
+    if (!frmMain().OptionMark(QStringLiteral("mnuOpenOnlyPort"))) {
+        return;
+    }
+    QString only;
+    {
+        Recordset rs = gdbClient.QueryDefs(QStringLiteral("dlgOpenDelPort")).OpenRecordset(dbOpenSnapshot);
+        if (rs.RecordCount() != 1) {
+            return;
+        }
+        rs.MoveFirst();
+        only = rs[QStringLiteral("Port Name")].toStringOrEmpty();
+    }
+    OpenPort(only);
+}
+
+long clientRowsWithCode(const QString& code)
+{
+    QueryDef qd = gdbCentral.QueryDefs(QStringLiteral("Get a Client"));
+    qd.setParameter(QStringLiteral("sClientCode"), code);
+    Recordset rs = qd.OpenRecordset(dbOpenSnapshot);
+    const long count = rs.RecordCount();
+    rs.Close();
+    qd.Close();
+    return count;
+}
+
+} // namespace
+
+void ShowNewClient()
+{
+    try {
+        showRecordDialog(NewMode);
+    } catch (const LqError& e) {
+        Forms::Unload(RecordDialog);
+        ErrorExit(e, "ShowNewClient");
+    }
+}
+
+void ShowModifyClient()
+{
+    try {
+        showRecordDialog(ModifyMode);
+    } catch (const LqError& e) {
+        Forms::Unload(RecordDialog);
+        ErrorExit(e, "ShowModifyClient");
+    }
+}
+
+void ShowOpenClient(const QString& sMode)
+{
+    try {
+        {
+            HourglassGuard hourglass;
+            QObject* form = Forms::Load(ListDialog);
+            Forms::SetCaption(form, sMode);
+            if (sMode == DeleteMode) {
+                Forms::SetCaption(Forms::Control(ListDialog, QStringLiteral("btnOpen")),
+                                  QStringLiteral("Delete"));
+                Forms::SetCaption(Forms::Control(ListDialog, QStringLiteral("btnCancel")),
+                                  QStringLiteral("Close"));
+            }
+            DataControl& dc = clients();
+            dc.setDatabaseName(gsCentralFile);
+            dc.setRecordSource(QStringLiteral("dlgOpenClient"));
+            DoEvents();
+            dc.Refresh();
+        }
+        Forms::ShowModal(ListDialog);
+        Forms::Unload(ListDialog);
+    } catch (const LqError& e) {
+        Forms::Unload(ListDialog);
+        ErrorExit(e, "ShowOpenClient");
+    }
+}
+
+bool VerifyNewModClient()
+{
+    try {
+        bool complete = true;
+        QString message = QStringLiteral("The following items:") + CRLF;
+        if (text("txtClientName").isEmpty()) {
+            message += QStringLiteral(" - Taxpayer Name") + CRLF;
+            complete = false;
+        }
+        if (text("txtSortName").isEmpty()) {
+            Forms::SetCaption(field("txtSortName"), CalcSortName(text("txtClientName")));
+        }
+        if (text("txtClientCode").isEmpty()) {
+            message += QStringLiteral(" - Taxpayer Code") + CRLF;
+            complete = false;
+        }
+        if (!readDate(text("dtYearEnd"))) {
+            Forms::SetCaption(field("dtYearEnd"), DesignYearEnd);
+        }
+        if (!complete) {
+            message += QStringLiteral("need to be completed before continuing.");
+            MsgBox(message, vbOKOnly + vbInformation, QStringLiteral("Incomplete Entries!"));
+        }
+        return complete;
+    } catch (const LqError& e) {
+        ErrorExit(e, "VerifyNewModClient");
+        return false;
+    }
+}
+
+void NewModClient_OK()
+{
+    try {
+        HourglassGuard hourglass;
+        const QString mode = Forms::Caption(Forms::Load(RecordDialog));
+        const QString name = text("txtClientName");
+        const QString sortName = text("txtSortName");
+        const QString code = text("txtClientCode");
+        const QString line = text("txtOptLine");
+        const QDate yearEnd = readDate(text("dtYearEnd")).value_or(QDate());
+        bool saved = false;
+        if (mode == NewMode) {
+            frmMain().SetHelpBar(QStringLiteral("Creating new Client"));
+            saved = NewClient(name, sortName, code, line, yearEnd);
+        } else if (mode == ModifyMode) {
+            frmMain().SetHelpBar(QStringLiteral("Saving modifications to Client"));
+            saved = ModClientInfo(name, sortName, code, line, yearEnd);
+        } else {
+            MsgBox(QStringLiteral("dlgNewModClient has incorrect caption!"), vbOKOnly + vbCritical,
+                   QStringLiteral("Error"));
+            closeAndDiscard(RecordDialog);
+            return;
+        }
+        if (saved) {
+            closeAndDiscard(RecordDialog);
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "NewModClient_OK");
+    }
+}
+
+void OpenClient_OK()
+{
+    try {
+        DataControl& dc = clients();
+        if (dc.rowCount() == 0) {
+            MsgBox(QStringLiteral("There are no Taxpayer Files to open. To create a New Taxpayer ")
+                       + QStringLiteral("click on the Cancel button, and then click on the Taxpayer ")
+                       + QStringLiteral("menu, followed by the New Taxpayer File... menu item."),
+                   vbOKOnly + vbInformation, QStringLiteral("No Taxpayer Files"));
+            return;
+        }
+        PointerSaver pointer;
+        ui().setMousePointer(MousePointer::Hourglass);
+        frmMain().SetHelpBar(QStringLiteral("Opening Taxpayer"));
+        const QString code = dc.currentField(QStringLiteral("Client Code")).toStringOrEmpty();
+        closeAndDiscard(ListDialog);
+        if (OpenClient(code)) {
+            openOnlyPortfolio();
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "OpenClient_OK");
+    }
+}
+
+void DelTaxpayer(const QString& sClientCode)
+{
+    try {
+        if (MsgBox(QStringLiteral("Are you sure you want to delete all ")
+                       + QStringLiteral("transactions, files and references ")
+                       + QStringLiteral("within this system to ")
+                       + QStringLiteral("the taxpayer that has a taxpayer code of ") + sClientCode
+                       + QStringLiteral("?"),
+                   vbYesNo + vbExclamation, QStringLiteral("Warning"))
+            != vbYes) {
+            return;
+        }
+        CloseClientFile();
+        if (ProcessEnded()) {
+            return;
+        }
+        // Nothing goes unless exactly one taxpayer has the code: the file and its central row go
+        // together or not at all.
+        const long count = clientRowsWithCode(sClientCode);
+        if (count != 1) {
+            MsgBox(QStringLiteral("One and only one record should be ")
+                       + QStringLiteral("found with this taxpayer code. ") + QString::number(count)
+                       + QStringLiteral(" records were found. Could not remove from central file."),
+                   vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+            return;
+        }
+        DataControl& dc = clients();
+        const QString fileName = dc.currentField(QStringLiteral("File Name")).toStringOrEmpty();
+        // Only a file of the taxpayer folder is ever deleted.
+        if (IsPlainFileName(fileName)) {
+            const QString path = gsTaxpayerPath + fileName;
+            if (!goFileUtil) {
+                throwError(Err::ObjectInvalid,
+                           QStringLiteral("The file utility component is not available."));
+            }
+            if (goFileUtil->FileExists(path) && !QFile::remove(path)) {
+                throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'").arg(path));
+            }
+        }
+        QueryDef qd = gdbCentral.QueryDefs(QStringLiteral("DeleteClient"));
+        qd.setParameter(QStringLiteral("sClientCode"), sClientCode);
+        qd.Execute();
+        qd.Close();
+        dc.Refresh();
+    } catch (const LqError& e) {
+        ErrorExit(e, "DelTaxpayer");
+    }
+}

@@ -1,1 +1,139 @@
 #include "mainwin/f_odport.h"
+
+#include "core/errhndlr.h"
+#include "core/lq1.h"
+#include "core/mainwindow.h"
+#include "core/state.h"
+#include "mainwin/datacontrol.h"
+#include "mainwin/db_port.h"
+#include "platform/db/lqerror.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/interaction.h"
+
+namespace {
+
+const QString Dialog = QStringLiteral("dlgOpenDelPort");
+const QString OpenMode = QStringLiteral("Open Portfolio");
+const QString DeleteMode = QStringLiteral("Delete Portfolio");
+// Set while the dialog is hidden for an opening that did not go through: it is shown again.
+constexpr char ShowAgain[] = "showAgain";
+
+QObject* control(const char* name)
+{
+    return Forms::Control(Dialog, QString::fromLatin1(name));
+}
+
+DataControl& portfolios()
+{
+    auto* dc = qobject_cast<DataControl*>(control("dcPortfolios"));
+    if (!dc) {
+        throwError(Err::ObjectInvalid, QStringLiteral("dcPortfolios is no data source."));
+    }
+    return *dc;
+}
+
+void show(const QString& mode)
+{
+    {
+        HourglassGuard hourglass;
+        QObject* form = Forms::Load(Dialog);
+        Forms::SetCaption(form, mode);
+        Forms::SetVisible(control(mode == OpenMode ? "btnDelete" : "btnOpen"), false);
+        DataControl& dc = portfolios();
+        dc.setDatabaseName(frmMain().GetCurrClientDBName());
+        dc.setRecordSource(QStringLiteral("dlgOpenDelPort"));
+        DoEvents();
+        dc.Refresh();
+    }
+    while (Forms::IsLoaded(Dialog)) {
+        Forms::Load(Dialog)->setProperty(ShowAgain, false);
+        Forms::ShowModal(Dialog);
+        if (!Forms::IsLoaded(Dialog) || !Forms::Load(Dialog)->property(ShowAgain).toBool()) {
+            break;
+        }
+    }
+    Forms::Unload(Dialog);
+}
+
+} // namespace
+
+void ShowOpenPort()
+{
+    try {
+        show(OpenMode);
+    } catch (const LqError& e) {
+        ErrorExit(e, "ShowOpenPort");
+    }
+}
+
+void ShowDelPort()
+{
+    try {
+        show(DeleteMode);
+    } catch (const LqError& e) {
+        ErrorExit(e, "ShowDelPort");
+    }
+}
+
+void OpenDelPort_Open()
+{
+    try {
+        DataControl& dc = portfolios();
+        if (dc.rowCount() == 0) {
+            MsgBox(QStringLiteral("There are no Portfolios to Open. If you would like to create ")
+                       + QStringLiteral("a Portfolio, click on the Portfolio menu, and then ")
+                       + QStringLiteral("the New Portfolio menu item."),
+                   vbOKOnly + vbInformation, QStringLiteral("Can't Open a Portfolio"));
+            return;
+        }
+        PointerSaver pointer;
+        ui().setMousePointer(MousePointer::Hourglass);
+        frmMain().SetHelpBar(QStringLiteral("Opening Portfolio"));
+        QObject* form = Forms::Load(Dialog);
+        Forms::SetVisible(form, false);
+        if (OpenPort(dc.currentField(QStringLiteral("Port Name")).toStringOrEmpty())) {
+            Forms::Unload(Dialog);
+            return;
+        }
+        ui().setMousePointer(MousePointer::Arrow);
+        if (Forms::IsLoaded(Dialog) && !ProcessEnded()) {
+            form->setProperty(ShowAgain, true);
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "OpenDelPort_Open");
+    }
+}
+
+void OpenDelPort_Delete()
+{
+    try {
+        DataControl& dc = portfolios();
+        if (dc.rowCount() == 0) {
+            MsgBox(QStringLiteral("Sorry, there are no Portfolios to Delete."), vbOKOnly + vbInformation,
+                   QStringLiteral("Can't Delete a Portfolio"));
+            return;
+        }
+        PointerSaver pointer;
+        ui().setMousePointer(MousePointer::Hourglass);
+        frmMain().SetHelpBar(QStringLiteral("Deleting Portfolio"));
+        const QString name = dc.currentField(QStringLiteral("Port Name")).toStringOrEmpty();
+        const bool isOpen = State(STATE_QUERY) >= PORTOPEN
+            && frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")) == name;
+        if (MsgBox(QStringLiteral("You are about to delete Portfolio: ") + name + QStringLiteral(". ")
+                       + QStringLiteral("Deleting it will remove the Portfolio and all the ")
+                       + QStringLiteral("securities in it. Are you sure you want to do this?"),
+                   vbYesNo + vbQuestion, QStringLiteral("Delete Portfolio?"))
+            != vbYes) {
+            return;
+        }
+        if (DelPort(name)) {
+            DoEvents();
+            dc.Refresh();
+            if (isOpen) {
+                State(CLIENTOPEN);
+            }
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "OpenDelPort_Delete");
+    }
+}

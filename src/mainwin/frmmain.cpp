@@ -1,12 +1,21 @@
 #include "mainwin/frmmain.h"
 
+#include "core/bkuprest.h"
+#include "core/comp_rep.h"
+#include "core/delbckup.h"
 #include "core/errhndlr.h"
 #include "core/f_fileloc.h"
 #include "core/lq1.h"
+#include "core/state.h"
+#include "mainwin/datagrid.h"
+#include "mainwin/datasource.h"
+#include "mainwin/db_sec.h"
 #include "mainwin/helpviewer.h"
 #include "mainwin/main_dcs.h"
 #include "mainwin/maincommands.h"
 #include "mainwin/mainform.h"
+#include "mainwin/secdisp.h"
+#include "mainwin/seclist.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
@@ -16,9 +25,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -28,9 +39,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
-#include <QStandardItemModel>
 #include <QStyle>
-#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -241,10 +250,10 @@ QLabel* plainLabel(const QString& name, const QString& caption, QWidget* parent)
     return label;
 }
 
-// A data-bound grid under its caption. The grid carries the control name; the columns are as the
-// window defines them, and the data sources fill the rows.
-QWidget* captionedGrid(const QString& name, const QString& caption, const QStringList& columns,
-                       const QList<int>& hiddenColumns, QTableView** grid)
+// A data-bound grid under its caption. The grid carries the control name and shows its data
+// source's rows; the caption is the grid's title.
+QWidget* captionedGrid(const QString& name, const QString& caption, DataSource* source,
+                       DataGrid::Cursor cursor, DataGrid** grid)
 {
     auto* frame = new QWidget;
     auto* layout = new QVBoxLayout(frame);
@@ -258,21 +267,11 @@ QWidget* captionedGrid(const QString& name, const QString& caption, const QStrin
     bold.setBold(true);
     title->setFont(bold);
 
-    auto* view = new QTableView(frame);
+    auto* view = new DataGrid(frame);
     view->setObjectName(name);
     view->setAccessibleName(caption);
-    auto* model = new QStandardItemModel(0, int(columns.size()), view);
-    model->setHorizontalHeaderLabels(columns);
-    view->setModel(model);
-    for (const int c : hiddenColumns) {
-        view->setColumnHidden(c, true);
-    }
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setAlternatingRowColors(true);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
+    view->setCaptionLabel(title);
+    view->setDataSource(source, cursor);
     view->setMinimumHeight(80);
     title->setBuddy(view);
 
@@ -314,11 +313,15 @@ FrmMain::FrmMain()
     auto* body = new QHBoxLayout;
     body->setContentsMargins(M, M, M, M);
     body->setSpacing(M);
-    QTableView* secList = nullptr;
-    QWidget* secListFrame = captionedGrid(
-        QStringLiteral("SSdgSecList"), QStringLiteral("Security List"),
-        { QStringLiteral("Symbol"), QStringLiteral("Optional Line"), QStringLiteral("Sec ID") }, { 2 },
-        &secList);
+    // The data sources of the three grids; the security panel's procedures fill them.
+    auto* dcSecList = new DataSource(QStringLiteral("dcSecList"), secListColumns(), this);
+    new DataSource(QStringLiteral("dcBlocks"), blocksColumns(), this);
+    new DataSource(QStringLiteral("dcTransactions"), transactionsColumns(), this);
+    DataGrid* secList = nullptr;
+    QWidget* secListFrame = captionedGrid(QStringLiteral("SSdgSecList"), QStringLiteral("Security List"),
+                                          dcSecList, DataGrid::Cursor::ChoosesRecord, &secList);
+    secList->setChoosesOnKeys(true);
+    secList->horizontalHeader()->resizeSection(0, fontMetrics().averageCharWidth() * 10);
     m_secList = secList;
     secListFrame->setFixedWidth(210);
     keepPlaceWhenHidden(secListFrame);
@@ -336,6 +339,7 @@ FrmMain::FrmMain()
 
     createHints();
     connectCommands();
+    connectSecurityPanel();
     resize(1000, 680);
     LoadMain();
 }
@@ -501,18 +505,28 @@ QWidget* FrmMain::createSecDisplay()
 
     auto* grids = new QHBoxLayout;
     grids->setSpacing(M);
-    QTableView* blocks = nullptr;
-    QTableView* transactions = nullptr;
-    QWidget* blocksFrame
-        = captionedGrid(QStringLiteral("SSdgBlocks"), QStringLiteral("Block List"),
-                        { QStringLiteral("Block"), QStringLiteral("Block Num") }, { 1 }, &blocks);
+    DataGrid* blocks = nullptr;
+    DataGrid* transactions = nullptr;
+    QWidget* blocksFrame = captionedGrid(QStringLiteral("SSdgBlocks"), QStringLiteral("Block List"),
+                                         findChild<DataSource*>(QStringLiteral("dcBlocks")),
+                                         DataGrid::Cursor::ChoosesRecord, &blocks);
+    blocks->setChoosesOnKeys(true);
     blocksFrame->setFixedWidth(170);
     QWidget* transFrame
         = captionedGrid(QStringLiteral("SSdgTransactions"), QStringLiteral("Transaction List"),
-                        { QStringLiteral("Date"), QStringLiteral("Transaction"), QStringLiteral("Shares"),
-                          QStringLiteral("Cost"), QStringLiteral("Sale Price"), QStringLiteral("Fee"),
-                          QStringLiteral("Notes"), QStringLiteral("Unique ID") },
-                        { 7 }, &transactions);
+                        findChild<DataSource*>(QStringLiteral("dcTransactions")),
+                        DataGrid::Cursor::MovesRecord, &transactions);
+    // Wide enough for the longest texts the columns show, so that the grid rarely needs scrolling.
+    auto widthOf = [this](const char* sample) {
+        return fontMetrics().horizontalAdvance(QLatin1String(sample)) + 16;
+    };
+    QHeaderView* header = transactions->horizontalHeader();
+    header->resizeSection(0, widthOf("00/00/0000"));
+    header->resizeSection(1, widthOf("Stock Div. (10 per 100)"));
+    header->resizeSection(2, widthOf("-00000.00000"));
+    for (int c = 3; c <= 5; ++c) {
+        header->resizeSection(c, widthOf("($000,000.00)"));
+    }
     grids->addWidget(blocksFrame);
     grids->addWidget(transFrame, 1);
 
@@ -644,7 +658,9 @@ void FrmMain::connectCommands()
         m_commands.insert(text(item), [this, procedure = procedure] { (this->*procedure)(); });
     }
     const std::pair<const char*, void (*)()> procedures[] = {
-        { "mnuFileLocate", &RunDlgFileLoc },
+        { "mnuFileLocate", &RunDlgFileLoc },  { "mnuFileCompress", &ShowCompress },
+        { "mnuFileRepair", &ShowRepair },     { "mnuBackupTP", &BackupToDisk },
+        { "mnuRestoreTP", &RestoreFromDisk }, { "mnuDelBackups", &ShowDelBackups },
     };
     for (const auto& [item, procedure] : procedures) {
         m_commands.insert(text(item), procedure);
@@ -806,6 +822,9 @@ void FrmMain::SetControlVisible(const QString& name, bool visible)
         if (w == m_secList) {
             w = w->parentWidget(); // the grid with its caption
         }
+        if (w == m_pnlSecDisplay && !visible) {
+            m_filterList->hide();
+        }
         w->setVisible(visible);
     }
 }
@@ -830,28 +849,24 @@ void FrmMain::SetControlCaption(const QString& name, const QString& caption)
 
 void FrmMain::CloseDataSources()
 {
-    for (const char* name : { "SSdgSecList", "SSdgBlocks", "SSdgTransactions" }) {
-        auto* grid = findChild<QAbstractItemView*>(text(name));
-        if (QAbstractItemModel* model = grid->model()) {
-            model->removeRows(0, model->rowCount());
-        }
+    for (const char* name : { "dcSecList", "dcBlocks", "dcTransactions" }) {
+        findChild<DataSource*>(text(name))->Close();
     }
 }
 
 void FrmMain::ShowSecList()
 {
-    SetControlVisible(QStringLiteral("SSdgSecList"), true);
+    ::ShowSecList();
 }
 
 void FrmMain::HideSecList()
 {
-    SetControlVisible(QStringLiteral("SSdgSecList"), false);
+    ::HideSecList();
 }
 
 void FrmMain::HideSecDisplay()
 {
-    m_filterList->hide();
-    m_pnlSecDisplay->hide();
+    ::HideSecDisplay();
 }
 
 void FrmMain::SetHelpBar(const QString& text)
@@ -1031,6 +1046,9 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event)
             SetHelpBar(hint->text(QGuiApplication::keyboardModifiers()));
         }
     }
+    if (securityPanelEvent(watched, event)) {
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -1064,17 +1082,13 @@ void FrmMain::mnuHelpContents_Click()
                vbOKOnly + vbExclamation, QStringLiteral("Help"));
         return;
     }
-    if (!m_helpViewer) {
-        m_helpViewer = new HelpViewer(this);
-    }
+    m_helpViewer = HelpViewer::of(this);
     m_helpViewer->showContents(m_helpFile);
 }
 
 void FrmMain::mnuHelpOnHelp_Click()
 {
-    if (!m_helpViewer) {
-        m_helpViewer = new HelpViewer(this);
-    }
+    m_helpViewer = HelpViewer::of(this);
     m_helpViewer->showHelpOnHelp();
 }
 
@@ -1090,5 +1104,175 @@ void FrmMain::btnTransSelect_Click()
     if (m_filterList->isVisible()) {
         ResizeSecControls();
         m_filterList->raise();
+        // The keys choose in the list at once.
+        for (QRadioButton* option : m_filterList->findChildren<QRadioButton*>()) {
+            if (option->isChecked()) {
+                option->setFocus(Qt::OtherFocusReason);
+            }
+        }
     }
+}
+
+namespace {
+
+// Moving to another window, or into a menu, is no leaving of a control.
+bool leavesWithinWindow(const QEvent* event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+// The handlers of the security list, the security panel and its grids. Each calls the procedure
+// that does the work; the procedures report their own failures.
+void FrmMain::connectSecurityPanel()
+{
+    auto* secList = static_cast<DataGrid*>(m_secList);
+    connect(secList, &DataGrid::clickedRow, this, [this](int row) { SSdgSecList_Choose(row); });
+    connect(secList, &DataGrid::enteredRow, this, [this](int row) { SSdgSecList_Choose(row); });
+    auto* blocks = findChild<DataGrid*>(QStringLiteral("SSdgBlocks"));
+    connect(blocks, &DataGrid::clickedRow, this, [this](int row) { SSdgBlocks_Choose(row); });
+    connect(blocks, &DataGrid::enteredRow, this, [this](int row) { SSdgBlocks_Choose(row); });
+    auto* transactions = findChild<DataGrid*>(QStringLiteral("SSdgTransactions"));
+    // The Modify Entire items follow the row the user puts the cursor on, by a click or by the keys.
+    connect(transactions, &DataGrid::clickedRow, this, [this] { SSdgTransactions_Click(); });
+    connect(transactions, &DataGrid::cursorMoved, this, [this] { SSdgTransactions_Click(); });
+    connect(transactions, &QAbstractItemView::doubleClicked, this,
+            [this] { RunCommand(QStringLiteral("mnuModifyTrans")); });
+    for (QRadioButton* option : m_filterList->findChildren<QRadioButton*>()) {
+        connect(option, &QRadioButton::clicked, this, [] { SetDisplayTrans(); });
+    }
+    // The filter list closes when the focus leaves it.
+    // The list is the connection's context: the window may be part destroyed when its closing moves
+    // the focus.
+    QWidget* filterList = m_filterList;
+    connect(qApp, &QApplication::focusChanged, filterList, [filterList](QWidget* old, QWidget* now) {
+        if (old && filterList->isAncestorOf(old) && !(now && filterList->isAncestorOf(now))) {
+            filterList->hide();
+        }
+    });
+}
+
+void FrmMain::SSdgSecList_Choose(int row)
+{
+    try {
+        if (row >= 0) {
+            dcSecList().setCurrentRow(row);
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "SSdgSecList_Click");
+        return;
+    }
+    SecList_Select();
+}
+
+void FrmMain::SSdgBlocks_Choose(int row)
+{
+    try {
+        if (row >= 0) {
+            dcBlocks().setCurrentRow(row);
+        }
+        SetHelpBar(QStringLiteral("Loading Transactions"));
+        const std::int16_t kind = DisplayTransIndex();
+        UpdateTransInBlock(kind);
+    } catch (const LqError& e) {
+        ErrorExit(e, "SSdgBlocks_Click");
+    }
+}
+
+void FrmMain::SSdgTransactions_Click()
+{
+    try {
+        const DataSource& transactions = dcTransactions();
+        const QString type
+            = transactions.hasCurrent() ? transactions.Columns(1).toStringOrEmpty() : QString();
+        SetControlEnabled(QStringLiteral("mnuModEntireSell"), type == QLatin1String("Sell"));
+        SetControlEnabled(QStringLiteral("mnuModEntSplit"), type.contains(QLatin1String("Stock Split")));
+        SetControlEnabled(QStringLiteral("mnuModEntSDiv"), type.contains(QLatin1String("Stock Div.")));
+    } catch (const LqError& e) {
+        ErrorExit(e, "SSdgTransactions_Click");
+    }
+}
+
+// A box of the panel saves its text when it is left with a text other than the one last loaded.
+void FrmMain::panelBox_LostFocus(QLineEdit* box)
+{
+    // Closing the portfolio or the taxpayer hides the panel under the focus: nothing is saved then.
+    if (State(STATE_QUERY) != SECOPEN) {
+        return;
+    }
+    const QString name = box->objectName();
+    if (name == QLatin1String("txtSecName")) {
+        if (box->text() != gsSecDispName) {
+            UpdateSecName(gsCurrSecSymbol, box->text());
+        }
+    } else if (name == QLatin1String("txtSecCusip")) {
+        if (box->text() != gsSecDispCusip) {
+            UpdateSecCusip(gsCurrSecSymbol, box->text());
+        }
+    } else if (box->text() != gsSecDisp2ndLine) {
+        if (box->text().size() >= 50) {
+            box->setText(box->text().left(49));
+        }
+        UpdateSec2ndLine(GetCurrPortInfo(QStringLiteral("[Port Name]")), gsCurrSecSymbol, box->text());
+    }
+}
+
+void FrmMain::pnlTotalShares_Click()
+{
+    const bool recalculating = OptionMark(QStringLiteral("mnuRecalcShares"));
+    SetOptionMark(QStringLiteral("mnuRecalcShares"), true);
+    UpdateSharesInSec();
+    SetOptionMark(QStringLiteral("mnuRecalcShares"), recalculating);
+}
+
+bool FrmMain::securityPanelEvent(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && box->parentWidget() == m_pnlSecDisplay) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                focusNextChild();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && leavesWithinWindow(event)) {
+            panelBox_LostFocus(box);
+        }
+        return false;
+    }
+    if (watched->objectName() == QLatin1String("SSdgTransactions") && event->type() == QEvent::FocusOut
+        && leavesWithinWindow(event)) {
+        SetControlEnabled(QStringLiteral("mnuModEntireSell"), false);
+        return false;
+    }
+    if (watched->objectName() == QLatin1String("pnlTotalShares")
+        && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        pnlTotalShares_Click();
+        return true;
+    }
+    auto* option = qobject_cast<QRadioButton*>(watched);
+    if (option && option->parentWidget() == m_filterList && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            SetDisplayTrans();
+            return true;
+        }
+        // The underlined letter of each item chooses it, upper or lower case alike, and applies it
+        // at once, as the arrow keys do: the list never holds a kind the grid does not show.
+        static const QString letters = QStringLiteral("LBRSTDA");
+        const int index = key->text().size() == 1 ? int(letters.indexOf(key->text().toUpper())) : -1;
+        if (index >= 0 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            for (QRadioButton* item : m_filterList->findChildren<QRadioButton*>()) {
+                if (item->property("Index").toInt() == index) {
+                    item->setChecked(true);
+                }
+            }
+            SetDisplayTrans();
+            return true;
+        }
+    }
+    return false;
 }

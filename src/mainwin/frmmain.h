@@ -15,6 +15,7 @@ class HelpViewer;
 class QAbstractItemView;
 class QAction;
 class QFrame;
+class QLineEdit;
 
 // The program's one top-level window: menus, tool bar, name panels, security list and panel, and
 // the help bar with its gauge. Every control carries its name as its object name; tool bar buttons
@@ -104,6 +105,15 @@ private:
     void mnuHelpOnHelp_Click();
     void mnuAbout_Click();
     void btnTransSelect_Click();
+
+    // The security list's, the security panel's and its grids' handlers.
+    void connectSecurityPanel();
+    bool securityPanelEvent(QObject* watched, QEvent* event);
+    void SSdgSecList_Choose(int row);
+    void SSdgBlocks_Choose(int row);
+    void SSdgTransactions_Click();
+    void panelBox_LostFocus(QLineEdit* box);
+    void pnlTotalShares_Click();
 
     QHash<QString, std::function<void()>> m_commands;
     // The menu item that each menu item, tool bar button and action button runs.

@@ -1,8 +1,11 @@
 #include "mainwin/helpviewer.h"
 
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -29,9 +32,25 @@ HelpViewer::HelpViewer(QWidget* parent)
     resize(640, 520);
 }
 
+HelpViewer* HelpViewer::of(QWidget* window)
+{
+    auto* viewer = window->findChild<HelpViewer*>(QString(), Qt::FindDirectChildrenOnly);
+    return viewer ? viewer : new HelpViewer(window);
+}
+
 void HelpViewer::showContents(const QString& helpFile)
 {
     m_browser->setSource(QUrl::fromLocalFile(helpFile), QTextDocument::HtmlResource);
+    present();
+}
+
+void HelpViewer::showTopic(const QString& helpFile, int topic)
+{
+    QUrl url = QUrl::fromLocalFile(helpFile);
+    if (helpFileHasTopic(helpFile, topic)) {
+        url.setFragment(QString::number(topic));
+    }
+    m_browser->setSource(url, QTextDocument::HtmlResource);
     present();
 }
 
@@ -51,4 +70,26 @@ void HelpViewer::present()
     show();
     raise();
     activateWindow();
+}
+
+bool helpFileHasTopic(const QString& helpFile, int topic)
+{
+    if (topic <= 0) {
+        return false;
+    }
+    QFile file(helpFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(file.readAll()));
+    const QString name = QString::number(topic);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorNames().contains(name)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }

@@ -3,6 +3,9 @@
 #include "core/mainwindow.h"
 #include "mainwin/dlgabout.h"
 #include "mainwin/frmmain.h"
+#include "mainwin/helpcontext.h"
+#include "mainwin/securityforms.h"
+#include "mainwin/taxpayerforms.h"
 #include "platform/ui/forms.h"
 
 #include <QCoreApplication>
@@ -30,5 +33,8 @@ MainWindow* makeMainWindow()
 void registerMainWindow()
 {
     setMainWindowMaker(&makeMainWindow);
+    installHelpContext();
     Forms::Register(QStringLiteral("dlgAbout"), [] { return std::make_unique<DlgAbout>(); });
+    registerTaxpayerForms();
+    registerSecurityForms();
 }

@@ -1,1 +1,305 @@
 #include "mainwin/secdisp.h"
+
+#include "core/aux1.h"
+#include "core/db_cent.h"
+#include "core/errhndlr.h"
+#include "core/lq1.h"
+#include "core/mainwindow.h"
+#include "core/query.h"
+#include "mainwin/datasource.h"
+#include "mainwin/f_amsec.h"
+#include "mainwin/seclist.h"
+#include "platform/db/lqerror.h"
+#include "platform/ui/interaction.h"
+#include "sales/db_meth.h"
+
+QString gsSecDispName;
+QString gsSecDispCusip;
+QString gsSecDisp2ndLine;
+
+namespace {
+
+const char* const filterLabels[]
+    = { "All", "Buy", "Reinvestment", "Sell", "Stock Split", "Dividend", "Adjustment" };
+
+void setCaption(const char* control, const QString& text)
+{
+    frmMain().SetControlCaption(QString::fromLatin1(control), text);
+}
+
+Recordset getASecurity(const QString& sSymbol)
+{
+    QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Get a Security"));
+    qd.setParameter(QStringLiteral("sPortName"), frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")));
+    qd.setParameter(QStringLiteral("sSecSymbol"), sSymbol);
+    return qd.OpenRecordset(dbOpenSnapshot);
+}
+
+QString plainDecimal(double value)
+{
+    QString text = QString::number(value, 'f', 5);
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+// The radio buttons of the filter list carry their index.
+QList<QObject*> filterItems()
+{
+    QList<QObject*> items;
+    for (QObject* child : mainWindowControl(QStringLiteral("CSoptDisplayTrans"))->children()) {
+        if (child->property("Index").isValid()) {
+            items << child;
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+std::int16_t DisplayTransIndex()
+{
+    for (QObject* item : filterItems()) {
+        if (item->property("checked").toBool()) {
+            return std::int16_t(item->property("Index").toInt());
+        }
+    }
+    return -1;
+}
+
+void SetDisplayTransIndex(std::int16_t index)
+{
+    for (QObject* item : filterItems()) {
+        if (item->property("Index").toInt() == index) {
+            item->setProperty("checked", true);
+        }
+    }
+}
+
+void ShowSecDisplay(const QString& sSymbol)
+{
+    HourglassGuard hourglass;
+    try {
+        frmMain().SetHelpBar(QStringLiteral("Loading Security"));
+        const QString missing = QString::fromLatin1(SYMBOL_NOT_IN_SSF);
+        QString name = GetSecInfoFromCDB(sSymbol, QStringLiteral("[Sec Name]"));
+        QString cusip = GetSecInfoFromCDB(sSymbol, QStringLiteral("CUSIP"));
+        if (name == missing) {
+            const int answer
+                = MsgBox(QStringLiteral("The Security (Symbol:") + sSymbol + QStringLiteral(") ")
+                             + QStringLiteral("has been deleted from the Security Symbols File. ")
+                             + QLatin1Char('\n') + QStringLiteral("This means that the Symbol and Name ")
+                             + QStringLiteral("will be missing, however any Transactions in the ")
+                             + QStringLiteral("Security should be intact.") + QStringLiteral("\n\n")
+                             + QStringLiteral("Would you like to Add the Security to the ")
+                             + QStringLiteral("Security Symbols File again?"),
+                         vbYesNo + vbQuestion, QStringLiteral("Please Note!"));
+            if (answer == vbYes) {
+                ShowReplaceSecInCDB(sSymbol);
+                name = GetSecInfoFromCDB(sSymbol, QStringLiteral("[Sec Name]"));
+                cusip = GetSecInfoFromCDB(sSymbol, QStringLiteral("CUSIP"));
+            } else {
+                name.clear();
+                cusip.clear();
+            }
+        }
+
+        Recordset rs = getASecurity(sSymbol);
+        if (rs.Eof()) {
+            // The symbol lost its sell method row; it gets one, and the security can be read again.
+            AddSellMethod(sSymbol, SELL_NOT_SELECTED);
+            rs = getASecurity(sSymbol);
+        }
+        // The name box takes no more than the central file holds.
+        mainWindowControl(QStringLiteral("txtSecName"))
+            ->setProperty(
+                "maxLength",
+                gdbCentral.FieldDefOf(QStringLiteral("Securities"), QStringLiteral("Sec Name")).size);
+        setCaption("txtSecName", name);
+        gsSecDispName = name;
+        setCaption("txtSecCusip", cusip);
+        gsSecDispCusip = cusip;
+
+        Value line;
+        Value method;
+        Value secID;
+        if (!rs.Eof()) {
+            line = rs.Fields(QStringLiteral("2nd Line"));
+            method = rs.Fields(QStringLiteral("Sell Method"));
+            secID = rs.Fields(QStringLiteral("Sec ID"));
+        }
+        gsSecDisp2ndLine = line.isNull() ? QStringLiteral(" ") : line.toString();
+        setCaption("txt2ndLine", gsSecDisp2ndLine);
+        if (method.isNull()) {
+            setCaption("lblSellMethod", QString::number(SELL_NOT_SELECTED));
+            AddSellMethod(sSymbol, SELL_NOT_SELECTED);
+        } else {
+            setCaption("lblSellMethod", QString::number(method.toInteger()));
+        }
+
+        DataSource& blocks = dcBlocks();
+        blocks.setDatabase(&gdbClient);
+        if (secID.isNull()) {
+            blocks.clearRecordSource();
+        } else {
+            blocks.setRecordSource(Query_GetBlocksInSec(secID.toLong()));
+        }
+        DoEvents();
+        blocks.Refresh();
+
+        setCaption("lblDisplayTrans", QStringLiteral("All"));
+        SetDisplayTransIndex(0);
+        UpdateTransInBlock(DisplayTransIndex());
+        UpdateSharesInSec();
+
+        rs.Close();
+        frmMain().SetControlVisible(QStringLiteral("pnlSecDisplay"), true);
+        DoEvents();
+    } catch (const LqError& e) {
+        ErrorExit(e, "ShowSecDisplay");
+    }
+}
+
+void HideSecDisplay()
+{
+    try {
+        frmMain().SetControlVisible(QStringLiteral("pnlSecDisplay"), false);
+    } catch (const LqError& e) {
+        ErrorExit(e, "HideSecDisplay");
+    }
+}
+
+void DisplaySecurity(const QString& sSymbol)
+{
+    try {
+        frmMain().SetHelpBar(QStringLiteral("Please Wait"));
+        DataSource& list = dcSecList();
+        // The list's current row moves only to the symbol's row: when the symbol is not listed, it
+        // stays on the security the panel shows.
+        for (int row = 0; row < list.RecordCount(); ++row) {
+            if (list.cell(row, 0).toStringOrEmpty() == sSymbol) {
+                list.setCurrentRow(row);
+                SecList_Select();
+                return;
+            }
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "DisplaySecurity");
+    }
+}
+
+void ModifySecDisplay(const QString& sSymbol, const QString& sSecName, const QString& sCusip)
+{
+    HourglassGuard hourglass;
+    try {
+        const DataSource& list = dcSecList();
+        if (list.hasCurrent() && list.Columns(0).toStringOrEmpty() == sSymbol) {
+            setCaption("txtSecName", sSecName);
+            gsSecDispName = sSecName;
+            setCaption("txtSecCusip", sCusip);
+            gsSecDispCusip = sCusip;
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "ModifySecDisplay");
+    }
+}
+
+void SetDisplayTrans()
+{
+    try {
+        const std::int16_t index = DisplayTransIndex();
+        if (index >= 0 && index <= 6) {
+            UpdateTransInBlock(index);
+            setCaption("lblDisplayTrans", QString::fromLatin1(filterLabels[index]));
+        }
+        frmMain().SetControlVisible(QStringLiteral("CSoptDisplayTrans"), false);
+    } catch (const LqError& e) {
+        ErrorExit(e, "SetDisplayTrans");
+    }
+}
+
+void UpdateTransInBlock(std::int16_t iKind)
+{
+    HourglassGuard hourglass;
+    try {
+        const DataSource& blocks = dcBlocks();
+        DataSource& transactions = dcTransactions();
+        transactions.setDatabase(&gdbClient);
+        if (blocks.hasCurrent()) {
+            transactions.setRecordSource(
+                Query_TransInBlock(blocks.Fields(QStringLiteral("Block No")).toLong(), iKind));
+            DoEvents();
+            transactions.Refresh();
+            setCaption("SSdgTransactions",
+                       QStringLiteral("Transaction List for Block - ")
+                           + blocks.Fields(QStringLiteral("Block ID")).toStringOrEmpty());
+        } else {
+            transactions.clearRecordSource();
+            DoEvents();
+            transactions.Refresh();
+            setCaption("SSdgTransactions", QStringLiteral("Transaction List"));
+        }
+        DoEvents();
+    } catch (const LqError& e) {
+        ErrorExit(e, "UpdateTransInBlock");
+    }
+}
+
+void DisplayBlock(const QString& sBlockID)
+{
+    try {
+        frmMain().SetHelpBar(QStringLiteral("Please Wait"));
+        DoEvents();
+        DataSource& blocks = dcBlocks();
+        const Value shownBlock = blocks.hasCurrent() ? blocks.Fields(QStringLiteral("Block No")) : Value();
+        blocks.Refresh();
+        for (int row = 0; row < blocks.RecordCount(); ++row) {
+            if (blocks.cell(row, 0).toStringOrEmpty() == sBlockID) {
+                blocks.setCurrentRow(row);
+                UpdateTransInBlock(DisplayTransIndex());
+                return;
+            }
+        }
+        // The label is not listed: the block whose transactions are on screen stays selected, and
+        // when it is gone, the selected block's transactions are shown.
+        for (int row = 0; row < blocks.RecordCount(); ++row) {
+            if (blocks.cell(row, 1) == shownBlock) {
+                blocks.setCurrentRow(row);
+                return;
+            }
+        }
+        UpdateTransInBlock(DisplayTransIndex());
+    } catch (const LqError& e) {
+        ErrorExit(e, "DisplayBlock");
+    }
+}
+
+void UpdateSharesInSec()
+{
+    try {
+        if (!frmMain().OptionMark(QStringLiteral("mnuRecalcShares"))) {
+            setCaption("pnlTotalShares", QStringLiteral("Recalculate"));
+            return;
+        }
+        HourglassGuard hourglass;
+        frmMain().SetHelpBar(QStringLiteral("Calculating Total Shares"));
+        QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Total Shares Per Table"));
+        qd.setParameter(QStringLiteral("lSecID"), dcSecList().Columns(2));
+        Recordset rs = qd.OpenRecordset(dbOpenSnapshot);
+        double sum = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const Value total = rs.Fields(QStringLiteral("Total Shares"));
+            if (!total.isNull()) {
+                sum += total.toDouble();
+            }
+        }
+        rs.Close();
+        setCaption("pnlTotalShares", plainDecimal(RoundDouble(sum, 5)));
+    } catch (const LqError& e) {
+        ErrorExit(e, "UpdateSharesInSec");
+    }
+}

@@ -1,1 +1,19 @@
 #pragma once
+
+// The taxpayer file's Sell Method table: one method code per security symbol, for every portfolio
+// of the file that holds the symbol. Rows are never deleted, so a symbol added again finds its old
+// method.
+
+#include <QString>
+
+#include <cstdint>
+
+// The sell method codes.
+constexpr std::int16_t SELL_SPECIFIC_ID = 0;
+constexpr std::int16_t SELL_FIFO = 1;
+constexpr std::int16_t SELL_AVERAGE_SINGLE = 2;
+constexpr std::int16_t SELL_AVERAGE_DOUBLE = 3;
+constexpr std::int16_t SELL_NOT_SELECTED = 255;
+
+// Adds the symbol's row with the code when the table has none; an existing row keeps its code.
+void AddSellMethod(const QString& sSymbol, std::int16_t iMethod);

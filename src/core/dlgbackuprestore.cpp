@@ -1,0 +1,65 @@
+#include "core/dlgbackuprestore.h"
+
+#include "core/maintenancewidgets.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QPushButton>
+
+namespace {
+
+QLabel* label(const char* name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QLabel* folder(const char* name, QWidget* parent)
+{
+    QLabel* l = label(name, QString(), parent);
+    l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setMinimumWidth(l->fontMetrics().averageCharWidth() * 40);
+    return l;
+}
+
+} // namespace
+
+DlgBackupRestore::DlgBackupRestore(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgBackupRestore"));
+    setWindowTitle(QStringLiteral("Backup - Restore"));
+
+    auto* folders = new QGridLayout;
+    folders->addWidget(label("lblSSFTitle", QStringLiteral("Folder for Central Security Symbol File:"), this),
+                       0, 0);
+    folders->addWidget(folder("lblSSFfolder", this), 0, 1);
+    folders->addWidget(label("lblTaxpayerTitle", QStringLiteral("Folder for taxpayer files:"), this), 1, 0);
+    folders->addWidget(folder("lblTaxpayerFolder", this), 1, 1);
+    folders->setColumnStretch(1, 1);
+
+    auto* txtBakInfo = new TextBox(this);
+    txtBakInfo->setObjectName(QStringLiteral("txtBakInfo"));
+    txtBakInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtBakInfo->setMinimumSize(txtBakInfo->fontMetrics().averageCharWidth() * 70,
+                               txtBakInfo->fontMetrics().lineSpacing() * 18);
+
+    auto* btnClose = new QPushButton(QStringLiteral("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setDefault(true);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(btnClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(folders);
+    layout->addWidget(txtBakInfo, 1);
+    layout->addLayout(bottom);
+
+    setTabOrder(txtBakInfo, btnClose);
+    btnClose->setFocus();
+}

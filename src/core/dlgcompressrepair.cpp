@@ -1,0 +1,263 @@
+#include "core/dlgcompressrepair.h"
+
+#include "core/comp_rep.h"
+#include "core/maintenancewidgets.h"
+
+#include <QAbstractItemView>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QString CompressCaption = QStringLiteral("Compress Files");
+const QString RepairCaption = QStringLiteral("Repair Files");
+
+bool isEnter(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+OptionList::OptionList(const QStringList& captions, QWidget* parent)
+    : QWidget(parent)
+    , m_group(new QButtonGroup(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* button = new QRadioButton(captions.at(i), this);
+        m_group->addButton(button, i);
+        layout->addWidget(button);
+        button->installEventFilter(this);
+    }
+}
+
+int OptionList::value() const
+{
+    return m_group->checkedId();
+}
+
+void OptionList::setValue(int value)
+{
+    if (QAbstractButton* button = m_group->button(value)) {
+        button->setChecked(true);
+    }
+}
+
+QList<QRadioButton*> OptionList::buttons() const
+{
+    QList<QRadioButton*> result;
+    for (QAbstractButton* b : m_group->buttons()) {
+        result << static_cast<QRadioButton*>(b);
+    }
+    return result;
+}
+
+bool OptionList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        static const int keys[] = { Qt::Key_N, Qt::Key_A, Qt::Key_S };
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        for (int i = 0; i < 3; ++i) {
+            if (key == keys[i] && m_group->button(i)) {
+                m_group->button(i)->setChecked(true);
+                m_group->button(i)->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+DataCombo::DataCombo(QWidget* parent)
+    : QComboBox(parent)
+{
+    view()->installEventFilter(this);
+}
+
+QVariantList DataCombo::rows() const
+{
+    QVariantList result;
+    for (int i = 0; i < count(); ++i) {
+        result << itemData(i);
+    }
+    return result;
+}
+
+void DataCombo::setRows(const QVariantList& rows)
+{
+    clear();
+    for (const QVariant& row : rows) {
+        addItem(row.toStringList().value(0), row);
+    }
+    setCurrentIndex(-1);
+}
+
+QStringList DataCombo::selectedRow() const
+{
+    return currentIndex() < 0 ? QStringList() : currentData().toStringList();
+}
+
+bool DataCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        const int row = view()->currentIndex().row();
+        hidePopup();
+        if (row >= 0) {
+            setCurrentIndex(row);
+            emit activated(row);
+        }
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+DlgCompressRepair::DlgCompressRepair(QWidget* parent)
+    : QDialog(parent)
+    , m_hints(new HelpBarHints(this))
+{
+    setObjectName(QStringLiteral("dlgCompressRepair"));
+
+    auto* pnlMain = new CaptionPanel(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+
+    auto* chkSecFile = new QCheckBox(QStringLiteral("Security Symbols File"), pnlMain);
+    chkSecFile->setObjectName(QStringLiteral("chkSecFile"));
+
+    auto* picOptbox = new QFrame(pnlMain);
+    picOptbox->setObjectName(QStringLiteral("picOptbox"));
+    picOptbox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* options
+        = new OptionList({ QStringLiteral("&No Taxpayer Files"), QStringLiteral("&All Taxpayer Files"),
+                           QStringLiteral("&Single Taxpayer File") },
+                         picOptbox);
+    options->setObjectName(QStringLiteral("CSoptClientFiles"));
+    options->setValue(0);
+    auto* list = new DataCombo(picOptbox);
+    list->setObjectName(QStringLiteral("SScboClientFile"));
+    list->setMinimumContentsLength(30);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents); // a long name widens the dialog
+    auto* listRow = new QHBoxLayout;
+    // The list belongs to the third choice and stands under it.
+    listRow->addSpacing(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) + 8);
+    listRow->addWidget(list, 1);
+    auto* box = new QVBoxLayout(picOptbox);
+    box->addWidget(options);
+    box->addLayout(listRow);
+
+    auto* btnCompress = new QPushButton(QStringLiteral("Compress"), pnlMain);
+    btnCompress->setObjectName(QStringLiteral("btnCompress"));
+    auto* btnRepair = new QPushButton(QStringLiteral("Repair"), pnlMain);
+    btnRepair->setObjectName(QStringLiteral("btnRepair"));
+    auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlMain);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    // Compress and Repair share one place; only the button of the mode is shown.
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(btnCompress);
+    buttons->addWidget(btnRepair);
+    buttons->addWidget(btnCancel);
+    buttons->addStretch(1);
+
+    auto* choices = new QVBoxLayout;
+    choices->addWidget(chkSecFile);
+    choices->addWidget(picOptbox);
+    auto* body = new QHBoxLayout;
+    body->addLayout(choices, 1);
+    body->addSpacing(12);
+    body->addLayout(buttons);
+    static_cast<QVBoxLayout*>(pnlMain->layout())->addLayout(body);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pnlMain);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(chkSecFile, options->buttons().value(0));
+    setTabOrder(options->buttons().value(0), options->buttons().value(1));
+    setTabOrder(options->buttons().value(1), options->buttons().value(2));
+    setTabOrder(options->buttons().value(2), list);
+    setTabOrder(list, btnCompress);
+    setTabOrder(btnCompress, btnRepair);
+    setTabOrder(btnRepair, btnCancel);
+
+    chkSecFile->installEventFilter(this);
+    for (QRadioButton* b : options->buttons()) {
+        b->installEventFilter(this);
+    }
+    list->installEventFilter(this);
+
+    connect(list, qOverload<int>(&QComboBox::activated), options, [options] { options->setValue(2); });
+    connect(btnCompress, &QPushButton::clicked, this, [] { Button_Compress(); });
+    connect(btnRepair, &QPushButton::clicked, this, [] { Button_Repair(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_hints->add(btnCompress, [this] {
+        return byMode(QStringLiteral("Click here to Compress the files you have selected."), QString());
+    });
+    m_hints->add(btnRepair, [this] {
+        return byMode(QString(), QStringLiteral("Click here to Repair the files you have selected."));
+    });
+    m_hints->add(btnCancel, [this] {
+        return byMode(QStringLiteral("Click here to cancel Compressing any files"),
+                      QStringLiteral("Click here to cancel Repairing any files"));
+    });
+    m_hints->add(chkSecFile, [this] {
+        return byMode(QStringLiteral("Click here if you want to Compress the Security Symbols File"),
+                      QStringLiteral("Click here if you want to Repair the Security Symbols File"));
+    });
+    const HelpBarHints::Text optionsHint = [this] {
+        return byMode(QStringLiteral("Select which Taxpayer files you want Compressed by clicking on the "
+                                     "appropriate button"),
+                      QStringLiteral("Select which Taxpayer files you want Repaired by clicking on the "
+                                     "appropriate button"));
+    };
+    m_hints->add(picOptbox, optionsHint);
+    m_hints->add(options, optionsHint);
+    for (QRadioButton* b : options->buttons()) {
+        m_hints->add(b, optionsHint);
+    }
+    m_hints->add(
+        pnlMain, [] { return std::optional<QString>(QString()); }, HelpBarHints::OnMouse);
+}
+
+std::optional<QString> DlgCompressRepair::byMode(const QString& compress, const QString& repair) const
+{
+    const QString caption = windowTitle();
+    if (caption == CompressCaption) {
+        return compress;
+    }
+    if (caption == RepairCaption) {
+        return repair;
+    }
+    return std::nullopt;
+}
+
+// The help topic follows the caption, set each time the dialog comes up.
+bool DlgCompressRepair::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
+        setProperty("helpContextID", windowTitle() == CompressCaption ? 235 : 239);
+    }
+    return QDialog::event(event);
+}
+
+// Enter in the choices moves on to the next control instead of pressing a button.
+bool DlgCompressRepair::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isEnter(event)) {
+        focusNextChild();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/ui/widgetunit.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QVariantList>
+
+#include <optional>
+
+class HelpBarHints;
+class QButtonGroup;
+class QRadioButton;
+
+// The option list "CSoptClientFiles": no, all or one taxpayer file, as its Value 0, 1 or 2. The
+// letters N, A and S choose too.
+class OptionList : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int Value READ value WRITE setValue)
+
+public:
+    OptionList(const QStringList& captions, QWidget* parent = nullptr);
+    int value() const;
+    void setValue(int value);
+    QList<QRadioButton*> buttons() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QButtonGroup* m_group;
+};
+
+// The taxpayer list "SScboClientFile": shows the first column of its rows (the taxpayer's name) and
+// gives the whole row picked. Space opens the list, and in the open list takes the highlighted row.
+class DataCombo : public QComboBox
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ currentText)
+    Q_PROPERTY(QVariantList Rows READ rows WRITE setRows)
+    Q_PROPERTY(QStringList SelectedRow READ selectedRow)
+
+public:
+    explicit DataCombo(QWidget* parent = nullptr);
+    QVariantList rows() const;
+    void setRows(const QVariantList& rows);
+    QStringList selectedRow() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// "Compress Files" or "Repair Files", by caption: the Security Symbols File and which taxpayer files.
+class DlgCompressRepair : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DlgCompressRepair(QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The text of a mode: the first in compress mode, the second in repair mode, none otherwise.
+    std::optional<QString> byMode(const QString& compress, const QString& repair) const;
+
+    HelpBarHints* m_hints;
+};

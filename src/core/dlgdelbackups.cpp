@@ -1,0 +1,93 @@
+#include "core/dlgdelbackups.h"
+
+#include "core/delbckup.h"
+#include "core/maintenancewidgets.h"
+
+#include <QGridLayout>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+QLabel* note(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton* pictureButton(const char* name, const QString& text, QStyle::StandardPixmap picture,
+                           QWidget* parent)
+{
+    auto* button = new QPushButton(parent->style()->standardIcon(picture), text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+} // namespace
+
+DlgDelBackups::DlgDelBackups(QWidget* parent)
+    : QDialog(parent)
+    , m_hints(new HelpBarHints(this))
+{
+    setObjectName(QStringLiteral("dlgDelBackups"));
+    setWindowTitle(QStringLiteral("Delete Backup Files"));
+
+    auto* pnlMain = new CaptionPanel(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+
+    QLabel* lblNote1
+        = note("lblNote1",
+               QStringLiteral("Deleting backup files will remove all backup files created by the Quillon "
+                              "from your Hard Drive. For more information on backup files click on the "
+                              "'Notes' button."),
+               pnlMain);
+    lblNote1->setWordWrap(true);
+    lblNote1->setMinimumWidth(lblNote1->fontMetrics().averageCharWidth() * 50);
+    QLabel* lblNote2 = note("lblNote2", QStringLiteral("To delete backup files click here ->"), pnlMain);
+    QLabel* lblNote3 = note(
+        "lblNote3",
+        QStringLiteral("To exit this form without deleting backup files click here        ---------->"),
+        pnlMain);
+
+    QPushButton* btnNotes
+        = pictureButton("btnNotes", QStringLiteral("Notes"), QStyle::SP_MessageBoxInformation, pnlMain);
+    QPushButton* btnDelete
+        = pictureButton("btnDelete", QStringLiteral("Delete"), QStyle::SP_TrashIcon, pnlMain);
+    QPushButton* btnClose
+        = pictureButton("btnClose", QStringLiteral("Close"), QStyle::SP_DialogCloseButton, pnlMain);
+
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(12);
+    grid->addWidget(lblNote1, 0, 0);
+    grid->addWidget(btnNotes, 0, 1, Qt::AlignVCenter);
+    grid->addWidget(lblNote2, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(btnDelete, 1, 1);
+    grid->addWidget(lblNote3, 2, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(btnClose, 2, 1);
+    grid->setColumnStretch(0, 1);
+    static_cast<QVBoxLayout*>(pnlMain->layout())->addLayout(grid);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pnlMain);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(btnNotes, btnDelete);
+    setTabOrder(btnDelete, btnClose);
+
+    connect(btnDelete, &QPushButton::clicked, this, [] { DelBackups_Delete(); });
+    connect(btnNotes, &QPushButton::clicked, this, [] { DelBackups_Notes(); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_hints->add(btnDelete, [] { return QStringLiteral("Click here to delete all backup files"); });
+    m_hints->add(btnNotes, [] {
+        return QStringLiteral("Click here for more information on backup files and deleting them");
+    });
+    m_hints->add(btnClose, [] {
+        return QStringLiteral("Click here to close this form without deleting backup files");
+    });
+    m_hints->add(
+        pnlMain, [] { return std::optional<QString>(QString()); }, HelpBarHints::OnMouse);
+}

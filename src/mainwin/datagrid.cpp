@@ -1,0 +1,126 @@
+#include "mainwin/datagrid.h"
+
+#include "mainwin/datasource.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+
+DataGrid::DataGrid(QWidget* parent)
+    : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    // Tab leaves the grid for the next control.
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
+}
+
+void DataGrid::setDataSource(DataSource* source, Cursor cursor)
+{
+    m_source = source;
+    m_cursor = cursor;
+    setModel(source);
+    for (int c = 0; c < source->columns().size(); ++c) {
+        setColumnHidden(c, !source->columns()[c].shown);
+    }
+    connect(source, &DataSource::currentRowChanged, this, &DataGrid::showCurrentRecord);
+    connect(source, &DataSource::redrawChanged, this, [this](bool on) {
+        setUpdatesEnabled(on);
+        viewport()->setUpdatesEnabled(on);
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { cursorChanged(current); });
+    showCurrentRecord();
+}
+
+QString DataGrid::title() const
+{
+    return m_caption ? m_caption->text() : QString();
+}
+
+void DataGrid::setTitle(const QString& title)
+{
+    if (m_caption) {
+        m_caption->setText(title);
+    }
+}
+
+void DataGrid::showCurrentRecord()
+{
+    if (!m_source || !selectionModel()) {
+        return;
+    }
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
+    const int row = m_source->currentRow();
+    int column = 0;
+    while (column < m_source->columnCount() - 1 && isColumnHidden(column)) {
+        ++column;
+    }
+    if (row < 0) {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    const QModelIndex index = m_source->index(row, column);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void DataGrid::cursorChanged(const QModelIndex& current)
+{
+    if (m_syncing || m_cursor != Cursor::MovesRecord || !m_source || !current.isValid()) {
+        return;
+    }
+    if (current.row() != m_source->currentRow() && current.row() < m_source->RecordCount()) {
+        m_source->setCurrentRow(current.row());
+        emit cursorMoved(current.row());
+    }
+}
+
+QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex& index, const QEvent*) const
+{
+    // The selection shows the current record and nothing else: the user never widens or clears it.
+    if (m_cursor == Cursor::ChoosesRecord || !index.isValid()) {
+        return QItemSelectionModel::NoUpdate;
+    }
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (m_choosesOnKeys && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit enteredRow(currentIndex().row());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    QTableView::mousePressEvent(event);
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && m_pressed) {
+        m_pressed = false;
+        if (viewport()->rect().contains(event->position().toPoint())) {
+            emit clickedRow(indexAt(event->position().toPoint()).row());
+        }
+    }
+}

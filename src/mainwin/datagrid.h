@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/ui/widgetunit.h"
+
+#include "mainwin/datasource.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTableView>
+
+// A grid bound to a data source: it shows the source's rows and selects its current record. Its
+// caption is the label above it ("title", so that captions are set by the control's name).
+//
+// A grid whose selected row is what the window shows (the security list, the blocks) keeps the
+// selection on the current record: moving the cursor with the keys moves only the cursor, and its
+// owner makes a row the current record when the user clicks it or presses Enter or Space on it. In
+// any other grid the cursor moves the current record.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title WRITE setTitle)
+
+public:
+    enum class Cursor
+    {
+        MovesRecord,
+        ChoosesRecord
+    };
+
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    void setDataSource(DataSource* source, Cursor cursor);
+    DataSource* dataSource() const { return m_source; }
+    void setCaptionLabel(QLabel* label) { m_caption = label; }
+    QString title() const;
+    void setTitle(const QString& title);
+    // Enter and Space are the grid's own keys (enteredRow), not the view's.
+    void setChoosesOnKeys(bool on) { m_choosesOnKeys = on; }
+
+signals:
+    // A click, on a row or below the rows (-1).
+    void clickedRow(int row);
+    // Enter or Space, on the cursor's row.
+    void enteredRow(int row);
+    // The user moved the cursor, and with it the current record, to the row.
+    void cursorMoved(int row);
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void showCurrentRecord();
+    void cursorChanged(const QModelIndex& current);
+
+    QPointer<DataSource> m_source;
+    QPointer<QLabel> m_caption;
+    Cursor m_cursor = Cursor::MovesRecord;
+    bool m_choosesOnKeys = false;
+    bool m_syncing = false;
+    bool m_pressed = false;
+};

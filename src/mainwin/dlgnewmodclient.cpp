@@ -1,0 +1,210 @@
+#include "mainwin/dlgnewmodclient.h"
+
+#include "core/aux1.h"
+#include "mainwin/dialoghints.h"
+#include "mainwin/f_client.h"
+#include "platform/ui/forms.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+namespace {
+
+const QString NewMode = QStringLiteral("New Taxpayer");
+const QString ModifyMode = QStringLiteral("Modify Taxpayer");
+
+// Turns what is typed or pasted into upper case as it comes in.
+class UpperCase : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        const QString upper = input.toUpper();
+        if (upper.size() != input.size()) {
+            pos += int(upper.size() - input.size());
+        }
+        input = upper;
+        return Acceptable;
+    }
+};
+
+QLineEdit* textBox(const char* name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+QLabel* labelFor(const QString& caption, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+DlgNewModClient::DlgNewModClient(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("New Modify Taxpayer"));
+
+    auto* pnlClientInfo = new QFrame(this);
+    pnlClientInfo->setObjectName(QStringLiteral("pnlClientInfo"));
+    pnlClientInfo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+
+    m_name = textBox("txtClientName", pnlClientInfo);
+    m_calcSortName = new QPushButton(QStringLiteral("&Sort Name"), pnlClientInfo);
+    m_calcSortName->setObjectName(QStringLiteral("btnCalcSortName"));
+    m_calcSortName->setAutoDefault(false);
+    m_sortName = textBox("txtSortName", pnlClientInfo);
+    m_code = textBox("txtClientCode", pnlClientInfo);
+    m_code->setValidator(new UpperCase(m_code));
+    m_optLine = textBox("txtOptLine", pnlClientInfo);
+    // A month/day/year date box: the blanks of the mask are the empty date.
+    m_yearEnd = textBox("dtYearEnd", pnlClientInfo);
+    m_yearEnd->setInputMask(QStringLiteral("99/99/9999; "));
+    m_yearEnd->setText(QStringLiteral("01/01/1990"));
+    m_yearEnd->setFixedWidth(m_yearEnd->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+
+    const int wide = fontMetrics().averageCharWidth() * 56;
+    for (QLineEdit* edit : { m_name, m_sortName, m_optLine }) {
+        edit->setMinimumWidth(wide);
+    }
+    m_code->setMinimumWidth(wide / 2);
+
+    auto* fields = new QGridLayout(pnlClientInfo);
+    fields->setColumnStretch(1, 1);
+    fields->addWidget(labelFor(QStringLiteral("Taxpayer &Name:"), m_name, pnlClientInfo), 0, 0);
+    fields->addWidget(m_name, 0, 1, 1, 2);
+    auto* calcHint
+        = new QLabel(QStringLiteral("If this is not a Business name, click here ->"), pnlClientInfo);
+    calcHint->setTextFormat(Qt::PlainText);
+    calcHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fields->addWidget(calcHint, 1, 0, 1, 2);
+    fields->addWidget(m_calcSortName, 1, 2);
+    fields->addWidget(labelFor(QStringLiteral("So&rt Name:"), m_sortName, pnlClientInfo), 2, 0);
+    fields->addWidget(m_sortName, 2, 1, 1, 2);
+    fields->addWidget(labelFor(QStringLiteral("Taxpayer &Code:"), m_code, pnlClientInfo), 3, 0);
+    fields->addWidget(m_code, 3, 1, Qt::AlignLeft);
+    fields->addWidget(labelFor(QStringLiteral("O&ptional Line:"), m_optLine, pnlClientInfo), 4, 0);
+    fields->addWidget(m_optLine, 4, 1, 1, 2);
+    fields->addWidget(labelFor(QStringLiteral("&Year End Date:"), m_yearEnd, pnlClientInfo), 5, 0);
+    fields->addWidget(m_yearEnd, 5, 1, Qt::AlignLeft);
+
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    // Enter never presses OK from a field: no button is the default.
+    for (QPushButton* b : { m_ok, m_cancel }) {
+        b->setAutoDefault(false);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pnlClientInfo);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(m_name, m_calcSortName);
+    setTabOrder(m_calcSortName, m_sortName);
+    setTabOrder(m_sortName, m_code);
+    setTabOrder(m_code, m_optLine);
+    setTabOrder(m_optLine, m_yearEnd);
+    setTabOrder(m_yearEnd, m_ok);
+    setTabOrder(m_ok, m_cancel);
+
+    connect(m_calcSortName, &QPushButton::clicked, this, [this] { btnCalcSortName_Click(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { btnOK_Click(); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_hints = new DialogHints(this);
+    m_hints->set(m_name, QStringLiteral("Enter the Taxpayer's Name, for example: John H. Doe"));
+    m_hints->set(m_calcSortName,
+                 QStringLiteral("If this Taxpayer is not a business, click here to generate a Sort Name"));
+    m_hints->set(m_sortName, QStringLiteral("Enter the Taxpayer's sort name, for example: Doe, John H."));
+    m_hints->set(m_code, QStringLiteral("Enter the Taxpayer's unique reference code, for example DOE01."));
+    m_hints->set(m_optLine, QStringLiteral("Enter any additional information about the Taxpayer"));
+    m_hints->set(m_yearEnd, QStringLiteral("Enter the Year End Date that this Taxpayer uses."));
+    const auto byMode = [this](const QString& whenNew, const QString& whenModify) {
+        return [this, whenNew, whenModify]() -> std::optional<QString> {
+            if (windowTitle() == NewMode) {
+                return whenNew;
+            }
+            if (windowTitle() == ModifyMode) {
+                return whenModify;
+            }
+            return std::nullopt;
+        };
+    };
+    m_hints->set(m_ok,
+                 byMode(QStringLiteral("Click here to create a file for this Taxpayer"),
+                        QStringLiteral("Click here to modify the file for this Taxpayer")));
+    m_hints->set(m_cancel,
+                 byMode(QStringLiteral("Click here to cancel the creation of this Taxpayer"),
+                        QStringLiteral("Click here to cancel modifications to this Taxpayer")),
+                 DialogHints::FocusOnly);
+    m_hints->set(pnlClientInfo, QString(), DialogHints::MouseOnly);
+    m_hints->install();
+
+    for (QWidget* w : std::initializer_list<QWidget*> { m_name, m_sortName, m_code, m_optLine, m_yearEnd,
+                                                        m_calcSortName }) {
+        w->installEventFilter(this);
+    }
+}
+
+void DlgNewModClient::done(int result)
+{
+    QDialog::done(result);
+    Forms::Unload(objectName());
+}
+
+bool DlgNewModClient::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched != m_calcSortName) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && (watched == m_calcSortName || watched == m_sortName)) {
+        // Only a move within the dialog counts, not a message box or another window taking over.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            fillEmptySortName();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DlgNewModClient::fillEmptySortName()
+{
+    if (m_sortName->text().isEmpty()) {
+        m_sortName->setText(m_name->text());
+    }
+}
+
+void DlgNewModClient::btnCalcSortName_Click()
+{
+    m_sortName->setText(CalcSortName(m_name->text()));
+}
+
+void DlgNewModClient::btnOK_Click()
+{
+    if (VerifyNewModClient()) {
+        NewModClient_OK();
+    }
+}

@@ -1,0 +1,142 @@
+#include "mainwin/dlgnewmodport.h"
+
+#include "mainwin/dialoghints.h"
+#include "mainwin/f_nmport.h"
+#include "platform/ui/forms.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString NewMode = QStringLiteral("New Portfolio");
+const QString ModifyMode = QStringLiteral("Modify Portfolio Info");
+
+} // namespace
+
+DlgNewModPort::DlgNewModPort(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("New or Modify Portfolio"));
+
+    auto* pnlMain = new QFrame(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    pnlMain->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+
+    auto* pnlClientName = new QLabel(pnlMain);
+    pnlClientName->setObjectName(QStringLiteral("pnlClientName"));
+    pnlClientName->setTextFormat(Qt::PlainText);
+    pnlClientName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlClientName->setAlignment(Qt::AlignCenter);
+    pnlClientName->setMargin(3);
+    pnlClientName->setAccessibleName(QStringLiteral("Taxpayer"));
+    QFont bold = pnlClientName->font();
+    bold.setBold(true);
+    pnlClientName->setFont(bold);
+
+    m_name = new QLineEdit(pnlMain);
+    m_name->setObjectName(QStringLiteral("txtPortName"));
+    m_line = new QLineEdit(pnlMain);
+    m_line->setObjectName(QStringLiteral("txt2ndLine"));
+    const int wide = fontMetrics().averageCharWidth() * 56;
+    m_name->setMinimumWidth(wide);
+    m_line->setMinimumWidth(wide);
+    auto* nameLabel = new QLabel(QStringLiteral("Portfolio &Name:"), pnlMain);
+    nameLabel->setBuddy(m_name);
+    auto* lineLabel = new QLabel(QStringLiteral("O&ptional Line:"), pnlMain);
+    lineLabel->setBuddy(m_line);
+
+    auto* fields = new QGridLayout(pnlMain);
+    fields->setColumnStretch(1, 1);
+    fields->addWidget(pnlClientName, 0, 0, 1, 2);
+    fields->addWidget(nameLabel, 1, 0);
+    fields->addWidget(m_name, 1, 1);
+    fields->addWidget(lineLabel, 2, 0);
+    fields->addWidget(m_line, 2, 1);
+
+    auto* btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* b : { btnOK, btnCancel }) {
+        b->setAutoDefault(false);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pnlMain);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(m_name, m_line);
+    setTabOrder(m_line, btnOK);
+    setTabOrder(btnOK, btnCancel);
+
+    connect(btnOK, &QPushButton::clicked, this, [] { NewModPort_OK(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    const auto byMode = [this](const QString& whenNew, const QString& whenModify) {
+        return [this, whenNew, whenModify]() -> std::optional<QString> {
+            if (windowTitle() == NewMode) {
+                return whenNew;
+            }
+            if (windowTitle() == ModifyMode) {
+                return whenModify;
+            }
+            return std::nullopt;
+        };
+    };
+    auto* hints = new DialogHints(this);
+    hints->set(m_name, QStringLiteral("Enter a name to identify this Portfolio by"));
+    hints->set(m_line, QStringLiteral("Enter any additional information about this Portfolio here"));
+    hints->set(btnOK,
+               byMode(QStringLiteral("Click here to create this Portfolio"),
+                      QStringLiteral("Click here to save these modifications")));
+    hints->set(btnCancel,
+               byMode(QStringLiteral("Click here to cancel creating this Portfolio"),
+                      QStringLiteral("Click here to cancel these modifications")));
+    hints->set(pnlClientName,
+               byMode(QStringLiteral("This is the Taxpayer File you are adding a Portfolio to"),
+                      QStringLiteral("This is the Taxpayer File the Portfolio is in")),
+               DialogHints::MouseOnly);
+    hints->set(pnlMain, QString(), DialogHints::MouseOnly);
+    hints->install();
+
+    m_name->installEventFilter(this);
+    m_line->installEventFilter(this);
+}
+
+void DlgNewModPort::done(int result)
+{
+    QDialog::done(result);
+    Forms::Unload(objectName());
+}
+
+bool DlgNewModPort::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && watched == m_name) {
+        // Only a move within the dialog counts, not a message box or another window taking over.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+            && m_name->text().isEmpty()) {
+            m_name->setText(QStringLiteral(" "));
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

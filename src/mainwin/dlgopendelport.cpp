@@ -1,0 +1,124 @@
+#include "mainwin/dlgopendelport.h"
+
+#include "mainwin/datacontrol.h"
+#include "mainwin/dialoghints.h"
+#include "mainwin/f_odport.h"
+#include "mainwin/listgrid.h"
+#include "platform/ui/forms.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString OpenMode = QStringLiteral("Open Portfolio");
+const QString DeleteMode = QStringLiteral("Delete Portfolio");
+
+} // namespace
+
+DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Open or Delete Portfolio"));
+
+    auto* pnlMain = new QFrame(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    pnlMain->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+
+    m_portfolios = new DataControl({ { QStringLiteral("Name"), QStringLiteral("Port Name") },
+                                     { QStringLiteral("Optional Line"), QStringLiteral("2nd Line") } },
+                                   this);
+    m_portfolios->setObjectName(QStringLiteral("dcPortfolios"));
+    m_grid = new ListGrid(m_portfolios, pnlMain);
+    m_grid->setObjectName(QStringLiteral("SSdgPortfolios"));
+    m_grid->horizontalHeader()->resizeSection(0, fontMetrics().averageCharWidth() * 58);
+    m_grid->setMinimumSize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 12);
+    QWidget* captionedGrid = m_grid->captioned(QStringLiteral("Portfolios"));
+
+    auto* btnOpen = new QPushButton(QStringLiteral("Open"), pnlMain);
+    btnOpen->setObjectName(QStringLiteral("btnOpen"));
+    auto* btnDelete = new QPushButton(QStringLiteral("Delete"), pnlMain);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    auto* btnClose = new QPushButton(QStringLiteral("Cancel"), pnlMain);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    // Whichever of Open and Delete the mode shows stands in the same place, left of Cancel.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : { btnOpen, btnDelete, btnClose }) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+
+    auto* panelLayout = new QVBoxLayout(pnlMain);
+    panelLayout->addWidget(captionedGrid, 1);
+    panelLayout->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pnlMain);
+
+    setTabOrder(m_grid, btnOpen);
+    setTabOrder(btnOpen, btnDelete);
+    setTabOrder(btnDelete, btnClose);
+
+    connect(m_grid, &ListGrid::chosen, this, [this] {
+        if (windowTitle() == OpenMode) {
+            OpenDelPort_Open();
+        } else {
+            OpenDelPort_Delete();
+        }
+    });
+    connect(btnOpen, &QPushButton::clicked, this, [] { OpenDelPort_Open(); });
+    connect(btnDelete, &QPushButton::clicked, this, [] { OpenDelPort_Delete(); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    const auto byMode = [this](const QString& whenOpen, const QString& whenDelete) {
+        return [this, whenOpen, whenDelete]() -> std::optional<QString> {
+            if (windowTitle() == OpenMode) {
+                return whenOpen;
+            }
+            if (windowTitle() == DeleteMode) {
+                return whenDelete;
+            }
+            return std::nullopt;
+        };
+    };
+    auto* hints = new DialogHints(this);
+    hints->set(
+        m_grid,
+        byMode(QStringLiteral("Click on the Portfolio you want to open, then click on the Open button"),
+               QStringLiteral("Click on the Portfolio you want to delete, then click on the Delete button")));
+    hints->set(btnOpen, QStringLiteral("Click here to Open the Portfolio that is selected above."));
+    hints->set(btnDelete, QStringLiteral("Click here to Delete the Portfolio that is selected above."));
+    hints->set(btnClose, QStringLiteral("Click here to close this form"));
+    hints->set(pnlMain, QString(), DialogHints::MouseOnly);
+    hints->install();
+}
+
+void DlgOpenDelPort::done(int result)
+{
+    QDialog::done(result);
+    Forms::Unload(objectName());
+}
+
+// The topic follows the mode each time the dialog becomes the active window.
+void DlgOpenDelPort::setHelpTopic()
+{
+    setProperty("helpContextID", windowTitle() == OpenMode ? 116 : 118);
+}
+
+void DlgOpenDelPort::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        setHelpTopic();
+    }
+    QDialog::changeEvent(event);
+}
+
+void DlgOpenDelPort::showEvent(QShowEvent* event)
+{
+    setHelpTopic();
+    QDialog::showEvent(event);
+}

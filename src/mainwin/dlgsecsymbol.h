@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/ui/widgetunit.h"
+
+#include <QDialog>
+#include <QHash>
+
+class DataGrid;
+class QPushButton;
+
+// "Security Symbols": the central file's symbols in a grid, with the buttons of the manage mode
+// (Add, Modify, Delete) or of the find mode (Select). ShowSecSymbol and ShowFindSecSymbol set it
+// up; its buttons run their procedures.
+class DlgSecSymbol : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DlgSecSymbol(QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setHint(QWidget* control, const QString& hint, bool onFocus = true);
+    void selectInFindMode();
+
+    DataGrid* m_grid = nullptr;
+    QPushButton* m_select = nullptr;
+    QHash<QObject*, QString> m_hints;
+    QHash<QObject*, bool> m_hintOnFocus;
+};

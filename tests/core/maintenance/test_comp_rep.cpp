@@ -1,0 +1,557 @@
+#include "core/comp_rep.h"
+#include "maintenance.h"
+#include "platform/db/lqerror.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+enum Scenario
+{
+    CentralOnly,
+    AllOneMissingOneHeld,
+    OpenTaxpayer,
+    RepairOpenTaxpayer,
+    NoneChosen,
+    RepairCentralAndAll,
+};
+
+struct Report
+{
+    QString caption;
+    QStringList rows[2]; // target, status, time
+    QString notes;
+};
+
+QObject* rowPanel(QObject* dialog, const char* name, int row)
+{
+    for (QObject* panel : dialog->findChildren<QObject*>(QLatin1String(name))) {
+        if (panel->property("Index").toInt() == row) {
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T> T* child(QObject* dialog, const char* name)
+{
+    return dialog->findChild<T*>(QLatin1String(name));
+}
+
+// The choices of the option dialog: the central file, and 0 no, 1 all or 2 one taxpayer file, the
+// one picked with the keyboard at the given row of the list.
+struct Choice
+{
+    bool central = false;
+    int taxpayers = 0;
+    int pickRow = -1;
+};
+
+// Picks a row of the taxpayer list as a user would: space opens it, Down moves, space takes the row.
+void pickWithKeyboard(QComboBox* list, int row)
+{
+    // The offscreen platform says so when a drop-down list opens.
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space);
+    QVERIFY(list->view()->isVisible());
+    list->view()->setCurrentIndex(list->model()->index(0, 0));
+    for (int i = 0; i < row; ++i) {
+        QTest::keyClick(list->view(), Qt::Key_Down);
+    }
+    QTest::keyClick(list->view(), Qt::Key_Space);
+    QVERIFY(!list->view()->isVisible());
+}
+
+void choose(QObject* dialog, const Choice& choice)
+{
+    child<QCheckBox>(dialog, "chkSecFile")->setChecked(choice.central);
+    if (choice.pickRow >= 0) {
+        pickWithKeyboard(child<QComboBox>(dialog, "SScboClientFile"), choice.pickRow);
+        QCOMPARE(child<QObject>(dialog, "CSoptClientFiles")->property("Value").toInt(), 2);
+    } else {
+        child<QObject>(dialog, "CSoptClientFiles")->setProperty("Value", choice.taxpayers);
+    }
+}
+
+// Runs Compress or Repair through both dialogs and returns what the progress dialog showed at the end.
+Report runDialogs(Maintenance& m, bool compress, const Choice& choice)
+{
+    Report report;
+    m.script.expectModal(QStringLiteral("dlgCompressRepair"), [&](QObject* dialog) {
+        choose(dialog, choice);
+        child<QPushButton>(dialog, compress ? "btnCompress" : "btnRepair")->click();
+        return 0;
+    });
+    m.script.expectModal(QStringLiteral("dlgCR_Report"), [&](QObject* dialog) {
+        auto* close = child<QPushButton>(dialog, "btnClose");
+        if (!QTest::qWaitFor([close] { return !close->isHidden(); }, 10000)) {
+            return 0;
+        }
+        report.caption = dialog->property("windowTitle").toString();
+        for (int row = 0; row < 2; ++row) {
+            for (const char* name : { "pnlTarget", "pnlStatus", "pnlTime" }) {
+                report.rows[row] << rowPanel(dialog, name, row)->property("text").toString();
+            }
+        }
+        report.notes = child<QObject>(dialog, "CSlblNotes")->property("text").toString();
+        close->click();
+        return int(QDialog::Accepted);
+    });
+    compress ? ShowCompress() : ShowRepair();
+    return report;
+}
+
+// A file's bytes and rows before a run, to compare after it.
+struct Snapshot
+{
+    explicit Snapshot(const QString& path)
+        : bytes(bytesOf(path))
+        , rows(rowsOf(path))
+    {
+    }
+    QByteArray bytes;
+    QStringList rows;
+};
+
+bool failingReplace(const QString&, const QString&)
+{
+    return false;
+}
+
+// A program folder for a whole start-up, with its own temporary folder and per-user store; what
+// the start-up leaves is taken down again.
+struct StartUp
+{
+    StartUp()
+    {
+        App::setPathForTesting(folder.path());
+        qputenv("TMPDIR", temp.path().toLocal8Bit());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
+    }
+    ~StartUp()
+    {
+        Forms::UnloadAll();
+        gdbCentral = Database();
+        gdbClient = Database();
+        gwsMain.reset();
+        goSettings.reset();
+        goFileUtil.reset();
+        App::setPathForTesting(QString());
+    }
+    StartUp(const StartUp&) = delete;
+    StartUp& operator=(const StartUp&) = delete;
+
+    TestProgramFolder folder;
+    QTemporaryDir temp;
+    QTemporaryDir store;
+    ScriptedInteraction script;
+    ScopedInteraction installed { script };
+    FakeMainWindow window;
+};
+
+QStringList changeRows(const QString& path)
+{
+    return rowsOf(path).filter(QRegularExpression(QStringLiteral("^Change: ")));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scenario)
+
+class TestCompRep : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void run_data();
+    void run();
+    void twiceWithinOneMinute();
+    void repairDamaged_data();
+    void repairDamaged();
+    void stepFails_data();
+    void stepFails();
+    void startUpRepair_data();
+    void startUpRepair();
+};
+
+void TestCompRep::initTestCase()
+{
+    registerCoreForms();
+}
+
+void TestCompRep::init()
+{
+    failOnQtWarnings();
+}
+
+void TestCompRep::run_data()
+{
+    QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<bool>("compress");
+    QTest::addColumn<QStringList>("row0"); // target, status, time
+    QTest::addColumn<QStringList>("row1");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QStringList>("helpBar"); // the progress texts, in order
+
+    const QStringList idle = { QString(), QString(), QString() };
+    QTest::newRow("central only") << CentralOnly << true
+                                  << QStringList { "Security Symbols File", "Finished", "00:01:05" } << idle
+                                  << QString() << QStringList { "Compressing Security Symbols File" };
+    QTest::newRow("all taxpayers, one missing, one held by another program")
+        << AllOneMissingOneHeld << true << idle
+        << QStringList { "All Taxpayer Files", "Not Done", "00:03:15" }
+        << QStringLiteral("Baker, Ann was not completed: File not found\r\n"
+                          "Cole & Sons was not completed: Permission denied\r\n")
+        << QStringList { "Compressing Able, Tom", "Compressing Baker, Ann", "Compressing Cole & Sons" };
+    QTest::newRow("the open taxpayer, compress")
+        << OpenTaxpayer << true << idle << QStringList { "Cole & Sons", "Not Done", "00:01:05" }
+        << QStringLiteral("Cole & Sons was not completed: Permission denied\r\n")
+        << QStringList { "Compressing Cole & Sons" };
+    QTest::newRow("the open taxpayer, repair")
+        << RepairOpenTaxpayer << false << idle << QStringList { "Cole & Sons", "Not Done", "00:01:05" }
+        << QStringLiteral("Cole & Sons was not completed: Permission denied\r\n")
+        << QStringList { "Repairing Cole & Sons" };
+    QTest::newRow("none chosen") << NoneChosen << true << idle << idle << QString() << QStringList();
+    QTest::newRow("repair central and all")
+        << RepairCentralAndAll << false << QStringList { "Security Symbols File", "Finished", "00:01:05" }
+        << QStringList { "All Taxpayer Files", "Finished", "00:02:10" } << QString()
+        << QStringList { "Repairing Security Symbols File", "Repairing Able, Tom", "Repairing Cole & Sons" };
+}
+
+void TestCompRep::run()
+{
+    QFETCH(Scenario, scenario);
+    QFETCH(bool, compress);
+    QFETCH(QStringList, row0);
+    QFETCH(QStringList, row1);
+    QFETCH(QString, notes);
+    QFETCH(QStringList, helpBar);
+
+    Maintenance m;
+    const QString able = m.taxpayerFile(QStringLiteral("ABLE0101.mdb"));
+    const QString baker = m.taxpayerFile(QStringLiteral("BAKE0202.mdb"));
+    const QString cole = m.taxpayerFile(QStringLiteral("COLE0303.mdb"));
+    m.addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"));
+    if (scenario == AllOneMissingOneHeld) {
+        m.addTaxpayer(QStringLiteral("Baker, Ann"), QStringLiteral("B1"), QStringLiteral("BAKE0202.mdb"),
+                      false);
+    }
+    m.addTaxpayer(QStringLiteral("Cole & Sons"), QStringLiteral("C1"), QStringLiteral("COLE0303.mdb"));
+    // Securities added and half removed again, so that compressing the central file gives room back.
+    for (int i = 0; i < 300; ++i) {
+        AddSecToCDB(QStringLiteral("Fund %1").arg(i), QStringLiteral("F%1").arg(i),
+                    QStringLiteral("NO CUSIP"));
+    }
+    gdbCentral.Execute(
+        SqlStatement(QStringLiteral("DELETE FROM [Securities] WHERE [Sec Symbol] LIKE 'F1%'")));
+
+    Workspace otherProgram(QStringLiteral("Other"));
+    Database held;
+    Choice choice;
+    switch (scenario) {
+    case CentralOnly:
+        choice.central = true;
+        break;
+    case AllOneMissingOneHeld:
+        held = otherProgram.OpenDatabase(cole);
+        choice.taxpayers = 1;
+        break;
+    case OpenTaxpayer:
+    case RepairOpenTaxpayer:
+        gdbClient = gwsMain->OpenDatabase(cole);
+        choice.pickRow = 1; // the list is in sort order: Able, Cole
+        break;
+    case NoneChosen:
+        break;
+    case RepairCentralAndAll:
+        choice.central = true;
+        choice.taxpayers = 1;
+        break;
+    }
+    const Snapshot central(gsCentralFile), ableBefore(able), coleBefore(cole);
+
+    Report report;
+    if (scenario == NoneChosen) {
+        // Nothing chosen: told so, the option dialog stays for another choice, then Cancel.
+        m.script.expectModal(QStringLiteral("dlgCompressRepair"), [&](QObject* dialog) {
+            m.script.expectMsgBox(
+                QStringLiteral("No files selected"),
+                QStringLiteral("You have not selected any files to be compressed. First, select "
+                               "the files to be compressed, then click on 'Compress'"),
+                vbOKOnly + vbInformation, vbOK);
+            child<QPushButton>(dialog, "btnCompress")->click();
+            const bool stillShown = qobject_cast<QWidget*>(dialog)->isVisible();
+            child<QPushButton>(dialog, "btnCancel")->click();
+            return stillShown ? 0 : -1;
+        });
+        ShowCompress();
+        QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgCR_Report")));
+    } else {
+        report = runDialogs(m, compress, choice);
+        QCOMPARE(report.caption,
+                 compress ? QStringLiteral("Compressing Files...") : QStringLiteral("Repairing Files..."));
+        QCOMPARE(report.rows[0], row0);
+        QCOMPARE(report.rows[1], row1);
+        QCOMPARE(report.notes, notes);
+    }
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(m.script.endProcessCalls(), 0);
+    const QStringList progress
+        = m.window.helpBar.filter(QRegularExpression(QStringLiteral("^(Compressing|Repairing) ")));
+    QCOMPARE(progress, helpBar);
+    QCOMPARE(m.script.beeps(), row0.at(0).isEmpty() ? 0 : 1);
+    QCOMPARE(m.script.mousePointer(), MousePointer::Default);
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgCompressRepair")));
+
+    // The central file is open again after its own work, and every file holds what it held.
+    QVERIFY(gdbCentral.isOpen());
+    QCOMPARE(rowsOf(gsCentralFile), central.rows);
+    QCOMPARE(rowsOf(able), ableBefore.rows);
+    QCOMPARE(rowsOf(cole), coleBefore.rows);
+
+    const QString centralBackup = gsSSFPath + QStringLiteral("CENTRAL.bak");
+    const bool centralDone = !row0.at(0).isEmpty();
+    QCOMPARE(QFileInfo::exists(centralBackup), centralDone);
+    if (centralDone) {
+        QCOMPARE(bytesOf(centralBackup), central.bytes);
+        if (compress) {
+            QVERIFY(QFileInfo(gsCentralFile).size() < central.bytes.size());
+        }
+    }
+    const bool ableDone = scenario == AllOneMissingOneHeld || scenario == RepairCentralAndAll;
+    QCOMPARE(QFileInfo::exists(m.taxpayerFile(QStringLiteral("ABLE0101.bak"))), ableDone);
+    if (ableDone && compress) {
+        QVERIFY(QFileInfo(able).size() < ableBefore.bytes.size());
+    }
+    const bool coleRefused
+        = scenario == AllOneMissingOneHeld || scenario == OpenTaxpayer || scenario == RepairOpenTaxpayer;
+    if (coleRefused || scenario == NoneChosen || scenario == CentralOnly) {
+        // A file in use is neither copied nor touched.
+        QCOMPARE(bytesOf(cole), coleBefore.bytes);
+        QVERIFY(!QFileInfo::exists(m.taxpayerFile(QStringLiteral("COLE0303.bak"))));
+    }
+    if (gdbClient.isOpen()) {
+        QCOMPARE(gdbClient.OpenRecordset(QStringLiteral("Change"), dbOpenSnapshot).RecordCount(), 200L);
+    }
+    // No temporary file is left beside the data files.
+    for (const QString& name : namesIn(gsTaxpayerPath) + namesIn(gsSSFPath)) {
+        QVERIFY2(name.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)
+                     || name.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive),
+                 qPrintable(name));
+    }
+}
+
+// The same run twice in one minute of the clock: each compacts through a file of its own.
+void TestCompRep::twiceWithinOneMinute()
+{
+    Maintenance m;
+    m.addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"));
+    const QStringList rows = rowsOf(m.taxpayerFile(QStringLiteral("ABLE0101.mdb")));
+    for (int run = 0; run < 2; ++run) {
+        m.script.setNow(QDateTime(QDate(2006, 7, 31), QTime(10, 7, 10 + run)));
+        const Report report = runDialogs(m, true, Choice { true, 1, -1 });
+        QCOMPARE(report.rows[0].value(1), QStringLiteral("Finished"));
+        QCOMPARE(report.rows[1].value(1), QStringLiteral("Finished"));
+        QCOMPARE(report.notes, QString());
+    }
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(rowsOf(m.taxpayerFile(QStringLiteral("ABLE0101.mdb"))), rows);
+    QCOMPARE(namesIn(gsSSFPath), (QStringList { "CENTRAL.MDB", "CENTRAL.bak" }));
+    QCOMPARE(namesIn(gsTaxpayerPath), (QStringList { "ABLE0101.bak", "ABLE0101.mdb" }));
+}
+
+void TestCompRep::repairDamaged_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("minRecovered"); // of the 600 change rows
+    QTest::addColumn<int>("maxRecovered");
+
+    // One page holds some 16 rows; the last 8 pages hold rows and index entries.
+    QTest::newRow("a page of garbage") << "page" << 0 << 580 << 599;
+    QTest::newRow("the last pages cut off") << "truncated" << 0 << 500 << 599;
+    QTest::newRow("no database at all") << "header" << int(Err::CannotRepair) << 0 << 0;
+}
+
+// What repair brings back of a file damaged on purpose: the whole schema and every row still readable.
+void TestCompRep::repairDamaged()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, result);
+    QFETCH(int, minRecovered);
+    QFETCH(int, maxRecovered);
+
+    Maintenance m;
+    const QString path = m.taxpayerFile(QStringLiteral("ABLE0101.mdb"));
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), path);
+    Maintenance::fillWithChanges(path, 1200); // 600 rows stay, over many pages
+    const QStringList versionRow = rowsOf(path).filter(QStringLiteral("Version: "));
+    const QStringList changesBefore = changeRows(path);
+    QCOMPARE(changesBefore.size(), 600);
+    const qint64 size = QFileInfo(path).size();
+    constexpr qint64 page = 4096;
+    QCOMPARE(size % page, 0);
+    if (damage == QLatin1String("page")) {
+        overwriteBytes(path, (size / page / 2) * page, QByteArray(int(page), '\xA5'));
+    } else if (damage == QLatin1String("truncated")) {
+        truncateFile(path, size - 8 * page);
+    } else {
+        overwriteBytes(path, 0, QByteArray(100, 'x'));
+    }
+    const QByteArray damaged = bytesOf(path);
+
+    QCOMPARE(int(RepairFile(path)), result);
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101.bak"))), damaged);
+    if (result != 0) {
+        QCOMPARE(bytesOf(path), damaged);
+        return;
+    }
+    // The repaired file opens, checks whole, keeps its version and gives back the rows that could be
+    // read, each as it was.
+    const QStringList changes = changeRows(path);
+    QVERIFY2(changes.size() >= minRecovered && changes.size() <= maxRecovered,
+             qPrintable(QString::number(changes.size())));
+    for (const QString& row : changes) {
+        QVERIFY2(changesBefore.contains(row), qPrintable(row));
+    }
+    QCOMPARE(rowsOf(path).filter(QStringLiteral("Version: ")), versionRow);
+    {
+        Workspace ws(QStringLiteral("Check"));
+        Database db = ws.OpenDatabase(path);
+        Recordset check = db.OpenRecordset(
+            SqlStatement(QStringLiteral("SELECT quick_check FROM pragma_quick_check")), dbOpenSnapshot);
+        QCOMPARE(check.Fields(0).toString(), QStringLiteral("ok"));
+    }
+    // A repaired file compresses like any other.
+    QCOMPARE(int(CompressFile(path)), 0);
+    QCOMPARE(changeRows(path), changes);
+}
+
+void TestCompRep::stepFails_data()
+{
+    QTest::addColumn<bool>("compress");
+    QTest::addColumn<bool>("backupFails"); // else the replace step
+    QTest::newRow("compress, the new file cannot be put in place") << true << false;
+    QTest::newRow("repair, the new file cannot be put in place") << false << false;
+    QTest::newRow("compress, no backup copy can be made") << true << true;
+    QTest::newRow("repair, no backup copy can be made") << false << true;
+}
+
+// A step fails: the original stays as it was and opens; the handler's shut-down follows.
+void TestCompRep::stepFails()
+{
+    QFETCH(bool, compress);
+    QFETCH(bool, backupFails);
+
+    Maintenance m;
+    const QString path = m.taxpayerFile(QStringLiteral("ABLE0101.mdb"));
+    m.addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"));
+    if (backupFails) {
+        QVERIFY(QDir(gsTaxpayerPath).mkdir(QStringLiteral("ABLE0101.bak")));
+    }
+    const Snapshot before(path);
+    m.script.expectMsgBoxContaining(QStringLiteral("Error!"),
+                                    compress ? QStringLiteral("Location:           CompressFile")
+                                             : QStringLiteral("Location:           RepairFile"),
+                                    vbOKOnly + vbCritical, vbOK);
+
+    const DBEngine::ReplaceFile replace = backupFails ? nullptr : failingReplace;
+    const int result = compress ? CompressFile(path, replace) : RepairFile(path, replace);
+    QCOMPARE(result, int(Err::PathFileAccess));
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(m.script.endProcessCalls(), 1);
+    QCOMPARE(bytesOf(path), before.bytes);
+    QCOMPARE(rowsOf(path), before.rows);
+    QCOMPARE(namesIn(gsTaxpayerPath), (QStringList { "ABLE0101.bak", "ABLE0101.mdb" }));
+}
+
+void TestCompRep::startUpRepair_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<int>("answer"); // to the repair question; 0: not asked
+    QTest::addColumn<bool>("goesOn");
+
+    QTest::newRow("whole: no question") << false << 0 << true;
+    QTest::newRow("damaged, Yes: repaired, start-up goes on") << true << vbYes << true;
+    QTest::newRow("damaged, No: the damage is reported, the program ends") << true << vbNo << false;
+}
+
+void TestCompRep::startUpRepair()
+{
+    QFETCH(bool, damaged);
+    QFETCH(int, answer);
+    QFETCH(bool, goesOn);
+
+    StartUp world;
+    const TestProgramFolder& folder = world.folder;
+    ScriptedInteraction& script = world.script;
+    const FakeMainWindow& window = world.window;
+
+    // A central file with enough securities to span many pages; its last pages are cut off.
+    const QString central = folder.centralFolder() + QStringLiteral("/CENTRAL.MDB");
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), central);
+    {
+        Workspace ws(QStringLiteral("Fill"));
+        Database db = ws.OpenDatabase(central);
+        Transaction t(ws);
+        for (int i = 0; i < 2000; ++i) {
+            db.Execute(SqlStatement(
+                QStringLiteral("INSERT INTO [Securities] ([Sec Symbol], [Sec Name], [Cusip]) "
+                               "VALUES (:s, :n, 'NO CUSIP')"),
+                { { QStringLiteral("s"), Value(QStringLiteral("S%1").arg(i)) },
+                  { QStringLiteral("n"), Value(QStringLiteral("Security number %1").arg(i)) } }));
+        }
+        t.Commit();
+    }
+    if (damaged) {
+        truncateFile(central, QFileInfo(central).size() - 4 * 4096);
+    }
+    const QByteArray before = bytesOf(central);
+    if (answer != 0) {
+        script.expectMsgBoxContaining(QStringLiteral("Repair Security Symbols File"),
+                                      QStringLiteral("The Security Symbols File ") + central
+                                          + QStringLiteral(" has been damaged."),
+                                      vbYesNo + vbQuestion, answer);
+    }
+    if (!goesOn) {
+        script.expectMsgBoxContaining(QStringLiteral("Possible Error!"),
+                                      QStringLiteral("The database file has been damaged."),
+                                      vbOKOnly + vbInformation, vbOK);
+    }
+
+    Main();
+
+    QCOMPARE(script.mismatches(), QString());
+    QCOMPARE(window.shown, goesOn);
+    QCOMPARE(script.endProcessCalls(), goesOn ? 0 : 1);
+    const QString backup = folder.centralFolder() + QStringLiteral("/CENTRAL.bak");
+    QCOMPARE(QFileInfo::exists(backup), answer == vbYes);
+    if (answer == vbYes) {
+        QCOMPARE(bytesOf(backup), before);
+        QVERIFY(gdbCentral.isOpen());
+        Recordset usage = gdbCentral.OpenRecordset(QStringLiteral("Usage"));
+        QVERIFY(!usage.Eof());
+        QVERIFY(gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenSnapshot).RecordCount() > 1500);
+    } else if (!goesOn) {
+        QCOMPARE(bytesOf(central), before);
+    }
+}
+
+QTEST_MAIN(TestCompRep)
+#include "test_comp_rep.moc"

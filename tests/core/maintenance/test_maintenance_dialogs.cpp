@@ -1,0 +1,305 @@
+#include "core/coreforms.h"
+#include "platform/ui/forms.h"
+#include "support/fakemainwindow.h"
+#include "support/scriptedinteraction.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+const QString NoHint = QStringLiteral("<none>");
+
+// A form loaded, captioned and shown, taken down again at the end.
+struct ShownForm
+{
+    ShownForm(const QString& name, const QString& caption)
+        : name(name)
+        , dialog(qobject_cast<QDialog*>(Forms::Load(name)))
+    {
+        if (!caption.isEmpty()) {
+            Forms::SetCaption(dialog, caption);
+        }
+        dialog->show();
+    }
+    ~ShownForm() { Forms::UnloadAll(); }
+    ShownForm(const ShownForm&) = delete;
+    ShownForm& operator=(const ShownForm&) = delete;
+
+    QWidget* control(const QString& controlName) const { return dialog->findChild<QWidget*>(controlName); }
+
+    QString name;
+    QDialog* dialog;
+};
+
+} // namespace
+
+class TestMaintenanceDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void hints_data();
+    void hints();
+    void helpTopic_data();
+    void helpTopic();
+    void optionKeys_data();
+    void optionKeys();
+    void tabOrder_data();
+    void tabOrder();
+    void reportClosesOnlyAfterRun();
+};
+
+void TestMaintenanceDialogs::initTestCase()
+{
+    registerCoreForms();
+}
+
+void TestMaintenanceDialogs::init()
+{
+    failOnQtWarnings();
+}
+
+void TestMaintenanceDialogs::hints_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("focus"); // else the mouse
+    QTest::addColumn<QString>("hint");
+
+    const QString cr = QStringLiteral("dlgCompressRepair");
+    const QString compress = QStringLiteral("Compress Files");
+    const QString repair = QStringLiteral("Repair Files");
+    QTest::newRow("Compress, focus") << cr << compress << "btnCompress" << true
+                                     << "Click here to Compress the files you have selected.";
+    QTest::newRow("Repair, mouse") << cr << repair << "btnRepair" << false
+                                   << "Click here to Repair the files you have selected.";
+    QTest::newRow("Cancel in compress mode")
+        << cr << compress << "btnCancel" << false << "Click here to cancel Compressing any files";
+    QTest::newRow("Cancel in repair mode")
+        << cr << repair << "btnCancel" << true << "Click here to cancel Repairing any files";
+    QTest::newRow("Cancel, another caption") << cr << "Files"
+                                             << "btnCancel" << true << NoHint;
+    QTest::newRow("check box") << cr << repair << "chkSecFile" << true
+                               << "Click here if you want to Repair the Security Symbols File";
+    QTest::newRow("option frame")
+        << cr << compress << "picOptbox" << false
+        << "Select which Taxpayer files you want Compressed by clicking on the appropriate "
+           "button";
+    QTest::newRow("a choice gets the focus")
+        << cr << repair << "radio:2" << true
+        << "Select which Taxpayer files you want Repaired by clicking on the appropriate button";
+    QTest::newRow("option background") << cr << compress << "pnlMain" << false << "";
+    QTest::newRow("option background, no hint on focus") << cr << compress << "pnlMain" << true << NoHint;
+
+    const QString report = QStringLiteral("dlgCR_Report");
+    QTest::newRow("report Close") << report << "Repairing Files..."
+                                  << "btnClose" << true << "Click here to close this form";
+    QTest::newRow("notes, compress") << report << "Compressing Files..."
+                                     << "CSlblNotes" << false
+                                     << "Displays any errors or warnings that occurred during Compression";
+    QTest::newRow("notes, repair") << report << "Repairing Files..."
+                                   << "CSlblNotes" << false
+                                   << "Displays any errors or warnings that occurred during Repairs";
+    QTest::newRow("notes, another caption") << report << "Files"
+                                            << "CSlblNotes" << false << NoHint;
+    QTest::newRow("report background") << report << "Compressing Files..."
+                                       << "pnlMain" << false << "";
+
+    const QString del = QStringLiteral("dlgDelBackups");
+    QTest::newRow("Delete") << del << QString() << "btnDelete" << true
+                            << "Click here to delete all backup files";
+    QTest::newRow("Notes") << del << QString() << "btnNotes" << false
+                           << "Click here for more information on backup files and deleting them";
+    QTest::newRow("Close") << del << QString() << "btnClose" << true
+                           << "Click here to close this form without deleting backup files";
+    QTest::newRow("backups background") << del << QString() << "pnlMain" << false << "";
+    QTest::newRow("a note writes nothing") << del << QString() << "lblNote2" << false << NoHint;
+
+    QTest::newRow("the notice writes nothing")
+        << "dlgBackupRestore" << QString() << "btnClose" << true << NoHint;
+}
+
+void TestMaintenanceDialogs::hints()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, caption);
+    QFETCH(QString, control);
+    QFETCH(bool, focus);
+    QFETCH(QString, hint);
+
+    ScriptedInteraction script;
+    ScopedInteraction installed(script);
+    FakeMainWindow window;
+    ShownForm shown(form, caption);
+    QWidget* target = control.startsWith(QLatin1String("radio:"))
+        ? shown.control(QStringLiteral("CSoptClientFiles"))
+              ->findChildren<QRadioButton*>()
+              .value(control.mid(6).toInt())
+        : shown.control(control);
+    QVERIFY(target);
+    QVERIFY(QTest::qWaitForWindowActive(shown.dialog)); // the first control has had the focus
+    QTest::mouseMove(shown.dialog, QPoint(1, 1)); // a move to where the pointer is counts for nothing
+    window.helpBar.clear();
+
+    if (focus) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(target, &in);
+    } else {
+        // Over the control itself, or for a panel over a corner no other control covers.
+        const bool panel = control == QLatin1String("pnlMain");
+        QTest::mouseMove(target, panel ? QPoint(3, 3) : target->rect().center());
+    }
+    QCOMPARE(window.helpBar, hint == NoHint ? QStringList() : QStringList { hint });
+}
+
+void TestMaintenanceDialogs::helpTopic_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("topic");
+    QTest::newRow("Compress Files") << "Compress Files" << 235;
+    QTest::newRow("Repair Files") << "Repair Files" << 239;
+}
+
+// The topic follows the caption each time the dialog comes up.
+void TestMaintenanceDialogs::helpTopic()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, topic);
+
+    FakeMainWindow window;
+    ShownForm shown(QStringLiteral("dlgCompressRepair"), caption);
+    QCOMPARE(shown.dialog->property("helpContextID").toInt(), topic);
+    shown.dialog->hide();
+    Forms::SetCaption(shown.dialog,
+                      caption == QLatin1String("Compress Files") ? QStringLiteral("Repair Files")
+                                                                 : QStringLiteral("Compress Files"));
+    shown.dialog->show();
+    QCOMPARE(shown.dialog->property("helpContextID").toInt(), 235 + 239 - topic);
+}
+
+void TestMaintenanceDialogs::optionKeys_data()
+{
+    QTest::addColumn<QString>("start"); // the control with the focus
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focusAfter"); // the control with the focus afterwards
+    QTest::addColumn<int>("value"); // of the option list afterwards
+    QTest::addColumn<bool>("checked"); // the check box afterwards
+
+    QTest::newRow("Enter in the check box moves on")
+        << "chkSecFile" << int(Qt::Key_Return) << "radio:0" << 0 << false;
+    QTest::newRow("Enter in a choice moves on")
+        << "radio:0" << int(Qt::Key_Enter) << "SScboClientFile" << 0 << false;
+    QTest::newRow("Enter in the list moves on")
+        << "SScboClientFile" << int(Qt::Key_Return) << "btnCompress" << 0 << false;
+    QTest::newRow("A") << "radio:0" << int(Qt::Key_A) << "radio:1" << 1 << false;
+    QTest::newRow("S") << "radio:0" << int(Qt::Key_S) << "radio:2" << 2 << false;
+    QTest::newRow("N") << "radio:2" << int(Qt::Key_N) << "radio:0" << 0 << false;
+    QTest::newRow("space in the check box")
+        << "chkSecFile" << int(Qt::Key_Space) << "chkSecFile" << 0 << true;
+}
+
+void TestMaintenanceDialogs::optionKeys()
+{
+    QFETCH(QString, start);
+    QFETCH(int, key);
+    QFETCH(QString, focusAfter);
+    QFETCH(int, value);
+    QFETCH(bool, checked);
+
+    FakeMainWindow window;
+    ShownForm shown(QStringLiteral("dlgCompressRepair"), QStringLiteral("Compress Files"));
+    shown.control(QStringLiteral("btnRepair"))->hide();
+    QVERIFY(QTest::qWaitForWindowActive(shown.dialog));
+    QObject* options = shown.control(QStringLiteral("CSoptClientFiles"));
+    const auto find = [&](const QString& name) -> QWidget* {
+        return name.startsWith(QLatin1String("radio:"))
+            ? options->findChildren<QRadioButton*>().value(name.mid(6).toInt())
+            : shown.control(name);
+    };
+    if (start == QLatin1String("radio:2")) {
+        options->setProperty("Value", 2);
+    }
+    find(start)->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), find(start));
+
+    QTest::keyClick(find(start), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), find(focusAfter));
+    QCOMPARE(options->property("Value").toInt(), value);
+    QCOMPARE(shown.control(QStringLiteral("chkSecFile"))->property("checked").toBool(), checked);
+    QVERIFY(shown.dialog->isVisible()); // Enter pressed no button
+}
+
+void TestMaintenanceDialogs::tabOrder_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hidden");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("Compress Files") << "dlgCompressRepair"
+                                    << "Compress Files"
+                                    << "btnRepair"
+                                    << QStringList { "chkSecFile", "&No Taxpayer Files", "SScboClientFile",
+                                                     "btnCompress", "btnCancel" };
+    QTest::newRow("Repair Files") << "dlgCompressRepair"
+                                  << "Repair Files"
+                                  << "btnCompress"
+                                  << QStringList { "chkSecFile", "&No Taxpayer Files", "SScboClientFile",
+                                                   "btnRepair", "btnCancel" };
+    QTest::newRow("Delete Backup Files")
+        << "dlgDelBackups" << QString() << QString() << QStringList { "btnNotes", "btnDelete", "btnClose" };
+    QTest::newRow("Backup - Restore")
+        << "dlgBackupRestore" << QString() << QString() << QStringList { "btnClose", "txtBakInfo" };
+}
+
+// The focus goes round the controls in reading order; a text box gives Tab on.
+void TestMaintenanceDialogs::tabOrder()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, caption);
+    QFETCH(QString, hidden);
+    QFETCH(QStringList, order);
+
+    FakeMainWindow window;
+    ShownForm shown(form, caption);
+    if (!hidden.isEmpty()) {
+        shown.control(hidden)->hide();
+    }
+    QVERIFY(QTest::qWaitForWindowActive(shown.dialog));
+    QStringList visited;
+    for (int i = 0; i <= order.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        visited << (focus->objectName().isEmpty() ? focus->property("text").toString() : focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, order + QStringList { order.first() });
+}
+
+// Escape does nothing while the run has not ended; once Close shows, it closes the dialog.
+void TestMaintenanceDialogs::reportClosesOnlyAfterRun()
+{
+    ScriptedInteraction script;
+    ScopedInteraction installed(script);
+    FakeMainWindow window;
+    ShownForm shown(QStringLiteral("dlgCR_Report"), QStringLiteral("Compressing Files..."));
+    QWidget* close = shown.control(QStringLiteral("btnClose"));
+    close->hide();
+    QTest::keyClick(shown.dialog, Qt::Key_Escape);
+    QVERIFY(shown.dialog->isVisible());
+    QVERIFY(QTest::qWaitFor([close] { return !close->isHidden(); }, 5000));
+    QTest::keyClick(shown.dialog, Qt::Key_Escape);
+    QVERIFY(!shown.dialog->isVisible());
+}
+
+QTEST_MAIN(TestMaintenanceDialogs)
+#include "test_maintenance_dialogs.moc"

@@ -1,0 +1,535 @@
+#include "../layoutcheck.h"
+#include "core/lq1.h"
+#include "core/mainwindow.h"
+#include "core/state.h"
+#include "mainwin/datagrid.h"
+#include "mainwin/f_amsec.h"
+#include "mainwin/frmmain.h"
+#include "mainwin/sec_sym.h"
+#include "mainwin/seclist.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/interaction.h"
+#include "secfixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using Handler = std::function<void(QWidget*)>;
+
+const QString ManageCaption = QStringLiteral(
+    "To Delete or Modify a Security, click on the Security, then click on the appropriate button");
+const QString FindCaption = QStringLiteral("Locate and click on the Security you desire, then click Select");
+const QString NoItem = QStringLiteral(
+    "It is a good idea to enter both a Security Name and a CUSIP; however, these are not required.\nClick "
+    "YES if "
+    "you want to add this security as is, or click NO if you want to add one of these items.");
+
+// The central file holds ALPH and BETA; Growth, the open portfolio, holds ALPH.
+struct Symbols : SecWorld
+{
+    explicit Symbols(bool withSecurities = true)
+    {
+        if (withSecurities) {
+            addCentral(QStringLiteral("BETA"), QStringLiteral("Beta Fund"), QStringLiteral("NO CUSIP"));
+            addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"), QStringLiteral("111"));
+            addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"));
+        }
+        openPortfolio(QStringLiteral("Growth"));
+    }
+    // Queues a dialog the program will show, driven by the handler; the dialog is the active window
+    // meanwhile, so that focus moves as for a user.
+    void expect(const char* name, Handler handler)
+    {
+        script.expectModal(QLatin1String(name), [handler](QObject* dialog) {
+            auto* w = static_cast<QWidget*>(dialog);
+            if (!activate(w)) {
+                qWarning("the dialog does not become active");
+            }
+            handler(w);
+            return 0;
+        });
+    }
+};
+
+QStringList gridRows(QWidget* dialog)
+{
+    const auto* grid = control<DataGrid>(dialog, "SSdgSecurities");
+    QStringList rows;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        rows << grid->model()->index(r, 0).data().toString() + QLatin1Char('|')
+                + grid->model()->index(r, 1).data().toString() + QLatin1Char('|')
+                + grid->model()->index(r, 2).data().toString();
+    }
+    return rows;
+}
+
+void clickRow(QWidget* dialog, int row)
+{
+    auto* grid = control<DataGrid>(dialog, "SSdgSecurities");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row, 0)).center());
+}
+
+void click(QWidget* dialog, const char* button)
+{
+    QTest::mouseClick(control(dialog, button), Qt::LeftButton);
+}
+
+QStringList visibleButtons(QWidget* dialog)
+{
+    QStringList names;
+    for (const QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->isVisible()) {
+            names << b->objectName();
+        }
+    }
+    return names;
+}
+
+QString text(QWidget* dialog, const char* box)
+{
+    return control<QLineEdit>(dialog, box)->text();
+}
+
+// Something the handler found wrong fails the test through the warning.
+void check(bool ok, const char* what)
+{
+    if (!ok) {
+        qWarning("%s", what);
+    }
+}
+
+} // namespace
+
+class TestSecDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { failOnQtWarnings(); }
+    void manageTheSymbolsFile();
+    void emptySymbolsFile_data();
+    void emptySymbolsFile();
+    void findFillsTheAddDialog_data();
+    void findFillsTheAddDialog();
+    void addDialogChecksItsEntries();
+    void refusedEntriesComeBack();
+    void knownSymbolFillsNameAndCusip_data();
+    void knownSymbolFillsNameAndCusip();
+    void changedInformation_data();
+    void changedInformation();
+    void modifyModeFixesTheSymbol();
+    void layouts_data();
+    void layouts();
+};
+
+void TestSecDialogs::manageTheSymbolsFile()
+{
+    Symbols world;
+    world.expect("dlgSecSymbol", [&world](QWidget* d) {
+        check(visibleButtons(d) == QStringList({ "btnAdd", "btnModify", "btnDelete", "btnClose" }),
+              "the manage mode's buttons");
+        check(control<DataGrid>(d, "SSdgSecurities")->title() == ManageCaption, "the manage caption");
+        check(gridRows(d) == QStringList({ "Alpha Fund|ALPH|111", "Beta Fund|BETA|NO CUSIP" }), "the rows");
+        control(d, "btnAdd")->setFocus();
+        check(world.helpBar() == QLatin1String("Click here to add a Security"), "the Add button's hint");
+
+        // Add: a symbol typed in lower case arrives in upper case.
+        world.expect("dlgAddModSec", [](QWidget* a) {
+            check(a->windowTitle() == QLatin1String("Add a Security (SSF)"), "the add mode");
+            check(!control(a, "txt2ndLine")->isVisible() && !control(a, "pnlPortfolio")->isVisible()
+                      && !control(a, "btnFind")->isVisible(),
+                  "the portfolio controls hidden");
+            QTest::keyClicks(control(a, "txtSymbol"), QStringLiteral("delt"));
+            QTest::keyClick(control(a, "txtSymbol"), Qt::Key_Return);
+            QTest::keyClicks(control(a, "txtSecName"), QStringLiteral("Delta Fund"));
+            QTest::keyClick(control(a, "txtSecName"), Qt::Key_Return);
+            QTest::keyClicks(control(a, "txtCusip"), QStringLiteral("444"));
+            click(a, "btnOK");
+        });
+        click(d, "btnAdd");
+        check(gridRows(d).contains(QStringLiteral("Delta Fund|DELT|444")), "the added row listed");
+
+        // Modify the selected row.
+        clickRow(d, 2);
+        world.script.expectMsgBox(
+            QStringLiteral("Modify Security?"),
+            QStringLiteral("Modifying information for a Security will change the Security "
+                           "for all Taxpayer Files. Are you sure you want to do this?"),
+            vbYesNo + vbQuestion, vbYes);
+        world.expect("dlgAddModSec", [](QWidget* m) {
+            check(m->windowTitle() == QLatin1String("Modify a Security (SSF)"), "the modify mode");
+            check(text(m, "txtSymbol") == QLatin1String("DELT")
+                      && text(m, "txtSecName") == QLatin1String("Delta Fund")
+                      && text(m, "txtCusip") == QLatin1String("444"),
+                  "the row's values");
+            check(control<QLineEdit>(m, "txtSymbol")->isReadOnly(), "the symbol fixed");
+            control<QLineEdit>(m, "txtSecName")->setText(QStringLiteral("Delta Fund II"));
+            click(m, "btnOK");
+        });
+        click(d, "btnModify");
+
+        // Delete the selected row.
+        clickRow(d, 1);
+        world.script.expectMsgBox(
+            QStringLiteral("Delete Security?"),
+            QStringLiteral("You are about to delete 'Beta Fund'. Deleting it will delete it "
+                           "for all Taxpayer Files. Are you sure you want to do this?"),
+            vbYesNo + vbExclamation, vbYes);
+        click(d, "btnDelete");
+        check(gridRows(d) == QStringList({ "Alpha Fund|ALPH|111", "Delta Fund II|DELT|444" }),
+              "the rows after");
+        check(world.helpBar() == QLatin1String("Deleting Security"), "the help bar after the deletion");
+        click(d, "btnClose");
+    });
+    world.mainWindow()->RunCommand(QStringLiteral("mnuFileSecSymbol"));
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(SecWorld::centralRows(), (QStringList { "ALPH|Alpha Fund|111", "DELT|Delta Fund II|444" }));
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgSecSymbol")));
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgAddModSec")));
+    QCOMPARE(ui().mousePointer(), MousePointer::Default);
+}
+
+void TestSecDialogs::emptySymbolsFile_data()
+{
+    QTest::addColumn<bool>("find");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Modify")
+        << false << "btnModify"
+        << "There are no Securities to modify. If you would like add a security click on the "
+           "Add button.";
+    QTest::newRow("Delete")
+        << false << "btnDelete"
+        << "There are no Securities to delete. If you would like add a security click on the "
+           "Add button.";
+    QTest::newRow("Select") << true << "btnSelect"
+                            << "There are no Securities to select. Please click on the Cancel button.";
+}
+
+void TestSecDialogs::emptySymbolsFile()
+{
+    QFETCH(bool, find);
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+
+    Symbols world(false);
+    world.expect("dlgSecSymbol", [&](QWidget* d) {
+        world.script.expectMsgBox(QStringLiteral("No Securities to Modify"), text, vbOKOnly + vbInformation,
+                                  vbOK);
+        click(d, qPrintable(button));
+        check(d->isVisible(), "the dialog stays open");
+        // Enter in the grid selects in the find mode only.
+        if (find) {
+            world.script.expectMsgBox(QStringLiteral("No Securities to Modify"), text,
+                                      vbOKOnly + vbInformation, vbOK);
+        }
+        QTest::keyClick(control(d, "SSdgSecurities"), Qt::Key_Return);
+        click(d, "btnClose");
+    });
+    if (find) {
+        ShowFindSecSymbol();
+    } else {
+        ShowSecSymbol();
+    }
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(SecWorld::centralRows(), QStringList());
+}
+
+void TestSecDialogs::findFillsTheAddDialog_data()
+{
+    QTest::addColumn<QString>("how"); // "Enter", "double-click", "Close"
+    QTest::addColumn<QStringList>("boxes"); // symbol, name, CUSIP afterwards
+
+    QTest::newRow("Enter") << "Enter" << QStringList { "BETA", "Beta Fund", "NO CUSIP" };
+    QTest::newRow("double-click") << "double-click" << QStringList { "BETA", "Beta Fund", "NO CUSIP" };
+    QTest::newRow("Close empties the boxes") << "Close" << QStringList { "", "", "" };
+}
+
+void TestSecDialogs::findFillsTheAddDialog()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, boxes);
+
+    Symbols world;
+    QStringList found;
+    world.expect("dlgAddModSec", [&](QWidget* a) {
+        control<QLineEdit>(a, "txtSymbol")->setText(QStringLiteral("typed"));
+        world.expect("dlgSecSymbol", [&](QWidget* d) {
+            check(visibleButtons(d) == QStringList({ "btnSelect", "btnClose" }), "the find mode's buttons");
+            check(control<DataGrid>(d, "SSdgSecurities")->title() == FindCaption, "the find caption");
+            auto* grid = control<DataGrid>(d, "SSdgSecurities");
+            if (how == QLatin1String("Enter")) {
+                grid->setFocus();
+                QTest::keyClick(grid, Qt::Key_Down);
+                QTest::keyClick(grid, Qt::Key_Return);
+            } else if (how == QLatin1String("double-click")) {
+                const QPoint at = grid->visualRect(grid->model()->index(1, 0)).center();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                click(d, "btnClose");
+            }
+        });
+        click(a, "btnFind");
+        found = QStringList { text(a, "txtSymbol"), text(a, "txtSecName"), text(a, "txtCusip") };
+        click(a, "btnCancel");
+    });
+    ShowAddSec();
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(found, boxes);
+    QCOMPARE(gsFindSecSymbol, boxes.value(0));
+    QCOMPARE(SecWorld::column(QStringLiteral("SELECT [Sec Symbol] FROM Security")), QStringList { "ALPH" });
+}
+
+void TestSecDialogs::addDialogChecksItsEntries()
+{
+    Symbols world;
+    world.expect("dlgAddModSec", [&](QWidget* a) {
+        check(a->windowTitle() == QLatin1String("Add a Security"), "the add mode");
+        check(control<QObject>(a, "pnlPortfolio")->property("text") == QStringLiteral("Growth"),
+              "the portfolio");
+        world.script.expectMsgBox(
+            QStringLiteral("Symbol Missing!"),
+            QStringLiteral("A symbol is required to create a security. Please enter one."),
+            vbOKOnly + vbInformation, vbOK);
+        click(a, "btnOK");
+        check(a->isVisible(), "the dialog stays open");
+
+        // Typed letters in upper case, pasted text as it is; Enter moves on and inserts nothing.
+        auto* symbol = control<QLineEdit>(a, "txtSymbol");
+        symbol->setFocus();
+        QTest::keyClicks(symbol, QStringLiteral("ga"));
+        symbol->insert(QStringLiteral("mm"));
+        check(symbol->text() == QLatin1String("GAmm"), "typed letters in upper case only");
+        symbol->setText(QStringLiteral("GAMM"));
+        QTest::keyClick(symbol, Qt::Key_Return);
+        check(QApplication::focusWidget() == control(a, "txtSecName"), "Enter moves to the name");
+        // A name box left empty holds one blank.
+        QTest::keyClick(control(a, "txtSecName"), Qt::Key_Tab);
+        check(text(a, "txtSecName") == QLatin1String(" "), "the name left as one blank");
+        world.script.expectMsgBox(QStringLiteral("Item not entered"), NoItem, vbYesNo + vbQuestion, vbNo);
+        click(a, "btnOK");
+        check(a->isVisible(), "the dialog stays open after No");
+        world.script.expectMsgBox(QStringLiteral("Item not entered"), NoItem, vbYesNo + vbQuestion, vbYes);
+        control<QLineEdit>(a, "txtSecName")->setText(QStringLiteral("Gamma Fund"));
+        control<QLineEdit>(a, "txt2ndLine")->setText(QStringLiteral("IRA  "));
+        click(a, "btnOK");
+        check(text(a, "txtCusip").isEmpty(), "the CUSIP box still empty");
+    });
+    world.mainWindow()->RunCommand(QStringLiteral("mnuSecurityAdd"));
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(SecWorld::centralRows(),
+             (QStringList { "ALPH|Alpha Fund|111", "BETA|Beta Fund|NO CUSIP", "GAMM|Gamma Fund|NO CUSIP" }));
+    QCOMPARE(SecWorld::column(QStringLiteral("SELECT [2nd Line] FROM Security WHERE [Sec Symbol] = 'GAMM'")),
+             QStringList { "IRA " });
+    QCOMPARE(State(STATE_QUERY), SECOPEN);
+    QCOMPARE(gsCurrSecSymbol, QStringLiteral("GAMM"));
+}
+
+// A store that refuses the entries shows the dialog again with them; the CUSIP box stays empty.
+void TestSecDialogs::refusedEntriesComeBack()
+{
+    Symbols world;
+    // Held by the portfolio, unknown to the central file: nothing fills the name and CUSIP.
+    SecWorld::addSecurity(QStringLiteral("Growth"), QStringLiteral("GONE"));
+    world.expect("dlgAddModSec", [&](QWidget* a) {
+        control<QLineEdit>(a, "txtSymbol")->setText(QStringLiteral("GONE"));
+        control<QLineEdit>(a, "txtSecName")->setText(QStringLiteral("Gone Fund"));
+        world.script.expectMsgBox(QStringLiteral("Item not entered"), NoItem, vbYesNo + vbQuestion, vbYes);
+        world.script.expectMsgBoxContaining(QStringLiteral("Security Already Exists!"),
+                                            QStringLiteral("already exists in this Portfolio"),
+                                            vbOKOnly + vbInformation, vbOK);
+        world.expect("dlgAddModSec", [](QWidget* again) {
+            check(text(again, "txtSymbol") == QLatin1String("GONE")
+                      && text(again, "txtSecName") == QLatin1String("Gone Fund")
+                      && text(again, "txtCusip").isEmpty(),
+                  "the entries as they were");
+            click(again, "btnCancel");
+        });
+        click(a, "btnOK");
+    });
+    ShowAddSec();
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(SecWorld::column(QStringLiteral("SELECT [Sec Symbol] FROM Security ORDER BY 1")),
+             (QStringList { "ALPH", "GONE" }));
+    QVERIFY(SecWorld::centralRows().contains(QStringLiteral("GONE|Gone Fund|NO CUSIP")));
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgAddModSec")));
+}
+
+void TestSecDialogs::knownSymbolFillsNameAndCusip_data()
+{
+    QTest::addColumn<bool>("central"); // the Security Symbols File's add mode, else the portfolio's
+    QTest::addColumn<QStringList>("boxes");
+
+    QTest::newRow("Add a Security") << false << QStringList { "Beta Fund", "NO CUSIP" };
+    QTest::newRow("Add a Security (SSF)") << true << QStringList { "typed", "" };
+}
+
+void TestSecDialogs::knownSymbolFillsNameAndCusip()
+{
+    QFETCH(bool, central);
+    QFETCH(QStringList, boxes);
+
+    Symbols world;
+    QStringList seen;
+    world.expect("dlgAddModSec", [&](QWidget* a) {
+        auto* symbol = control<QLineEdit>(a, "txtSymbol");
+        symbol->setFocus();
+        QTest::keyClicks(symbol, QStringLiteral("beta"));
+        control<QLineEdit>(a, "txtSecName")->setText(QStringLiteral("typed"));
+        QTest::keyClick(symbol, Qt::Key_Tab);
+        seen = QStringList { text(a, "txtSecName"), text(a, "txtCusip") };
+        click(a, "btnCancel");
+    });
+    if (central) {
+        ShowAddSecToCDB(QString());
+    } else {
+        ShowAddSec();
+    }
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(seen, boxes);
+}
+
+void TestSecDialogs::changedInformation_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("Yes") << vbYes << "BETA|Beta Growth Fund|555";
+    QTest::newRow("No") << vbNo << "BETA|Beta Fund|NO CUSIP";
+}
+
+// A symbol the central file knows by another name is added all the same, and its central row
+// changes only on Yes.
+void TestSecDialogs::changedInformation()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, stored);
+
+    Symbols world;
+    world.expect("dlgAddModSec", [&](QWidget* a) {
+        // Leaving the symbol fills in the central name and CUSIP, which the user then changes.
+        auto* symbol = control<QLineEdit>(a, "txtSymbol");
+        symbol->setFocus();
+        symbol->setText(QStringLiteral("BETA"));
+        QTest::keyClick(symbol, Qt::Key_Tab);
+        check(text(a, "txtSecName") == QLatin1String("Beta Fund"), "the central name filled in");
+        control<QLineEdit>(a, "txtSecName")->setText(QStringLiteral("Beta Growth Fund"));
+        control<QLineEdit>(a, "txtCusip")->setText(QStringLiteral("555"));
+        world.script.expectMsgBox(
+            QStringLiteral("Information has been changed!"),
+            QStringLiteral(
+                "You have changed either the Security Name or CUSIP. This will change it for all "
+                "Securities in all Taxpayer Files.\nIf you want to do this click YES, otherwise click NO "
+                "and the Name and CUSIP will be left as they were."),
+            vbYesNo + vbExclamation, answer);
+        click(a, "btnOK");
+    });
+    ShowAddSec();
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(SecWorld::centralRows().value(1), stored);
+    QCOMPARE(SecWorld::column(QStringLiteral("SELECT [Sec Symbol] FROM Security ORDER BY 1")),
+             (QStringList { "ALPH", "BETA" }));
+    QCOMPARE(gsCurrSecSymbol, QStringLiteral("BETA"));
+}
+
+void TestSecDialogs::modifyModeFixesTheSymbol()
+{
+    Symbols world;
+    QString name;
+    world.expect("dlgAddModSec", [&](QWidget* m) {
+        control<QLineEdit>(m, "txtSecName")->setText(QStringLiteral("Edited"));
+        world.script.expectMsgBox(
+            QStringLiteral("Can't modify Symbol!"),
+            QStringLiteral("The Security Symbol can not be modified. If you wish to change to "
+                           "a different security you must add a new security using the "
+                           "Security menu."),
+            vbOKOnly + vbInformation, vbOK);
+        auto* symbol = control<QLineEdit>(m, "txtSymbol");
+        QTest::mouseClick(symbol, Qt::LeftButton);
+        check(world.helpBar() == QLatin1String("The Symbol can not be modified."), "the symbol's hint");
+        QTest::keyClicks(symbol, QStringLiteral("x"));
+        // Leaving the symbol brings back the central name.
+        control(m, "txtCusip")->setFocus(Qt::TabFocusReason);
+        name = text(m, "txtSecName");
+        check(text(m, "txtSymbol") == QLatin1String("ALPH"), "the symbol unchanged");
+        click(m, "btnCancel");
+    });
+    ShowModSecInCDB(QStringLiteral("Alpha Fund"), QStringLiteral("ALPH"), QStringLiteral("111"));
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(name, QStringLiteral("Alpha Fund"));
+    QCOMPARE(SecWorld::centralRows().value(0), QStringLiteral("ALPH|Alpha Fund|111"));
+}
+
+void TestSecDialogs::layouts_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QStringList>("tabOrder");
+
+    QTest::newRow("Security Symbols")
+        << "manage" << QStringList { "SSdgSecurities", "btnAdd", "btnModify", "btnDelete", "btnClose" };
+    QTest::newRow("Security Symbols, find")
+        << "find" << QStringList { "SSdgSecurities", "btnSelect", "btnClose" };
+    QTest::newRow("Add a Security") << "add"
+                                    << QStringList { "txtSymbol", "txtSecName", "txtCusip", "txt2ndLine",
+                                                     "btnOK",     "btnCancel",  "btnFind" };
+    QTest::newRow("Add a Security (SSF)")
+        << "add SSF" << QStringList { "txtSymbol", "txtSecName", "txtCusip", "btnOK", "btnCancel" };
+    QTest::newRow("Modify a Security (SSF)")
+        << "modify" << QStringList { "txtSecName", "txtCusip", "btnOK", "btnCancel" };
+    QTest::newRow("Re-enter a Security (SSF)")
+        << "re-enter" << QStringList { "txtSecName", "txtCusip", "btnOK", "btnCancel" };
+}
+
+void TestSecDialogs::layouts()
+{
+    QFETCH(QString, opener);
+    QFETCH(QStringList, tabOrder);
+
+    Symbols world;
+    const bool symbols = opener == QLatin1String("manage") || opener == QLatin1String("find");
+    QStringList problems;
+    QStringList order;
+    world.expect(symbols ? "dlgSecSymbol" : "dlgAddModSec", [&](QWidget* d) {
+        problems = layoutProblems(d);
+        QWidget* first = QApplication::focusWidget();
+        QWidget* w = first;
+        do {
+            order << w->objectName();
+            QTest::keyClick(w, Qt::Key_Tab);
+            w = QApplication::focusWidget();
+        } while (w && w != first && order.size() < 12);
+        // Moving through the boxes must not have asked anything.
+        click(d, symbols ? "btnClose" : "btnCancel");
+    });
+    if (opener == QLatin1String("manage")) {
+        ShowSecSymbol();
+    } else if (opener == QLatin1String("find")) {
+        ShowFindSecSymbol();
+    } else if (opener == QLatin1String("add")) {
+        ShowAddSec();
+    } else if (opener == QLatin1String("add SSF")) {
+        ShowAddSecToCDB(QString());
+    } else if (opener == QLatin1String("modify")) {
+        ShowModSecInCDB(QStringLiteral("Alpha Fund"), QStringLiteral("ALPH"), QStringLiteral("111"));
+    } else {
+        ShowReplaceSecInCDB(QStringLiteral("ALPH"));
+    }
+    QCOMPARE(world.script.mismatches(), QString());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    QCOMPARE(order, tabOrder);
+}
+
+QTEST_MAIN(TestSecDialogs)
+#include "test_secdialogs.moc"

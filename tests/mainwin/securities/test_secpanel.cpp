@@ -1,0 +1,698 @@
+#include "core/lq1.h"
+#include "core/mainwindow.h"
+#include "core/state.h"
+#include "mainwin/datagrid.h"
+#include "mainwin/datasource.h"
+#include "mainwin/frmmain.h"
+#include "mainwin/maincommands.h"
+#include "mainwin/secdisp.h"
+#include "mainwin/seclist.h"
+#include "platform/ui/interaction.h"
+#include "secfixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QDate Jan5(2005, 1, 5);
+
+// Growth holds ALPH, with blocks of two dates and, in its oldest block, one transaction of every
+// kind; BETA, whose shares sum to a total that needs rounding; and EMPT, without blocks. Income
+// holds nothing.
+struct Portfolio : SecWorld
+{
+    Portfolio()
+    {
+        addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"), QStringLiteral("111"));
+        addCentral(QStringLiteral("BETA"), QStringLiteral("Beta Fund"), QStringLiteral("NO CUSIP"));
+        addCentral(QStringLiteral("EMPT"), QStringLiteral("Empty Fund"), QStringLiteral("333"));
+        const std::int32_t alph
+            = addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), Value("Core holding "), Value(1));
+        const QDate march(2004, 3, 15);
+        const QDate june(2004, 6, 1);
+        oldest = addBlock(alph, march, 1);
+        addBuy(oldest, march, 10, 1234.5, 100, 9.99, QStringLiteral("first"));
+        addBuy(oldest, march, 20, 50.25, 2.5, 0);
+        addSplit(oldest, june, 11, 2, 1, 102.5);
+        addSplit(oldest, june, 21, 5, 100, 10.25);
+        addSell(oldest, june, 4500.755, -30, 5);
+        addAdjust(oldest, june, -12.5, -0.5);
+        // Labels of one date list as text: 1, 10, 2.
+        const std::int32_t second = addBlock(alph, Jan5, 2);
+        addAdjust(second, Jan5, 0, -0.000004);
+        const std::int32_t tenth = addBlock(alph, Jan5, 10);
+        addBuy(tenth, Jan5, 10, 100, 50.5, 0);
+        const std::int32_t first = addBlock(alph, Jan5, 1);
+        addBuy(first, Jan5, 20, 10, 0.25, 0);
+        addSell(first, Jan5.addDays(1), 12, -0.25, 0);
+
+        const std::int32_t beta
+            = addSecurity(QStringLiteral("Growth"), QStringLiteral("BETA"), Value(), Value());
+        const std::int32_t block = addBlock(beta, Jan5, 1);
+        addBuy(block, Jan5, 10, 1000, 100, 0);
+        addBuy(block, Jan5, 20, 500, 50.5, 0);
+        addSell(block, Jan5.addDays(9), 300, -30, 0);
+        addAdjust(block, Jan5.addDays(10), 0, -0.123456);
+        addSecurity(QStringLiteral("Growth"), QStringLiteral("EMPT"));
+
+        openPortfolio(QStringLiteral("Growth"));
+        mainWindow()->show();
+        if (!QTest::qWaitForWindowExposed(mainWindow())) {
+            qFatal("the main window does not show");
+        }
+    }
+
+    DataGrid* grid(const char* name) const { return find<DataGrid>(name); }
+    QString caption(const char* name) const { return find<QObject>(name)->property("text").toString(); }
+
+    void clickRow(const char* gridName, int row) const
+    {
+        DataGrid* g = grid(gridName);
+        int column = 0;
+        while (g->isColumnHidden(column)) {
+            ++column;
+        }
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(row, column)).center());
+    }
+    void select(int listRow) const { clickRow("SSdgSecList", listRow); }
+
+    // The texts a grid shows in its shown columns, one line per row.
+    QStringList shown(const char* gridName) const
+    {
+        const DataGrid* g = grid(gridName);
+        QStringList rows;
+        for (int r = 0; r < g->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g->model()->columnCount(); ++c) {
+                if (!g->isColumnHidden(c)) {
+                    cells << g->model()->index(r, c).data().toString();
+                }
+            }
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    // The row the grid shows selected, -1 for none.
+    int selectedRow(const char* gridName) const
+    {
+        const QModelIndexList rows = grid(gridName)->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    }
+    QStringList transactionColumn(int column) const
+    {
+        QStringList values;
+        for (int r = 0; r < dcTransactions().RecordCount(); ++r) {
+            values << dcTransactions().cell(r, column).toStringOrEmpty();
+        }
+        return values;
+    }
+    void chooseFilter(int index) const
+    {
+        QTest::keyClick(find<QToolButton>("btnTransSelect"), Qt::Key_Space);
+        auto* list = find<QWidget>("CSoptDisplayTrans");
+        for (QRadioButton* option : list->findChildren<QRadioButton*>()) {
+            if (option->property("Index").toInt() == index) {
+                // On the button and its text, which may be shorter than the list is wide.
+                QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+            }
+        }
+    }
+
+    std::int32_t oldest = 0;
+};
+
+const QStringList alphBlocks = { "03/15/2004-1", "01/05/2005-1", "01/05/2005-10", "01/05/2005-2" };
+
+const QStringList oldestTransactions = { "03/15/2004|Buy|100|$1,234.50|$0.00|$9.99|first",
+                                         "03/15/2004|Reinvestment|2.5|$50.25|$0.00|$0.00|",
+                                         "06/01/2004|Adjustment|-0.5|($12.50)|$0.00|$0.00|",
+                                         "06/01/2004|Sell|-30|$0.00|$4,500.76|$5.00|",
+                                         "06/01/2004|Stock Div. (5 per 100)|10.25|$0.00|$0.00|$0.00|",
+                                         "06/01/2004|Stock Split (2 to 1)|102.5|$0.00|$0.00|$0.00|" };
+
+} // namespace
+
+class TestSecPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { failOnQtWarnings(); }
+    void selectingShowsTheSecurity();
+    void filter_data();
+    void filter();
+    void filterByKeys();
+    void totalShares_data();
+    void totalShares();
+    void recalculateWhenTheOptionIsOff();
+    void securityWithoutSellMethodRow();
+    void gridsHoldTypedValues();
+    void modelsPassTheTester();
+    void selectionStaysOnWhatIsShown();
+    void emptyListIsGuarded();
+    void renamedPortfolioThenAdd();
+    void deletingASecurity_data();
+    void deletingASecurity();
+    void symbolGoneFromTheCentralFile_data();
+    void symbolGoneFromTheCentralFile();
+    void panelBoxesSaveOnLeaving();
+    void modifyEntireItemsFollowTheRow();
+};
+
+void TestSecPanel::selectingShowsTheSecurity()
+{
+    Portfolio world;
+    QCOMPARE(world.shown("SSdgSecList"), (QStringList { "ALPH|Core holding ", "BETA|", "EMPT| " }));
+    QVERIFY(!world.find("pnlSecDisplay")->isVisible());
+
+    world.select(0);
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(State(STATE_QUERY), SECOPEN);
+    QCOMPARE(gsCurrSecSymbol, QStringLiteral("ALPH"));
+    QVERIFY(world.find("pnlSecDisplay")->isVisible());
+    QCOMPARE(world.find<QLineEdit>("txtSecName")->text(), QStringLiteral("Alpha Fund"));
+    QCOMPARE(world.find<QLineEdit>("txtSecCusip")->text(), QStringLiteral("111"));
+    QCOMPARE(world.find<QLineEdit>("txtSecName")->maxLength(), 80);
+    QCOMPARE(world.find<QLineEdit>("txt2ndLine")->text(), QStringLiteral("Core holding "));
+    QCOMPARE(world.caption("lblSellMethod"), QStringLiteral("1"));
+    QVERIFY(!world.find("lblSellMethod")->isVisible());
+    QCOMPARE(world.caption("lblDisplayTrans"), QStringLiteral("All"));
+    QCOMPARE(DisplayTransIndex(), std::int16_t(0));
+    QCOMPARE(world.shown("SSdgBlocks"), alphBlocks);
+    QCOMPARE(world.selectedRow("SSdgBlocks"), 0);
+    QCOMPARE(world.grid("SSdgTransactions")->title(),
+             QStringLiteral("Transaction List for Block - 03/15/2004-1"));
+    QCOMPARE(world.shown("SSdgTransactions"), oldestTransactions);
+    QCOMPARE(world.caption("pnlTotalShares"), QStringLiteral("235.25"));
+    QCOMPARE(world.helpBar(), QStringLiteral("Calculating Total Shares"));
+
+    // A block of the list, by a click.
+    world.clickRow("SSdgBlocks", 2);
+    QCOMPARE(world.shown("SSdgTransactions"), QStringList { "01/05/2005|Buy|50.5|$100.00|$0.00|$0.00|" });
+    QCOMPARE(world.grid("SSdgTransactions")->title(),
+             QStringLiteral("Transaction List for Block - 01/05/2005-10"));
+    QCOMPARE(world.helpBar(), QStringLiteral("Loading Transactions"));
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+void TestSecPanel::filter_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("transactions"); // of the oldest block
+    QTest::addColumn<QStringList>("inBlock1"); // of the block 01/05/2005-1
+
+    QTest::newRow("All") << 0 << "All"
+                         << QStringList { "Buy",  "Reinvestment",           "Adjustment",
+                                          "Sell", "Stock Div. (5 per 100)", "Stock Split (2 to 1)" }
+                         << QStringList { "Reinvestment", "Sell" };
+    QTest::newRow("Buy") << 1 << "Buy" << QStringList { "Buy" } << QStringList();
+    QTest::newRow("Reinvestment") << 2 << "Reinvestment" << QStringList { "Reinvestment" }
+                                  << QStringList { "Reinvestment" };
+    QTest::newRow("Sell") << 3 << "Sell" << QStringList { "Sell" } << QStringList { "Sell" };
+    QTest::newRow("Stock Split") << 4 << "Stock Split" << QStringList { "Stock Split (2 to 1)" }
+                                 << QStringList();
+    QTest::newRow("Stock Dividend") << 5 << "Dividend" << QStringList { "Stock Div. (5 per 100)" }
+                                    << QStringList();
+    QTest::newRow("Adjustment") << 6 << "Adjustment" << QStringList { "Adjustment" } << QStringList();
+}
+
+void TestSecPanel::filter()
+{
+    QFETCH(int, index);
+    QFETCH(QString, label);
+    QFETCH(QStringList, transactions);
+    QFETCH(QStringList, inBlock1);
+
+    Portfolio world;
+    world.select(0);
+    world.chooseFilter(index);
+
+    QCOMPARE(world.caption("lblDisplayTrans"), label);
+    QVERIFY(!world.find("CSoptDisplayTrans")->isVisible());
+    QCOMPARE(world.transactionColumn(1), transactions);
+    // Another block keeps the filter; another security goes back to All.
+    world.clickRow("SSdgBlocks", 1);
+    QCOMPARE(world.transactionColumn(1), inBlock1);
+    QCOMPARE(DisplayTransIndex(), std::int16_t(index));
+    world.select(1);
+    QCOMPARE(world.caption("lblDisplayTrans"), QStringLiteral("All"));
+    QCOMPARE(world.transactionColumn(1), (QStringList { "Buy", "Reinvestment", "Sell", "Adjustment" }));
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+void TestSecPanel::filterByKeys()
+{
+    Portfolio world;
+    world.select(0);
+    QVERIFY(activate(world.mainWindow()));
+    auto* button = world.find<QToolButton>("btnTransSelect");
+    auto* list = world.find("CSoptDisplayTrans");
+    QTest::keyClick(button, Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QCOMPARE(world.caption("lblDisplayTrans"), QStringLiteral("Adjustment"));
+    QVERIFY(!list->isVisible());
+    QCOMPARE(world.transactionColumn(1), QStringList { "Adjustment" });
+
+    // A letter of no item does nothing; Enter applies the item chosen.
+    QTest::keyClick(button, Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+    QVERIFY(list->isVisible());
+    QCOMPARE(world.caption("lblDisplayTrans"), QStringLiteral("Adjustment"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ShiftModifier);
+    QCOMPARE(world.caption("lblDisplayTrans"), QStringLiteral("All"));
+    QTest::keyClick(button, Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(world.transactionColumn(1).size(), 6);
+
+    // Leaving the list closes it.
+    QTest::keyClick(button, Qt::Key_Space);
+    QVERIFY(list->isVisible());
+    world.find("txtSecName")->setFocus();
+    QVERIFY(!list->isVisible());
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+void TestSecPanel::totalShares_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QStringList>("blocks");
+    QTest::addColumn<QString>("caption");
+
+    // 100 + 50.5 - 30 - 0.123456 = 120.376544
+    QTest::newRow("rounded to 5 decimals")
+        << 1 << "120.37654" << QStringList { "01/05/2005-1" } << "Transaction List for Block - 01/05/2005-1";
+    QTest::newRow("without blocks") << 2 << "0" << QStringList() << "Transaction List";
+}
+
+void TestSecPanel::totalShares()
+{
+    QFETCH(int, row);
+    QFETCH(QString, total);
+    QFETCH(QStringList, blocks);
+    QFETCH(QString, caption);
+
+    Portfolio world;
+    world.select(row);
+    QCOMPARE(world.caption("pnlTotalShares"), total);
+    QCOMPARE(world.shown("SSdgBlocks"), blocks);
+    QCOMPARE(world.grid("SSdgTransactions")->title(), caption);
+    // A Null optional line and sell method show as one blank and 255.
+    if (row == 1) {
+        QCOMPARE(world.find<QLineEdit>("txt2ndLine")->text(), QStringLiteral(" "));
+        QCOMPARE(world.caption("lblSellMethod"), QStringLiteral("255"));
+        QCOMPARE(SecWorld::column(
+                     QStringLiteral("SELECT count(*) FROM [Sell Method] WHERE [Sec Symbol] = 'BETA'")),
+                 QStringList { "1" });
+    }
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+void TestSecPanel::recalculateWhenTheOptionIsOff()
+{
+    Portfolio world;
+    world.mainWindow()->SetOptionMark(QStringLiteral("mnuRecalcShares"), false);
+    world.select(1);
+    QCOMPARE(world.caption("pnlTotalShares"), QStringLiteral("Recalculate"));
+
+    QTest::mouseClick(world.find("pnlTotalShares"), Qt::LeftButton);
+    QCOMPARE(world.caption("pnlTotalShares"), QStringLiteral("120.37654"));
+    QVERIFY(!world.mainWindow()->OptionMark(QStringLiteral("mnuRecalcShares")));
+
+    UpdateSharesInSec();
+    QCOMPARE(world.caption("pnlTotalShares"), QStringLiteral("Recalculate"));
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+// The stored queries that read a security join its symbol's sell method row; a symbol that lost it
+// gets it back with no method chosen, and shows as usual.
+void TestSecPanel::securityWithoutSellMethodRow()
+{
+    Portfolio world;
+    gdbClient.Execute(SqlStatement(QStringLiteral("DELETE FROM [Sell Method] WHERE [Sec Symbol] = 'ALPH'")));
+    world.select(0);
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(world.caption("lblSellMethod"), QStringLiteral("255"));
+    QCOMPARE(world.find<QLineEdit>("txt2ndLine")->text(), QStringLiteral("Core holding "));
+    QCOMPARE(world.shown("SSdgBlocks"), alphBlocks);
+    QCOMPARE(SecWorld::column(
+                 QStringLiteral("SELECT [Sell Method] FROM [Sell Method] WHERE [Sec Symbol] = 'ALPH'")),
+             QStringList { "255" });
+}
+
+// Later work reads dates, share counts and money from the grids, never their display text.
+void TestSecPanel::gridsHoldTypedValues()
+{
+    Portfolio world;
+    world.select(0);
+    const DataSource& transactions = dcTransactions();
+    QCOMPARE(transactions.Fields(QStringLiteral("Date")).kind(), Value::Kind::Date);
+    QCOMPARE(transactions.Fields(QStringLiteral("Date")).toDate(), QDate(2004, 3, 15));
+    QCOMPARE(transactions.Columns(2).toDouble(), 100.0);
+    QCOMPARE(transactions.Columns(3).toCurrency(), CCur(1234.5));
+    QCOMPARE(transactions.cell(3, 4).toCurrency(), CCur(4500.755));
+    QCOMPARE(transactions.cell(3, 2).toDouble(), -30.0);
+    QCOMPARE(transactions.field(5, QStringLiteral("Prec Sort")).toLong(), 60);
+    QCOMPARE(transactions.index(0, 0).data(Qt::EditRole), QVariant(QDate(2004, 3, 15)));
+    QCOMPARE(transactions.index(0, 2).data(Qt::EditRole), QVariant(100.0));
+    QVERIFY(world.grid("SSdgTransactions")->isColumnHidden(7));
+    QCOMPARE(transactions.Columns(7).kind(), Value::Kind::Integer);
+    QCOMPARE(dcBlocks().Columns(1).toLong(), world.oldest);
+    QVERIFY(world.grid("SSdgBlocks")->isColumnHidden(1));
+    QCOMPARE(dcSecList().Columns(0).toString(), QStringLiteral("ALPH"));
+    QCOMPARE(dcSecList().Columns(2).kind(), Value::Kind::Integer);
+    QVERIFY(world.grid("SSdgSecList")->isColumnHidden(2));
+
+    // The sources walk as the later work walks them, and the grid follows.
+    DataSource& walked = dcTransactions();
+    walked.MoveFirst();
+    int rows = 0;
+    for (; !walked.Eof(); walked.MoveNext()) {
+        ++rows;
+    }
+    QCOMPARE(rows, 6);
+    dcBlocks().setBookmark(3);
+    QCOMPARE(world.selectedRow("SSdgBlocks"), 3);
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+void TestSecPanel::modelsPassTheTester()
+{
+    Portfolio world;
+    QAbstractItemModelTester list(&dcSecList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester blocks(&dcBlocks(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester transactions(&dcTransactions(),
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    world.select(0);
+    world.chooseFilter(5);
+    world.clickRow("SSdgBlocks", 3);
+    world.select(2);
+    ShowSecList();
+    State(CLIENTCLOSED);
+    QCOMPARE(dcSecList().RecordCount(), 0);
+    QCOMPARE(dcTransactions().RecordCount(), 0);
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+// What a command acts on is what the panel shows: moving a grid's cursor does not change it, and
+// a refresh that cannot find what it was asked for leaves the shown row selected.
+void TestSecPanel::selectionStaysOnWhatIsShown()
+{
+    Portfolio world;
+    world.select(0);
+    DataGrid* list = world.grid("SSdgSecList");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(world.selectedRow("SSdgSecList"), 0);
+    QCOMPARE(dcSecList().Columns(0).toString(), QStringLiteral("ALPH"));
+    QCOMPARE(world.caption("pnlTotalShares"), QStringLiteral("235.25"));
+    UpdateSharesInSec();
+    QCOMPARE(world.caption("pnlTotalShares"), QStringLiteral("235.25"));
+
+    DataGrid* blocks = world.grid("SSdgBlocks");
+    blocks->setFocus();
+    QTest::keyClick(blocks, Qt::Key_Down);
+    QCOMPARE(dcBlocks().currentRow(), 0);
+    QCOMPARE(world.selectedRow("SSdgBlocks"), 0);
+    QCOMPARE(world.shown("SSdgTransactions"), oldestTransactions);
+    // Enter chooses the cursor's block.
+    QTest::keyClick(blocks, Qt::Key_Return);
+    QCOMPARE(world.selectedRow("SSdgBlocks"), 1);
+    QCOMPARE(world.transactionColumn(1), (QStringList { "Reinvestment", "Sell" }));
+
+    DisplayBlock(QStringLiteral("12/31/1999-1"));
+    QCOMPARE(world.selectedRow("SSdgBlocks"), 1);
+    QCOMPARE(dcBlocks().Columns(0).toString(), QStringLiteral("01/05/2005-1"));
+    QCOMPARE(world.transactionColumn(1), (QStringList { "Reinvestment", "Sell" }));
+
+    DisplaySecurity(QStringLiteral("ZZZZ"));
+    QCOMPARE(world.selectedRow("SSdgSecList"), 0);
+    QCOMPARE(dcSecList().Columns(0).toString(), QStringLiteral("ALPH"));
+
+    // Enter in the list chooses the cursor's security (the cursor went down twice).
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(gsCurrSecSymbol, QStringLiteral("EMPT"));
+    QCOMPARE(world.selectedRow("SSdgSecList"), 2);
+
+    // A key other than Enter or Space chooses nothing.
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_A);
+    QCOMPARE(gsCurrSecSymbol, QStringLiteral("EMPT"));
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+void TestSecPanel::emptyListIsGuarded()
+{
+    Portfolio world;
+    world.openPortfolio(QStringLiteral("Income"));
+    QCOMPARE(dcSecList().RecordCount(), 0);
+    world.script.expectMsgBox(QStringLiteral("No Securities!"),
+                              QStringLiteral("There are no Securities to display. To Add a security to this "
+                                             "portfolio, click on the 'Security' menu , then the 'Add a "
+                                             "Security' menu item."),
+                              vbOKOnly + vbInformation, vbOK);
+    QTest::mouseClick(world.grid("SSdgSecList")->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    world.script.expectMsgBox(
+        QStringLiteral("Can't delete"),
+        QStringLiteral("There are no Securities to delete in this Portfolio. If you want to "
+                       "create a new Security, click on the Security menu, and then click "
+                       "on the Add Security menu item."),
+        vbOKOnly + vbInformation, vbOK);
+    SecList_Delete();
+    DisplaySecurity(QStringLiteral("ALPH"));
+    ModifySecDisplay(QStringLiteral("ALPH"), QStringLiteral("x"), QStringLiteral("y"));
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(State(STATE_QUERY), PORTOPEN);
+    QVERIFY(!world.find("pnlSecDisplay")->isVisible());
+    QCOMPARE(ui().mousePointer(), MousePointer::Default);
+}
+
+// The portfolio is renamed while its list shows: adding a security then lists and shows it, under
+// the new name.
+void TestSecPanel::renamedPortfolioThenAdd()
+{
+    Portfolio world;
+    world.select(0);
+    gdbClient.Execute(SqlStatement(QStringLiteral(
+        "UPDATE [Portfolio] SET [Port Name] = 'Growth & Value' WHERE [Port Name] = 'Growth'")));
+    frmMain().UpdateCurrPort(QStringLiteral("Growth & Value"));
+
+    world.script.expectModal(QStringLiteral("dlgAddModSec"), [](QObject* dialog) {
+        auto* w = static_cast<QWidget*>(dialog);
+        if (w->windowTitle() != QLatin1String("Add a Security")
+            || control<QObject>(dialog, "pnlPortfolio")->property("text")
+                != QStringLiteral("Growth & Value")) {
+            qWarning("not the add-a-security dialog of the renamed portfolio");
+        }
+        QTest::keyClicks(control(dialog, "txtSymbol"), QStringLiteral("gamm"));
+        control<QLineEdit>(dialog, "txtSecName")->setText(QStringLiteral("Gamma Fund"));
+        control<QLineEdit>(dialog, "txtCusip")->setText(QStringLiteral("222"));
+        QTest::mouseClick(control(dialog, "btnOK"), Qt::LeftButton);
+        return 1;
+    });
+    world.mainWindow()->RunCommand(QStringLiteral("mnuSecurityAdd"));
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(world.shown("SSdgSecList"), (QStringList { "ALPH|Core holding ", "BETA|", "EMPT| ", "GAMM| " }));
+    QCOMPARE(world.selectedRow("SSdgSecList"), 3);
+    QCOMPARE(gsCurrSecSymbol, QStringLiteral("GAMM"));
+    QCOMPARE(world.find<QLineEdit>("txtSecName")->text(), QStringLiteral("Gamma Fund"));
+    QCOMPARE(State(STATE_QUERY), SECOPEN);
+    QCOMPARE(SecWorld::column(QStringLiteral("SELECT [Port Name] FROM Security WHERE [Sec Symbol] = 'GAMM'")),
+             QStringList { "Growth & Value" });
+
+    // Deleting it works under the new name too.
+    world.script.expectMsgBoxContaining(QStringLiteral("Delete Security?"), QStringLiteral("Gamma Fund"),
+                                        vbYesNo + vbExclamation, vbYes);
+    world.mainWindow()->RunCommand(QStringLiteral("mnuSecurityDelete"));
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(world.shown("SSdgSecList"), (QStringList { "ALPH|Core holding ", "BETA|", "EMPT| " }));
+}
+
+void TestSecPanel::deletingASecurity_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<int>("state");
+
+    QTest::newRow("Yes") << vbYes << QStringList { "BETA|", "EMPT| " } << int(PORTOPEN);
+    QTest::newRow("No") << vbNo << QStringList { "ALPH|Core holding ", "BETA|", "EMPT| " } << int(SECOPEN);
+}
+
+void TestSecPanel::deletingASecurity()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, listed);
+    QFETCH(int, state);
+
+    Portfolio world;
+    world.select(0);
+    // The question names the security as its name box shows it.
+    world.find<QLineEdit>("txtSecName")->setText(QStringLiteral("Alpha & Co"));
+    world.script.expectMsgBox(
+        QStringLiteral("Delete Security?"),
+        QStringLiteral("You are about to delete Security: Alpha & Co. The Security will be "
+                       "removed from the Portfolio and all blocks in it will be deleted. Are "
+                       "you sure you want to do this?"),
+        vbYesNo + vbExclamation, answer);
+    world.mainWindow()->RunCommand(QStringLiteral("mnuSecurityDelete"));
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(world.shown("SSdgSecList"), listed);
+    QCOMPARE(int(State(STATE_QUERY)), state);
+    QCOMPARE(world.find("pnlSecDisplay")->isVisible(), answer == vbNo);
+    QCOMPARE(
+        SecWorld::column(QStringLiteral("SELECT count(*) FROM Blocks WHERE [Sec ID] IN (SELECT [Sec ID] FROM "
+                                        "Security)")),
+        QStringList { answer == vbYes ? "1" : "5" });
+    QCOMPARE(SecWorld::column(
+                 QStringLiteral("SELECT [Sell Method] FROM [Sell Method] WHERE [Sec Symbol] = 'ALPH'")),
+             QStringList { "1" });
+    QCOMPARE(ui().mousePointer(), MousePointer::Default);
+}
+
+void TestSecPanel::symbolGoneFromTheCentralFile_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cusip");
+
+    QTest::newRow("No") << vbNo << ""
+                        << "";
+    QTest::newRow("Yes, entered again") << vbYes << "Alpha Fund Again"
+                                        << "NO CUSIP";
+}
+
+void TestSecPanel::symbolGoneFromTheCentralFile()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, name);
+    QFETCH(QString, cusip);
+
+    Portfolio world;
+    gdbCentral.Execute(SqlStatement(QStringLiteral("DELETE FROM Securities WHERE [Sec Symbol] = 'ALPH'")));
+    world.script.expectMsgBox(
+        QStringLiteral("Please Note!"),
+        QStringLiteral("The Security (Symbol:ALPH) has been deleted from the Security Symbols "
+                       "File. \nThis means that the Symbol and Name will be missing, however "
+                       "any Transactions in the Security should be intact.\n\nWould you like "
+                       "to Add the Security to the Security Symbols File again?"),
+        vbYesNo + vbQuestion, answer);
+    if (answer == vbYes) {
+        world.script.expectModal(QStringLiteral("dlgAddModSec"), [&name](QObject* dialog) {
+            auto* symbol = control<QLineEdit>(dialog, "txtSymbol");
+            if (static_cast<QWidget*>(dialog)->windowTitle() != QLatin1String("Re-enter a Security (SSF)")
+                || symbol->text() != QLatin1String("ALPH") || !symbol->isReadOnly()
+                || control(dialog, "txt2ndLine")->isVisible()) {
+                qWarning("not the re-entry of ALPH");
+            }
+            control<QLineEdit>(dialog, "txtSecName")->setText(name);
+            QTest::mouseClick(control(dialog, "btnOK"), Qt::LeftButton);
+            return 1;
+        });
+        world.script.expectMsgBox(
+            QStringLiteral("Item not entered"),
+            QStringLiteral("It is a good idea to enter both a Security Name and a CUSIP; "
+                           "however, these are not required.\nClick YES if you want to add "
+                           "this security as is, or click NO if you want to add one of these "
+                           "items."),
+            vbYesNo + vbQuestion, vbYes);
+    }
+    world.select(0);
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(world.find<QLineEdit>("txtSecName")->text(), name);
+    QCOMPARE(world.find<QLineEdit>("txtSecCusip")->text(), cusip);
+    QCOMPARE(world.shown("SSdgBlocks"), alphBlocks);
+    QCOMPARE(world.shown("SSdgTransactions"), oldestTransactions);
+}
+
+void TestSecPanel::panelBoxesSaveOnLeaving()
+{
+    Portfolio world;
+    world.select(0);
+    QVERIFY(activate(world.mainWindow()));
+    auto* name = world.find<QLineEdit>("txtSecName");
+    auto* cusip = world.find<QLineEdit>("txtSecCusip");
+    auto* line = world.find<QLineEdit>("txt2ndLine");
+
+    // The same text typed back saves nothing; Enter moves on and inserts nothing.
+    name->setFocus();
+    name->setText(QStringLiteral("Alpha Fund"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), cusip);
+
+    world.script.expectMsgBoxContaining(QStringLiteral("CUSIP has been changed!"),
+                                        QStringLiteral("You have changed the Security CUSIP."),
+                                        vbYesNo + vbExclamation, vbYes);
+    cusip->setText(QString());
+    QTest::keyClick(cusip, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), line);
+    QCOMPARE(cusip->text(), QStringLiteral("NO CUSIP"));
+    QCOMPARE(
+        SecWorld::column(QStringLiteral("SELECT Cusip FROM Securities WHERE [Sec Symbol] = 'ALPH'"), true),
+        QStringList { "NO CUSIP" });
+
+    const QString fifty(50, QLatin1Char('x'));
+    line->setText(fifty);
+    QTest::keyClick(line, Qt::Key_Tab);
+    QCOMPARE(line->text(), fifty.left(49));
+    QCOMPARE(SecWorld::column(QStringLiteral("SELECT [2nd Line] FROM Security WHERE [Sec Symbol] = 'ALPH'")),
+             QStringList { fifty.left(49) + QLatin1Char(' ') });
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+void TestSecPanel::modifyEntireItemsFollowTheRow()
+{
+    Portfolio world;
+    const QStringList items = { "mnuModEntireSell", "mnuModEntSplit", "mnuModEntSDiv" };
+    for (const QString& item : items) {
+        MainCommands::Connect(item, [] {});
+    }
+    world.mainWindow()->refreshCommands();
+    world.select(0);
+    QVERIFY(activate(world.mainWindow()));
+    auto enabled = [&] {
+        QStringList on;
+        for (const QString& item : items) {
+            if (world.mainWindow()->findChild<QAction*>(item)->isEnabled()) {
+                on << item;
+            }
+        }
+        return on;
+    };
+    DataGrid* grid = world.grid("SSdgTransactions");
+    world.clickRow("SSdgTransactions", 3);
+    QCOMPARE(enabled(), QStringList { "mnuModEntireSell" });
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(dcTransactions().currentRow(), 4);
+    QCOMPARE(enabled(), QStringList { "mnuModEntSDiv" });
+    world.clickRow("SSdgTransactions", 5);
+    QCOMPARE(enabled(), QStringList { "mnuModEntSplit" });
+    world.clickRow("SSdgTransactions", 3);
+    world.find("txtSecName")->setFocus();
+    QCOMPARE(enabled(), QStringList());
+    world.clickRow("SSdgTransactions", 5);
+    world.find("txtSecName")->setFocus();
+    QCOMPARE(enabled(), QStringList { "mnuModEntSplit" });
+    for (const QString& item : items) {
+        MainCommands::Disconnect(item);
+    }
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+QTEST_MAIN(TestSecPanel)
+#include "test_secpanel.moc"

@@ -1,0 +1,776 @@
+#include "../layoutcheck.h"
+#include "core/coreforms.h"
+#include "core/db_clnt.h"
+#include "core/lq1.h"
+#include "core/mainwindow.h"
+#include "core/state.h"
+#include "mainwin/registermainwindow.h"
+#include "platform/ui/forms.h"
+#include "taxpayerfixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+void trigger(const char* item)
+{
+    TaxpayerWorld::window()->findChild<QAction*>(QLatin1String(item))->trigger();
+}
+
+QLineEdit* edit(QObject* dialog, const char* name)
+{
+    return control<QLineEdit>(dialog, name);
+}
+
+void click(QObject* dialog, const char* name)
+{
+    QTest::mouseClick(control<QPushButton>(dialog, name), Qt::LeftButton);
+}
+
+// The record dialog's five fields, "|"-joined.
+QString fields(QObject* dialog)
+{
+    QStringList values;
+    for (const char* name : { "txtClientName", "txtSortName", "txtClientCode", "txtOptLine", "dtYearEnd" }) {
+        values << edit(dialog, name)->text();
+    }
+    return values.join(QLatin1Char('|'));
+}
+
+// The rows a list dialog shows, one "|"-joined line each.
+QStringList rows(QObject* dialog, const char* grid)
+{
+    const QAbstractItemModel* model = control<QTableView>(dialog, grid)->model();
+    QStringList lines;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            cells << model->index(r, c).data().toString();
+        }
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+// The focusable controls in tab order, from the first.
+QStringList tabOrder(QWidget* dialog, QWidget* first)
+{
+    QStringList names { first->objectName() };
+    for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) && w->isEnabled()
+            && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) {
+            names << w->objectName();
+        }
+    }
+    return names;
+}
+
+QString clientRowOf(const QString& fileName)
+{
+    return TaxpayerWorld::column(
+               TaxpayerWorld::taxpayerFile(fileName),
+               QStringLiteral("SELECT [Client Code] || '|' || [Client Name] || '|' || [Sort "
+                              "Name] || '|' || [2nd Line] || '|' || [Year End] FROM [Client]"))
+        .value(0);
+}
+
+void saveShot(QWidget* dialog, const QString& name)
+{
+    const QString shots = qEnvironmentVariable("QUILLON_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        dialog->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+} // namespace
+
+class TestTaxpayerDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void newOpenModifyDelete();
+    void verify_data();
+    void verify();
+    void editing();
+    void hints_data();
+    void hints();
+    void openOnlyPortfolio_data();
+    void openOnlyPortfolio();
+    void listKeys();
+    void emptyList();
+    void deleteTaxpayer_data();
+    void deleteTaxpayer();
+    void recreateMissingFile();
+    void layout_data();
+    void layout();
+};
+
+void TestTaxpayerDialogs::initTestCase()
+{
+    registerCoreForms();
+    registerMainWindow();
+}
+
+void TestTaxpayerDialogs::init()
+{
+    failOnQtWarnings();
+}
+
+// The whole life of a taxpayer, from the menus and the tool bar, through the dialogs' controls.
+void TestTaxpayerDialogs::newOpenModifyDelete()
+{
+    TaxpayerWorld w;
+    const QString name = QStringLiteral("O'Neil & \"Sons\" <b>Co</b>");
+    QStringList seen;
+
+    w.script.expectModal(QStringLiteral("dlgNewModClient"), [&](QObject* d) {
+        seen << d->property("windowTitle").toString() << fields(d)
+             << QString::number(d->property("helpContextID").isValid());
+        QTest::keyClicks(edit(d, "txtClientName"), name);
+        click(d, "btnCalcSortName");
+        QTest::keyClicks(edit(d, "txtClientCode"), QStringLiteral("oneil01"));
+        seen << fields(d);
+        click(d, "btnOK");
+        return 1;
+    });
+    trigger("mnuFileNewClient");
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(seen,
+             QStringList({ "New Taxpayer", "||||01/01/1990", "0",
+                           name + "|<b>Co</b>, O'Neil & \"Sons\"|ONEIL01||01/01/1990" }));
+    QCOMPARE(TaxpayerWorld::centralRows(),
+             QStringList { "ONEIL01|" + name + "|<b>Co</b>, O'Neil & \"Sons\"|Jul300.mdb" });
+    QCOMPARE(clientRowOf(QStringLiteral("Jul300.mdb")),
+             "ONEIL01|" + name + "|<b>Co</b>, O'Neil & \"Sons\"| |1990-01-01");
+    QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
+    QCOMPARE(TaxpayerWorld::panel("pnlClient"), name);
+    QCOMPARE(TaxpayerWorld::panel("pnlPortfolio"), QString());
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgNewModClient")));
+
+    trigger("mnuFileCloseClient");
+    QCOMPARE(State(STATE_QUERY), CLIENTCLOSED);
+    QCOMPARE(TaxpayerWorld::panel("pnlClient"), QString());
+
+    seen.clear();
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [&](QObject* d) {
+        seen << d->property("windowTitle").toString() << Forms::Caption(control<QPushButton>(d, "btnOpen"))
+             << Forms::Caption(control<QPushButton>(d, "btnCancel")) << rows(d, "SSdgClients")
+             << d->property("helpContextID").toString();
+        QTest::keyClick(control<QTableView>(d, "SSdgClients"), Qt::Key_Return);
+        return 1;
+    });
+    trigger("OpenTP");
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(seen, QStringList({ "Open Taxpayer File", "Open", "Cancel", name + "|ONEIL01", "108" }));
+    QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
+    QCOMPARE(TaxpayerWorld::panel("pnlClient"), name);
+    QCOMPARE(frmMain().GetCurrClientInfo(QStringLiteral("[Client Code]")), QStringLiteral("ONEIL01"));
+
+    seen.clear();
+    const QString renamed = QStringLiteral("Pat O'Neil & Co");
+    w.script.expectModal(QStringLiteral("dlgNewModClient"), [&](QObject* d) {
+        seen << d->property("windowTitle").toString() << fields(d);
+        edit(d, "txtClientName")->setText(renamed);
+        click(d, "btnCalcSortName");
+        edit(d, "txtClientCode")->clear();
+        QTest::keyClicks(edit(d, "txtClientCode"), QStringLiteral("oneil02"));
+        edit(d, "txtOptLine")->setText(QStringLiteral("  Trust   "));
+        edit(d, "dtYearEnd")->setText(QStringLiteral("06/30/2006"));
+        click(d, "btnOK");
+        return 1;
+    });
+    trigger("mnuFileModifyClient");
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(seen,
+             QStringList({ "Modify Taxpayer", name + "|<b>Co</b>, O'Neil & \"Sons\"|ONEIL01| |01/01/1990" }));
+    QCOMPARE(TaxpayerWorld::centralRows(),
+             QStringList { "ONEIL02|" + renamed + "|Co, Pat O'Neil &|Jul300.mdb" });
+    QCOMPARE(clientRowOf(QStringLiteral("Jul300.mdb")),
+             "ONEIL02|" + renamed + "|Co, Pat O'Neil &|  Trust |2006-06-30");
+    QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
+    QCOMPARE(TaxpayerWorld::panel("pnlClient"), renamed);
+    QCOMPARE(frmMain().GetCurrClientInfo(QStringLiteral("[Year End]")), QStringLiteral("06/30/2006"));
+
+    seen.clear();
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [&](QObject* d) {
+        seen << d->property("windowTitle").toString() << Forms::Caption(control<QPushButton>(d, "btnOpen"))
+             << Forms::Caption(control<QPushButton>(d, "btnCancel"))
+             << d->property("helpContextID").toString();
+        click(d, "btnOpen");
+        seen << rows(d, "SSdgClients") << QString::number(qobject_cast<QWidget*>(d)->isVisible());
+        click(d, "btnCancel");
+        return 0;
+    });
+    w.script.expectMsgBox(
+        QStringLiteral("Warning"),
+        QStringLiteral("Are you sure you want to delete all transactions, files and references "
+                       "within this system to the taxpayer that has a taxpayer code of "
+                       "ONEIL02?"),
+        vbYesNo + vbExclamation, vbYes);
+    trigger("mnuTaxpayerDel");
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(seen, QStringList({ "Select Taxpayer to Delete", "Delete", "Close", "233", "1" }));
+    QCOMPARE(TaxpayerWorld::centralRows(), QStringList());
+    QCOMPARE(TaxpayerWorld::taxpayerFolder(), QStringList());
+    QCOMPARE(State(STATE_QUERY), CLIENTCLOSED);
+    QCOMPARE(TaxpayerWorld::panel("pnlClient"), QString());
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgOpenClient")));
+}
+
+void TestTaxpayerDialogs::verify_data()
+{
+    // Typed into the fields; the messages ("title|text or fragment|style|answer") in order; the fields
+    // as OK leaves them; the new taxpayer's central row and Client row, if one is made.
+    QTest::addColumn<QStringList>("typed"); // name, sort name, code, year end
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("central");
+    QTest::addColumn<QString>("client");
+
+    const QString incomplete = QStringLiteral("Incomplete Entries!|The following items:") + CRLF;
+    QTest::newRow("name and code empty")
+        << QStringList { "", "", "", "01/01/1990" }
+        << QStringList { incomplete + " - Taxpayer Name" + CRLF + " - Taxpayer Code" + CRLF
+                         + "need to be completed before continuing.|64|1" }
+        << "||||01/01/1990" << QString() << QString();
+    QTest::newRow("code empty: the sort name is filled meanwhile, the empty year end mended")
+        << QStringList { "Ann B. Roe", "", "", "" }
+        << QStringList { incomplete + " - Taxpayer Code" + CRLF
+                         + "need to be completed before continuing.|64|1" }
+        << "Ann B. Roe|Roe, Ann B.|||01/01/1990" << QString() << QString();
+    QTest::newRow("a code of one blank passes; an impossible year end becomes 1/1/1990")
+        << QStringList { "Ann Roe", "Roe, Ann", " ", "13/45/2005" } << QStringList {}
+        << "Ann Roe|Roe, Ann| ||01/01/1990"
+        << " |Ann Roe|Roe, Ann|Roe300.mdb"
+        << " |Ann Roe|Roe, Ann| |1990-01-01";
+    QTest::newRow("a code in use: the dialog stays with the input")
+        << QStringList { "Jane Doe", "Doe, Jane", "DOE01", "12/31/2005" }
+        << QStringList { "Taxpayer Code in use!|The Taxpayer Code: DOE01 is already in use. Please enter a "
+                         "new Taxpayer Code.|64|1" }
+        << "Jane Doe|Doe, Jane|DOE01||12/31/2005" << QString() << QString();
+    QTest::newRow("a sort name in use, Cancel")
+        << QStringList { "Jon Doe", "Doe, John", "DOE02", "12/31/2005" }
+        << QStringList { "Sort Name already exists!|The Sort Name for this Client already exists|33|2" }
+        << "Jon Doe|Doe, John|DOE02||12/31/2005" << QString() << QString();
+    QTest::newRow("a sort name in use, OK")
+        << QStringList { "Jon Doe", "Doe, John", "DOE02", "12/31/2005" }
+        << QStringList { "Sort Name already exists!|The Sort Name for this Client already exists|33|1" }
+        << "Jon Doe|Doe, John|DOE02||12/31/2005"
+        << "DOE02|Jon Doe|Doe, John|Doe300.mdb"
+        << "DOE02|Jon Doe|Doe, John| |2005-12-31";
+}
+
+void TestTaxpayerDialogs::verify()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, after);
+    QFETCH(QString, central);
+    QFETCH(QString, client);
+
+    TaxpayerWorld w;
+    TaxpayerWorld::addCentralRow(QStringLiteral("DOE01"), QStringLiteral("John Doe"),
+                                 QStringLiteral("Doe, John"), QStringLiteral("doe.mdb"));
+    QString shown;
+    bool stayed = false;
+    w.script.expectModal(QStringLiteral("dlgNewModClient"), [&](QObject* d) {
+        const char* names[] = { "txtClientName", "txtSortName", "txtClientCode", "dtYearEnd" };
+        for (int i = 0; i < 4; ++i) {
+            edit(d, names[i])->setText(typed[i]);
+        }
+        click(d, "btnOK");
+        shown = fields(d);
+        stayed = Forms::IsLoaded(QStringLiteral("dlgNewModClient"));
+        if (stayed) {
+            click(d, "btnCancel");
+        }
+        return 0;
+    });
+    for (const QString& m : messages) {
+        const QStringList p = m.split(QLatin1Char('|'));
+        w.script.expectMsgBoxContaining(p[0], p[1], p[2].toInt(), p[3].toInt());
+    }
+
+    trigger("mnuFileNewClient");
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(shown, after);
+    QCOMPARE(stayed, central.isEmpty());
+    QStringList expected { "DOE01|John Doe|Doe, John|doe.mdb" };
+    if (!central.isEmpty()) {
+        expected << central;
+        expected.sort();
+        QCOMPARE(clientRowOf(central.section(QLatin1Char('|'), 3)), client);
+    }
+    QCOMPARE(TaxpayerWorld::centralRows(), expected);
+    QCOMPARE(State(STATE_QUERY), central.isEmpty() ? CLIENTCLOSED : CLIENTOPEN);
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgNewModClient")));
+}
+
+// Enter moves on and never presses OK; the code turns upper case as typed; leaving the sort name or
+// its button with an empty sort name fills it with the name; the button makes a person's sort name.
+void TestTaxpayerDialogs::editing()
+{
+    TaxpayerWorld w;
+    QStringList focus;
+    QStringList hints;
+    QStringList sortNames;
+    QString code;
+    bool openAfterEnter = false;
+    w.script.expectModal(QStringLiteral("dlgNewModClient"), [&](QObject* o) {
+        auto* d = qobject_cast<QDialog*>(o);
+        if (!activate(d)) {
+            return 0;
+        }
+        const auto step = [&](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            focus << focusedName();
+            hints << TaxpayerWorld::helpBar();
+        };
+        focus << focusedName();
+        hints << TaxpayerWorld::helpBar();
+        QTest::keyClicks(edit(d, "txtClientName"), QStringLiteral("John H. Doe"));
+        step(Qt::Key_Return); // to the button
+        step(Qt::Key_Tab); // leaving the button fills the empty sort name with the name
+        sortNames << edit(d, "txtSortName")->text();
+        step(Qt::Key_Enter);
+        QTest::keyClicks(edit(d, "txtClientCode"), QStringLiteral("doe01"));
+        code = edit(d, "txtClientCode")->text();
+        step(Qt::Key_Return);
+        step(Qt::Key_Return);
+        step(Qt::Key_Return); // to OK, which is not pressed
+        openAfterEnter = d->isVisible() && Forms::IsLoaded(QStringLiteral("dlgNewModClient"));
+        step(Qt::Key_Tab);
+        // The labels' access keys lead to their fields.
+        for (const Qt::Key key : { Qt::Key_Y, Qt::Key_R, Qt::Key_N }) {
+            QTest::keyClick(d, key, Qt::AltModifier);
+            focus << focusedName();
+        }
+
+        click(d, "btnCalcSortName");
+        sortNames << edit(d, "txtSortName")->text();
+        edit(d, "txtClientName")->setText(QStringLiteral("Cher"));
+        click(d, "btnCalcSortName");
+        sortNames << edit(d, "txtSortName")->text();
+        // Both empty: the sort name stays empty.
+        edit(d, "txtClientName")->clear();
+        edit(d, "txtSortName")->clear();
+        edit(d, "txtClientName")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        sortNames << edit(d, "txtSortName")->text() + QStringLiteral("<");
+        click(d, "btnCancel");
+        return 0;
+    });
+    trigger("mnuFileNewClient");
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(focus,
+             QStringList({ "txtClientName", "btnCalcSortName", "txtSortName", "txtClientCode", "txtOptLine",
+                           "dtYearEnd", "btnOK", "btnCancel", "dtYearEnd", "txtSortName", "txtClientName" }));
+    QCOMPARE(hints,
+             QStringList({ "Enter the Taxpayer's Name, for example: John H. Doe",
+                           "If this Taxpayer is not a business, click here to generate a Sort Name",
+                           "Enter the Taxpayer's sort name, for example: Doe, John H.",
+                           "Enter the Taxpayer's unique reference code, for example DOE01.",
+                           "Enter any additional information about the Taxpayer",
+                           "Enter the Year End Date that this Taxpayer uses.",
+                           "Click here to create a file for this Taxpayer",
+                           "Click here to cancel the creation of this Taxpayer" }));
+    QCOMPARE(code, QStringLiteral("DOE01"));
+    QVERIFY(openAfterEnter);
+    QCOMPARE(sortNames, QStringList({ "John H. Doe", "Doe, John H.", "Cher", "<" }));
+    QCOMPARE(TaxpayerWorld::centralRows(), QStringList());
+    QCOMPARE(TaxpayerWorld::taxpayerFolder(), QStringList());
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgNewModClient")));
+}
+
+void TestTaxpayerDialogs::hints_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("event"); // "focus" or "move"
+    QTest::addColumn<QString>("hint"); // null: the bar is left alone
+
+    const QString record = QStringLiteral("dlgNewModClient");
+    const QString list = QStringLiteral("dlgOpenClient");
+    QTest::newRow("OK, modify, mouse") << record << "Modify Taxpayer"
+                                       << "btnOK"
+                                       << "move"
+                                       << "Click here to modify the file for this Taxpayer";
+    QTest::newRow("Cancel, modify, focus") << record << "Modify Taxpayer"
+                                           << "btnCancel"
+                                           << "focus"
+                                           << "Click here to cancel modifications to this Taxpayer";
+    QTest::newRow("Cancel writes nothing on mouse-over") << record << "New Taxpayer"
+                                                         << "btnCancel"
+                                                         << "move" << QString();
+    QTest::newRow("OK in no mode writes nothing") << record << "Something else"
+                                                  << "btnOK"
+                                                  << "focus" << QString();
+    QTest::newRow("year end, mouse") << record << "New Taxpayer"
+                                     << "dtYearEnd"
+                                     << "move"
+                                     << "Enter the Year End Date that this Taxpayer uses.";
+    QTest::newRow("background clears") << record << "New Taxpayer"
+                                       << "pnlClientInfo"
+                                       << "move"
+                                       << "";
+    QTest::newRow("grid, mouse over its rows")
+        << list << "Open Taxpayer File"
+        << "SSdgClients:viewport"
+        << "move"
+        << "Click on the Taxpayer File you wish to open, then click on Open";
+    QTest::newRow("grid, delete mode, focus")
+        << list << "Select Taxpayer to Delete"
+        << "SSdgClients"
+        << "focus"
+        << "Click on the Taxpayer File you wish to open, then click on Open";
+    QTest::newRow("Open") << list << "Open Taxpayer File"
+                          << "btnOpen"
+                          << "move"
+                          << "Click here to open the selected Taxpayer file";
+    QTest::newRow("Cancel") << list << "Open Taxpayer File"
+                            << "btnCancel"
+                            << "focus"
+                            << "Click here to cancel opening a Taxpayer file";
+    QTest::newRow("list background clears") << list << "Open Taxpayer File"
+                                            << "pnlOpenClient"
+                                            << "move"
+                                            << "";
+}
+
+void TestTaxpayerDialogs::hints()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, mode);
+    QFETCH(QString, control);
+    QFETCH(QString, event);
+    QFETCH(QString, hint);
+
+    TaxpayerWorld w;
+    auto* d = qobject_cast<QWidget*>(Forms::Load(dialog));
+    Forms::SetCaption(d, mode);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QWidget* target = d->findChild<QWidget*>(control.section(QLatin1Char(':'), 0, 0));
+    if (control.endsWith(QLatin1String(":viewport"))) {
+        target = qobject_cast<QAbstractScrollArea*>(target)->viewport();
+    }
+    const QString before = QStringLiteral("before");
+    frmMain().SetHelpBar(before);
+    if (event == QLatin1String("move")) {
+        const QPoint at(2, 2);
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    } else {
+        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(target, &focus);
+    }
+    QCOMPARE(TaxpayerWorld::helpBar(), hint.isNull() ? before : hint);
+}
+
+void TestTaxpayerDialogs::openOnlyPortfolio_data()
+{
+    QTest::addColumn<bool>("option");
+    QTest::addColumn<QStringList>("portfolios");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("portfolioPanel");
+
+    QTest::newRow("on, one portfolio")
+        << true << QStringList { "Growth & <i>Income</i>" } << 3 << "Growth & <i>Income</i>";
+    QTest::newRow("on, none") << true << QStringList {} << 2 << "";
+    QTest::newRow("on, two") << true << QStringList { "Growth", "Income" } << 2 << "";
+    QTest::newRow("off, one") << false << QStringList { "Growth" } << 2 << "";
+}
+
+void TestTaxpayerDialogs::openOnlyPortfolio()
+{
+    QFETCH(bool, option);
+    QFETCH(QStringList, portfolios);
+    QFETCH(int, state);
+    QFETCH(QString, portfolioPanel);
+
+    TaxpayerWorld w;
+    TaxpayerWorld::addTaxpayer(QStringLiteral("DOE01"), QStringLiteral("John Doe"),
+                               QStringLiteral("doe.mdb"));
+    for (const QString& p : portfolios) {
+        TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), p, QStringLiteral("ABC"));
+    }
+    frmMain().SetOptionMark(QStringLiteral("mnuOpenOnlyPort"), option);
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [](QObject* d) {
+        doubleClickRow(control<QTableView>(d, "SSdgClients"), 0);
+        return 1;
+    });
+    trigger("mnuFileOpenClient");
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(State(STATE_QUERY), std::int16_t(state));
+    QCOMPARE(TaxpayerWorld::panel("pnlClient"), QStringLiteral("John Doe"));
+    QCOMPARE(TaxpayerWorld::panel("pnlPortfolio"), portfolioPanel);
+}
+
+// Enter and Space in the grid open the selected row; a letter does nothing.
+void TestTaxpayerDialogs::listKeys()
+{
+    TaxpayerWorld w;
+    TaxpayerWorld::addTaxpayer(QStringLiteral("A1"), QStringLiteral("Al Ash"), QStringLiteral("a.mdb"));
+    TaxpayerWorld::addTaxpayer(QStringLiteral("B2"), QStringLiteral("Bo Birch"), QStringLiteral("b.mdb"));
+    bool openAfterLetter = false;
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [&](QObject* o) {
+        auto* d = qobject_cast<QDialog*>(o);
+        auto* grid = control<QTableView>(d, "SSdgClients");
+        if (!activate(d)) {
+            return 0;
+        }
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_B);
+        openAfterLetter = d->isVisible() && grid->currentIndex().row() == 0;
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Space);
+        return 1;
+    });
+    trigger("mnuFileOpenClient");
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QVERIFY(openAfterLetter);
+    QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
+    QCOMPARE(TaxpayerWorld::panel("pnlClient"), QStringLiteral("Bo Birch"));
+}
+
+// With no taxpayers, Open says so and the list stays; Delete does nothing.
+void TestTaxpayerDialogs::emptyList()
+{
+    TaxpayerWorld w;
+    bool stayed = false;
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [&](QObject* d) {
+        click(d, "btnOpen");
+        stayed = qobject_cast<QWidget*>(d)->isVisible();
+        click(d, "btnCancel");
+        return 0;
+    });
+    w.script.expectMsgBox(
+        QStringLiteral("No Taxpayer Files"),
+        QStringLiteral("There are no Taxpayer Files to open. To create a New Taxpayer click on "
+                       "the Cancel button, and then click on the Taxpayer menu, followed by the "
+                       "New Taxpayer File... menu item."),
+        vbOKOnly + vbInformation, vbOK);
+    trigger("mnuFileOpenClient");
+    QCOMPARE(w.script.mismatches(), QString());
+    QVERIFY(stayed);
+
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [&](QObject* d) {
+        click(d, "btnOpen");
+        QTest::keyClick(control<QTableView>(d, "SSdgClients"), Qt::Key_Return);
+        click(d, "btnCancel");
+        return 0;
+    });
+    trigger("mnuTaxpayerDel");
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(State(STATE_QUERY), CLIENTCLOSED);
+}
+
+void TestTaxpayerDialogs::deleteTaxpayer_data()
+{
+    QTest::addColumn<QString>("open"); // the taxpayer open before, if any
+    QTest::addColumn<int>("row"); // the row chosen: 0 A1, 1 B2
+    QTest::addColumn<QString>("fixture"); // "fileGone", "rowGone" (while the list is up), "outside"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("notice"); // a warning after the question, if any
+    QTest::addColumn<QStringList>("central");
+    QTest::addColumn<QStringList>("folder");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("listAfter");
+
+    const QStringList both { "A1", "B2" };
+    const QStringList files { "a.mdb", "b.mdb" };
+    QTest::newRow("No keeps everything, the taxpayer stays open")
+        << "A1" << 1 << "" << vbNo << "" << both << files << 2 << QStringList { "Al Ash|A1", "Bo Birch|B2" };
+    QTest::newRow("B while A is open: A closes, B goes")
+        << "A1" << 1 << "" << vbYes << "" << QStringList { "A1" } << QStringList { "a.mdb" } << 1
+        << QStringList { "Al Ash|A1" };
+    QTest::newRow("the open taxpayer") << "A1" << 0 << "" << vbYes << "" << QStringList { "B2" }
+                                       << QStringList { "b.mdb" } << 1 << QStringList { "Bo Birch|B2" };
+    QTest::newRow("its file already gone: no message")
+        << "" << 1 << "fileGone" << vbYes << "" << QStringList { "A1" } << QStringList { "a.mdb" } << 1
+        << QStringList { "Al Ash|A1" };
+    QTest::newRow("its row gone meanwhile: nothing is deleted")
+        << "" << 1 << "rowGone" << vbYes
+        << "One and only one record should be found with this taxpayer code. 0 records were found. Could not "
+           "remove from central file."
+        << QStringList { "A1" } << files << 1 << QStringList { "Al Ash|A1", "Bo Birch|B2" };
+    QTest::newRow("a file outside the taxpayer folder is never deleted")
+        << "" << 1 << "outside" << vbYes << "" << QStringList { "A1" } << QStringList { "a.mdb", "b.mdb" }
+        << 1 << QStringList { "Al Ash|A1" };
+}
+
+void TestTaxpayerDialogs::deleteTaxpayer()
+{
+    QFETCH(QString, open);
+    QFETCH(int, row);
+    QFETCH(QString, fixture);
+    QFETCH(int, answer);
+    QFETCH(QString, notice);
+    QFETCH(QStringList, central);
+    QFETCH(QStringList, folder);
+    QFETCH(int, state);
+    QFETCH(QStringList, listAfter);
+
+    TaxpayerWorld w;
+    TaxpayerWorld::addTaxpayer(QStringLiteral("A1"), QStringLiteral("Al Ash"), QStringLiteral("a.mdb"));
+    if (fixture == QLatin1String("outside")) {
+        TaxpayerWorld::addCentralRow(QStringLiteral("B2"), QStringLiteral("Bo Birch"),
+                                     QStringLiteral("Bo Birch"), QStringLiteral("../CENTRAL/CENTRAL.MDB"));
+        TaxpayerWorld::makeTaxpayerFile(QStringLiteral("b.mdb"), QStringLiteral("B2"),
+                                        QStringLiteral("Bo Birch"));
+    } else {
+        TaxpayerWorld::addTaxpayer(QStringLiteral("B2"), QStringLiteral("Bo Birch"), QStringLiteral("b.mdb"));
+    }
+    if (fixture == QLatin1String("fileGone")) {
+        QVERIFY(QFile::remove(TaxpayerWorld::taxpayerFile(QStringLiteral("b.mdb"))));
+        folder.removeAll(QStringLiteral("b.mdb"));
+    }
+    if (!open.isEmpty()) {
+        QVERIFY(OpenClient(open));
+    }
+    const QString code = row == 0 ? QStringLiteral("A1") : QStringLiteral("B2");
+
+    QStringList shown;
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [&](QObject* d) {
+        auto* grid = control<QTableView>(d, "SSdgClients");
+        const QAbstractItemModelTester tester(grid->model(),
+                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid->selectRow(row);
+        if (fixture == QLatin1String("rowGone")) {
+            gdbCentral.Execute(
+                SqlStatement(QStringLiteral("DELETE FROM [Clients] WHERE [Client Code] = 'B2'")));
+        }
+        click(d, "btnOpen");
+        shown = rows(d, "SSdgClients");
+        click(d, "btnCancel");
+        return 0;
+    });
+    w.script.expectMsgBox(
+        QStringLiteral("Warning"),
+        QStringLiteral("Are you sure you want to delete all transactions, files and references "
+                       "within this system to the taxpayer that has a taxpayer code of ")
+            + code + QLatin1Char('?'),
+        vbYesNo + vbExclamation, answer);
+    if (!notice.isEmpty()) {
+        w.script.expectMsgBox(QStringLiteral("Warning"), notice, vbOKOnly + vbExclamation, vbOK);
+    }
+    trigger("mnuTaxpayerDel");
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QCOMPARE(shown, listAfter);
+    QStringList codes;
+    for (const QString& r : TaxpayerWorld::centralRows()) {
+        codes << r.section(QLatin1Char('|'), 0, 0);
+    }
+    QCOMPARE(codes, central);
+    QCOMPARE(TaxpayerWorld::taxpayerFolder(), folder);
+    QVERIFY(QFile::exists(gsCentralFile));
+    QCOMPARE(State(STATE_QUERY), std::int16_t(state));
+    QCOMPARE(TaxpayerWorld::panel("pnlClient"), state == 1 ? QString() : QStringLiteral("Al Ash"));
+}
+
+// Opening a taxpayer whose file is gone offers the record dialog, filled from its row.
+void TestTaxpayerDialogs::recreateMissingFile()
+{
+    TaxpayerWorld w;
+    TaxpayerWorld::addCentralRow(QStringLiteral("DOE01"), QStringLiteral("John & Jo Doe"),
+                                 QStringLiteral("Doe, John & Jo"), QStringLiteral("doe.mdb"));
+    QString shown;
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [](QObject* d) {
+        click(d, "btnOpen");
+        return 1;
+    });
+    w.script.expectMsgBox(
+        QStringLiteral("No Taxpayer File"),
+        QStringLiteral("A File does not exist for this Taxpayer. Would you like to create a new one?"),
+        vbYesNo + vbExclamation, vbYes);
+    w.script.expectModal(QStringLiteral("dlgNewModClient"), [&](QObject* d) {
+        shown = d->property("windowTitle").toString() + QStringLiteral(": ") + fields(d);
+        click(d, "btnOK");
+        return 1;
+    });
+    trigger("mnuFileOpenClient");
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(shown, QStringLiteral("New Taxpayer: John & Jo Doe|Doe, John & Jo|DOE01||01/01/1990"));
+    QCOMPARE(TaxpayerWorld::centralRows(), QStringList { "DOE01|John & Jo Doe|Doe, John & Jo|Doe300.mdb" });
+    QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
+    QCOMPARE(TaxpayerWorld::panel("pnlClient"), QStringLiteral("John & Jo Doe"));
+}
+
+void TestTaxpayerDialogs::layout_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("tabs");
+
+    const QStringList record { "txtClientName", "btnCalcSortName", "txtSortName", "txtClientCode",
+                               "txtOptLine",    "dtYearEnd",       "btnOK",       "btnCancel" };
+    const QStringList list { "SSdgClients", "btnOpen", "btnCancel" };
+    QTest::newRow("New Taxpayer") << "mnuFileNewClient"
+                                  << "dlgNewModClient" << record;
+    QTest::newRow("Modify Taxpayer") << "mnuFileModifyClient"
+                                     << "dlgNewModClient" << record;
+    QTest::newRow("Open Taxpayer File") << "mnuFileOpenClient"
+                                        << "dlgOpenClient" << list;
+    QTest::newRow("Select Taxpayer to Delete") << "mnuTaxpayerDel"
+                                               << "dlgOpenClient" << list;
+}
+
+void TestTaxpayerDialogs::layout()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, tabs);
+
+    TaxpayerWorld w;
+    const QString longName = QStringLiteral("Bartholomew & Josephine Featherstonehaugh Jr.");
+    TaxpayerWorld::addTaxpayer(QStringLiteral("FEATHER01"), longName, QStringLiteral("f.mdb"));
+    TaxpayerWorld::addTaxpayer(QStringLiteral("ROE02"), QStringLiteral("Ann Roe"), QStringLiteral("r.mdb"));
+    QVERIFY(OpenClient(QStringLiteral("FEATHER01")));
+    QStringList problems;
+    QStringList order;
+    w.script.expectModal(dialog, [&](QObject* o) {
+        auto* d = qobject_cast<QDialog*>(o);
+        if (!activate(d)) {
+            return 0;
+        }
+        problems = layoutProblems(d);
+        order = tabOrder(d, QApplication::focusWidget());
+        saveShot(d, dialog + QLatin1Char('-') + d->windowTitle().section(QLatin1Char(' '), 0, 0));
+        d->reject();
+        return 0;
+    });
+    trigger(qPrintable(item));
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(problems, QStringList());
+    QCOMPARE(order, tabs);
+}
+
+QTEST_MAIN(TestTaxpayerDialogs)
+#include "test_taxpayerdialogs.moc"
