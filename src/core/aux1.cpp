@@ -53,6 +53,20 @@ bool DateValid(const QString& text, const QString& label, QDate& date)
     return false;
 }
 
+QString trimmedRight(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) {
+        --end;
+    }
+    return text.left(end);
+}
+
+QString storedOptionalLine(const QString& line)
+{
+    return trimmedRight(line) + QLatin1Char(' ');
+}
+
 QString FixAmpersand(const QString& text)
 {
     try {

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 
+// The line end of the program's messages and notices.
+inline const QString CRLF = QStringLiteral("\r\n");
+
 // "Smith, John" from "John Smith": the text after the last blank, ", ", the text before it.
 QString CalcSortName(const QString& name);
 
@@ -18,6 +21,13 @@ QString FixAmpersand(const QString& text);
 
 // True for the codes of 0-9, A-Z and a-z only.
 bool IsAlphaNum(char16_t code);
+
+// The text without its trailing blanks.
+QString trimmedRight(const QString& text);
+
+// An optional line as the files store it: without its trailing blanks, then one blank, so that an
+// empty line is stored as one blank.
+QString storedOptionalLine(const QString& line);
 
 // The part of the path after its last "/".
 QString GetFileName(const QString& path);

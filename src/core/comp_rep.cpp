@@ -1,5 +1,6 @@
 #include "core/comp_rep.h"
 
+#include "core/aux1.h"
 #include "core/db_cent.h"
 #include "core/db_clnt.h"
 #include "core/errhndlr.h"
@@ -26,7 +27,6 @@ const QString Waiting = QStringLiteral("Waiting...");
 const QString Working = QStringLiteral("Working...");
 const QString Finished = QStringLiteral("Finished");
 const QString NotDone = QStringLiteral("Not Done");
-const QString CRLF = QStringLiteral("\r\n");
 
 // The run choice, from the Compress or Repair click to the end of the run.
 bool mbCRSecFile = false;

@@ -171,8 +171,11 @@ QString GetSecInfoFromCDB(const QString& sSymbol, const QString& sField)
 {
     HourglassGuard hourglass;
     try {
-        Recordset rs = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenSnapshot);
-        rs.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
+        // The symbol's row through its key, rather than finding it in every row of the file: the
+        // security panel and the reports look up names one symbol at a time.
+        Recordset rs = gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenTable);
+        rs.setIndex(QStringLiteral("PrimaryKey"));
+        rs.Seek(QStringLiteral("="), sSymbol);
         if (rs.NoMatch()) {
             return QString::fromLatin1(SYMBOL_NOT_IN_SSF);
         }

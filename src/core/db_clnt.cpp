@@ -26,16 +26,6 @@ const QString NewModClientForm = QStringLiteral("dlgNewModClient");
 constexpr int BadFileName = 52;
 constexpr int FileAlreadyExists = 58;
 
-// The optional line as stored: right-trimmed, then one blank.
-QString storedOptionalLine(const QString& line)
-{
-    qsizetype end = line.size();
-    while (end > 0 && line.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    return line.left(end) + QLatin1Char(' ');
-}
-
 Value dateValue(const QDate& date)
 {
     return date.isValid() ? Value(date) : Value();

@@ -1,5 +1,6 @@
 #include "core/delbckup.h"
 
+#include "core/aux1.h"
 #include "core/errhndlr.h"
 #include "core/lq1.h"
 #include "core/mainwindow.h"
@@ -82,7 +83,6 @@ void DelBackups_Delete()
 void DelBackups_Notes()
 {
     try {
-        const QString CRLF = QStringLiteral("\r\n");
         MsgBox(QStringLiteral(
                    "     Because there is always the possibility of files being damaged and lost, it is "
                    "important to keep 'backup' copies of important files. Often this is done by backing "

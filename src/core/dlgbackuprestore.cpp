@@ -8,17 +8,9 @@
 
 namespace {
 
-QLabel* label(const char* name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 QLabel* folder(const char* name, QWidget* parent)
 {
-    QLabel* l = label(name, QString(), parent);
+    QLabel* l = plainLabel(name, QString(), parent);
     l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setMinimumWidth(l->fontMetrics().averageCharWidth() * 40);
@@ -34,10 +26,11 @@ DlgBackupRestore::DlgBackupRestore(QWidget* parent)
     setWindowTitle(QStringLiteral("Backup - Restore"));
 
     auto* folders = new QGridLayout;
-    folders->addWidget(label("lblSSFTitle", QStringLiteral("Folder for Central Security Symbol File:"), this),
-                       0, 0);
+    folders->addWidget(
+        plainLabel("lblSSFTitle", QStringLiteral("Folder for Central Security Symbol File:"), this), 0, 0);
     folders->addWidget(folder("lblSSFfolder", this), 0, 1);
-    folders->addWidget(label("lblTaxpayerTitle", QStringLiteral("Folder for taxpayer files:"), this), 1, 0);
+    folders->addWidget(plainLabel("lblTaxpayerTitle", QStringLiteral("Folder for taxpayer files:"), this), 1,
+                       0);
     folders->addWidget(folder("lblTaxpayerFolder", this), 1, 1);
     folders->setColumnStretch(1, 1);
 

@@ -9,14 +9,6 @@
 
 namespace {
 
-QLabel* note(const char* name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QPushButton* pictureButton(const char* name, const QString& text, QStyle::StandardPixmap picture,
                            QWidget* parent)
 {
@@ -37,16 +29,17 @@ DlgDelBackups::DlgDelBackups(QWidget* parent)
     auto* pnlMain = new CaptionPanel(this);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
 
-    QLabel* lblNote1
-        = note("lblNote1",
-               QStringLiteral("Deleting backup files will remove all backup files created by the Quillon "
-                              "from your Hard Drive. For more information on backup files click on the "
-                              "'Notes' button."),
-               pnlMain);
+    QLabel* lblNote1 = plainLabel(
+        "lblNote1",
+        QStringLiteral("Deleting backup files will remove all backup files created by the Quillon "
+                       "from your Hard Drive. For more information on backup files click on the "
+                       "'Notes' button."),
+        pnlMain);
     lblNote1->setWordWrap(true);
     lblNote1->setMinimumWidth(lblNote1->fontMetrics().averageCharWidth() * 50);
-    QLabel* lblNote2 = note("lblNote2", QStringLiteral("To delete backup files click here ->"), pnlMain);
-    QLabel* lblNote3 = note(
+    QLabel* lblNote2
+        = plainLabel("lblNote2", QStringLiteral("To delete backup files click here ->"), pnlMain);
+    QLabel* lblNote3 = plainLabel(
         "lblNote3",
         QStringLiteral("To exit this form without deleting backup files click here        ---------->"),
         pnlMain);

@@ -296,7 +296,6 @@ void deleteScratchFiles()
 }
 
 const QString ChkFilesForm = QStringLiteral("dlgChkFiles");
-const QString CRLF = QStringLiteral("\r\n");
 constexpr std::int16_t ChoiceDelete = 100;
 constexpr std::int16_t ChoiceCreate = 101;
 
@@ -682,8 +681,8 @@ void CheckDBFiles(Database& db)
                 continue;
             }
             bool indexed = false;
-            if (!rs.Eof()) {
-                rs.MoveFirst();
+            if (rs.RecordCount() > 0) {
+                rs.MoveFirst(); // the scan of the file before left the set at its end
             }
             for (; !rs.Eof(); rs.MoveNext()) {
                 if (rs[QStringLiteral("File Name")].toStringOrEmpty().compare(name, Qt::CaseInsensitive)
@@ -742,7 +741,23 @@ void ShowNoClient(const QString& sPath)
         QString notice;
         bool hasRow = false;
         {
-            Database file = gwsMain->OpenDatabase(sPath, true, true);
+            Database file;
+            try {
+                file = gwsMain->OpenDatabase(sPath, true, true);
+            } catch (const LqError& e) {
+                // A damaged file, or one in use elsewhere, must not stop every start of the program:
+                // it is named and left alone, and the user can repair it or close it elsewhere.
+                if (e.number() != Err::UnrecognizedFormat && e.number() != Err::PermissionDenied
+                    && e.number() != Err::ReservedError) {
+                    throw;
+                }
+                MsgBox(QStringLiteral("The file ") + GetFileName(sPath)
+                           + QStringLiteral(" in the Taxpayer folder could not be checked: it is damaged, "
+                                            "in use by another program, or not a Taxpayer File. The file "
+                                            "has been left as it is."),
+                       vbOKOnly + vbInformation, QStringLiteral("Taxpayer File not checked"));
+                return;
+            }
             Recordset client;
             try {
                 client = file.OpenRecordset(QStringLiteral("Client"), dbOpenTable);

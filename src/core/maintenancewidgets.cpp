@@ -15,6 +15,14 @@ QString shownText(const QString& text)
 
 } // namespace
 
+QLabel* plainLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 CaptionPanel::CaptionPanel(QWidget* parent)
     : QFrame(parent)
     , m_caption(new QLabel(this))

@@ -12,6 +12,9 @@
 
 // Controls the maintenance dialogs share.
 
+// A named label that shows its text as given.
+QLabel* plainLabel(const char* name, const QString& text, QWidget* parent);
+
 // A background panel with its caption along the top; the dialog's controls go in contentLayout().
 class CaptionPanel : public QFrame
 {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QVBoxLayout>
 
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent)
@@ -41,6 +42,28 @@ void DataGrid::setDataSource(DataSource* source, Cursor cursor)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { cursorChanged(current); });
     showCurrentRecord();
+}
+
+QWidget* DataGrid::captioned(const QString& caption)
+{
+    auto* frame = new QWidget(parentWidget());
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* title = new QLabel(caption, frame);
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    title->setMargin(2);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setBuddy(this);
+    setCaptionLabel(title);
+    setAccessibleName(caption);
+    layout->addWidget(title);
+    layout->addWidget(this, 1);
+    return frame;
 }
 
 QString DataGrid::title() const
@@ -108,6 +131,13 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void DataGrid::keyboardSearch(const QString& search)
+{
+    if (m_searchesByLetter) {
+        QTableView::keyboardSearch(search);
+    }
+}
+
 void DataGrid::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = event->button() == Qt::LeftButton;
@@ -123,4 +153,14 @@ void DataGrid::mouseReleaseEvent(QMouseEvent* event)
             emit clickedRow(indexAt(event->position().toPoint()).row());
         }
     }
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_choosesOnDoubleClick) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    emit doubleClickedRow(indexAt(event->position().toPoint()).row());
 }

@@ -15,6 +15,9 @@
 // selection on the current record: moving the cursor with the keys moves only the cursor, and its
 // owner makes a row the current record when the user clicks it or presses Enter or Space on it. In
 // any other grid the cursor moves the current record.
+//
+// In a list dialog's grid Enter, Space and a double click choose the row, and typed letters do
+// nothing (no search by letter): the three settings below.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -32,10 +35,18 @@ public:
     void setDataSource(DataSource* source, Cursor cursor);
     DataSource* dataSource() const { return m_source; }
     void setCaptionLabel(QLabel* label) { m_caption = label; }
+    // The grid under a caption label of its own, as one widget to lay out.
+    QWidget* captioned(const QString& caption);
     QString title() const;
     void setTitle(const QString& title);
     // Enter and Space are the grid's own keys (enteredRow), not the view's.
     void setChoosesOnKeys(bool on) { m_choosesOnKeys = on; }
+    // A double click is the grid's own (doubleClickedRow), wherever it falls.
+    void setChoosesOnDoubleClick(bool on) { m_choosesOnDoubleClick = on; }
+    // Whether a typed letter moves the cursor to a row that starts with it.
+    void setSearchesByLetter(bool on) { m_searchesByLetter = on; }
+
+    void keyboardSearch(const QString& search) override;
 
 signals:
     // A click, on a row or below the rows (-1).
@@ -44,6 +55,8 @@ signals:
     void enteredRow(int row);
     // The user moved the cursor, and with it the current record, to the row.
     void cursorMoved(int row);
+    // A double click, on a row or below the rows (-1).
+    void doubleClickedRow(int row);
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -51,6 +64,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void showCurrentRecord();
@@ -60,6 +74,8 @@ private:
     QPointer<QLabel> m_caption;
     Cursor m_cursor = Cursor::MovesRecord;
     bool m_choosesOnKeys = false;
+    bool m_choosesOnDoubleClick = false;
+    bool m_searchesByLetter = true;
     bool m_syncing = false;
     bool m_pressed = false;
 };

@@ -4,6 +4,7 @@
 #include "core/mainwindow.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/recordset.h"
+#include "platform/db/workspace.h"
 
 namespace {
 
@@ -58,6 +59,13 @@ DataSource::DataSource(const QString& name, QList<Column> columns, QObject* pare
 void DataSource::setDatabase(Database* database)
 {
     m_database = database;
+    m_databaseName.clear();
+}
+
+void DataSource::setDatabaseName(const QString& path)
+{
+    m_database = nullptr;
+    m_databaseName = path;
 }
 
 void DataSource::setRecordSource(const SqlStatement& statement)
@@ -84,12 +92,7 @@ void DataSource::Refresh()
     try {
         load();
     } catch (...) {
-        m_fields.clear();
-        m_values.clear();
-        m_rows = 0;
-        m_current = -1;
-        endResetModel();
-        emit currentRowChanged(-1);
+        endResetEmpty();
         throw;
     }
     m_current = m_rows > 0 ? 0 : -1;
@@ -101,6 +104,12 @@ void DataSource::Close()
 {
     clearRecordSource();
     beginResetModel();
+    endResetEmpty();
+}
+
+// Ends the model reset the caller began, with no rows and no current record.
+void DataSource::endResetEmpty()
+{
     m_fields.clear();
     m_values.clear();
     m_rows = 0;
@@ -115,13 +124,25 @@ void DataSource::load()
     m_values.clear();
     m_rows = 0;
     m_columnField.fill(-1, m_columns.size());
-    const bool hasSource = !m_statement.text.isEmpty() || !m_storedQuery.isEmpty();
-    if (!hasSource || !m_database || !m_database->isOpen()) {
+    if (m_statement.text.isEmpty() && m_storedQuery.isEmpty()) {
         return;
     }
-    Recordset rs = m_storedQuery.isEmpty()
-        ? m_database->OpenRecordset(m_statement, dbOpenSnapshot)
-        : m_database->QueryDefs(m_storedQuery).OpenRecordset(dbOpenSnapshot);
+    if (!m_databaseName.isEmpty()) {
+        if (!gwsMain) {
+            throwError(Err::ObjectInvalid, QStringLiteral("The data files are not available."));
+        }
+        Database db = gwsMain->OpenDatabase(m_databaseName, false, true);
+        read(db);
+        db.Close();
+    } else if (m_database && m_database->isOpen()) {
+        read(*m_database);
+    }
+}
+
+void DataSource::read(Database& db)
+{
+    Recordset rs = m_storedQuery.isEmpty() ? db.OpenRecordset(m_statement, dbOpenSnapshot)
+                                           : db.QueryDefs(m_storedQuery).OpenRecordset(dbOpenSnapshot);
     const int n = rs.fieldCount();
     for (int i = 0; i < n; ++i) {
         m_fields << rs.fieldName(i);

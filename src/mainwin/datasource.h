@@ -1,8 +1,8 @@
 #pragma once
 
-// The data sources behind the grids: the rows of a statement or a stored query on an open file,
-// loaded whole when refreshed, held as typed values, with the current record that the grid shows
-// selected. Nothing stays open on the file between refreshes.
+// The data sources behind the grids: the rows of a statement or a stored query, loaded whole when
+// refreshed, held as typed values, with the current record that the grid shows selected. Nothing
+// stays open on the file between refreshes.
 
 #include "platform/db/database.h"
 #include "platform/db/sqlstatement.h"
@@ -42,8 +42,11 @@ public:
     // The file is the global that holds it, so that whatever file it holds at a refresh is read;
     // a file that is not open gives no rows.
     void setDatabase(Database* database);
+    // Or the file by its path: each refresh opens it read-only on a connection of its own and closes
+    // it again, so the list never holds the file. A file that does not open raises the engine's error.
+    void setDatabaseName(const QString& path);
     void setRecordSource(const SqlStatement& statement);
-    // A stored query without parameters, or a table.
+    // A stored query without parameters.
     void setRecordSource(const QString& storedQuery);
     // The empty record source: a refresh gives no rows.
     void clearRecordSource();
@@ -93,12 +96,15 @@ signals:
 
 private:
     void load();
+    void read(Database& db);
+    void endResetEmpty();
     void moveTo(int position);
     int fieldIndex(const QString& field) const;
     const Value& valueAt(int row, int fieldIndex) const;
 
     QList<Column> m_columns;
     Database* m_database = nullptr;
+    QString m_databaseName;
     SqlStatement m_statement;
     QString m_storedQuery;
     QStringList m_fields; // of the recordset

@@ -1,5 +1,6 @@
 #include "mainwin/db_port.h"
 
+#include "core/aux1.h"
 #include "core/errhndlr.h"
 #include "core/lq1.h"
 #include "core/mainwindow.h"
@@ -11,16 +12,6 @@
 #include "platform/ui/interaction.h"
 
 namespace {
-
-// The optional line as stored: right-trimmed, then one blank.
-QString storedOptionalLine(const QString& line)
-{
-    qsizetype end = line.size();
-    while (end > 0 && line.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    return line.left(end) + QLatin1Char(' ');
-}
 
 void portNameInUse(const QString& name)
 {

@@ -1,5 +1,6 @@
 #include "mainwin/db_sec.h"
 
+#include "core/aux1.h"
 #include "core/db_cent.h"
 #include "core/errhndlr.h"
 #include "core/lq1.h"
@@ -11,16 +12,6 @@
 #include "sales/db_meth.h"
 
 namespace {
-
-// Trailing blanks go and one blank is appended, so an empty line is stored as one blank.
-QString storedLine(const QString& line)
-{
-    qsizetype end = line.size();
-    while (end > 0 && line.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    return line.left(end) + QLatin1Char(' ');
-}
 
 QString changeQuestion(const QString& what, const QString& keptAs)
 {
@@ -36,6 +27,55 @@ void securityNotFound()
     MsgBox(QStringLiteral("The Security you have specified can't be found. You may ")
                + QStringLiteral("need to Add it again."),
            vbOKOnly + vbInformation, QStringLiteral("Security not found"));
+}
+
+// A field of the central file's securities that the security panel edits, with its texts.
+struct CentralField
+{
+    QString field;
+    QString control; // the main window's box that shows it
+    QString changedTitle;
+    QString changedQuestion;
+    QString helpBar;
+    QString inUseTitle;
+    QString inUseQuestion;
+};
+
+// Writes a value the user typed into the symbol's central row, for every taxpayer, after asking.
+// No puts the shown value back into the box; a value another security has already is asked about
+// when checkInUse. shown is the panel's record of the value, updated once written.
+void changeCentralSecurity(const CentralField& f, const QString& sSymbol, const QString& typed,
+                           const QString& stored, bool checkInUse, QString& shown)
+{
+    if (typed == shown) {
+        return;
+    }
+    if (MsgBox(f.changedQuestion, vbYesNo + vbExclamation, f.changedTitle) != vbYes) {
+        frmMain().SetControlCaption(f.control, shown);
+        return;
+    }
+    HourglassGuard hourglass;
+    frmMain().SetHelpBar(f.helpBar);
+    Recordset rs = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenDynaset);
+    if (checkInUse) {
+        rs.FindFirst(f.field, stored);
+        if (!rs.NoMatch() && rs[QStringLiteral("Sec Symbol")].toStringOrEmpty() != sSymbol
+            && MsgBox(f.inUseQuestion, vbOKCancel + vbQuestion, f.inUseTitle) == vbCancel) {
+            return;
+        }
+    }
+    rs.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
+    if (rs.NoMatch()) {
+        securityNotFound();
+        return;
+    }
+    rs.Edit();
+    rs[f.field] = stored;
+    rs.Update();
+    shown = stored;
+    if (stored != typed) {
+        frmMain().SetControlCaption(f.control, stored);
+    }
 }
 
 } // namespace
@@ -80,7 +120,7 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
         rs.AddNew();
         rs[QStringLiteral("Sec Symbol")] = sSymbol;
         rs[QStringLiteral("Port Name")] = sPortName;
-        rs[QStringLiteral("2nd Line")] = storedLine(s2ndLine);
+        rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
         rs.Update();
         rs.Close();
         AddSellMethod(sSymbol, SELL_NOT_SELECTED);
@@ -116,7 +156,7 @@ void UpdateSec2ndLine(const QString& sPortName, const QString& sSymbol, const QS
         qd.setParameter(QStringLiteral("sSecSymbol"), sSymbol);
         Recordset rs = qd.OpenRecordset(dbOpenDynaset);
         rs.Edit();
-        rs[QStringLiteral("2nd Line")] = storedLine(s2ndLine);
+        rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
         rs.Update();
         gsSecDisp2ndLine = s2ndLine;
     } catch (const LqError& e) {
@@ -127,43 +167,21 @@ void UpdateSec2ndLine(const QString& sPortName, const QString& sSymbol, const QS
 void UpdateSecCusip(const QString& sSymbol, const QString& sCusip)
 {
     try {
-        if (sCusip == gsSecDispCusip) {
-            return;
-        }
-        if (MsgBox(changeQuestion(QStringLiteral("CUSIP"), QStringLiteral("CUSIP")), vbYesNo + vbExclamation,
-                   QStringLiteral("CUSIP has been changed!"))
-            != vbYes) {
-            frmMain().SetControlCaption(QStringLiteral("txtSecCusip"), gsSecDispCusip);
-            return;
-        }
-        HourglassGuard hourglass;
-        frmMain().SetHelpBar(QStringLiteral("Updating Cusip"));
+        const CentralField cusipField {
+            .field = QStringLiteral("Cusip"),
+            .control = QStringLiteral("txtSecCusip"),
+            .changedTitle = QStringLiteral("CUSIP has been changed!"),
+            .changedQuestion = changeQuestion(QStringLiteral("CUSIP"), QStringLiteral("CUSIP")),
+            .helpBar = QStringLiteral("Updating Cusip"),
+            .inUseTitle = QStringLiteral("CUSIP already exists"),
+            .inUseQuestion = QStringLiteral("The CUSIP you entered already exists in another ")
+                + QStringLiteral("Security. If you still want to use this CUSIP ")
+                + QStringLiteral("click OK, otherwise click Cancel."),
+        };
         const QString cusip = StoredCusip(sCusip);
-        Recordset rs = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenDynaset);
         // Any number of securities share "NO CUSIP", as the central file's own checks allow.
-        if (cusip != QLatin1String(NO_CUSIP)) {
-            rs.FindFirst(QStringLiteral("Cusip"), cusip);
-            if (!rs.NoMatch() && rs[QStringLiteral("Sec Symbol")].toStringOrEmpty() != sSymbol
-                && MsgBox(QStringLiteral("The CUSIP you entered already exists in another ")
-                              + QStringLiteral("Security. If you still want to use this CUSIP ")
-                              + QStringLiteral("click OK, otherwise click Cancel."),
-                          vbOKCancel + vbQuestion, QStringLiteral("CUSIP already exists"))
-                    == vbCancel) {
-                return;
-            }
-        }
-        rs.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
-        if (rs.NoMatch()) {
-            securityNotFound();
-            return;
-        }
-        rs.Edit();
-        rs[QStringLiteral("CUSIP")] = cusip;
-        rs.Update();
-        gsSecDispCusip = cusip;
-        if (cusip != sCusip) {
-            frmMain().SetControlCaption(QStringLiteral("txtSecCusip"), cusip);
-        }
+        changeCentralSecurity(cusipField, sSymbol, sCusip, cusip, cusip != QLatin1String(NO_CUSIP),
+                              gsSecDispCusip);
     } catch (const LqError& e) {
         ErrorExit(e, "UpdateSecCusip");
     }
@@ -172,36 +190,18 @@ void UpdateSecCusip(const QString& sSymbol, const QString& sCusip)
 void UpdateSecName(const QString& sSymbol, const QString& sSecName)
 {
     try {
-        if (sSecName == gsSecDispName) {
-            return;
-        }
-        if (MsgBox(changeQuestion(QStringLiteral("Name"), QStringLiteral("Name")), vbYesNo + vbExclamation,
-                   QStringLiteral("Name has been changed!"))
-            != vbYes) {
-            frmMain().SetControlCaption(QStringLiteral("txtSecName"), gsSecDispName);
-            return;
-        }
-        HourglassGuard hourglass;
-        frmMain().SetHelpBar(QStringLiteral("Updating Security Name"));
-        Recordset rs = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenDynaset);
-        rs.FindFirst(QStringLiteral("Sec Name"), sSecName);
-        if (!rs.NoMatch() && rs[QStringLiteral("Sec Symbol")].toStringOrEmpty() != sSymbol
-            && MsgBox(QStringLiteral("The Security Name you entered already exists in another ")
-                          + QStringLiteral("Security. If you still want to use this name ")
-                          + QStringLiteral("click OK, otherwise click Cancel."),
-                      vbOKCancel + vbQuestion, QStringLiteral("Name already exists"))
-                == vbCancel) {
-            return;
-        }
-        rs.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
-        if (rs.NoMatch()) {
-            securityNotFound();
-            return;
-        }
-        rs.Edit();
-        rs[QStringLiteral("Sec Name")] = sSecName;
-        rs.Update();
-        gsSecDispName = sSecName;
+        const CentralField nameField {
+            .field = QStringLiteral("Sec Name"),
+            .control = QStringLiteral("txtSecName"),
+            .changedTitle = QStringLiteral("Name has been changed!"),
+            .changedQuestion = changeQuestion(QStringLiteral("Name"), QStringLiteral("Name")),
+            .helpBar = QStringLiteral("Updating Security Name"),
+            .inUseTitle = QStringLiteral("Name already exists"),
+            .inUseQuestion = QStringLiteral("The Security Name you entered already exists in another ")
+                + QStringLiteral("Security. If you still want to use this name ")
+                + QStringLiteral("click OK, otherwise click Cancel."),
+        };
+        changeCentralSecurity(nameField, sSymbol, sSecName, sSecName, true, gsSecDispName);
     } catch (const LqError& e) {
         ErrorExit(e, "UpdateSecName");
     }

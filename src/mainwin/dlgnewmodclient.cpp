@@ -1,8 +1,10 @@
 #include "mainwin/dlgnewmodclient.h"
 
 #include "core/aux1.h"
+#include "core/lq1.h"
 #include "mainwin/dialoghints.h"
 #include "mainwin/f_client.h"
+#include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 
 #include <QFocusEvent>
@@ -43,6 +45,35 @@ QLineEdit* textBox(const char* name, QWidget* parent)
     return edit;
 }
 
+// The most characters a field takes in both the central index and a taxpayer file (as its template
+// defines it), so that the boxes refuse what the files would refuse. 0 when no file tells.
+int fieldLimit(const QString& field)
+{
+    int limit = 0;
+    const auto take = [&limit](const Database& db, const QString& table, const QString& name) {
+        const int size = db.FieldDefOf(table, name).size;
+        if (size > 0 && (limit == 0 || size < limit)) {
+            limit = size;
+        }
+    };
+    try {
+        if (gdbCentral.isOpen() && field != QLatin1String("2nd Line")) {
+            take(gdbCentral, QStringLiteral("Clients"), field);
+        }
+        if (gdbClient.isOpen()) {
+            take(gdbClient, QStringLiteral("Client"), field);
+        } else if (gwsMain && !gsClientTemplate.isEmpty()) {
+            // A new taxpayer's file is made from the template.
+            Database tmpl
+                = gwsMain->OpenDatabase(ProgramFolder() + QLatin1Char('/') + gsClientTemplate, false, true);
+            take(tmpl, QStringLiteral("Client"), field);
+        }
+    } catch (const LqError&) {
+        // Without the files the boxes take any length; the store's own checks still hold.
+    }
+    return limit;
+}
+
 QLabel* labelFor(const QString& caption, QWidget* buddy, QWidget* parent)
 {
     auto* label = new QLabel(caption, parent);
@@ -74,6 +105,18 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
     m_yearEnd->setInputMask(QStringLiteral("99/99/9999; "));
     m_yearEnd->setText(QStringLiteral("01/01/1990"));
     m_yearEnd->setFixedWidth(m_yearEnd->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+
+    const std::pair<QLineEdit*, const char*> limits[]
+        = { { m_name, "Client Name" }, { m_sortName, "Sort Name" }, { m_code, "Client Code" } };
+    for (const auto& [edit, field] : limits) {
+        if (const int limit = fieldLimit(QLatin1String(field))) {
+            edit->setMaxLength(limit);
+        }
+    }
+    // The optional line is stored with one blank after it.
+    if (const int limit = fieldLimit(QStringLiteral("2nd Line"))) {
+        m_optLine->setMaxLength(limit - 1);
+    }
 
     const int wide = fontMetrics().averageCharWidth() * 56;
     for (QLineEdit* edit : { m_name, m_sortName, m_optLine }) {

@@ -1,7 +1,9 @@
 #include "mainwin/dlgnewmodport.h"
 
+#include "core/lq1.h"
 #include "mainwin/dialoghints.h"
 #include "mainwin/f_nmport.h"
+#include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 
 #include <QFocusEvent>
@@ -44,6 +46,24 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
     m_name->setObjectName(QStringLiteral("txtPortName"));
     m_line = new QLineEdit(pnlMain);
     m_line->setObjectName(QStringLiteral("txt2ndLine"));
+    // The boxes refuse what the taxpayer file would refuse; the optional line is stored with one
+    // blank after it.
+    try {
+        if (gdbClient.isOpen()) {
+            const int name
+                = gdbClient.FieldDefOf(QStringLiteral("Portfolio"), QStringLiteral("Port Name")).size;
+            const int line
+                = gdbClient.FieldDefOf(QStringLiteral("Portfolio"), QStringLiteral("2nd Line")).size;
+            if (name > 0) {
+                m_name->setMaxLength(name);
+            }
+            if (line > 1) {
+                m_line->setMaxLength(line - 1);
+            }
+        }
+    } catch (const LqError&) {
+        // An older file without these fields: the store's own checks still hold.
+    }
     const int wide = fontMetrics().averageCharWidth() * 56;
     m_name->setMinimumWidth(wide);
     m_line->setMinimumWidth(wide);

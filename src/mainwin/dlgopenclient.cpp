@@ -1,12 +1,12 @@
 #include "mainwin/dlgopenclient.h"
 
-#include "mainwin/datacontrol.h"
+#include "mainwin/datagrid.h"
+#include "mainwin/datasource.h"
 #include "mainwin/dialoghints.h"
 #include "mainwin/f_client.h"
-#include "mainwin/listgrid.h"
+#include "mainwin/helpcontext.h"
 #include "platform/ui/forms.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -28,12 +28,16 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
     pnlOpenClient->setObjectName(QStringLiteral("pnlOpenClient"));
     pnlOpenClient->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    m_clients = new DataControl({ { QStringLiteral("Taxpayer"), QStringLiteral("Client Name") },
-                                  { QStringLiteral("Taxpayer Code"), QStringLiteral("Client Code") } },
-                                this);
-    m_clients->setObjectName(QStringLiteral("dcClients"));
-    m_grid = new ListGrid(m_clients, pnlOpenClient);
+    m_clients = new DataSource(QStringLiteral("dcClients"),
+                               { { QStringLiteral("Taxpayer"), QStringLiteral("Client Name") },
+                                 { QStringLiteral("Taxpayer Code"), QStringLiteral("Client Code") } },
+                               this);
+    m_grid = new DataGrid(pnlOpenClient);
     m_grid->setObjectName(QStringLiteral("SSdgClients"));
+    m_grid->setDataSource(m_clients, DataGrid::Cursor::MovesRecord);
+    m_grid->setChoosesOnKeys(true);
+    m_grid->setChoosesOnDoubleClick(true);
+    m_grid->setSearchesByLetter(false);
     m_grid->horizontalHeader()->resizeSection(0, fontMetrics().averageCharWidth() * 58);
     m_grid->setMinimumSize(fontMetrics().averageCharWidth() * 84, fontMetrics().height() * 14);
 
@@ -59,7 +63,8 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
     setTabOrder(m_grid, btnOpen);
     setTabOrder(btnOpen, btnCancel);
 
-    connect(m_grid, &ListGrid::chosen, this, [this] { openAction(); });
+    connect(m_grid, &DataGrid::enteredRow, this, [this] { openAction(); });
+    connect(m_grid, &DataGrid::doubleClickedRow, this, [this] { openAction(); });
     connect(btnOpen, &QPushButton::clicked, this, [this] { openAction(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -69,6 +74,8 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
     hints->set(btnCancel, QStringLiteral("Click here to cancel opening a Taxpayer file"));
     hints->set(pnlOpenClient, QString(), DialogHints::MouseOnly);
     hints->install();
+
+    followModeHelpTopic(this, [this] { return windowTitle() == OpenMode ? 108 : 233; });
 }
 
 void DlgOpenClient::done(int result)
@@ -82,26 +89,6 @@ void DlgOpenClient::openAction()
     if (windowTitle() == OpenMode) {
         OpenClient_OK();
     } else if (windowTitle() == DeleteMode && m_clients->rowCount() > 0) {
-        DelTaxpayer(m_clients->currentField(QStringLiteral("Client Code")).toStringOrEmpty());
+        DelTaxpayer(m_clients->Fields(QStringLiteral("Client Code")).toStringOrEmpty());
     }
-}
-
-// The topic follows the mode each time the dialog becomes the active window.
-void DlgOpenClient::setHelpTopic()
-{
-    setProperty("helpContextID", windowTitle() == OpenMode ? 108 : 233);
-}
-
-void DlgOpenClient::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        setHelpTopic();
-    }
-    QDialog::changeEvent(event);
-}
-
-void DlgOpenClient::showEvent(QShowEvent* event)
-{
-    setHelpTopic();
-    QDialog::showEvent(event);
 }

@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-class DataControl;
-class ListGrid;
+class DataGrid;
+class DataSource;
 
 // The taxpayer list "dlgOpenClient", in the modes "Open Taxpayer File" and "Select Taxpayer to
 // Delete" (its caption). Its data source "dcClients" holds the central file's taxpayers.
@@ -18,14 +18,9 @@ public:
 
     void done(int result) override;
 
-protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void openAction();
-    void setHelpTopic();
 
-    DataControl* m_clients = nullptr;
-    ListGrid* m_grid = nullptr;
+    DataSource* m_clients = nullptr;
+    DataGrid* m_grid = nullptr;
 };

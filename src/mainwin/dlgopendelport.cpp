@@ -1,12 +1,12 @@
 #include "mainwin/dlgopendelport.h"
 
-#include "mainwin/datacontrol.h"
+#include "mainwin/datagrid.h"
+#include "mainwin/datasource.h"
 #include "mainwin/dialoghints.h"
 #include "mainwin/f_odport.h"
-#include "mainwin/listgrid.h"
+#include "mainwin/helpcontext.h"
 #include "platform/ui/forms.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -28,12 +28,16 @@ DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
     pnlMain->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    m_portfolios = new DataControl({ { QStringLiteral("Name"), QStringLiteral("Port Name") },
-                                     { QStringLiteral("Optional Line"), QStringLiteral("2nd Line") } },
-                                   this);
-    m_portfolios->setObjectName(QStringLiteral("dcPortfolios"));
-    m_grid = new ListGrid(m_portfolios, pnlMain);
+    m_portfolios = new DataSource(QStringLiteral("dcPortfolios"),
+                                  { { QStringLiteral("Name"), QStringLiteral("Port Name") },
+                                    { QStringLiteral("Optional Line"), QStringLiteral("2nd Line") } },
+                                  this);
+    m_grid = new DataGrid(pnlMain);
     m_grid->setObjectName(QStringLiteral("SSdgPortfolios"));
+    m_grid->setDataSource(m_portfolios, DataGrid::Cursor::MovesRecord);
+    m_grid->setChoosesOnKeys(true);
+    m_grid->setChoosesOnDoubleClick(true);
+    m_grid->setSearchesByLetter(false);
     m_grid->horizontalHeader()->resizeSection(0, fontMetrics().averageCharWidth() * 58);
     m_grid->setMinimumSize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 12);
     QWidget* captionedGrid = m_grid->captioned(QStringLiteral("Portfolios"));
@@ -63,13 +67,15 @@ DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
     setTabOrder(btnOpen, btnDelete);
     setTabOrder(btnDelete, btnClose);
 
-    connect(m_grid, &ListGrid::chosen, this, [this] {
+    const auto choose = [this] {
         if (windowTitle() == OpenMode) {
             OpenDelPort_Open();
         } else {
             OpenDelPort_Delete();
         }
-    });
+    };
+    connect(m_grid, &DataGrid::enteredRow, this, choose);
+    connect(m_grid, &DataGrid::doubleClickedRow, this, choose);
     connect(btnOpen, &QPushButton::clicked, this, [] { OpenDelPort_Open(); });
     connect(btnDelete, &QPushButton::clicked, this, [] { OpenDelPort_Delete(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -95,30 +101,12 @@ DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
     hints->set(btnClose, QStringLiteral("Click here to close this form"));
     hints->set(pnlMain, QString(), DialogHints::MouseOnly);
     hints->install();
+
+    followModeHelpTopic(this, [this] { return windowTitle() == OpenMode ? 116 : 118; });
 }
 
 void DlgOpenDelPort::done(int result)
 {
     QDialog::done(result);
     Forms::Unload(objectName());
-}
-
-// The topic follows the mode each time the dialog becomes the active window.
-void DlgOpenDelPort::setHelpTopic()
-{
-    setProperty("helpContextID", windowTitle() == OpenMode ? 116 : 118);
-}
-
-void DlgOpenDelPort::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        setHelpTopic();
-    }
-    QDialog::changeEvent(event);
-}
-
-void DlgOpenDelPort::showEvent(QShowEvent* event)
-{
-    setHelpTopic();
-    QDialog::showEvent(event);
 }

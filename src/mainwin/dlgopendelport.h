@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-class DataControl;
-class ListGrid;
+class DataGrid;
+class DataSource;
 
 // The portfolio list "dlgOpenDelPort", in the modes "Open Portfolio" and "Delete Portfolio" (its
 // caption). Its data source "dcPortfolios" holds the open taxpayer's portfolios.
@@ -18,13 +18,7 @@ public:
 
     void done(int result) override;
 
-protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void setHelpTopic();
-
-    DataControl* m_portfolios = nullptr;
-    ListGrid* m_grid = nullptr;
+    DataSource* m_portfolios = nullptr;
+    DataGrid* m_grid = nullptr;
 };

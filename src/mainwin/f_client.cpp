@@ -5,8 +5,9 @@
 #include "core/errhndlr.h"
 #include "core/lq1.h"
 #include "core/mainwindow.h"
-#include "mainwin/datacontrol.h"
+#include "mainwin/datasource.h"
 #include "mainwin/db_port.h"
+#include "mainwin/modaldialog.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
@@ -21,7 +22,6 @@ const QString NewMode = QStringLiteral("New Taxpayer");
 const QString ModifyMode = QStringLiteral("Modify Taxpayer");
 const QString OpenMode = QStringLiteral("Open Taxpayer File");
 const QString DeleteMode = QStringLiteral("Select Taxpayer to Delete");
-const QString CRLF = QStringLiteral("\r\n");
 // The year end a new taxpayer starts with, and the one a year end that is no date becomes.
 const QString DesignYearEnd = QStringLiteral("01/01/1990");
 
@@ -35,21 +35,13 @@ QString text(const char* name)
     return Forms::Caption(field(name));
 }
 
-DataControl& clients()
+DataSource& clients()
 {
-    auto* dc = qobject_cast<DataControl*>(Forms::Control(ListDialog, QStringLiteral("dcClients")));
+    auto* dc = qobject_cast<DataSource*>(Forms::Control(ListDialog, QStringLiteral("dcClients")));
     if (!dc) {
         throwError(Err::ObjectInvalid, QStringLiteral("dcClients is no data source."));
     }
     return *dc;
-}
-
-void closeAndDiscard(const QString& dialog)
-{
-    if (Forms::IsLoaded(dialog)) {
-        Forms::SetVisible(Forms::Load(dialog), false);
-        Forms::Unload(dialog);
-    }
 }
 
 void showRecordDialog(const QString& mode)
@@ -134,7 +126,7 @@ void ShowOpenClient(const QString& sMode)
                 Forms::SetCaption(Forms::Control(ListDialog, QStringLiteral("btnCancel")),
                                   QStringLiteral("Close"));
             }
-            DataControl& dc = clients();
+            DataSource& dc = clients();
             dc.setDatabaseName(gsCentralFile);
             dc.setRecordSource(QStringLiteral("dlgOpenClient"));
             DoEvents();
@@ -198,11 +190,11 @@ void NewModClient_OK()
         } else {
             MsgBox(QStringLiteral("dlgNewModClient has incorrect caption!"), vbOKOnly + vbCritical,
                    QStringLiteral("Error"));
-            closeAndDiscard(RecordDialog);
+            closeDialog(RecordDialog);
             return;
         }
         if (saved) {
-            closeAndDiscard(RecordDialog);
+            closeDialog(RecordDialog);
         }
     } catch (const LqError& e) {
         ErrorExit(e, "NewModClient_OK");
@@ -212,7 +204,7 @@ void NewModClient_OK()
 void OpenClient_OK()
 {
     try {
-        DataControl& dc = clients();
+        DataSource& dc = clients();
         if (dc.rowCount() == 0) {
             MsgBox(QStringLiteral("There are no Taxpayer Files to open. To create a New Taxpayer ")
                        + QStringLiteral("click on the Cancel button, and then click on the Taxpayer ")
@@ -223,8 +215,8 @@ void OpenClient_OK()
         PointerSaver pointer;
         ui().setMousePointer(MousePointer::Hourglass);
         frmMain().SetHelpBar(QStringLiteral("Opening Taxpayer"));
-        const QString code = dc.currentField(QStringLiteral("Client Code")).toStringOrEmpty();
-        closeAndDiscard(ListDialog);
+        const QString code = dc.Fields(QStringLiteral("Client Code")).toStringOrEmpty();
+        closeDialog(ListDialog);
         if (OpenClient(code)) {
             openOnlyPortfolio();
         }
@@ -259,8 +251,8 @@ void DelTaxpayer(const QString& sClientCode)
                    vbOKOnly + vbExclamation, QStringLiteral("Warning"));
             return;
         }
-        DataControl& dc = clients();
-        const QString fileName = dc.currentField(QStringLiteral("File Name")).toStringOrEmpty();
+        DataSource& dc = clients();
+        const QString fileName = dc.Fields(QStringLiteral("File Name")).toStringOrEmpty();
         // Only a file of the taxpayer folder is ever deleted.
         if (IsPlainFileName(fileName)) {
             const QString path = gsTaxpayerPath + fileName;

@@ -1,9 +1,9 @@
 #include "mainwin/f_nmport.h"
 
 #include "core/errhndlr.h"
-#include "core/lq1.h"
 #include "core/mainwindow.h"
 #include "mainwin/db_port.h"
+#include "mainwin/modaldialog.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
@@ -13,8 +13,6 @@ namespace {
 const QString Dialog = QStringLiteral("dlgNewModPort");
 const QString NewMode = QStringLiteral("New Portfolio");
 const QString ModifyMode = QStringLiteral("Modify Portfolio Info");
-// Set while the dialog is hidden for a save that did not go through: it is shown again.
-constexpr char ShowAgain[] = "showAgain";
 
 QObject* control(const char* name)
 {
@@ -29,28 +27,6 @@ QObject* loadAs(const QString& mode)
     return form;
 }
 
-// Shows the dialog modally until it is closed for good, then discards it.
-void showUntilDone()
-{
-    while (Forms::IsLoaded(Dialog)) {
-        QObject* form = Forms::Load(Dialog);
-        form->setProperty(ShowAgain, false);
-        Forms::ShowModal(Dialog);
-        if (!Forms::IsLoaded(Dialog) || !Forms::Load(Dialog)->property(ShowAgain).toBool()) {
-            break;
-        }
-    }
-    Forms::Unload(Dialog);
-}
-
-void closeDialog()
-{
-    if (Forms::IsLoaded(Dialog)) {
-        Forms::SetVisible(Forms::Load(Dialog), false);
-        Forms::Unload(Dialog);
-    }
-}
-
 } // namespace
 
 void ShowNewPort()
@@ -60,7 +36,7 @@ void ShowNewPort()
             HourglassGuard hourglass;
             loadAs(NewMode);
         }
-        showUntilDone();
+        showUntilDone(Dialog);
     } catch (const LqError& e) {
         ErrorExit(e, "ShowNewPort");
     }
@@ -76,7 +52,7 @@ void ShowModPort()
                               frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")));
             Forms::SetCaption(control("txt2ndLine"), frmMain().GetCurrPortInfo(QStringLiteral("[2nd Line]")));
         }
-        showUntilDone();
+        showUntilDone(Dialog);
     } catch (const LqError& e) {
         ErrorExit(e, "ShowModPort");
     }
@@ -103,13 +79,13 @@ void NewModPort_OK()
         } else {
             MsgBox(QStringLiteral("dlgNewModPort has incorrect caption!"), vbOKOnly + vbCritical,
                    QStringLiteral("Error"));
-            closeDialog();
+            closeDialog(Dialog);
             return;
         }
         if (saved) {
-            closeDialog();
-        } else if (Forms::IsLoaded(Dialog) && !ProcessEnded()) {
-            Forms::Load(Dialog)->setProperty(ShowAgain, true);
+            closeDialog(Dialog);
+        } else {
+            showAgain(Dialog);
         }
     } catch (const LqError& e) {
         ErrorExit(e, "NewModPort_OK");

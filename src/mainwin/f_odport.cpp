@@ -1,11 +1,11 @@
 #include "mainwin/f_odport.h"
 
 #include "core/errhndlr.h"
-#include "core/lq1.h"
 #include "core/mainwindow.h"
 #include "core/state.h"
-#include "mainwin/datacontrol.h"
+#include "mainwin/datasource.h"
 #include "mainwin/db_port.h"
+#include "mainwin/modaldialog.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
@@ -15,17 +15,15 @@ namespace {
 const QString Dialog = QStringLiteral("dlgOpenDelPort");
 const QString OpenMode = QStringLiteral("Open Portfolio");
 const QString DeleteMode = QStringLiteral("Delete Portfolio");
-// Set while the dialog is hidden for an opening that did not go through: it is shown again.
-constexpr char ShowAgain[] = "showAgain";
 
 QObject* control(const char* name)
 {
     return Forms::Control(Dialog, QString::fromLatin1(name));
 }
 
-DataControl& portfolios()
+DataSource& portfolios()
 {
-    auto* dc = qobject_cast<DataControl*>(control("dcPortfolios"));
+    auto* dc = qobject_cast<DataSource*>(control("dcPortfolios"));
     if (!dc) {
         throwError(Err::ObjectInvalid, QStringLiteral("dcPortfolios is no data source."));
     }
@@ -39,20 +37,13 @@ void show(const QString& mode)
         QObject* form = Forms::Load(Dialog);
         Forms::SetCaption(form, mode);
         Forms::SetVisible(control(mode == OpenMode ? "btnDelete" : "btnOpen"), false);
-        DataControl& dc = portfolios();
+        DataSource& dc = portfolios();
         dc.setDatabaseName(frmMain().GetCurrClientDBName());
         dc.setRecordSource(QStringLiteral("dlgOpenDelPort"));
         DoEvents();
         dc.Refresh();
     }
-    while (Forms::IsLoaded(Dialog)) {
-        Forms::Load(Dialog)->setProperty(ShowAgain, false);
-        Forms::ShowModal(Dialog);
-        if (!Forms::IsLoaded(Dialog) || !Forms::Load(Dialog)->property(ShowAgain).toBool()) {
-            break;
-        }
-    }
-    Forms::Unload(Dialog);
+    showUntilDone(Dialog);
 }
 
 } // namespace
@@ -78,7 +69,7 @@ void ShowDelPort()
 void OpenDelPort_Open()
 {
     try {
-        DataControl& dc = portfolios();
+        DataSource& dc = portfolios();
         if (dc.rowCount() == 0) {
             MsgBox(QStringLiteral("There are no Portfolios to Open. If you would like to create ")
                        + QStringLiteral("a Portfolio, click on the Portfolio menu, and then ")
@@ -91,14 +82,12 @@ void OpenDelPort_Open()
         frmMain().SetHelpBar(QStringLiteral("Opening Portfolio"));
         QObject* form = Forms::Load(Dialog);
         Forms::SetVisible(form, false);
-        if (OpenPort(dc.currentField(QStringLiteral("Port Name")).toStringOrEmpty())) {
+        if (OpenPort(dc.Fields(QStringLiteral("Port Name")).toStringOrEmpty())) {
             Forms::Unload(Dialog);
             return;
         }
         ui().setMousePointer(MousePointer::Arrow);
-        if (Forms::IsLoaded(Dialog) && !ProcessEnded()) {
-            form->setProperty(ShowAgain, true);
-        }
+        showAgain(Dialog);
     } catch (const LqError& e) {
         ErrorExit(e, "OpenDelPort_Open");
     }
@@ -107,7 +96,7 @@ void OpenDelPort_Open()
 void OpenDelPort_Delete()
 {
     try {
-        DataControl& dc = portfolios();
+        DataSource& dc = portfolios();
         if (dc.rowCount() == 0) {
             MsgBox(QStringLiteral("Sorry, there are no Portfolios to Delete."), vbOKOnly + vbInformation,
                    QStringLiteral("Can't Delete a Portfolio"));
@@ -116,7 +105,7 @@ void OpenDelPort_Delete()
         PointerSaver pointer;
         ui().setMousePointer(MousePointer::Hourglass);
         frmMain().SetHelpBar(QStringLiteral("Deleting Portfolio"));
-        const QString name = dc.currentField(QStringLiteral("Port Name")).toStringOrEmpty();
+        const QString name = dc.Fields(QStringLiteral("Port Name")).toStringOrEmpty();
         const bool isOpen = State(STATE_QUERY) >= PORTOPEN
             && frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")) == name;
         if (MsgBox(QStringLiteral("You are about to delete Portfolio: ") + name + QStringLiteral(". ")

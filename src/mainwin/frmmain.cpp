@@ -255,30 +255,12 @@ QLabel* plainLabel(const QString& name, const QString& caption, QWidget* parent)
 QWidget* captionedGrid(const QString& name, const QString& caption, DataSource* source,
                        DataGrid::Cursor cursor, DataGrid** grid)
 {
-    auto* frame = new QWidget;
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    QLabel* title = plainLabel(QString(), caption, frame);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    title->setMargin(2);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-
-    auto* view = new DataGrid(frame);
+    auto* view = new DataGrid;
     view->setObjectName(name);
-    view->setAccessibleName(caption);
-    view->setCaptionLabel(title);
     view->setDataSource(source, cursor);
     view->setMinimumHeight(80);
-    title->setBuddy(view);
-
-    layout->addWidget(title);
-    layout->addWidget(view, 1);
     *grid = view;
-    return frame;
+    return view->captioned(caption);
 }
 
 void keepPlaceWhenHidden(QWidget* w)

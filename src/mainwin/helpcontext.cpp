@@ -35,6 +35,33 @@ protected:
     }
 };
 
+class ModeHelpTopic : public QObject
+{
+public:
+    ModeHelpTopic(QWidget* dialog, std::function<int()> topic)
+        : QObject(dialog)
+        , m_dialog(dialog)
+        , m_topic(std::move(topic))
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog
+            && (event->type() == QEvent::Show
+                || (event->type() == QEvent::ActivationChange && m_dialog->isActiveWindow()))) {
+            m_dialog->setProperty(HelpContextProperty, m_topic());
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_dialog;
+    std::function<int()> m_topic;
+};
+
 // The window whose viewer shows the help. While a modal dialog runs every other window is blocked,
 // so the help belongs to the dialog; otherwise the main window's viewer serves.
 QWidget* viewerOwner(QWidget* widget)
@@ -51,6 +78,11 @@ QWidget* viewerOwner(QWidget* widget)
 }
 
 } // namespace
+
+void followModeHelpTopic(QWidget* dialog, std::function<int()> topic)
+{
+    new ModeHelpTopic(dialog, std::move(topic));
+}
 
 void installHelpContext()
 {

@@ -1,5 +1,6 @@
 #include "mainwin/main_dcs.h"
 
+#include "core/aux1.h"
 #include "core/errhndlr.h"
 #include "core/lq1.h"
 #include "core/mainwindow.h"
@@ -26,16 +27,6 @@ Current& current()
 {
     static Current c;
     return c;
-}
-
-QString trimmedRight(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) {
-        --end;
-    }
-    text.truncate(end);
-    return text;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/db_clnt.h"
 #include "datafiles.h"
 #include "support/oldfiles.h"
+#include "support/taxpayerfiles.h"
 
 #include <QDir>
 #include <QTest>
@@ -26,27 +27,12 @@ struct Fixture : DataFiles
     void addTaxpayer(const QString& code, const QString& name, const QString& sortName,
                      const QString& fileName, const std::optional<QString>& tag = QStringLiteral("LQ2005.20"))
     {
-        Recordset rs = gdbCentral.OpenRecordset(QStringLiteral("Clients"), dbOpenTable);
-        rs.AddNew();
-        rs[QStringLiteral("Client Name")] = name;
-        rs[QStringLiteral("Sort Name")] = sortName;
-        rs[QStringLiteral("Client Code")] = code;
-        rs[QStringLiteral("File Name")] = fileName;
-        rs.Update();
+        TaxpayerFiles::addCentralRow(code, name, sortName, fileName);
         if (!tag) {
             return;
         }
         OldFiles::makeTaxpayer(taxpayerFile(fileName), tag);
-        Workspace ws(QStringLiteral("Setup"));
-        Database db = ws.OpenDatabase(taxpayerFile(fileName));
-        Recordset client = db.OpenRecordset(QStringLiteral("Client"), dbOpenTable);
-        client.AddNew();
-        client[QStringLiteral("Client Name")] = name;
-        client[QStringLiteral("Sort Name")] = sortName;
-        client[QStringLiteral("Client Code")] = code;
-        client[QStringLiteral("2nd Line")] = QStringLiteral("line ");
-        client[QStringLiteral("Year End")] = YearEnd;
-        client.Update();
+        TaxpayerFiles::addClientRow(taxpayerFile(fileName), code, name, sortName, YearEnd);
     }
 
     // DOE01 as the current taxpayer, as opening it leaves things.
@@ -82,10 +68,7 @@ struct Fixture : DataFiles
             QStringLiteral("r"));
     }
 
-    QStringList taxpayerFolder() const
-    {
-        return QDir(gsTaxpayerPath).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    }
+    QStringList taxpayerFolder() const { return TaxpayerFiles::folderFiles(); }
 
     void expectFatal(const QString& location)
     {

@@ -1,5 +1,6 @@
 #include "core/query.h"
 #include "datafiles.h"
+#include "support/taxpayerfiles.h"
 
 #include <QTest>
 
@@ -27,13 +28,7 @@ struct Fixture : DataFiles
         const QStringList sortNames = { "S2", "S0", "S3", "S1" };
         for (int i = 0; i < codes.size(); ++i) {
             insert(QStringLiteral("Client"), { { "Client Code", codes[i] }, { "Client Name", names[i] } });
-            Recordset rs = gdbCentral.OpenRecordset(QStringLiteral("Clients"), dbOpenTable);
-            rs.AddNew();
-            rs[QStringLiteral("Client Code")] = codes[i];
-            rs[QStringLiteral("Client Name")] = names[i];
-            rs[QStringLiteral("Sort Name")] = sortNames[i];
-            rs[QStringLiteral("File Name")] = QStringLiteral("f%1.mdb").arg(i);
-            rs.Update();
+            TaxpayerFiles::addCentralRow(codes[i], names[i], sortNames[i], QStringLiteral("f%1.mdb").arg(i));
         }
         secID = idOf(QStringLiteral("Security"), QStringLiteral("Sec ID"));
         // Labels of one date sort as text: -1, -10, -2.

@@ -1,6 +1,7 @@
 #include "core/comp_rep.h"
 #include "maintenance.h"
 #include "platform/db/lqerror.h"
+#include "support/startupfolder.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -9,8 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -129,35 +128,8 @@ bool failingReplace(const QString&, const QString&)
     return false;
 }
 
-// A program folder for a whole start-up, with its own temporary folder and per-user store; what
-// the start-up leaves is taken down again.
-struct StartUp
+struct StartUp : StartUpFolder
 {
-    StartUp()
-    {
-        App::setPathForTesting(folder.path());
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
-    }
-    ~StartUp()
-    {
-        Forms::UnloadAll();
-        gdbCentral = Database();
-        gdbClient = Database();
-        gwsMain.reset();
-        goSettings.reset();
-        goFileUtil.reset();
-        App::setPathForTesting(QString());
-    }
-    StartUp(const StartUp&) = delete;
-    StartUp& operator=(const StartUp&) = delete;
-
-    TestProgramFolder folder;
-    QTemporaryDir temp;
-    QTemporaryDir store;
-    ScriptedInteraction script;
-    ScopedInteraction installed { script };
     FakeMainWindow window;
 };
 

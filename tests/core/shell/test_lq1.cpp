@@ -7,13 +7,13 @@
 #include "platform/ui/forms.h"
 #include "support/fakemainwindow.h"
 #include "support/scriptedinteraction.h"
+#include "support/startupfolder.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -67,31 +67,9 @@ QByteArray readFile(const QString& path)
 
 // A program folder with its templates, its own temporary folder and per-user store, the scripted
 // seam with the clock at 31 July 2006 9:30:00, and the main window stand-in.
-struct Program
+struct Program : StartUpFolder
 {
-    Program()
-    {
-        App::setPathForTesting(folder.path());
-        qputenv("TMPDIR", temp.path().toLocal8Bit());
-        useStore(store.path());
-        QSettings(QStringLiteral("Orvalle Tax"), QStringLiteral("LQ")).clear();
-    }
-    ~Program()
-    {
-        Forms::UnloadAll();
-        gdbCentral = Database();
-        gdbClient = Database();
-        gwsMain.reset();
-        goSettings.reset();
-        goFileUtil.reset();
-        App::setPathForTesting(QString());
-    }
-
-    static void useStore(const QString& path)
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
-    }
+    Program() { QSettings(QStringLiteral("Orvalle Tax"), QStringLiteral("LQ")).clear(); }
 
     QString ini() const { return folder.file(QStringLiteral("quillon.INI")); }
     QString log() const { return folder.file(QStringLiteral("LQERR.LOG")); }
@@ -110,11 +88,6 @@ struct Program
         goSettings->SetINIFile(gsINIFile);
     }
 
-    TestProgramFolder folder;
-    QTemporaryDir temp;
-    QTemporaryDir store;
-    ScriptedInteraction script;
-    ScopedInteraction installed { script };
     TestWindow window { script };
 };
 

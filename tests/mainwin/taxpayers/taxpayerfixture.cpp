@@ -7,10 +7,14 @@
 #include "platform/db/workspace.h"
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
+#include "support/taxpayerfiles.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
@@ -55,13 +59,7 @@ TaxpayerWorld::~TaxpayerWorld()
 void TaxpayerWorld::addCentralRow(const QString& code, const QString& name, const QString& sortName,
                                   const QString& fileName)
 {
-    Recordset rs = gdbCentral.OpenRecordset(QStringLiteral("Clients"), dbOpenTable);
-    rs.AddNew();
-    rs[QStringLiteral("Client Name")] = name;
-    rs[QStringLiteral("Sort Name")] = sortName;
-    rs[QStringLiteral("Client Code")] = code;
-    rs[QStringLiteral("File Name")] = fileName;
-    rs.Update();
+    TaxpayerFiles::addCentralRow(code, name, sortName, fileName);
 }
 
 void TaxpayerWorld::makeTaxpayerFile(const QString& fileName, const QString& code, const QString& name,
@@ -72,16 +70,7 @@ void TaxpayerWorld::makeTaxpayerFile(const QString& fileName, const QString& cod
     if (code.isEmpty()) {
         return;
     }
-    Workspace ws(QStringLiteral("Setup"));
-    Database db = ws.OpenDatabase(path);
-    Recordset rs = db.OpenRecordset(QStringLiteral("Client"), dbOpenTable);
-    rs.AddNew();
-    rs[QStringLiteral("Client Name")] = name;
-    rs[QStringLiteral("Sort Name")] = sortName.isEmpty() ? name : sortName;
-    rs[QStringLiteral("Client Code")] = code;
-    rs[QStringLiteral("2nd Line")] = QStringLiteral("line ");
-    rs[QStringLiteral("Year End")] = QDate(2005, 12, 31);
-    rs.Update();
+    TaxpayerFiles::addClientRow(path, code, name, sortName.isEmpty() ? name : sortName, QDate(2005, 12, 31));
 }
 
 void TaxpayerWorld::addTaxpayer(const QString& code, const QString& name, const QString& fileName)
@@ -148,7 +137,7 @@ QStringList TaxpayerWorld::centralRows()
 
 QStringList TaxpayerWorld::taxpayerFolder()
 {
-    return QDir(gsTaxpayerPath).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    return TaxpayerFiles::folderFiles();
 }
 
 QStringList TaxpayerWorld::column(const QString& path, const QString& sql)
@@ -199,4 +188,78 @@ void doubleClickRow(QTableView* grid, int row)
     const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+void trigger(const char* item)
+{
+    TaxpayerWorld::window()->findChild<QAction*>(QLatin1String(item))->trigger();
+}
+
+void click(QObject* dialog, const char* name)
+{
+    QTest::mouseClick(control<QPushButton>(dialog, name), Qt::LeftButton);
+}
+
+QLineEdit* edit(QObject* dialog, const char* name)
+{
+    return control<QLineEdit>(dialog, name);
+}
+
+QStringList rows(QObject* dialog, const char* grid)
+{
+    const QAbstractItemModel* model = control<QTableView>(dialog, grid)->model();
+    QStringList lines;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            cells << model->index(r, c).data().toString();
+        }
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+QStringList tabOrder(QWidget* dialog, QWidget* first)
+{
+    QStringList names { first->objectName() };
+    for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) && w->isEnabled()
+            && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) {
+            names << w->objectName();
+        }
+    }
+    return names;
+}
+
+void saveShot(QWidget* dialog, const QString& name)
+{
+    const QString shots = qEnvironmentVariable("QUILLON_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        dialog->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+}
+
+bool sendHintEvent(const QString& dialog, const QString& mode, const QString& control, const QString& event)
+{
+    auto* d = qobject_cast<QWidget*>(Forms::Load(dialog));
+    Forms::SetCaption(d, mode);
+    d->show();
+    if (!QTest::qWaitForWindowExposed(d)) {
+        return false;
+    }
+    QWidget* target = d->findChild<QWidget*>(control.section(QLatin1Char(':'), 0, 0));
+    if (control.endsWith(QLatin1String(":viewport"))) {
+        target = qobject_cast<QAbstractScrollArea*>(target)->viewport();
+    }
+    frmMain().SetHelpBar(QStringLiteral("before"));
+    if (event == QLatin1String("move")) {
+        const QPoint at(2, 2);
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    } else {
+        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(target, &focus);
+    }
+    return true;
 }

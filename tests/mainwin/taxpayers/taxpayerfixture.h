@@ -14,6 +14,7 @@
 #include <memory>
 
 class FrmMain;
+class QLineEdit;
 class QTableView;
 class QWidget;
 
@@ -74,3 +75,19 @@ template <typename T> T* control(QObject* dialog, const char* name)
 QString focusedName();
 // A user's double click on a row: the first click selects it.
 void doubleClickRow(QTableView* grid, int row);
+
+// A menu item or tool bar button of the main window, by name, triggered.
+void trigger(const char* item);
+// A user's click on a dialog's button.
+void click(QObject* dialog, const char* name);
+QLineEdit* edit(QObject* dialog, const char* name);
+// The rows a list dialog's grid shows, one "|"-joined line each.
+QStringList rows(QObject* dialog, const char* grid);
+// The focusable controls in tab order, from the first.
+QStringList tabOrder(QWidget* dialog, QWidget* first);
+// The dialog's picture, saved as name.png when QUILLON_SCREENSHOTS names a folder.
+void saveShot(QWidget* dialog, const QString& name);
+// Shows the dialog in a mode, writes "before" into the help bar, and gives a control a hint event:
+// "focus", or "move" of the mouse (on a grid's rows for "name:viewport"). False when the dialog
+// does not come up.
+bool sendHintEvent(const QString& dialog, const QString& mode, const QString& control, const QString& event);

@@ -176,6 +176,15 @@ void TestChkFiles::check_data()
     QTest::newRow("no Client table: no taxpayer file, nothing asked")
         << QStringList {} << QStringList { "other.mdb|-" } << QStringList {} << QStringList {}
         << QStringList {} << QStringList { "other.mdb" };
+    QTest::newRow("several taxpayers with their files: nothing asked")
+        << QStringList { "A1|Al Ash|Ash, Al|a.mdb", doe, "Z9|Zed Zee|Zee, Zed|z.mdb" }
+        << QStringList { "a.mdb|A1|Al Ash", "doe.mdb|DOE01|John Doe", "z.mdb|Z9|Zed Zee" } << QStringList {}
+        << QStringList {} << QStringList { "A1|Al Ash|Ash, Al|a.mdb", doe, "Z9|Zed Zee|Zee, Zed|z.mdb" }
+        << QStringList { "a.mdb", "doe.mdb", "z.mdb" };
+    QTest::newRow("a file that is no database: told, left alone, start-up goes on")
+        << QStringList { doe } << QStringList { "doe.mdb|DOE01|John Doe", "bad.mdb|junk" }
+        << QStringList { "msg:Taxpayer File not checked" } << QStringList {} << QStringList { doe }
+        << QStringList { "bad.mdb", "doe.mdb" };
     QTest::newRow("file name differing only in case: matched")
         << QStringList { doe } << QStringList { "DOE.MDB|DOE01|John Doe" } << QStringList {} << QStringList {}
         << QStringList { "DOE01|John Doe|Doe, John|DOE.MDB" } << QStringList { "DOE.MDB" };

@@ -10,12 +10,10 @@
 #include "taxpayerfixture.h"
 
 #include <QAbstractItemModelTester>
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -25,30 +23,10 @@ namespace {
 const QString Taxpayer = QStringLiteral("John & Jo <b>Doe</b>");
 const QString InUse = QStringLiteral("Portfolio Name in use!");
 
-void trigger(const char* item)
-{
-    TaxpayerWorld::window()->findChild<QAction*>(QLatin1String(item))->trigger();
-}
-
-void click(QObject* dialog, const char* name)
-{
-    QTest::mouseClick(control<QPushButton>(dialog, name), Qt::LeftButton);
-}
-
-QLineEdit* edit(QObject* dialog, const char* name)
-{
-    return control<QLineEdit>(dialog, name);
-}
-
+// The rows the portfolio list shows, "name|line" each.
 QStringList rows(QObject* dialog)
 {
-    const QAbstractItemModel* model = control<QTableView>(dialog, "SSdgPortfolios")->model();
-    QStringList lines;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        lines << model->index(r, 0).data().toString() + QLatin1Char('|')
-                + model->index(r, 1).data().toString();
-    }
-    return lines;
+    return rows(dialog, "SSdgPortfolios");
 }
 
 QString doeFile()
@@ -614,26 +592,8 @@ void TestPortfolios::hints()
     QFETCH(QString, hint);
 
     Fixture f;
-    auto* d = qobject_cast<QWidget*>(Forms::Load(dialog));
-    Forms::SetCaption(d, mode);
-    d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d));
-    QWidget* target = d->findChild<QWidget*>(control.section(QLatin1Char(':'), 0, 0));
-    if (control.endsWith(QLatin1String(":viewport"))) {
-        target = qobject_cast<QAbstractScrollArea*>(target)->viewport();
-    }
-    const QString before = QStringLiteral("before");
-    frmMain().SetHelpBar(before);
-    if (event == QLatin1String("move")) {
-        const QPoint at(2, 2);
-        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-    } else {
-        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(target, &focus);
-    }
-    QCOMPARE(TaxpayerWorld::helpBar(), hint.isNull() ? before : hint);
+    QVERIFY(sendHintEvent(dialog, mode, control, event));
+    QCOMPARE(TaxpayerWorld::helpBar(), hint.isNull() ? QStringLiteral("before") : hint);
 }
 
 void TestPortfolios::layout_data()
@@ -676,26 +636,14 @@ void TestPortfolios::layout()
             return 0;
         }
         problems = layoutProblems(d);
-        QStringList names { focusedName() };
-        for (QWidget* w = QApplication::focusWidget()->nextInFocusChain(); w != QApplication::focusWidget();
-             w = w->nextInFocusChain()) {
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(d) && !w->objectName().isEmpty()
-                && !w->objectName().startsWith(QLatin1String("qt_"))) {
-                names << w->objectName();
-            }
-        }
-        order = names;
+        order = tabOrder(d, QApplication::focusWidget());
         for (const char* button : { "btnOpen", "btnDelete" }) {
             auto* b = d->findChild<QPushButton*>(QLatin1String(button));
             if (b && b->isVisibleTo(d)) {
                 actionLeft = b->x();
             }
         }
-        const QString shots = qEnvironmentVariable("QUILLON_SCREENSHOTS");
-        if (!shots.isEmpty()) {
-            d->grab().save(shots + QLatin1Char('/') + dialog + QLatin1Char('-')
-                           + d->windowTitle().section(QLatin1Char(' '), 0, 0) + QStringLiteral(".png"));
-        }
+        saveShot(d, dialog + QLatin1Char('-') + d->windowTitle().section(QLatin1Char(' '), 0, 0));
         d->reject();
         return 0;
     });

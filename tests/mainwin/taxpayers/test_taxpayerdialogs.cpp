@@ -9,13 +9,11 @@
 #include "taxpayerfixture.h"
 
 #include <QAbstractItemModelTester>
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -23,21 +21,6 @@
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-void trigger(const char* item)
-{
-    TaxpayerWorld::window()->findChild<QAction*>(QLatin1String(item))->trigger();
-}
-
-QLineEdit* edit(QObject* dialog, const char* name)
-{
-    return control<QLineEdit>(dialog, name);
-}
-
-void click(QObject* dialog, const char* name)
-{
-    QTest::mouseClick(control<QPushButton>(dialog, name), Qt::LeftButton);
-}
 
 // The record dialog's five fields, "|"-joined.
 QString fields(QObject* dialog)
@@ -49,34 +32,6 @@ QString fields(QObject* dialog)
     return values.join(QLatin1Char('|'));
 }
 
-// The rows a list dialog shows, one "|"-joined line each.
-QStringList rows(QObject* dialog, const char* grid)
-{
-    const QAbstractItemModel* model = control<QTableView>(dialog, grid)->model();
-    QStringList lines;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c) {
-            cells << model->index(r, c).data().toString();
-        }
-        lines << cells.join(QLatin1Char('|'));
-    }
-    return lines;
-}
-
-// The focusable controls in tab order, from the first.
-QStringList tabOrder(QWidget* dialog, QWidget* first)
-{
-    QStringList names { first->objectName() };
-    for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) && w->isEnabled()
-            && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) {
-            names << w->objectName();
-        }
-    }
-    return names;
-}
-
 QString clientRowOf(const QString& fileName)
 {
     return TaxpayerWorld::column(
@@ -84,14 +39,6 @@ QString clientRowOf(const QString& fileName)
                QStringLiteral("SELECT [Client Code] || '|' || [Client Name] || '|' || [Sort "
                               "Name] || '|' || [2nd Line] || '|' || [Year End] FROM [Client]"))
         .value(0);
-}
-
-void saveShot(QWidget* dialog, const QString& name)
-{
-    const QString shots = qEnvironmentVariable("QUILLON_SCREENSHOTS");
-    if (!shots.isEmpty()) {
-        dialog->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 }
 
 } // namespace
@@ -466,26 +413,8 @@ void TestTaxpayerDialogs::hints()
     QFETCH(QString, hint);
 
     TaxpayerWorld w;
-    auto* d = qobject_cast<QWidget*>(Forms::Load(dialog));
-    Forms::SetCaption(d, mode);
-    d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d));
-    QWidget* target = d->findChild<QWidget*>(control.section(QLatin1Char(':'), 0, 0));
-    if (control.endsWith(QLatin1String(":viewport"))) {
-        target = qobject_cast<QAbstractScrollArea*>(target)->viewport();
-    }
-    const QString before = QStringLiteral("before");
-    frmMain().SetHelpBar(before);
-    if (event == QLatin1String("move")) {
-        const QPoint at(2, 2);
-        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(target, &move);
-    } else {
-        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(target, &focus);
-    }
-    QCOMPARE(TaxpayerWorld::helpBar(), hint.isNull() ? before : hint);
+    QVERIFY(sendHintEvent(dialog, mode, control, event));
+    QCOMPARE(TaxpayerWorld::helpBar(), hint.isNull() ? QStringLiteral("before") : hint);
 }
 
 void TestTaxpayerDialogs::openOnlyPortfolio_data()

@@ -1,0 +1,37 @@
+#include "mainwin/modaldialog.h"
+
+#include "core/lq1.h"
+#include "platform/ui/forms.h"
+
+namespace {
+
+constexpr char ShowAgain[] = "showAgain";
+
+} // namespace
+
+void showUntilDone(const QString& dialog)
+{
+    while (Forms::IsLoaded(dialog)) {
+        Forms::Load(dialog)->setProperty(ShowAgain, false);
+        Forms::ShowModal(dialog);
+        if (!Forms::IsLoaded(dialog) || !Forms::Load(dialog)->property(ShowAgain).toBool()) {
+            break;
+        }
+    }
+    Forms::Unload(dialog);
+}
+
+void showAgain(const QString& dialog)
+{
+    if (Forms::IsLoaded(dialog) && !ProcessEnded()) {
+        Forms::Load(dialog)->setProperty(ShowAgain, true);
+    }
+}
+
+void closeDialog(const QString& dialog)
+{
+    if (Forms::IsLoaded(dialog)) {
+        Forms::SetVisible(Forms::Load(dialog), false);
+        Forms::Unload(dialog);
+    }
+}
