@@ -335,6 +335,15 @@ void StartCompressRepair()
             if (ended()) {
                 return;
             }
+            if (!gdbCentral.isOpen()) {
+                // Nothing the program does can go on without the central file: say so plainly.
+                MsgBox(QStringLiteral("The Security Symbols File could not be opened again. The program "
+                                      "will now close; start it again once no other program holds the "
+                                      "file."),
+                       vbOKOnly + vbCritical, QStringLiteral("Security Symbols File"));
+                ExitProgram();
+                return;
+            }
         }
 
         if (mbCRAllFiles) {

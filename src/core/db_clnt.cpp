@@ -180,6 +180,10 @@ bool CreateClientFile(const QString& sName, const QString& sSortName, const QStr
         if (QFileInfo::exists(target)) {
             throwError(FileAlreadyExists, QStringLiteral("File already exists: '%1'").arg(target));
         }
+        if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
+            throwError(Err::PathNotFound,
+                       QStringLiteral("Path not found: '%1'").arg(QFileInfo(target).absolutePath()));
+        }
         if (!QFile::copy(source, target)) {
             throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'").arg(target));
         }

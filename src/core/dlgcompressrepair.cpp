@@ -64,7 +64,9 @@ QList<QRadioButton*> OptionList::buttons() const
 
 bool OptionList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    // The letters in either case, Shift or Caps Lock alike.
+    if (event->type() == QEvent::KeyPress
+        && (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
         static const int keys[] = { Qt::Key_N, Qt::Key_A, Qt::Key_S };
         const int key = static_cast<QKeyEvent*>(event)->key();
         for (int i = 0; i < 3; ++i) {

@@ -36,7 +36,8 @@ FolderFrame makeFolderFrame(QWidget* parent, const char* frameName, const QStrin
     f.edit->setMinimumWidth(f.edit->fontMetrics().averageCharWidth() * 48);
     f.locate = new QPushButton(buttonText, f.frame);
     f.locate->setObjectName(QLatin1String(buttonName));
-    f.locate->setAutoDefault(false);
+    // A focused Locate takes Enter itself; OK is the default only elsewhere.
+    f.locate->setAutoDefault(true);
 
     auto* row = new QHBoxLayout;
     row->addWidget(f.edit, 1);

@@ -1180,8 +1180,9 @@ void FrmMain::SSdgTransactions_Click()
 // A box of the panel saves its text when it is left with a text other than the one last loaded.
 void FrmMain::panelBox_LostFocus(QLineEdit* box)
 {
-    // Closing the portfolio or the taxpayer hides the panel under the focus: nothing is saved then.
-    if (State(STATE_QUERY) != SECOPEN) {
+    // Hiding the panel (closing the portfolio or the taxpayer, deleting the security or its last
+    // block) takes the focus from the box: nothing is saved then, whatever the state still reads.
+    if (State(STATE_QUERY) != SECOPEN || !box->isVisible()) {
         return;
     }
     const QString name = box->objectName();

@@ -10,8 +10,11 @@
 #include "mainwin/f_amsec.h"
 #include "mainwin/seclist.h"
 #include "platform/db/lqerror.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 #include "sales/db_meth.h"
+
+#include <algorithm>
 
 QString gsSecDispName;
 QString gsSecDispCusip;
@@ -114,15 +117,17 @@ void ShowSecDisplay(const QString& sSymbol)
             AddSellMethod(sSymbol, SELL_NOT_SELECTED);
             rs = getASecurity(sSymbol);
         }
-        // The name box takes no more than the central file holds.
-        mainWindowControl(QStringLiteral("txtSecName"))
-            ->setProperty(
-                "maxLength",
-                gdbCentral.FieldDefOf(QStringLiteral("Securities"), QStringLiteral("Sec Name")).size);
-        setCaption("txtSecName", name);
-        gsSecDispName = name;
-        setCaption("txtSecCusip", cusip);
-        gsSecDispCusip = cusip;
+        // The boxes take no more than the central file holds, yet show the whole of what is put in
+        // them: the text that stands for a missing symbol is longer than a CUSIP.
+        const auto fill = [](const char* box, const QString& field, const QString& text) {
+            QObject* control = mainWindowControl(QLatin1String(box));
+            const int size = gdbCentral.FieldDefOf(QStringLiteral("Securities"), field).size;
+            control->setProperty("maxLength", std::max(size, int(text.size())));
+            setCaption(box, text);
+            return Forms::Caption(control); // what the box holds is what leaving it compares with
+        };
+        gsSecDispName = fill("txtSecName", QStringLiteral("Sec Name"), name);
+        gsSecDispCusip = fill("txtSecCusip", QStringLiteral("Cusip"), cusip);
 
         Value line;
         Value method;

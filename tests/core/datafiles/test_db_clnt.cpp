@@ -118,6 +118,7 @@ private slots:
     void newClientRefused();
     void newClientWithoutFile_data();
     void newClientWithoutFile();
+    void newClientInMissingFolder();
     void modClientInfo_data();
     void modClientInfo();
     void openClient_data();
@@ -317,6 +318,24 @@ void TestDbClnt::newClientWithoutFile()
     QCOMPARE(f.centralRows(), central);
     QCOMPARE(f.taxpayerFolder(), folder);
     QCOMPARE(State(STATE_QUERY), CLIENTCLOSED);
+}
+
+// A taxpayer folder that is gone is the "path not found" error, whose explanation points at the
+// folder settings, and nothing is written.
+void TestDbClnt::newClientInMissingFolder()
+{
+    Fixture f;
+    const QStringList central = f.centralRows();
+    QVERIFY(QDir(gsTaxpayerPath).removeRecursively());
+    f.script.expectMsgBoxContaining(QStringLiteral("Error!"), QStringLiteral("Error Number:   76"),
+                                    vbOKOnly + vbCritical, vbOK);
+
+    QVERIFY(!NewClient(QStringLiteral("Name"), QStringLiteral("Sort"), QStringLiteral("NEW01"), QString(),
+                       YearEnd));
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(f.script.endProcessCalls(), 1);
+    QCOMPARE(f.centralRows(), central);
+    QVERIFY(!QFileInfo::exists(gsTaxpayerPath));
 }
 
 void TestDbClnt::modClientInfo_data()

@@ -193,18 +193,22 @@ void TestMaintenanceDialogs::optionKeys_data()
     QTest::addColumn<QString>("focusAfter"); // the control with the focus afterwards
     QTest::addColumn<int>("value"); // of the option list afterwards
     QTest::addColumn<bool>("checked"); // the check box afterwards
+    QTest::addColumn<bool>("shift");
 
     QTest::newRow("Enter in the check box moves on")
-        << "chkSecFile" << int(Qt::Key_Return) << "radio:0" << 0 << false;
+        << "chkSecFile" << int(Qt::Key_Return) << "radio:0" << 0 << false << false;
     QTest::newRow("Enter in a choice moves on")
-        << "radio:0" << int(Qt::Key_Enter) << "SScboClientFile" << 0 << false;
+        << "radio:0" << int(Qt::Key_Enter) << "SScboClientFile" << 0 << false << false;
     QTest::newRow("Enter in the list moves on")
-        << "SScboClientFile" << int(Qt::Key_Return) << "btnCompress" << 0 << false;
-    QTest::newRow("A") << "radio:0" << int(Qt::Key_A) << "radio:1" << 1 << false;
-    QTest::newRow("S") << "radio:0" << int(Qt::Key_S) << "radio:2" << 2 << false;
-    QTest::newRow("N") << "radio:2" << int(Qt::Key_N) << "radio:0" << 0 << false;
+        << "SScboClientFile" << int(Qt::Key_Return) << "btnCompress" << 0 << false << false;
+    QTest::newRow("A") << "radio:0" << int(Qt::Key_A) << "radio:1" << 1 << false << false;
+    QTest::newRow("S") << "radio:0" << int(Qt::Key_S) << "radio:2" << 2 << false << false;
+    QTest::newRow("N") << "radio:2" << int(Qt::Key_N) << "radio:0" << 0 << false << false;
+    QTest::newRow("Shift+A") << "radio:0" << int(Qt::Key_A) << "radio:1" << 1 << false << true;
+    QTest::newRow("Shift+S") << "radio:0" << int(Qt::Key_S) << "radio:2" << 2 << false << true;
+    QTest::newRow("Shift+N") << "radio:2" << int(Qt::Key_N) << "radio:0" << 0 << false << true;
     QTest::newRow("space in the check box")
-        << "chkSecFile" << int(Qt::Key_Space) << "chkSecFile" << 0 << true;
+        << "chkSecFile" << int(Qt::Key_Space) << "chkSecFile" << 0 << true << false;
 }
 
 void TestMaintenanceDialogs::optionKeys()
@@ -214,6 +218,7 @@ void TestMaintenanceDialogs::optionKeys()
     QFETCH(QString, focusAfter);
     QFETCH(int, value);
     QFETCH(bool, checked);
+    QFETCH(bool, shift);
 
     FakeMainWindow window;
     ShownForm shown(QStringLiteral("dlgCompressRepair"), QStringLiteral("Compress Files"));
@@ -231,7 +236,7 @@ void TestMaintenanceDialogs::optionKeys()
     find(start)->setFocus(Qt::OtherFocusReason);
     QCOMPARE(QApplication::focusWidget(), find(start));
 
-    QTest::keyClick(find(start), Qt::Key(key));
+    QTest::keyClick(find(start), Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
     QCOMPARE(QApplication::focusWidget(), find(focusAfter));
     QCOMPARE(options->property("Value").toInt(), value);
     QCOMPARE(shown.control(QStringLiteral("chkSecFile"))->property("checked").toBool(), checked);

@@ -104,6 +104,7 @@ private slots:
     void dialog_data();
     void dialog();
     void keyboard();
+    void enterOnLocatePicksAFolder();
     void layout();
 };
 
@@ -262,6 +263,37 @@ void TestFFileLoc::keyboard()
              QStringList({ "txtSSF", "btnSSF", "txtClient", "btnClient", "btnOK", "btnCancel", "txtSSF",
                            "txtClient", "txtSSF", "/picked/", "open", "closed" }));
     QCOMPARE(stored(QStringLiteral("Taxpayer Path")), NotStored);
+    QCOMPARE(f.script.endProcessCalls(), 0);
+}
+
+// Enter moves from a folder box to its Locate button; Enter there locates, it never presses OK (which
+// would save the folders and end the program).
+void TestFFileLoc::enterOnLocatePicksAFolder()
+{
+    Fixture f;
+    QStringList seen;
+    f.script.expectModal(QStringLiteral("dlgFileLoc"), [&](QObject* object) {
+        auto* dialog = qobject_cast<QDialog*>(object);
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog)) {
+            return 0;
+        }
+        child<QLineEdit>(dialog, "txtSSF")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        seen << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        seen << child<QLineEdit>(dialog, "txtSSF")->text();
+        seen << (dialog->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        return dialog->result();
+    });
+    f.script.expectPickFolder(PickerTitle, QStringLiteral("/picked/"));
+
+    RunDlgFileLoc();
+
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(seen, QStringList({ "btnSSF", "/picked/", "open" }));
+    QCOMPARE(stored(QStringLiteral("SSF Path")), NotStored);
     QCOMPARE(f.script.endProcessCalls(), 0);
 }
 

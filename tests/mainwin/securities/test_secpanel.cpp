@@ -162,6 +162,9 @@ private slots:
     void deletingASecurity();
     void symbolGoneFromTheCentralFile_data();
     void symbolGoneFromTheCentralFile();
+    void reentryCancelledShowsTheWholeText();
+    void deletingWithAnEditedBoxSavesNothing_data();
+    void deletingWithAnEditedBoxSavesNothing();
     void panelBoxesSaveOnLeaving();
     void modifyEntireItemsFollowTheRow();
 };
@@ -692,6 +695,66 @@ void TestSecPanel::modifyEntireItemsFollowTheRow()
         MainCommands::Disconnect(item);
     }
     QCOMPARE(world.script.mismatches(), QString());
+}
+
+// Cancelling the re-entry of a symbol gone from the central file shows the missing-symbol text in
+// both boxes, whole; passing through the boxes then asks nothing.
+void TestSecPanel::reentryCancelledShowsTheWholeText()
+{
+    Portfolio world;
+    gdbCentral.Execute(SqlStatement(QStringLiteral("DELETE FROM Securities WHERE [Sec Symbol] = 'ALPH'")));
+    world.script.expectMsgBoxContaining(QStringLiteral("Please Note!"), QStringLiteral("ALPH"),
+                                        vbYesNo + vbQuestion, vbYes);
+    world.script.expectModal(QStringLiteral("dlgAddModSec"), [](QObject* dialog) {
+        QTest::mouseClick(control(dialog, "btnCancel"), Qt::LeftButton);
+        return 0;
+    });
+    world.select(0);
+    const QString missing = QStringLiteral("SYMBOL DOES NOT EXIST IN SECURITY SYMBOLS FILE");
+    QCOMPARE(world.find<QLineEdit>("txtSecName")->text(), missing);
+    QCOMPARE(world.find<QLineEdit>("txtSecCusip")->text(), missing);
+
+    QVERIFY(activate(world.mainWindow()));
+    for (const char* box : { "txtSecName", "txtSecCusip" }) {
+        auto* edit = world.find<QLineEdit>(box);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+void TestSecPanel::deletingWithAnEditedBoxSavesNothing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("name") << "txtSecName";
+    QTest::newRow("CUSIP") << "txtSecCusip";
+    QTest::newRow("optional line") << "txt2ndLine";
+}
+
+// Deleting the security hides the panel under a box that still has an edit: nothing is saved for
+// the security that is gone, no question is asked about it, and the program goes on.
+void TestSecPanel::deletingWithAnEditedBoxSavesNothing()
+{
+    QFETCH(QString, box);
+    Portfolio world;
+    world.select(0);
+    QVERIFY(activate(world.mainWindow()));
+    auto* edit = world.find<QLineEdit>(qPrintable(box));
+    edit->setFocus();
+    QCOMPARE(QApplication::focusWidget(), edit);
+    edit->setText(QStringLiteral("Typed but not saved"));
+    world.script.expectMsgBoxContaining(QStringLiteral("Delete Security?"),
+                                        QStringLiteral("You are about to delete Security"),
+                                        vbYesNo + vbExclamation, vbYes);
+    world.mainWindow()->RunCommand(QStringLiteral("mnuSecurityDelete"));
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(world.script.endProcessCalls(), 0);
+    QCOMPARE(int(State(STATE_QUERY)), int(PORTOPEN));
+    QCOMPARE(SecWorld::column(QStringLiteral("SELECT [Sec Name] || '|' || Cusip FROM Securities "
+                                             "WHERE [Sec Symbol] = 'ALPH'"),
+                              true),
+             QStringList { "Alpha Fund|111" });
 }
 
 QTEST_MAIN(TestSecPanel)
