@@ -89,48 +89,13 @@ bool runWork(Work work, Database& db)
     return false;
 }
 
-// The chain's one transaction, rolled back on every way out but the commit. A step's error exit may
-// have ended the program, closing every file (which undid the work) and the workspace with them; a
-// workspace that is gone is left alone.
-class ChainTransaction
-{
-public:
-    ChainTransaction()
-        : m_ws(gwsMain.get())
-    {
-        if (!m_ws) {
-            throwError(Err::ObjectInvalid);
-        }
-        m_ws->BeginTrans();
-    }
-    ~ChainTransaction()
-    {
-        if (!m_done && gwsMain.get() == m_ws) {
-            try {
-                m_ws->Rollback();
-            } catch (const LqError&) {
-                // Nothing more can be undone; the error that led here is the one the user is told.
-            }
-        }
-    }
-    ChainTransaction(const ChainTransaction&) = delete;
-    ChainTransaction& operator=(const ChainTransaction&) = delete;
-
-    void Commit()
-    {
-        m_ws->CommitTrans();
-        m_done = true;
-    }
-
-private:
-    Workspace* m_ws;
-    bool m_done = false;
-};
-
 // The chain on one open file. A failed step leaves the transaction to roll back on the way out.
 bool runChain(Chain chain, Database& db, bool bUpdateAll)
 {
-    ChainTransaction transaction;
+    if (!gwsMain) {
+        throwError(Err::ObjectInvalid);
+    }
+    Transaction transaction(*gwsMain); // rolled back on every way out but the commit
     Recordset version = db.OpenRecordset(QStringLiteral("Version"), dbOpenTable);
     version.MoveFirst();
     const Value stored = version[QStringLiteral("Version")].value();
