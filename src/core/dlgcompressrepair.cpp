@@ -1,5 +1,7 @@
 #include "core/dlgcompressrepair.h"
 
+#include "core/dialoghints.h"
+
 #include "core/comp_rep.h"
 #include "core/maintenancewidgets.h"
 
@@ -126,7 +128,7 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
 
 DlgCompressRepair::DlgCompressRepair(QWidget* parent)
     : QDialog(parent)
-    , m_hints(new HelpBarHints(this))
+    , m_hints(new DialogHints(this))
 {
     setObjectName(QStringLiteral("dlgCompressRepair"));
 
@@ -204,33 +206,33 @@ DlgCompressRepair::DlgCompressRepair(QWidget* parent)
     connect(btnRepair, &QPushButton::clicked, this, [] { Button_Repair(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_hints->add(btnCompress, [this] {
+    m_hints->set(btnCompress, [this] {
         return byMode(QStringLiteral("Click here to Compress the files you have selected."), QString());
     });
-    m_hints->add(btnRepair, [this] {
+    m_hints->set(btnRepair, [this] {
         return byMode(QString(), QStringLiteral("Click here to Repair the files you have selected."));
     });
-    m_hints->add(btnCancel, [this] {
+    m_hints->set(btnCancel, [this] {
         return byMode(QStringLiteral("Click here to cancel Compressing any files"),
                       QStringLiteral("Click here to cancel Repairing any files"));
     });
-    m_hints->add(chkSecFile, [this] {
+    m_hints->set(chkSecFile, [this] {
         return byMode(QStringLiteral("Click here if you want to Compress the Security Symbols File"),
                       QStringLiteral("Click here if you want to Repair the Security Symbols File"));
     });
-    const HelpBarHints::Text optionsHint = [this] {
+    const DialogHints::Text optionsHint = [this] {
         return byMode(QStringLiteral("Select which Taxpayer files you want Compressed by clicking on the "
                                      "appropriate button"),
                       QStringLiteral("Select which Taxpayer files you want Repaired by clicking on the "
                                      "appropriate button"));
     };
-    m_hints->add(picOptbox, optionsHint);
-    m_hints->add(options, optionsHint);
+    m_hints->set(picOptbox, optionsHint);
+    m_hints->set(options, optionsHint);
     for (QRadioButton* b : options->buttons()) {
-        m_hints->add(b, optionsHint);
+        m_hints->set(b, optionsHint);
     }
-    m_hints->add(
-        pnlMain, [] { return std::optional<QString>(QString()); }, HelpBarHints::OnMouse);
+    m_hints->set(
+        pnlMain, [] { return std::optional<QString>(QString()); }, DialogHints::MouseOnly);
 }
 
 std::optional<QString> DlgCompressRepair::byMode(const QString& compress, const QString& repair) const

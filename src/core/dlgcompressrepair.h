@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class HelpBarHints;
+class DialogHints;
 class QButtonGroup;
 class QRadioButton;
 
@@ -67,5 +67,5 @@ private:
     // The text of a mode: the first in compress mode, the second in repair mode, none otherwise.
     std::optional<QString> byMode(const QString& compress, const QString& repair) const;
 
-    HelpBarHints* m_hints;
+    DialogHints* m_hints;
 };

@@ -1,5 +1,7 @@
 #include "core/dlgcr_report.h"
 
+#include "core/dialoghints.h"
+
 #include "core/comp_rep.h"
 #include "core/maintenancewidgets.h"
 
@@ -35,7 +37,7 @@ DlgCR_Report::DlgCR_Report(QWidget* parent)
     : QDialog(parent)
     , m_startTimer(new QTimer(this))
     , m_close(nullptr)
-    , m_hints(new HelpBarHints(this))
+    , m_hints(new DialogHints(this))
 {
     setObjectName(QStringLiteral("dlgCR_Report"));
 
@@ -93,19 +95,19 @@ DlgCR_Report::DlgCR_Report(QWidget* parent)
     });
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_hints->add(m_close, [this] {
+    m_hints->set(m_close, [this] {
         return byMode(QStringLiteral("Click here to close this form"),
                       QStringLiteral("Click here to close this form"));
     });
-    m_hints->add(
+    m_hints->set(
         notes,
         [this] {
             return byMode(QStringLiteral("Displays any errors or warnings that occurred during Compression"),
                           QStringLiteral("Displays any errors or warnings that occurred during Repairs"));
         },
-        HelpBarHints::OnMouse);
-    m_hints->add(
-        pnlMain, [] { return std::optional<QString>(QString()); }, HelpBarHints::OnMouse);
+        DialogHints::MouseOnly);
+    m_hints->set(
+        pnlMain, [] { return std::optional<QString>(QString()); }, DialogHints::MouseOnly);
 }
 
 std::optional<QString> DlgCR_Report::byMode(const QString& compress, const QString& repair) const

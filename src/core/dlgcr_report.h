@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class HelpBarHints;
+class DialogHints;
 class QPushButton;
 class QTimer;
 
@@ -31,6 +31,6 @@ private:
 
     QTimer* m_startTimer;
     QPushButton* m_close;
-    HelpBarHints* m_hints;
+    DialogHints* m_hints;
     bool m_started = false;
 };

@@ -1,5 +1,7 @@
 #include "core/dlgdelbackups.h"
 
+#include "core/dialoghints.h"
+
 #include "core/delbckup.h"
 #include "core/maintenancewidgets.h"
 
@@ -21,7 +23,7 @@ QPushButton* pictureButton(const char* name, const QString& text, QStyle::Standa
 
 DlgDelBackups::DlgDelBackups(QWidget* parent)
     : QDialog(parent)
-    , m_hints(new HelpBarHints(this))
+    , m_hints(new DialogHints(this))
 {
     setObjectName(QStringLiteral("dlgDelBackups"));
     setWindowTitle(QStringLiteral("Delete Backup Files"));
@@ -74,13 +76,13 @@ DlgDelBackups::DlgDelBackups(QWidget* parent)
     connect(btnNotes, &QPushButton::clicked, this, [] { DelBackups_Notes(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_hints->add(btnDelete, [] { return QStringLiteral("Click here to delete all backup files"); });
-    m_hints->add(btnNotes, [] {
+    m_hints->set(btnDelete, [] { return QStringLiteral("Click here to delete all backup files"); });
+    m_hints->set(btnNotes, [] {
         return QStringLiteral("Click here for more information on backup files and deleting them");
     });
-    m_hints->add(btnClose, [] {
+    m_hints->set(btnClose, [] {
         return QStringLiteral("Click here to close this form without deleting backup files");
     });
-    m_hints->add(
-        pnlMain, [] { return std::optional<QString>(QString()); }, HelpBarHints::OnMouse);
+    m_hints->set(
+        pnlMain, [] { return std::optional<QString>(QString()); }, DialogHints::MouseOnly);
 }

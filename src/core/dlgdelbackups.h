@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class HelpBarHints;
+class DialogHints;
 
 // "Delete Backup Files": deletes the backup copies that compress and repair leave, or explains them.
 class DlgDelBackups : public QDialog
@@ -15,5 +15,5 @@ public:
     explicit DlgDelBackups(QWidget* parent = nullptr);
 
 private:
-    HelpBarHints* m_hints;
+    DialogHints* m_hints;
 };

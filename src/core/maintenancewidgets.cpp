@@ -1,9 +1,5 @@
 #include "core/maintenancewidgets.h"
 
-#include "core/mainwindow.h"
-
-#include <QEvent>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,39 +67,4 @@ TextBox::TextBox(QWidget* parent)
 void TextBox::setText(const QString& text)
 {
     setPlainText(shownText(text));
-}
-
-HelpBarHints::HelpBarHints(QObject* parent)
-    : QObject(parent)
-{
-}
-
-void HelpBarHints::add(QWidget* control, Text text, int events)
-{
-    if (events & OnMouse) {
-        control->setMouseTracking(true);
-    }
-    control->installEventFilter(this);
-    m_hints.insert(control, { std::move(text), events });
-}
-
-bool HelpBarHints::eventFilter(QObject* watched, QEvent* event)
-{
-    const auto it = m_hints.constFind(watched);
-    if (it != m_hints.constEnd()) {
-        bool write = false;
-        if (event->type() == QEvent::FocusIn) {
-            write = it->events & OnFocus;
-        } else if (event->type() == QEvent::MouseMove && (it->events & OnMouse)) {
-            // A move over a child reaches its parents too; only the control under the pointer writes.
-            auto* widget = static_cast<QWidget*>(watched);
-            write = !widget->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        }
-        if (write && isMainWindowLoaded()) {
-            if (const std::optional<QString> text = it->text()) {
-                frmMain().SetHelpBar(*text);
-            }
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }

@@ -3,12 +3,8 @@
 #include "platform/ui/widgetunit.h"
 
 #include <QFrame>
-#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
-
-#include <functional>
-#include <optional>
 
 // Controls the maintenance dialogs share.
 
@@ -55,35 +51,4 @@ class TextBox : public QPlainTextEdit
 public:
     explicit TextBox(QWidget* parent = nullptr);
     void setText(const QString& text);
-};
-
-// Writes a control's hint into the main window's help bar when the control gets the focus, when
-// the mouse moves over it, or both. A panel's hint is written only where no other control covers it.
-// A hint without a value writes nothing; an empty one clears the bar.
-class HelpBarHints : public QObject
-{
-    Q_OBJECT
-
-public:
-    enum Event
-    {
-        OnFocus = 1,
-        OnMouse = 2,
-        OnFocusAndMouse = OnFocus | OnMouse
-    };
-    using Text = std::function<std::optional<QString>()>;
-
-    explicit HelpBarHints(QObject* parent);
-    void add(QWidget* control, Text text, int events = OnFocusAndMouse);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    struct Hint
-    {
-        Text text;
-        int events = OnFocusAndMouse;
-    };
-    QHash<QObject*, Hint> m_hints;
 };

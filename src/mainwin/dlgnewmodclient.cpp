@@ -1,8 +1,8 @@
 #include "mainwin/dlgnewmodclient.h"
 
 #include "core/aux1.h"
+#include "core/dialoghints.h"
 #include "core/lq1.h"
-#include "mainwin/dialoghints.h"
 #include "mainwin/f_client.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"

@@ -1,8 +1,8 @@
 #include "mainwin/dlgopenclient.h"
 
+#include "core/dialoghints.h"
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
-#include "mainwin/dialoghints.h"
 #include "mainwin/f_client.h"
 #include "mainwin/helpcontext.h"
 #include "platform/ui/forms.h"

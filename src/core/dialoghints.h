@@ -12,9 +12,9 @@
 class QWidget;
 
 // The one-line hints a dialog writes into the main window's help bar: a control writes its own when
-// it gets the focus and when the mouse moves over it; a control without one gives its nearest
-// ancestor's on mouse-over. A hint may depend on the dialog's mode and then write nothing in
-// another mode (no value).
+// it gets the focus, when the mouse moves over it, or both; a panel's hint is written only where no
+// other control covers it. A hint may depend on the dialog's mode and then write nothing in another
+// mode (no value); an empty one clears the bar.
 class DialogHints : public QObject
 {
     Q_OBJECT
@@ -32,7 +32,8 @@ public:
 
     void set(QWidget* control, const QString& text, When when = FocusAndMouse);
     void set(QWidget* control, Text text, When when = FocusAndMouse);
-    // Watches the dialog and every control in it; call once the controls are made.
+    // Makes every control without a hint of its own give its nearest ancestor's on mouse-over; call
+    // once the controls are made.
     void install();
 
 protected:

@@ -1,4 +1,4 @@
-#include "mainwin/dialoghints.h"
+#include "core/dialoghints.h"
 
 #include "core/mainwindow.h"
 
@@ -20,6 +20,10 @@ void DialogHints::set(QWidget* control, const QString& text, When when)
 
 void DialogHints::set(QWidget* control, Text text, When when)
 {
+    if (when != FocusOnly) {
+        control->setMouseTracking(true);
+    }
+    control->installEventFilter(this);
     m_hints.insert(control, Hint { std::move(text), when });
 }
 
