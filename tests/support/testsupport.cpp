@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "platform/db/lqerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -54,4 +56,17 @@ void failOnQtWarnings()
 {
     QTest::failOnWarning(
         QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints).*")));
+}
+
+int errorOf(const std::function<void()>& call, QString* text)
+{
+    try {
+        call();
+    } catch (const LqError& e) {
+        if (text) {
+            *text = e.text();
+        }
+        return e.number();
+    }
+    return 0;
 }

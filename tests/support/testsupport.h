@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // A temporary program folder holding copies of the real templates and the empty data folders, as
 // the build lays them beside the program.
 class TestProgramFolder
@@ -27,6 +29,9 @@ private:
 // Makes every Qt warning of the current test function fail it, but the offscreen platform's notice
 // that it cannot pass size hints on. Call it from init(): it holds for one test function.
 void failOnQtWarnings();
+
+// The number of the LqError the call raises, or 0; the error's text goes to text when asked for.
+int errorOf(const std::function<void()>& call, QString* text = nullptr);
 
 // Overwrites a range of a file's bytes; damages files on purpose.
 void overwriteBytes(const QString& path, qint64 offset, const QByteArray& bytes);

@@ -11,19 +11,6 @@
 
 namespace {
 
-int errorOf(const std::function<void()>& f, QString* text = nullptr)
-{
-    try {
-        f();
-    } catch (const LqError& e) {
-        if (text) {
-            *text = e.text();
-        }
-        return e.number();
-    }
-    return 0;
-}
-
 QByteArray digest(const QString& path)
 {
     QFile f(path);

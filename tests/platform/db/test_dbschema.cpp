@@ -6,20 +6,6 @@
 
 #include <QTest>
 
-namespace {
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const LqError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
-
 class TestDbSchema : public QObject
 {
     Q_OBJECT

@@ -486,14 +486,6 @@ void TestRecordset::closedDatabaseIsInvalid()
     Database copy = m_db;
     copy.Close();
     QVERIFY(!m_db.isOpen());
-    const auto errorOf = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const LqError& e) {
-            return e.number();
-        }
-        return 0;
-    };
     QCOMPARE(errorOf([&] { m_db.OpenRecordset(SqlStatement(QStringLiteral("SELECT 1"))); }),
              Err::ObjectInvalid);
     QCOMPARE(errorOf([&] { m_db.OpenRecordset(QStringLiteral("Portfolio")); }), Err::ObjectInvalid);
