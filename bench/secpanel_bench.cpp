@@ -4,9 +4,9 @@
 // are timed as the list's and the block grid's click handlers run them, with the window shown and
 // repainted. Prints the median, the fastest and the slowest of each.
 
-#include "core/lq1.h"
 #include "core/mainwindow.h"
-#include "core/state.h"
+#include "core/shell/lq1.h"
+#include "core/shell/state.h"
 #include "mainwin/datasource.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/secdisp.h"

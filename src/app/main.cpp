@@ -1,5 +1,5 @@
-#include "core/coreforms.h"
-#include "core/lq1.h"
+#include "core/shell/coreforms.h"
+#include "core/shell/lq1.h"
 #include "mainwin/registermainwindow.h"
 #include "platform/ui/app.h"
 #include "platform/ui/interaction.h"

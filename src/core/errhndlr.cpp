@@ -1,7 +1,7 @@
 #include "core/errhndlr.h"
 
 #include "core/aux1.h"
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/value.h"
 #include "platform/ui/app.h"

@@ -1,7 +1,7 @@
 #include "mainwin/datasource.h"
 
-#include "core/lq1.h"
 #include "core/mainwindow.h"
+#include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/recordset.h"
 #include "platform/db/workspace.h"

@@ -1,10 +1,10 @@
 #include "mainwin/db_sec.h"
 
 #include "core/aux1.h"
-#include "core/db_cent.h"
+#include "core/datafiles/db_cent.h"
 #include "core/errhndlr.h"
-#include "core/lq1.h"
 #include "core/mainwindow.h"
+#include "core/shell/lq1.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/recordset.h"

@@ -1,6 +1,6 @@
 #include "mainwin/dlgabout.h"
 
-#include "core/db_cent.h"
+#include "core/datafiles/db_cent.h"
 #include "core/mainwindow.h"
 #include "platform/ui/app.h"
 #include "platform/ui/interaction.h"

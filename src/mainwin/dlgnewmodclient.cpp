@@ -2,7 +2,7 @@
 
 #include "core/aux1.h"
 #include "core/dialoghints.h"
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "mainwin/f_client.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"

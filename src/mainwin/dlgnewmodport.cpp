@@ -1,7 +1,7 @@
 #include "mainwin/dlgnewmodport.h"
 
 #include "core/dialoghints.h"
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "mainwin/f_nmport.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"

@@ -1,10 +1,10 @@
 #include "mainwin/f_client.h"
 
 #include "core/aux1.h"
-#include "core/db_clnt.h"
+#include "core/datafiles/db_clnt.h"
 #include "core/errhndlr.h"
-#include "core/lq1.h"
 #include "core/mainwindow.h"
+#include "core/shell/lq1.h"
 #include "mainwin/datasource.h"
 #include "mainwin/db_port.h"
 #include "mainwin/modaldialog.h"

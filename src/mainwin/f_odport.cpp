@@ -2,7 +2,7 @@
 
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
-#include "core/state.h"
+#include "core/shell/state.h"
 #include "mainwin/datasource.h"
 #include "mainwin/db_port.h"
 #include "mainwin/modaldialog.h"

@@ -1,10 +1,10 @@
 #include "mainwin/main_dcs.h"
 
 #include "core/aux1.h"
+#include "core/datafiles/query.h"
 #include "core/errhndlr.h"
-#include "core/lq1.h"
 #include "core/mainwindow.h"
-#include "core/query.h"
+#include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/recordset.h"
 #include "platform/db/value.h"

@@ -1,6 +1,6 @@
 #include "mainwin/modaldialog.h"
 
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "platform/ui/forms.h"
 
 namespace {

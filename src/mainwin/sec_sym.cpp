@@ -1,9 +1,9 @@
 #include "mainwin/sec_sym.h"
 
-#include "core/db_cent.h"
+#include "core/datafiles/db_cent.h"
 #include "core/errhndlr.h"
-#include "core/lq1.h"
 #include "core/mainwindow.h"
+#include "core/shell/lq1.h"
 #include "mainwin/datasource.h"
 #include "mainwin/f_amsec.h"
 #include "platform/db/lqerror.h"

@@ -1,10 +1,10 @@
 #include "mainwin/seclist.h"
 
+#include "core/datafiles/query.h"
 #include "core/errhndlr.h"
-#include "core/lq1.h"
 #include "core/mainwindow.h"
-#include "core/query.h"
-#include "core/state.h"
+#include "core/shell/lq1.h"
+#include "core/shell/state.h"
 #include "mainwin/datasource.h"
 #include "mainwin/db_sec.h"
 #include "mainwin/secdisp.h"

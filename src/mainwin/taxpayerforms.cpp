@@ -1,6 +1,6 @@
 #include "mainwin/taxpayerforms.h"
 
-#include "core/db_clnt.h"
+#include "core/datafiles/db_clnt.h"
 #include "mainwin/db_port.h"
 #include "mainwin/dlgnewmodclient.h"
 #include "mainwin/dlgnewmodport.h"

@@ -1,7 +1,7 @@
 #include "sales/db_meth.h"
 
 #include "core/errhndlr.h"
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/recordset.h"
 

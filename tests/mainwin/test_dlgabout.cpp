@@ -1,4 +1,4 @@
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "layoutcheck.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/registermainwindow.h"

@@ -1,4 +1,4 @@
-#include "core/state.h"
+#include "core/shell/state.h"
 #include "layoutcheck.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/maincommands.h"

@@ -1,4 +1,4 @@
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "mainwin/main_dcs.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/app.h"

@@ -1,6 +1,6 @@
 #include "support/startupfolder.h"
 
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"

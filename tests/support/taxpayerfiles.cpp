@@ -1,6 +1,6 @@
 #include "support/taxpayerfiles.h"
 
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "platform/db/database.h"
 #include "platform/db/workspace.h"
 

@@ -4,8 +4,8 @@
 // templates, the workspace, the data folders, the scripted seam, a stand-in main window), and plain
 // descriptions of a file to compare.
 
-#include "core/lq1.h"
-#include "core/state.h"
+#include "core/shell/lq1.h"
+#include "core/shell/state.h"
 #include "platform/db/database.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/workspace.h"

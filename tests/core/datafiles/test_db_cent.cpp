@@ -1,4 +1,4 @@
-#include "core/db_cent.h"
+#include "core/datafiles/db_cent.h"
 #include "datafiles.h"
 #include "support/oldfiles.h"
 

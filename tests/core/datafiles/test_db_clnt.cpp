@@ -1,4 +1,4 @@
-#include "core/db_clnt.h"
+#include "core/datafiles/db_clnt.h"
 #include "datafiles.h"
 #include "support/oldfiles.h"
 #include "support/taxpayerfiles.h"

@@ -1,4 +1,4 @@
-#include "core/query.h"
+#include "core/datafiles/query.h"
 #include "datafiles.h"
 #include "support/taxpayerfiles.h"
 

@@ -1,6 +1,6 @@
-#include "core/db_cent.h"
-#include "core/update.h"
-#include "core/zerolen.h"
+#include "core/datafiles/db_cent.h"
+#include "core/datafiles/update.h"
+#include "core/datafiles/zerolen.h"
 #include "datafiles.h"
 #include "support/oldfiles.h"
 

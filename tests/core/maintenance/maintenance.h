@@ -3,9 +3,9 @@
 // What the maintenance tests share: a program folder with an open central file, the scripted seam,
 // a stand-in main window whose clock moves on with each file worked on, and files to fill and read.
 
-#include "core/coreforms.h"
-#include "core/db_cent.h"
-#include "core/lq1.h"
+#include "core/datafiles/db_cent.h"
+#include "core/shell/coreforms.h"
+#include "core/shell/lq1.h"
 #include "platform/db/database.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/app.h"

@@ -1,4 +1,4 @@
-#include "core/comp_rep.h"
+#include "core/maintenance/comp_rep.h"
 #include "maintenance.h"
 #include "platform/db/lqerror.h"
 #include "support/startupfolder.h"

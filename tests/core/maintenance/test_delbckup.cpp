@@ -1,5 +1,5 @@
-#include "core/bkuprest.h"
-#include "core/delbckup.h"
+#include "core/maintenance/bkuprest.h"
+#include "core/maintenance/delbckup.h"
 #include "maintenance.h"
 
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "core/coreforms.h"
+#include "core/shell/coreforms.h"
 #include "platform/ui/forms.h"
 #include "support/fakemainwindow.h"
 #include "support/scriptedinteraction.h"

@@ -1,8 +1,8 @@
 #include "secfixture.h"
 
-#include "core/lq1.h"
 #include "core/mainwindow.h"
-#include "core/state.h"
+#include "core/shell/lq1.h"
+#include "core/shell/state.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/securityforms.h"
 #include "platform/db/recordset.h"

@@ -1,5 +1,5 @@
-#include "core/db_cent.h"
-#include "core/lq1.h"
+#include "core/datafiles/db_cent.h"
+#include "core/shell/lq1.h"
 #include "mainwin/db_sec.h"
 #include "mainwin/secdisp.h"
 #include "platform/ui/interaction.h"

@@ -1,6 +1,6 @@
-#include "core/lq1.h"
 #include "core/mainwindow.h"
-#include "core/state.h"
+#include "core/shell/lq1.h"
+#include "core/shell/state.h"
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
 #include "mainwin/frmmain.h"

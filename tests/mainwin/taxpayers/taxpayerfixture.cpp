@@ -1,8 +1,8 @@
 #include "taxpayerfixture.h"
 
-#include "core/lq1.h"
 #include "core/mainwindow.h"
-#include "core/state.h"
+#include "core/shell/lq1.h"
+#include "core/shell/state.h"
 #include "mainwin/frmmain.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/app.h"

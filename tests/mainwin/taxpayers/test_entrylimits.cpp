@@ -1,9 +1,9 @@
 // The taxpayer and portfolio boxes refuse what the files would refuse, so that a long name is a typing
 // limit and not an error that ends the program.
 
-#include "core/coreforms.h"
-#include "core/db_clnt.h"
-#include "core/lq1.h"
+#include "core/datafiles/db_clnt.h"
+#include "core/shell/coreforms.h"
+#include "core/shell/lq1.h"
 #include "mainwin/registermainwindow.h"
 #include "platform/ui/forms.h"
 #include "taxpayerfixture.h"

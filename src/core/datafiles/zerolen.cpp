@@ -1,7 +1,7 @@
-#include "core/zerolen.h"
+#include "core/datafiles/zerolen.h"
 
 #include "core/errhndlr.h"
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "platform/db/database.h"
 #include "platform/db/lqerror.h"
 

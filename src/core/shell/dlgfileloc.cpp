@@ -1,6 +1,6 @@
-#include "core/dlgfileloc.h"
+#include "core/shell/dlgfileloc.h"
 
-#include "core/f_fileloc.h"
+#include "core/shell/f_fileloc.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
-#include "core/dlgcompressrepair.h"
+#include "core/maintenance/dlgcompressrepair.h"
 
 #include "core/dialoghints.h"
 
-#include "core/comp_rep.h"
-#include "core/maintenancewidgets.h"
+#include "core/maintenance/comp_rep.h"
+#include "core/maintenance/maintenancewidgets.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>

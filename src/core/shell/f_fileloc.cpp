@@ -1,7 +1,7 @@
-#include "core/f_fileloc.h"
+#include "core/shell/f_fileloc.h"
 
 #include "core/errhndlr.h"
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/settings/usersettings.h"
 #include "platform/ui/forms.h"

@@ -1,4 +1,4 @@
-#include "mainwin/mainform.h"
+#include "mainwin/helpbar.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "core/maintenancewidgets.h"
+#include "core/maintenance/maintenancewidgets.h"
 
 #include <QVBoxLayout>
 

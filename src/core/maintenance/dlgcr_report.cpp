@@ -1,9 +1,9 @@
-#include "core/dlgcr_report.h"
+#include "core/maintenance/dlgcr_report.h"
 
 #include "core/dialoghints.h"
 
-#include "core/comp_rep.h"
-#include "core/maintenancewidgets.h"
+#include "core/maintenance/comp_rep.h"
+#include "core/maintenance/maintenancewidgets.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
-#include "core/delbckup.h"
+#include "core/maintenance/delbckup.h"
 
 #include "core/aux1.h"
 #include "core/errhndlr.h"
-#include "core/lq1.h"
 #include "core/mainwindow.h"
+#include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"

@@ -1,6 +1,6 @@
-#include "core/dlgchkfiles.h"
+#include "core/shell/dlgchkfiles.h"
 
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "platform/ui/forms.h"
 
 #include <QHBoxLayout>

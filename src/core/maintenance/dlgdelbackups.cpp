@@ -1,9 +1,9 @@
-#include "core/dlgdelbackups.h"
+#include "core/maintenance/dlgdelbackups.h"
 
 #include "core/dialoghints.h"
 
-#include "core/delbckup.h"
-#include "core/maintenancewidgets.h"
+#include "core/maintenance/delbckup.h"
+#include "core/maintenance/maintenancewidgets.h"
 
 #include <QGridLayout>
 #include <QPushButton>

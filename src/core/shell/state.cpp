@@ -1,4 +1,4 @@
-#include "core/state.h"
+#include "core/shell/state.h"
 
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"

@@ -1,7 +1,7 @@
-#include "core/bkuprest.h"
+#include "core/maintenance/bkuprest.h"
 
 #include "core/errhndlr.h"
-#include "core/lq1.h"
+#include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 

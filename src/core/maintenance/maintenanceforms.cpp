@@ -1,9 +1,9 @@
-#include "core/maintenanceforms.h"
+#include "core/maintenance/maintenanceforms.h"
 
-#include "core/dlgbackuprestore.h"
-#include "core/dlgcompressrepair.h"
-#include "core/dlgcr_report.h"
-#include "core/dlgdelbackups.h"
+#include "core/maintenance/dlgbackuprestore.h"
+#include "core/maintenance/dlgcompressrepair.h"
+#include "core/maintenance/dlgcr_report.h"
+#include "core/maintenance/dlgdelbackups.h"
 #include "platform/ui/forms.h"
 
 void registerMaintenanceForms()

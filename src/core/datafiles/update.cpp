@@ -1,9 +1,9 @@
-#include "core/update.h"
+#include "core/datafiles/update.h"
 
+#include "core/datafiles/zerolen.h"
 #include "core/errhndlr.h"
-#include "core/lq1.h"
 #include "core/mainwindow.h"
-#include "core/zerolen.h"
+#include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"

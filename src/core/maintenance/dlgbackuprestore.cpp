@@ -1,6 +1,6 @@
-#include "core/dlgbackuprestore.h"
+#include "core/maintenance/dlgbackuprestore.h"
 
-#include "core/maintenancewidgets.h"
+#include "core/maintenance/maintenancewidgets.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "core/query.h"
+#include "core/datafiles/query.h"
 
 #include "platform/ui/interaction.h"
 

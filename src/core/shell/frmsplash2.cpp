@@ -1,4 +1,4 @@
-#include "core/frmsplash2.h"
+#include "core/shell/frmsplash2.h"
 
 #include "platform/ui/app.h"
 

@@ -1,9 +1,9 @@
-#include "core/coreforms.h"
+#include "core/shell/coreforms.h"
 
-#include "core/dlgchkfiles.h"
-#include "core/dlgfileloc.h"
-#include "core/frmsplash2.h"
-#include "core/maintenanceforms.h"
+#include "core/maintenance/maintenanceforms.h"
+#include "core/shell/dlgchkfiles.h"
+#include "core/shell/dlgfileloc.h"
+#include "core/shell/frmsplash2.h"
 #include "platform/ui/forms.h"
 
 void registerCoreForms()

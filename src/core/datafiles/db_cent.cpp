@@ -1,8 +1,8 @@
-#include "core/db_cent.h"
+#include "core/datafiles/db_cent.h"
 
+#include "core/datafiles/update.h"
 #include "core/errhndlr.h"
-#include "core/lq1.h"
-#include "core/update.h"
+#include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
