@@ -1,0 +1,106 @@
+#include "lotsworld.h"
+
+#include "mainwin/datasource.h"
+#include "mainwin/secdisp.h"
+
+#include <QTest>
+
+LotsWorld::LotsWorld()
+{
+    addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha & Omega Fund"), QStringLiteral("111"));
+    addCentral(QStringLiteral("BETA"), QStringLiteral("Beta Fund"), QStringLiteral("222"));
+    alph = addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), Value(" "), Value(1));
+    beta = addSecurity(QStringLiteral("Growth"), QStringLiteral("BETA"), Value(" "), Value(1));
+    openPortfolio(QStringLiteral("Growth"));
+}
+
+void LotsWorld::show(const QString& symbol) const
+{
+    DisplaySecurity(symbol);
+}
+
+void LotsWorld::selectBlock(const QString& blockID) const
+{
+    DataSource& blocks = dcBlocks();
+    for (int row = 0; row < blocks.RecordCount(); ++row) {
+        if (blocks.cell(row, 0).toStringOrEmpty() == blockID) {
+            blocks.setCurrentRow(row);
+            UpdateTransInBlock(DisplayTransIndex());
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no block ") + blockID));
+}
+
+void LotsWorld::selectFilter(int kind) const
+{
+    SetDisplayTransIndex(std::int16_t(kind));
+    SetDisplayTrans();
+}
+
+QString LotsWorld::selectedBlock()
+{
+    return dcBlocks().hasCurrent() ? dcBlocks().Columns(0).toStringOrEmpty() : QString();
+}
+
+int LotsWorld::filter()
+{
+    return DisplayTransIndex();
+}
+
+QStringList LotsWorld::blocks(std::int32_t secID)
+{
+    return column(QStringLiteral("SELECT [Block ID] || '|' || [Date] FROM [Blocks] WHERE [Sec ID] = %1 "
+                                 "ORDER BY [Block No]")
+                      .arg(secID));
+}
+
+std::int32_t LotsWorld::blockNo(const QString& blockID)
+{
+    const QStringList found = column(QStringLiteral("SELECT [Block No] FROM [Blocks] WHERE [Block ID] = '%1' "
+                                                    "AND [Sec ID] = (SELECT min([Sec ID]) FROM [Security])")
+                                         .arg(blockID));
+    return found.isEmpty() ? -1 : found.first().toInt();
+}
+
+QStringList LotsWorld::rows(const QString& table)
+{
+    // Money is held in ten-thousandths; shares print with up to 15 digits.
+    const QString money = QStringLiteral("printf('%.4f', t.[%1] / 10000.0)");
+    const QString shares = QStringLiteral("printf('%.15g', t.[%1])");
+    QStringList fields;
+    if (table == QLatin1String("Buy")) {
+        fields << QStringLiteral("t.Type") << money.arg(QStringLiteral("Cost"))
+               << shares.arg(QStringLiteral("Shares")) << money.arg(QStringLiteral("Fee"))
+               << QStringLiteral("t.Notes") << QStringLiteral("t.[Prec Sort]");
+    } else if (table == QLatin1String("Sell")) {
+        fields << money.arg(QStringLiteral("Sale Price")) << money.arg(QStringLiteral("Fee"))
+               << shares.arg(QStringLiteral("Shares")) << QStringLiteral("t.Notes")
+               << QStringLiteral("t.[Prec Sort]");
+    } else if (table == QLatin1String("Split")) {
+        fields << QStringLiteral("t.Type") << shares.arg(QStringLiteral("Pre Ratio"))
+               << shares.arg(QStringLiteral("Post Ratio")) << shares.arg(QStringLiteral("Shares"))
+               << QStringLiteral("t.Notes") << QStringLiteral("t.[Prec Sort]");
+    } else {
+        fields << shares.arg(QStringLiteral("Shares")) << money.arg(QStringLiteral("Cost"))
+               << QStringLiteral("t.Notes") << QStringLiteral("t.[Prec Sort]");
+    }
+    QString select = QStringLiteral("b.[Block ID] || '|' || t.[Date]");
+    for (const QString& f : fields) {
+        select += QStringLiteral(" || '|' || ifnull(") + f + QStringLiteral(", '<Null>')");
+    }
+    return column(
+        QStringLiteral("SELECT ") + select + QStringLiteral(" FROM [") + table
+        + QStringLiteral("] t JOIN [Blocks] b ON b.[Block No] = t.[Block No] ORDER BY t.[Unique ID]"));
+}
+
+QStringList LotsWorld::changes()
+{
+    return column(QStringLiteral("SELECT [Description] FROM [Change] ORDER BY rowid"));
+}
+
+QStringList LotsWorld::changeKeys()
+{
+    return column(QStringLiteral("SELECT [Date] || '|' || [Port Name] || '|' || [Sec ID] FROM [Change] "
+                                 "ORDER BY rowid"));
+}

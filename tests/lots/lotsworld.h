@@ -1,0 +1,39 @@
+#pragma once
+
+// The portfolio Growth of the securities fixture, holding ALPH and BETA, shown in the real main
+// window, with the readers the lots tests compare the taxpayer file with.
+
+#include "../mainwin/securities/secfixture.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <cstdint>
+
+struct LotsWorld : SecWorld
+{
+    LotsWorld();
+
+    // Shows the security in the main window's panel, as a click on its row of the list does.
+    void show(const QString& symbol) const;
+    // Selects the block of that label in the block grid, with its transactions under the filter.
+    void selectBlock(const QString& blockID) const;
+    void selectFilter(int kind) const;
+    // The selected block's label, the filter's kind.
+    static QString selectedBlock();
+    static int filter();
+
+    // "label|yyyy-MM-dd" of a security's blocks, by number.
+    static QStringList blocks(std::int32_t secID);
+    static std::int32_t blockNo(const QString& blockID);
+    // The rows of a transaction table as "Block ID|date|fields...", by Unique ID: Buy type, cost,
+    // shares, fee, notes, prec sort; Sell price, fee, shares, notes; Split type, pre, post, shares,
+    // notes, prec sort; Adjust shares, cost, notes, prec sort.
+    static QStringList rows(const QString& table);
+    // "Description" of the change log rows, in order, and their "date|port|sec ID".
+    static QStringList changes();
+    static QStringList changeKeys();
+
+    std::int32_t alph = 0;
+    std::int32_t beta = 0;
+};
