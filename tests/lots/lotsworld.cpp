@@ -1,7 +1,9 @@
 #include "lotsworld.h"
 
+#include "core/shell/lq1.h"
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
+#include "platform/db/workspace.h"
 
 #include <QTest>
 
@@ -12,6 +14,13 @@ LotsWorld::LotsWorld()
     alph = addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), Value(" "), Value(1));
     beta = addSecurity(QStringLiteral("Growth"), QStringLiteral("BETA"), Value(" "), Value(1));
     openPortfolio(QStringLiteral("Growth"));
+}
+
+void LotsWorld::setUp(const std::function<void()>& rows)
+{
+    Transaction trans(*gwsMain);
+    rows();
+    trans.Commit();
 }
 
 void LotsWorld::show(const QString& symbol) const

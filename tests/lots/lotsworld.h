@@ -9,10 +9,14 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 struct LotsWorld : SecWorld
 {
     LotsWorld();
+
+    // Writes the rows that make a test's world in one database transaction, which is quicker.
+    static void setUp(const std::function<void()>& rows);
 
     // Shows the security in the main window's panel, as a click on its row of the list does.
     void show(const QString& symbol) const;

@@ -73,29 +73,31 @@ void TestFSelSpc::buildSharesLeftList()
     QList<std::int32_t> numbers;
     const int first = blocks < 0 ? 2 : 1;
     const int last = std::abs(blocks);
-    for (int n = first; n <= last; ++n) {
-        numbers << LotsWorld::addBlock(w.alph, Mar15, n);
-    }
     auto blockNo = [&](int n) {
         return numbers[n - first];
     };
-    if (first == 1) {
-        LotsWorld::addBuy(blockNo(1), Mar15, 10, 1000, 120, 0);
-        LotsWorld::addSell(blockNo(1), Mar15.addDays(30), 500, -20, 0);
-    }
-    if (last >= 2) {
-        LotsWorld::addBuy(blockNo(2), Mar15, 20, 500, 50, 0);
-        LotsWorld::addSplit(blockNo(2), Mar15.addDays(1), 11, 2, 1, 50);
-        LotsWorld::addSell(blockNo(2), Mar15.addDays(2), 900, -100, 0);
-    }
-    if (last >= 3) {
-        LotsWorld::addBuy(blockNo(3), Mar15, 10, 1, 0.1, 0);
-        LotsWorld::addAdjust(blockNo(3), Mar15.addDays(3), 0, 0.2);
-    }
-    if (last >= 4) {
-        LotsWorld::addBuy(blockNo(4), Mar15, 10, 100, 10, 0);
-        LotsWorld::addSell(blockNo(4), Mar15.addDays(3), 100, -10.000001, 0);
-    }
+    LotsWorld::setUp([&] {
+        for (int n = first; n <= last; ++n) {
+            numbers << LotsWorld::addBlock(w.alph, Mar15, n);
+        }
+        if (first == 1) {
+            LotsWorld::addBuy(blockNo(1), Mar15, 10, 1000, 120, 0);
+            LotsWorld::addSell(blockNo(1), Mar15.addDays(30), 500, -20, 0);
+        }
+        if (last >= 2) {
+            LotsWorld::addBuy(blockNo(2), Mar15, 20, 500, 50, 0);
+            LotsWorld::addSplit(blockNo(2), Mar15.addDays(1), 11, 2, 1, 50);
+            LotsWorld::addSell(blockNo(2), Mar15.addDays(2), 900, -100, 0);
+        }
+        if (last >= 3) {
+            LotsWorld::addBuy(blockNo(3), Mar15, 10, 1, 0.1, 0);
+            LotsWorld::addAdjust(blockNo(3), Mar15.addDays(3), 0, 0.2);
+        }
+        if (last >= 4) {
+            LotsWorld::addBuy(blockNo(4), Mar15, 10, 100, 10, 0);
+            LotsWorld::addSell(blockNo(4), Mar15.addDays(3), 100, -10.000001, 0);
+        }
+    });
     w.show(QStringLiteral("ALPH"));
     const QString shown = dcBlocks().cell(dcBlocks().RecordCount() - 1, 0).toString();
     w.selectBlock(shown);
