@@ -162,24 +162,10 @@ namespace {
 
 namespace P = dlgSellSpecificForm;
 namespace N = dlgNumSharesForm;
-
-QObject* pickControl(const char* name)
-{
-    return Forms::Control(QLatin1String(P::form), QLatin1String(name));
-}
-
-QObject* promptControl(const char* name)
-{
-    return Forms::Control(QLatin1String(N::form), QLatin1String(name));
-}
-
-QObject* saleControl(const char* name)
-{
-    return Forms::Control(QLatin1String(dlgSellSharesForm::form), QLatin1String(name));
-}
+namespace S = dlgSellSharesForm;
 
 // A grid mirrors its list: one row per valid entry, in list order.
-void showList(const char* grid, const QList<BlockShares>& list, bool bEmpty)
+void showList(const Forms::Plain& grid, const QList<BlockShares>& list, bool bEmpty)
 {
     QStringList rows;
     if (!bEmpty) {
@@ -187,36 +173,36 @@ void showList(const char* grid, const QList<BlockShares>& list, bool bEmpty)
             rows << BlockSharesRow(entry);
         }
     }
-    pickControl(grid)->setProperty("rows", rows);
+    Forms::SetProperty(grid, "rows", rows);
 }
 
-int selectedRow(const char* grid)
+int selectedRow(const Forms::Plain& grid)
 {
-    return pickControl(grid)->property("row").toInt();
+    return Forms::Property(grid, "row").toInt();
 }
 
-void selectRow(const char* grid, qsizetype row)
+void selectRow(const Forms::Plain& grid, qsizetype row)
 {
-    pickControl(grid)->setProperty("row", int(row));
+    Forms::SetProperty(grid, "row", int(row));
 }
 
 void setSaleShares(const QString& shown)
 {
-    Forms::SetCaption(saleControl(dlgSellSharesForm::DblNumShares), shown);
+    Forms::SetText(S::DblNumShares, shown);
 }
 
 void hidePick()
 {
-    Forms::SetVisible(Forms::Load(QLatin1String(P::form)), false);
+    Forms::SetVisible(P::form, false);
 }
 
 // The sale dialog's date, when it holds one: the pick offers no block bought after it.
 QDate saleDate()
 {
-    if (!Forms::IsLoaded(QLatin1String(dlgSellSharesForm::form))) {
+    if (!Forms::IsLoaded(S::form)) {
         return QDate();
     }
-    return readDate(Forms::Caption(saleControl(dlgSellSharesForm::dtDate))).value_or(QDate());
+    return readDate(Forms::Text(S::dtDate)).value_or(QDate());
 }
 
 // Asks for a number of shares up to the maximum; 0 when the prompt was cancelled.
@@ -224,16 +210,16 @@ double askNumShares(const QString& mode, const QString& request, double maximum)
 {
     struct UnloadPrompt
     {
-        ~UnloadPrompt() { Forms::Unload(QLatin1String(N::form)); }
+        ~UnloadPrompt() { Forms::Unload(N::form); }
     } unload;
-    QObject* prompt = Forms::Load(QLatin1String(N::form));
+    Forms::Load(N::form);
     const QString shown = formatGeneralNumber(maximum);
-    Forms::SetCaption(prompt, mode);
-    Forms::SetCaption(promptControl(N::lblNote),
+    Forms::SetCaption(N::form, mode);
+    Forms::SetCaption(N::lblNote,
                       request + QLatin1Char('\n') + QStringLiteral("(0 - ") + shown + QLatin1Char(')'));
-    Forms::SetCaption(promptControl(N::lblMaxShares), shown);
-    Forms::ShowModal(QLatin1String(N::form));
-    return ReadShares(Forms::Caption(promptControl(N::DblNumShares)));
+    Forms::SetCaption(N::lblMaxShares, shown);
+    Forms::ShowModal(N::form);
+    return ReadShares(Forms::Text(N::DblNumShares));
 }
 
 void showTotals()
@@ -248,7 +234,7 @@ void ComputeSharesLeft()
 {
     HourglassGuard hourglass;
     try {
-        Forms::SetCaption(pickControl(P::pnlSharesLeft),
+        Forms::SetCaption(P::pnlSharesLeft,
                           formatGeneralNumber(SharesTotal(gaSharesLeft, gbSharesLeftEmpty)));
     } catch (const LqError& e) {
         ErrorExit(e, "ComputeSharesLeft");
@@ -259,7 +245,7 @@ void ComputeSharesSold()
 {
     HourglassGuard hourglass;
     try {
-        Forms::SetCaption(pickControl(P::pnlSharesSold),
+        Forms::SetCaption(P::pnlSharesSold,
                           formatGeneralNumber(SharesTotal(gaSharesSold, gbSharesSoldEmpty)));
     } catch (const LqError& e) {
         ErrorExit(e, "ComputeSharesSold");
@@ -277,8 +263,7 @@ std::int16_t ResetShareLists()
         showList(P::SSdgSharesSold, gaSharesSold, gbSharesSoldEmpty);
         const std::int16_t count = BuildSharesLeftList(saleDate());
         showList(P::SSdgSharesLeft, gaSharesLeft, gbSharesLeftEmpty);
-        Forms::SetCaption(pickControl(P::pnlSecurity),
-                          Forms::Caption(saleControl(dlgSellSharesForm::pnlSecurity)));
+        Forms::SetCaption(P::pnlSecurity, Forms::Caption(S::pnlSecurity));
         showTotals();
         return count;
     } catch (const LqError& e) {
@@ -289,8 +274,8 @@ std::int16_t ResetShareLists()
 
 void PrepareSellSpecific(const QString& sSecurity)
 {
-    Forms::Load(QLatin1String(P::form));
-    Forms::SetCaption(pickControl(P::pnlSecurity), sSecurity);
+    Forms::Load(P::form);
+    Forms::SetCaption(P::pnlSecurity, sSecurity);
     showList(P::SSdgSharesLeft, gaSharesLeft, gbSharesLeftEmpty);
     showList(P::SSdgSharesSold, gaSharesSold, gbSharesSoldEmpty);
     showTotals();
@@ -301,7 +286,7 @@ void ShowSellSpecific()
     try {
         {
             HourglassGuard hourglass;
-            Forms::Load(QLatin1String(P::form));
+            Forms::Load(P::form);
             if (gbSharesLeftEmpty && gbSharesSoldEmpty) {
                 if (ResetShareLists() == 0) {
                     MsgBox(QStringLiteral("There are no shares in this security to sell. You may want ")
@@ -318,7 +303,7 @@ void ShowSellSpecific()
             }
             setSaleShares(QStringLiteral("1"));
         }
-        Forms::ShowModal(QLatin1String(P::form));
+        Forms::ShowModal(P::form);
         DoEvents();
     } catch (const LqError& e) {
         ErrorExit(e, "ShowSellSpecific");
@@ -391,7 +376,7 @@ void SellSpecific_Remove()
 void SellSpecific_OK()
 {
     try {
-        const QString total = Forms::Caption(pickControl(P::pnlSharesSold));
+        const QString total = Forms::Caption(P::pnlSharesSold);
         const double shares = ReadShares(total);
         if (shares == 0
             && MsgBox(QStringLiteral("You have not selected any shares to sell. This could be ")
@@ -423,8 +408,8 @@ void SellSpecific_Cancel()
 void NumShares_OK()
 {
     try {
-        const double number = ReadShares(Forms::Caption(promptControl(N::DblNumShares)));
-        const QString maximum = Forms::Caption(promptControl(N::lblMaxShares));
+        const double number = ReadShares(Forms::Text(N::DblNumShares));
+        const QString maximum = Forms::Caption(N::lblMaxShares);
         switch (CheckPickedCount(number, maximum.toDouble())) {
         case PickedCount::Negative:
             MsgBox(QStringLiteral("You cannot sell a negative number of shares. Please enter ")
@@ -432,7 +417,7 @@ void NumShares_OK()
                    vbOKOnly + vbInformation, QStringLiteral("Invalid number of shares"));
             break;
         case PickedCount::Accepted:
-            Forms::SetVisible(Forms::Load(QLatin1String(N::form)), false);
+            Forms::SetVisible(N::form, false);
             break;
         case PickedCount::TooMany:
             MsgBox(QStringLiteral("The Block you are selecting shares from only has ") + maximum
@@ -450,8 +435,8 @@ void NumShares_OK()
 void NumShares_Cancel()
 {
     try {
-        Forms::SetCaption(promptControl(N::DblNumShares), SharesText(0));
-        Forms::SetVisible(Forms::Load(QLatin1String(N::form)), false);
+        Forms::SetText(N::DblNumShares, SharesText(0));
+        Forms::SetVisible(N::form, false);
     } catch (const LqError& e) {
         ErrorExit(e, "NumShares_Cancel");
     }
