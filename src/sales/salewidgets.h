@@ -34,10 +34,12 @@ private:
     Kind m_kind;
 };
 
-// A date box: month/day/year, its blanks the empty date.
+// A date box: month/day/year, its blanks the empty date. Its text is what it shows, blanks and all
+// ("  /  /    " when empty), as the messages about it quote it.
 class DateBox : public QLineEdit
 {
     Q_OBJECT
+    Q_PROPERTY(QString text READ displayText WRITE setText)
 
 public:
     explicit DateBox(QWidget* parent = nullptr);
