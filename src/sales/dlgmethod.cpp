@@ -1,6 +1,7 @@
 #include "sales/dlgmethod.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "platform/ui/forms.h"
 #include "sales/dlgmethodform.h"
 #include "sales/sellmeth.h"
@@ -75,32 +76,25 @@ DlgMethod::DlgMethod(QWidget* parent)
     frameLayout->addWidget(options);
     auto* option = Forms::Named(new QCheckBox(QStringLiteral("check box"), main), F::chkOption1);
     option->hide();
-    auto* ok = Forms::Named(new QPushButton(QStringLiteral("OK"), main), F::CSbtnOK);
-    auto* cancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), main), F::btnCancel);
-    for (QPushButton* b : { ok, cancel }) {
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
-    }
+    const OkCancelRow buttons(main, F::CSbtnOK, F::btnCancel);
+    QPushButton* ok = buttons.ok;
+    QPushButton* cancel = buttons.cancel;
     for (QAbstractButton* o : options->options()) {
         o->installEventFilter(this);
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* inside = new QVBoxLayout(main);
     inside->addWidget(message);
     inside->addWidget(frame);
     inside->addWidget(option);
-    inside->addLayout(buttons);
+    inside->addLayout(buttons.layout);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(main);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ok, &QPushButton::clicked, this, [] { Method_OK(); });
-    connect(cancel, &QPushButton::clicked, this, [] { Method_Cancel(); });
+    (new EnterMovesOn(this))->watchAll();
 
     auto* hints = new DialogHints(this);
     hints->set(ok, QStringLiteral("Click here to use the Sell Method you selected"));
@@ -129,12 +123,6 @@ bool DlgMethod::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (auto* button = qobject_cast<QPushButton*>(watched)) {
-                button->click();
-                return true;
-            }
-        }
         // The letter chooses; the key goes on to the option as well.
         if (qobject_cast<QRadioButton*>(watched)
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {

@@ -1,13 +1,13 @@
 #include "sales/dlgnumshares.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "platform/ui/forms.h"
 #include "sales/dlgsellspecificform.h"
 #include "sales/f_selspc.h"
 #include "sales/salewidgets.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,22 +31,14 @@ DlgNumShares::DlgNumShares(QWidget* parent)
     // A number of shares to move is never negative: the minus is not taken.
     auto* number = Forms::Named(new NumberBox(NumberBox::Kind::Shares, false, main), F::DblNumShares);
     note->setBuddy(number);
-    auto* ok = Forms::Named(new QPushButton(QStringLiteral("OK"), main), F::btnOK);
-    auto* cancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), main), F::btnCancel);
-    for (QPushButton* b : { ok, cancel }) {
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
-    }
-    number->installEventFilter(this);
+    const OkCancelRow buttons(main, F::btnOK, F::btnCancel);
+    QPushButton* ok = buttons.ok;
+    QPushButton* cancel = buttons.cancel;
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* inside = new QVBoxLayout(main);
     inside->addWidget(note);
     inside->addWidget(number);
-    inside->addLayout(buttons);
+    inside->addLayout(buttons.layout);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(main);
@@ -57,7 +49,7 @@ DlgNumShares::DlgNumShares(QWidget* parent)
     number->selectAll();
 
     connect(ok, &QPushButton::clicked, this, [] { NumShares_OK(); });
-    connect(cancel, &QPushButton::clicked, this, [] { NumShares_Cancel(); });
+    (new EnterMovesOn(this))->watchAll();
 
     const auto adding = [this] {
         return windowTitle() == QLatin1String("Add Shares");
@@ -79,20 +71,4 @@ DlgNumShares::DlgNumShares(QWidget* parent)
 void DlgNumShares::reject()
 {
     NumShares_Cancel();
-}
-
-bool DlgNumShares::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (auto* button = qobject_cast<QPushButton*>(watched)) {
-                button->click();
-            } else {
-                focusNextChild();
-            }
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

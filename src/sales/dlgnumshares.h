@@ -14,7 +14,4 @@ public:
     explicit DlgNumShares(QWidget* parent = nullptr);
 
     void reject() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };

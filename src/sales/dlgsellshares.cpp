@@ -1,6 +1,7 @@
 #include "sales/dlgsellshares.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "platform/ui/forms.h"
 #include "sales/dlgsellsharesform.h"
 #include "sales/f_sell1.h"
@@ -12,7 +13,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -64,7 +64,7 @@ DlgSellShares::DlgSellShares(QWidget* parent)
     m_method->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Average Cost - Double Cat."))
                               + 40);
     m_shares = Forms::Named(new NumberBox(NumberBox::Kind::Shares, true, panel), F::DblNumShares);
-    m_select = Forms::Named(new QPushButton(QStringLiteral("&Select"), panel), F::btnSelect);
+    m_select = dialogButton(F::btnSelect, QStringLiteral("&Select"), panel);
     m_salePrice = Forms::Named(new NumberBox(NumberBox::Kind::Money, true, panel), F::CurrSalePrice);
     m_fee = Forms::Named(new NumberBox(NumberBox::Kind::Money, true, panel), F::CurrFee);
     m_totalSale = Forms::Named(new NumberBox(NumberBox::Kind::Money, true, panel), F::CurrTotalSale);
@@ -99,21 +99,13 @@ DlgSellShares::DlgSellShares(QWidget* parent)
     fields->addWidget(m_notes, 7, 1, 1, 3);
     fields->setColumnStretch(3, 1);
 
-    m_ok = Forms::Named(new QPushButton(QStringLiteral("OK"), this), F::btnOK);
-    m_cancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), this), F::btnCancel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    // Enter moves on from a field and presses only the button that has the focus.
-    for (QPushButton* b : { m_select, m_ok, m_cancel }) {
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
-    }
+    const OkCancelRow buttons(this, F::btnOK, F::btnCancel);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(m_date, m_method);
@@ -133,8 +125,8 @@ DlgSellShares::DlgSellShares(QWidget* parent)
     }
     connect(m_ok, &QPushButton::clicked, this,
             [this] { SellShares_OK(windowTitle() != QLatin1String(SELL_SHARES)); });
-    connect(m_cancel, &QPushButton::clicked, this, [] { SellShares_Cancel(); });
     connect(m_select, &QPushButton::clicked, this, [] { ShowSellSpecific(); });
+    (new EnterMovesOn(this))->watchAll();
     createHints();
 }
 
@@ -188,18 +180,6 @@ void DlgSellShares::leave(QObject* field)
 bool DlgSellShares::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (auto* button = qobject_cast<QPushButton*>(watched)) {
-                button->click();
-            } else {
-                focusNextChild();
-            }
-            return true;
-        }
-        break;
-    }
     case QEvent::FocusOut:
         if (leavesWithinDialog(event) && isVisible()) {
             leave(watched);

@@ -1,6 +1,7 @@
 #include "sales/dlgsellspecific.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "platform/ui/forms.h"
 #include "sales/dlgsellspecificform.h"
 #include "sales/f_selspc.h"
@@ -8,10 +9,11 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,11 +42,12 @@ DlgSellSpecific::DlgSellSpecific(QWidget* parent)
     auto* sold = Forms::Named(new SharesGrid(main), F::SSdgSharesSold);
     auto* leftTotal = panel(F::pnlSharesLeft, main);
     auto* soldTotal = panel(F::pnlSharesSold, main);
-    auto* add = Forms::Named(new QPushButton(QStringLiteral("&Add >>"), main), F::btnAdd);
-    auto* remove = Forms::Named(new QPushButton(QStringLiteral("<< &Remove"), main), F::btnRemove);
-    auto* reset = Forms::Named(new QPushButton(QStringLiteral("R&eset"), main), F::btnReset);
-    auto* ok = Forms::Named(new QPushButton(QStringLiteral("OK"), main), F::btnOK);
-    auto* cancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), main), F::btnCancel);
+    auto* add = dialogButton(F::btnAdd, QStringLiteral("&Add >>"), main);
+    auto* remove = dialogButton(F::btnRemove, QStringLiteral("<< &Remove"), main);
+    auto* reset = dialogButton(F::btnReset, QStringLiteral("R&eset"), main);
+    const OkCancelRow buttons(main, F::btnOK, F::btnCancel);
+    QPushButton* ok = buttons.ok;
+    QPushButton* cancel = buttons.cancel;
     const int gridWidth = fontMetrics().averageCharWidth() * 44;
     for (SharesGrid* grid : { left, sold }) {
         grid->setMinimumSize(gridWidth, fontMetrics().height() * 14);
@@ -54,6 +57,9 @@ DlgSellSpecific::DlgSellSpecific(QWidget* parent)
     leftCaption->setBuddy(left);
     auto* soldCaption = new QLabel(QStringLiteral("Shares &Being Sold"), main);
     soldCaption->setBuddy(sold);
+    for (QPushButton* b : { add, remove, reset }) {
+        b->setMinimumWidth(std::max(b->minimumWidth(), b->sizeHint().width()));
+    }
     auto* middle = new QVBoxLayout;
     middle->addStretch(1);
     middle->addWidget(add);
@@ -76,15 +82,7 @@ DlgSellSpecific::DlgSellSpecific(QWidget* parent)
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    for (QPushButton* b : { add, remove, reset, ok, cancel }) {
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
-    }
-    grid->addLayout(buttons, 4, 0, 1, 4);
+    grid->addLayout(buttons.layout, 4, 0, 1, 4);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(main);
@@ -102,7 +100,7 @@ DlgSellSpecific::DlgSellSpecific(QWidget* parent)
     connect(remove, &QPushButton::clicked, this, [] { SellSpecific_Remove(); });
     connect(reset, &QPushButton::clicked, this, [] { ResetShareLists(); });
     connect(ok, &QPushButton::clicked, this, [] { SellSpecific_OK(); });
-    connect(cancel, &QPushButton::clicked, this, [] { SellSpecific_Cancel(); });
+    (new EnterMovesOn(this))->watchAll();
 
     auto* hints = new DialogHints(this);
     hints->set(add, QStringLiteral("Click here to add shares from the selected block to the sale"));
@@ -126,17 +124,4 @@ DlgSellSpecific::DlgSellSpecific(QWidget* parent)
 void DlgSellSpecific::reject()
 {
     SellSpecific_Cancel();
-}
-
-bool DlgSellSpecific::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        auto* button = qobject_cast<QPushButton*>(watched);
-        if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            button->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

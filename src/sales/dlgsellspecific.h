@@ -14,7 +14,4 @@ public:
     explicit DlgSellSpecific(QWidget* parent = nullptr);
 
     void reject() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -38,43 +38,44 @@ bool picksByHand(std::int16_t method)
 
 void showTotalSale()
 {
-    Forms::SetText(CurrTotalSale,
-                   MoneyText(ReadMoney(Forms::Text(CurrSalePrice)) - ReadMoney(Forms::Text(CurrFee))));
+    Forms::SetText(
+        CurrTotalSale,
+        SaleMoneyText(ReadSaleMoney(Forms::Text(CurrSalePrice)) - ReadSaleMoney(Forms::Text(CurrFee))));
 }
 
 // The three amounts' refusals of a negative value; the field is set to 0.
 bool refuseNegativeShares()
 {
-    if (ReadShares(Forms::Text(DblNumShares)) >= 0) {
+    if (ReadSaleShares(Forms::Text(DblNumShares)) >= 0) {
         return false;
     }
     MsgBox(QStringLiteral("The Number Of Shares can not be less than zero. ")
                + QStringLiteral("Please re-enter the Number of Shares"),
            vbOKOnly + vbExclamation, QStringLiteral("Warning"));
-    Forms::SetText(DblNumShares, SharesText(0));
+    Forms::SetText(DblNumShares, SaleSharesText(0));
     return true;
 }
 
 bool refuseNegativeSalePrice()
 {
-    if (ReadMoney(Forms::Text(CurrSalePrice)) >= Currency()) {
+    if (ReadSaleMoney(Forms::Text(CurrSalePrice)) >= Currency()) {
         return false;
     }
     MsgBox(QStringLiteral("The Sale Price can not be less than zero. ")
                + QStringLiteral("Please re-enter the Sale Price"),
            vbOKOnly + vbExclamation, QStringLiteral("Warning"));
-    Forms::SetText(CurrSalePrice, MoneyText(Currency()));
+    Forms::SetText(CurrSalePrice, SaleMoneyText(Currency()));
     return true;
 }
 
 bool refuseNegativeFee()
 {
-    if (ReadMoney(Forms::Text(CurrFee)) >= Currency()) {
+    if (ReadSaleMoney(Forms::Text(CurrFee)) >= Currency()) {
         return false;
     }
     MsgBox(QStringLiteral("The Fee can not be less than zero. ") + QStringLiteral("Please re-enter the Fee"),
            vbOKOnly + vbExclamation, QStringLiteral("Warning"));
-    Forms::SetText(CurrFee, MoneyText(Currency()));
+    Forms::SetText(CurrFee, SaleMoneyText(Currency()));
     return true;
 }
 
@@ -259,10 +260,10 @@ void ShowModEntireSell(std::int32_t lSecID, const QDate& dtDate)
             Forms::Load(form);
             fillMethods();
             Forms::SetText(dlgSellSharesForm::dtDate, formatUsDate(dtDate));
-            Forms::SetText(DblNumShares, SharesText(RoundDouble(shares, 5)));
-            Forms::SetText(CurrSalePrice, MoneyText(proceeds));
-            Forms::SetText(CurrFee, MoneyText(fee));
-            Forms::SetText(CurrTotalSale, MoneyText(proceeds - fee));
+            Forms::SetText(DblNumShares, SaleSharesText(RoundDouble(shares, 5)));
+            Forms::SetText(CurrSalePrice, SaleMoneyText(proceeds));
+            Forms::SetText(CurrFee, SaleMoneyText(fee));
+            Forms::SetText(CurrTotalSale, SaleMoneyText(proceeds - fee));
             Forms::SetText(txtNotes, notes);
             Forms::SetCaption(form, QLatin1String(MODIFY_ENTIRE_SELL));
             Forms::SetCaption(pnlSecurity, Forms::Caption(mainWindowControl(QStringLiteral("txtSecName"))));
@@ -300,7 +301,7 @@ void CheckFeeSS()
 void CheckSalePriceSS()
 {
     try {
-        if (ReadMoney(Forms::Text(CurrSalePrice)) == Currency()) {
+        if (ReadSaleMoney(Forms::Text(CurrSalePrice)) == Currency()) {
             MsgBox(QStringLiteral("The Sale Price entered is zero. This is probably a ")
                        + QStringLiteral("mistake."),
                    vbOKOnly + vbExclamation, QStringLiteral("Warning!"));
@@ -316,7 +317,7 @@ void CheckNumSharesSS()
 {
     try {
         const std::int16_t method = GetSellMethod(Forms::Caption(SScboSellMethod));
-        if (ReadShares(Forms::Text(DblNumShares)) == 0 && !picksByHand(method)) {
+        if (ReadSaleShares(Forms::Text(DblNumShares)) == 0 && !picksByHand(method)) {
             MsgBox(QStringLiteral("The Number of Shares entered is zero. This is probably a ")
                        + QStringLiteral("mistake."),
                    vbOKOnly + vbExclamation, QStringLiteral("Warning!"));
@@ -361,9 +362,9 @@ void SellShares_OK(bool bModify)
                 showTotalSale();
                 return;
             }
-            const double shares = ReadShares(Forms::Text(DblNumShares));
-            const Currency salePrice = ReadMoney(Forms::Text(CurrSalePrice));
-            const Currency fee = ReadMoney(Forms::Text(CurrFee));
+            const double shares = ReadSaleShares(Forms::Text(DblNumShares));
+            const Currency salePrice = ReadSaleMoney(Forms::Text(CurrSalePrice));
+            const Currency fee = ReadSaleMoney(Forms::Text(CurrFee));
             const QString notes = Forms::Text(txtNotes);
             const std::int16_t method = GetSellMethod(Forms::Caption(SScboSellMethod));
 

@@ -278,7 +278,7 @@ void SellMethodChange()
         if (method == SELL_SPECIFIC_ID || method == SELL_AVERAGE_DOUBLE) {
             Forms::SetEnabled(btnSelect, true);
             Forms::SetReadOnly(DblNumShares, true);
-            Forms::SetText(DblNumShares, SharesText(0));
+            Forms::SetText(DblNumShares, SaleSharesText(0));
             QMetaObject::invokeMethod(Forms::Find(btnSelect), "setFocus");
         } else {
             Forms::SetEnabled(btnSelect, false);

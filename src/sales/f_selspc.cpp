@@ -219,7 +219,7 @@ double askNumShares(const QString& mode, const QString& request, double maximum)
                       request + QLatin1Char('\n') + QStringLiteral("(0 - ") + shown + QLatin1Char(')'));
     Forms::SetCaption(N::lblMaxShares, shown);
     Forms::ShowModal(N::form);
-    return ReadShares(Forms::Text(N::DblNumShares));
+    return ReadSaleShares(Forms::Text(N::DblNumShares));
 }
 
 void showTotals()
@@ -377,7 +377,7 @@ void SellSpecific_OK()
 {
     try {
         const QString total = Forms::Caption(P::pnlSharesSold);
-        const double shares = ReadShares(total);
+        const double shares = ReadSaleShares(total);
         if (shares == 0
             && MsgBox(QStringLiteral("You have not selected any shares to sell. This could be ")
                           + QStringLiteral("a mistake.") + QLatin1Char('\n')
@@ -386,7 +386,7 @@ void SellSpecific_OK()
                 == vbNo) {
             return;
         }
-        setSaleShares(SharesText(shares));
+        setSaleShares(SaleSharesText(shares));
         hidePick();
     } catch (const LqError& e) {
         ErrorExit(e, "SellSpecific_OK");
@@ -398,7 +398,7 @@ void SellSpecific_Cancel()
     try {
         gbSharesLeftEmpty = true;
         gbSharesSoldEmpty = true;
-        setSaleShares(SharesText(0));
+        setSaleShares(SaleSharesText(0));
         hidePick();
     } catch (const LqError& e) {
         ErrorExit(e, "SellSpecific_Cancel");
@@ -408,7 +408,7 @@ void SellSpecific_Cancel()
 void NumShares_OK()
 {
     try {
-        const double number = ReadShares(Forms::Text(N::DblNumShares));
+        const double number = ReadSaleShares(Forms::Text(N::DblNumShares));
         const QString maximum = Forms::Caption(N::lblMaxShares);
         switch (CheckPickedCount(number, maximum.toDouble())) {
         case PickedCount::Negative:
@@ -435,7 +435,7 @@ void NumShares_OK()
 void NumShares_Cancel()
 {
     try {
-        Forms::SetText(N::DblNumShares, SharesText(0));
+        Forms::SetText(N::DblNumShares, SaleSharesText(0));
         Forms::SetVisible(N::form, false);
     } catch (const LqError& e) {
         ErrorExit(e, "NumShares_Cancel");

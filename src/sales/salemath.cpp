@@ -159,18 +159,18 @@ PickedCount CheckPickedCount(double number, double maximum)
     return number <= maximum ? PickedCount::Accepted : PickedCount::TooMany;
 }
 
-QString SharesText(double shares)
+QString SaleSharesText(double shares)
 {
     return QString::number(shares, 'f', 5);
 }
 
-QString MoneyText(Currency amount)
+QString SaleMoneyText(Currency amount)
 {
     const QString shown = QLatin1Char('$') + (amount < Currency() ? -amount : amount).format(2, true);
     return amount < Currency() ? QLatin1Char('(') + shown + QLatin1Char(')') : shown;
 }
 
-double ReadShares(const QString& shown)
+double ReadSaleShares(const QString& shown)
 {
     QString t = shown.trimmed();
     t.remove(QLatin1Char(','));
@@ -179,7 +179,7 @@ double ReadShares(const QString& shown)
     return ok && std::isfinite(value) ? value : 0;
 }
 
-Currency ReadMoney(const QString& shown)
+Currency ReadSaleMoney(const QString& shown)
 {
     return Currency::fromString(shown).value_or(Currency());
 }

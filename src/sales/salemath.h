@@ -66,7 +66,7 @@ PickedCount CheckPickedCount(double number, double maximum);
 
 // Share counts and money as the dialogs' boxes show them, "20.00000" and "$1,234.50" ("($5.00)" below
 // zero), and read back however they were typed; a blank box, or one that holds no number, is 0.
-QString SharesText(double shares);
-QString MoneyText(Currency amount);
-double ReadShares(const QString& shown);
-Currency ReadMoney(const QString& shown);
+QString SaleSharesText(double shares);
+QString SaleMoneyText(Currency amount);
+double ReadSaleShares(const QString& shown);
+Currency ReadSaleMoney(const QString& shown);

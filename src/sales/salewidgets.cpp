@@ -64,7 +64,8 @@ NumberBox::NumberBox(Kind kind, bool allowsMinus, QWidget* parent)
 
 void NumberBox::normalize()
 {
-    setText(m_kind == Kind::Money ? MoneyText(ReadMoney(text())) : SharesText(ReadShares(text())));
+    setText(m_kind == Kind::Money ? SaleMoneyText(ReadSaleMoney(text()))
+                                  : SaleSharesText(ReadSaleShares(text())));
 }
 
 void NumberBox::focusOutEvent(QFocusEvent* event)

@@ -140,7 +140,7 @@ void TestSaleDialogs::contracts()
     QCOMPARE(problems, QStringList());
     auto* dialog = qobject_cast<QWidget*>(form);
     dialog->show();
-    QCOMPARE(layoutProblems(dialog), QStringList());
+    QCOMPARE(layoutProblems(dialog).join(QLatin1Char('\n')), QString());
     Forms::UnloadAll();
 }
 
