@@ -90,7 +90,7 @@ std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& 
                              + QStringLiteral(" shares of the sale. Please choose the shares again.") };
     }
     QHash<std::int32_t, BlockBalance> blocks;
-    for (const BlockBalance& b : ReadBlockBalances(selectedSecID(), QDate(), BalanceRounding::AtTheEnd)) {
+    for (const BlockBalance& b : ReadBlocks(selectedSecID(), QDate())) {
         blocks.insert(b.BlockNo, b);
     }
     for (const BlockShares& entry : merged) {

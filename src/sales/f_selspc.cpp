@@ -15,6 +15,8 @@
 #include "sales/dlgsellspecificform.h"
 #include "sales/salemath.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 QList<BlockShares> gaSharesLeft;
@@ -57,33 +59,41 @@ qsizetype BlockSharesCount(const QList<BlockShares>& list, bool bEmpty)
 
 namespace {
 
-// One row per transaction of the security's blocks, in the order the balances add them up: the
-// blocks as the block list orders them, then each block's transactions as its list does.
-SqlStatement balanceRows(std::int32_t lSecID, const QDate& dtLatest)
+QString onOrBefore(const QDate& dtLatest, const char* blocks)
 {
-    const char* const tables[] = { "Buy", "Adjust", "Sell", "Split" };
-    QStringList parts;
-    for (int i = 0; i < 4; ++i) {
-        QString part
-            = QStringLiteral("SELECT b.[Block No] AS BlockNo, b.[Block ID] AS BlockID, b.[Date] AS "
-                             "BlockDate, t.[Date] AS TransDate, t.[Prec Sort] AS PrecSort, %1 AS Kind, "
-                             "t.[Unique ID] AS UniqueID, t.[Shares] AS Shares FROM [Blocks] b "
-                             "INNER JOIN [%2] t ON t.[Block No] = b.[Block No] WHERE b.[Sec ID] = :lSecID")
-                  .arg(i)
-                  .arg(QLatin1String(tables[i]));
-        if (dtLatest.isValid()) {
-            part += QStringLiteral(" AND date(b.[Date]) <= date(:dtLatest)");
-        }
-        parts << part;
-    }
-    SqlStatement st(
-        parts.join(QStringLiteral(" UNION ALL "))
-        + QStringLiteral(" ORDER BY BlockDate, BlockID, BlockNo, TransDate, PrecSort, Kind, UniqueID;"));
+    return dtLatest.isValid()
+        ? QStringLiteral(" AND date(%1.[Date]) <= date(:dtLatest)").arg(QLatin1String(blocks))
+        : QString();
+}
+
+SqlStatement bound(QString sql, std::int32_t lSecID, const QDate& dtLatest)
+{
+    SqlStatement st(std::move(sql));
     st.bind(QStringLiteral("lSecID"), Value(lSecID));
     if (dtLatest.isValid()) {
         st.bind(QStringLiteral("dtLatest"), Value(dtLatest));
     }
     return st;
+}
+
+// The share count of every transaction of the security's blocks, block by block, each block's in
+// the order its transaction list shows them.
+SqlStatement sharesRows(std::int32_t lSecID, const QDate& dtLatest)
+{
+    const char* const tables[] = { "Buy", "Adjust", "Sell", "Split" };
+    QStringList parts;
+    for (int i = 0; i < 4; ++i) {
+        parts << QStringLiteral(
+                     "SELECT t.[Block No] AS BlockNo, t.[Date] AS TransDate, t.[Prec Sort] AS PrecSort, "
+                     "%1 AS Kind, t.[Unique ID] AS UniqueID, t.[Shares] AS Shares FROM [Blocks] b INNER "
+                     "JOIN [%2] t ON t.[Block No] = b.[Block No] WHERE b.[Sec ID] = :lSecID")
+                     .arg(i)
+                     .arg(QLatin1String(tables[i]))
+                + onOrBefore(dtLatest, "b");
+    }
+    return bound(QStringLiteral("SELECT BlockNo, Shares FROM (") + parts.join(QStringLiteral(" UNION ALL "))
+                     + QStringLiteral(") ORDER BY BlockNo, TransDate, PrecSort, Kind, UniqueID;"),
+                 lSecID, dtLatest);
 }
 
 QDate storedDate(const Value& v)
@@ -93,24 +103,46 @@ QDate storedDate(const Value& v)
 
 } // namespace
 
-QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding)
+QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
 {
     QList<BlockBalance> blocks;
-    Recordset rs = gdbClient.OpenRecordset(balanceRows(lSecID, dtLatest), dbOpenSnapshot);
+    Recordset rs = gdbClient.OpenRecordset(
+        bound(
+            QStringLiteral("SELECT [Block No], [Block ID], [Date] FROM [Blocks] b WHERE b.[Sec ID] = :lSecID")
+                + onOrBefore(dtLatest, "b") + QStringLiteral(" ORDER BY [Date], [Block ID], [Block No];"),
+            lSecID, dtLatest),
+        dbOpenSnapshot);
     for (; !rs.Eof(); rs.MoveNext()) {
-        const std::int32_t blockNo = rs.Fields(0).toLong();
-        if (blocks.isEmpty() || blocks.last().BlockNo != blockNo) {
-            BlockBalance block;
-            block.BlockNo = blockNo;
-            block.BlockID = rs.Fields(1).toStringOrEmpty();
-            block.Date = storedDate(rs.Fields(2));
-            blocks << block;
+        BlockBalance block;
+        block.BlockNo = rs.Fields(0).toLong();
+        block.BlockID = rs.Fields(1).toStringOrEmpty();
+        block.Date = storedDate(rs.Fields(2));
+        blocks << block;
+    }
+    rs.Close();
+    return blocks;
+}
+
+QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding)
+{
+    QList<BlockBalance> blocks = ReadBlocks(lSecID, dtLatest);
+    QHash<std::int32_t, qsizetype> position;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        position.insert(blocks[i].BlockNo, i);
+    }
+    Recordset rs = gdbClient.OpenRecordset(sharesRows(lSecID, dtLatest), dbOpenSnapshot);
+    double* balance = nullptr;
+    std::int32_t blockNo = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const std::int32_t no = rs.Fields(0).toLong();
+        if (!balance || no != blockNo) {
+            blockNo = no;
+            balance = &blocks[position.value(no)].Shares;
         }
         // A share count that cannot be read is an error, as it is for every walk over the blocks.
-        double& balance = blocks.last().Shares;
-        balance += rs.Fields(7).toDouble();
+        *balance += rs.Fields(1).toDouble();
         if (rounding == BalanceRounding::EachTransaction) {
-            balance = RoundDouble(balance, 5);
+            *balance = RoundDouble(*balance, 5);
         }
     }
     rs.Close();

@@ -55,9 +55,11 @@ enum class BalanceRounding
     AtTheEnd
 };
 
-// The blocks of a security that hold transactions, in the block list's order (date, then label as
-// text), with their balances; blocks bought after dtLatest are left out (an invalid date leaves none
-// out). Read from the open taxpayer file in one statement, the main window left as it is.
+// The blocks of a security in the block list's order (date, then label as text); blocks bought after
+// dtLatest are left out (an invalid date leaves none out). Their shares are left at 0.
+QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest);
+// The same blocks with their balances, read from the open taxpayer file in two statements; the main
+// window is left as it is.
 QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding);
 
 // Rebuilds the shares-left list from the stored transactions of every block of the displayed
