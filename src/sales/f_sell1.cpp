@@ -29,7 +29,7 @@ namespace {
 using namespace dlgSellSharesForm;
 
 // True while OK posts: a second OK, or a Cancel, waits until it is done.
-bool gbPosting = false;
+bool postRunning = false;
 
 bool picksByHand(std::int16_t method)
 {
@@ -346,10 +346,10 @@ void NumSharesSS_Click()
 
 void SellShares_OK(bool bModify)
 {
-    if (gbPosting) {
+    if (postRunning) {
         return;
     }
-    const QScopedValueRollback<bool> posting(gbPosting, true);
+    const QScopedValueRollback<bool> posting(postRunning, true);
     try {
         {
             HourglassGuard hourglass;
@@ -431,7 +431,7 @@ void SellShares_OK(bool bModify)
 
 void SellShares_Cancel()
 {
-    if (gbPosting) {
+    if (postRunning) {
         return;
     }
     try {

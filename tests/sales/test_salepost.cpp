@@ -96,6 +96,7 @@ void TestSalePost::sale_data()
     QTest::addColumn<QStringList>("told");
     QTest::addColumn<QStringList>("rows"); // the new sale rows
     QTest::addColumn<int>("storedMethod");
+    QTest::addColumn<QString>("date"); // of the sale, "" for 07/01/2004
 
     // Three blocks of one share, bought 01/05, 02/05 and 06/01/2004; the sale is on 07/01/2004.
     const QStringList thirds = { row("01/05/2004-1", Jul1, "33.33", "0.33", "-1"),
@@ -109,32 +110,32 @@ void TestSalePost::sale_data()
                                               << "3"
                                               << "100"
                                               << "1"
-                                              << "" << false << -1 << none << thirds << 1;
+                                              << "" << false << -1 << none << thirds << 1 << QString();
     QTest::newRow("a Yes at block 2 of 3")
         << 1 << ""
         << "3"
         << "100"
         << "1"
-        << "" << true << -1 << QStringList { same.arg(vbYes) } << thirds << 1;
+        << "" << true << -1 << QStringList { same.arg(vbYes) } << thirds << 1 << QString();
     QTest::newRow("a No at block 2 of 3")
         << 1 << ""
         << "3"
         << "100"
         << "1"
-        << "" << true << -1 << QStringList { same.arg(vbNo), notCompleted } << none << 1;
+        << "" << true << -1 << QStringList { same.arg(vbNo), notCompleted } << none << 1 << QString();
     QTest::newRow("an error at block 2 of 3")
         << 2 << ""
         << "3"
         << "100"
         << "1"
-        << "" << false << 1 << QStringList { "Error!|16|1|AddSell", notCompleted } << none << 2;
+        << "" << false << 1 << QStringList { "Error!|16|1|AddSell", notCompleted } << none << 2 << QString();
     QTest::newRow("too few shares")
         << 1 << ""
         << "3.5"
         << "100"
         << "1"
         << "" << false << -1 << QStringList { "Not enough shares|48|1|There are 3 shares in this security." }
-        << none << 1;
+        << none << 1 << QString();
     QTest::newRow("a first method is kept with the sale")
         << 255 << "Average Cost - Single Cat."
         << "2"
@@ -143,54 +144,57 @@ void TestSalePost::sale_data()
         << "" << false << -1 << none
         << QStringList { row("01/05/2004-1", Jul1, "5.00", "0.00", "-1"),
                          row("02/05/2004-1", Jul1, "5.00", "0.00", "-1") }
-        << 2;
+        << 2 << QString();
     QTest::newRow("no method") << 255 << ""
                                << "2"
                                << "10"
                                << "0"
                                << "" << false << -1
                                << QStringList { "No Sell Method|64|1|You must specify a Sell Method" } << none
-                               << 255;
+                               << 255 << QString();
     QTest::newRow("no shares, typed")
         << 1 << ""
         << "0"
         << "10"
         << "0"
-        << "" << false << -1 << QStringList { "No Shares|48|1|you must have shares to sell. " } << none << 1;
+        << "" << false << -1 << QStringList { "No Shares|48|1|you must have shares to sell. " } << none << 1
+        << QString();
     QTest::newRow("no shares, picked")
         << 0 << ""
         << "0"
         << "10"
         << "0"
         << "" << false << -1
-        << QStringList { "No Shares|48|1|To select shares click on the 'Select' button." } << none << 0;
+        << QStringList { "No Shares|48|1|To select shares click on the 'Select' button." } << none << 0
+        << QString();
     QTest::newRow("a negative count is refused at OK")
         << 1 << ""
         << "-2"
         << "10"
         << "0"
         << "" << false << -1 << QStringList { "Warning|48|1|The Number Of Shares can not be less than zero." }
-        << none << 1;
+        << none << 1 << QString();
     QTest::newRow("a negative fee is refused at OK")
         << 1 << ""
         << "2"
         << "10"
         << "-1"
-        << "" << false << -1 << QStringList { "Warning|48|1|The Fee can not be less than zero." } << none
-        << 1;
+        << "" << false << -1 << QStringList { "Warning|48|1|The Fee can not be less than zero." } << none << 1
+        << QString();
     QTest::newRow("no price, No")
         << 1 << ""
         << "2"
         << "0"
         << "0"
         << "" << false << -1 << QStringList { "Sale Price is zero|36|7|Do still want to enter this sale?" }
-        << none << 1;
+        << none << 1 << QString();
     QTest::newRow("no price, Yes") << 1 << ""
                                    << "1"
                                    << "0"
                                    << "0.5"
                                    << "" << false << -1 << QStringList { "Sale Price is zero|36|6|" }
-                                   << QStringList { row("01/05/2004-1", Jul1, "0.00", "0.50", "-1") } << 1;
+                                   << QStringList { row("01/05/2004-1", Jul1, "0.00", "0.50", "-1") } << 1
+                                   << QString();
     QTest::newRow("picked by hand") << 0 << ""
                                     << "1.5"
                                     << "30"
@@ -198,14 +202,14 @@ void TestSalePost::sale_data()
                                     << "2:1 0:0.5" << false << -1 << none
                                     << QStringList { row("06/01/2004-1", Jul1, "20.00", "0.00", "-1"),
                                                      row("01/05/2004-1", Jul1, "10.00", "0.00", "-0.5") }
-                                    << 0;
+                                    << 0 << QString();
     QTest::newRow("a block picked twice is one row, asked nothing")
         << 3 << ""
         << "1"
         << "30"
         << "0"
         << "1:0.25 1:0.75" << false << -1 << none
-        << QStringList { row("02/05/2004-1", Jul1, "30.00", "0.00", "-1") } << 3;
+        << QStringList { row("02/05/2004-1", Jul1, "30.00", "0.00", "-1") } << 3 << QString();
     QTest::newRow("picks that do not add up to the count")
         << 0 << ""
         << "1"
@@ -213,7 +217,24 @@ void TestSalePost::sale_data()
         << "0"
         << "1:0.25" << false << -1
         << QStringList { "Shares do not match|48|1|add up to 0.25, not the 1 shares", notCompleted } << none
-        << 0;
+        << 0 << QString();
+    QTest::newRow("a block bought after the sale is passed over")
+        << 1 << ""
+        << "3"
+        << "100"
+        << "1"
+        << "" << false << -1 << QStringList { "Not enough shares|48|1|There are 2 shares in this security." }
+        << none << 1 << "03/01/2004";
+    QTest::newRow("a pick from a block bought after the sale")
+        << 0 << ""
+        << "1"
+        << "30"
+        << "0"
+        << "2:1" << false << -1
+        << QStringList { "Block bought after the sale|48|1|The Block 06/01/2004-1 was bought after "
+                         "05/01/2004",
+                         notCompleted }
+        << none << 0 << "05/01/2004";
 }
 
 // OK checks the entry again, takes the shares (oldest first, or as picked) and writes one sale row per
@@ -231,6 +252,7 @@ void TestSalePost::sale()
     QFETCH(QStringList, told);
     QFETCH(QStringList, rows);
     QFETCH(int, storedMethod);
+    QFETCH(QString, date);
 
     SaleWorld w;
     const QList<std::int32_t> blocks
@@ -246,7 +268,8 @@ void TestSalePost::sale()
 
     bool stillOpen = false;
     w.expectSaleDialog([&](QDialog* dialog) {
-        SaleWorld::fill(formatUsDate(Jul1), shares, price, fee, QStringLiteral("note"));
+        SaleWorld::fill(date.isEmpty() ? formatUsDate(Jul1) : date, shares, price, fee,
+                        QStringLiteral("note"));
         if (!combo.isEmpty()) {
             Forms::SetCaption(SScboSellMethod, combo);
         }
