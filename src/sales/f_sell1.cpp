@@ -88,13 +88,14 @@ void deleteEntireSell(std::int32_t lSecID, const QDate& dtDate)
     qd.Close();
 }
 
-// The main window's transaction list shows what the file holds once the post's transaction is over,
-// whichever way it ended.
+// The main window's transaction list shows what the file holds once the post's transaction is over:
+// after a post that was undone, the list the post refreshed may show the old sale's rows deleted.
 struct RefreshTransactions
 {
+    bool needed = true;
     ~RefreshTransactions()
     {
-        if (ProcessEnded()) {
+        if (!needed || ProcessEnded()) {
             return;
         }
         try {
@@ -391,7 +392,7 @@ void SellShares_OK(bool bModify)
                 return;
             }
 
-            const RefreshTransactions refresh;
+            RefreshTransactions refresh;
             Transaction trans(*gwsMain);
             LockClientFile();
             if (bModify) {
@@ -418,6 +419,7 @@ void SellShares_OK(bool bModify)
                 return;
             }
             trans.Commit();
+            refresh.needed = false; // the post showed the rows it wrote
             if (newMethod) {
                 SetStoredSellMethod(method);
             }

@@ -19,6 +19,7 @@
 #include "sales/dlgsellsharesform.h"
 #include "sales/f_sell1.h"
 #include "sales/f_selspc.h"
+#include "sales/gaugesteps.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -201,19 +202,13 @@ bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, 
             GaugeGuard gauge;
             Transaction trans(*gwsMain);
             LockClientFile();
-            int shown = 0;
+            GaugeSteps steps;
             for (qsizetype i = 0; i < merged.size(); ++i) {
                 if (!AddSell(merged[i].BlockNo, dtDate, -merged[i].Shares, prices[i], fees[i], sNotes)) {
                     posted = false;
                     break;
                 }
-                // The gauge moves by whole percents: each move lets the windows repaint.
-                const int percent
-                    = merged.size() > 1 ? int(double(i) / double(merged.size() - 1) * 100) : 100;
-                if (percent != shown) {
-                    shown = percent;
-                    frmMain().GaugePercent(float(percent));
-                }
+                steps.show(merged.size() > 1 ? float(i) / float(merged.size() - 1) * 100 : 100);
             }
             if (ProcessEnded()) {
                 return false; // the files are closed; the guard has nothing left to undo

@@ -13,6 +13,7 @@
 #include "platform/ui/interaction.h"
 #include "sales/dlgsellsharesform.h"
 #include "sales/dlgsellspecificform.h"
+#include "sales/gaugesteps.h"
 #include "sales/salemath.h"
 
 #include <QHash>
@@ -162,17 +163,15 @@ std::int16_t BuildSharesLeftList(const QDate& dtLatest)
         GaugeGuard gauge;
         const QList<BlockBalance> blocks
             = ReadBlockBalances(dcSecList().Columns(2).toLong(), dtLatest, BalanceRounding::AtTheEnd);
-        int shown = 0;
+        GaugeSteps steps;
         for (qsizetype i = 0; i < blocks.size(); ++i) {
             const BlockBalance& block = blocks[i];
             if (block.Shares > 0) {
                 AppendBlockShares(gaSharesLeft, gbSharesLeftEmpty,
                                   { block.BlockID, block.BlockNo, block.Shares });
             }
-            const int percent = blocks.size() > 1 ? int(double(i) / double(blocks.size() - 1) * 95) : 0;
-            if (percent != shown) {
-                shown = percent;
-                frmMain().GaugePercent(float(percent));
+            if (blocks.size() > 1) {
+                steps.show(float(i) / float(blocks.size() - 1) * 95);
             }
         }
         frmMain().GaugePercent(100);

@@ -1,4 +1,5 @@
 #include "core/shell/lq1.h"
+#include "mainwin/datasource.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 #include "sales/dlgsellsharesform.h"
@@ -392,6 +393,13 @@ void TestSalePost::modify()
              (QStringList { "Modify Entire Sell", "50.00000", "$500.00", "$5.00", "$495.00", "07/01/2004" }));
     QCOMPARE(SaleWorld::sales(), kept + rows);
     QCOMPARE(Forms::IsLoaded(form), false);
+    // The transaction list shows the first block as the file holds it, whichever way the post ended.
+    const QStringList stored = SaleWorld::column(
+        QStringLiteral(
+            "SELECT (SELECT count(*) FROM [Buy] WHERE [Block No] = %1) + (SELECT count(*) FROM [Sell] "
+            "WHERE [Block No] = %1)")
+            .arg(a));
+    QCOMPARE(QString::number(dcTransactions().RecordCount()), stored.value(0));
 }
 
 void TestSalePost::noBlocks()
