@@ -1,6 +1,7 @@
 #include "mainwin/dlgaddmodsec.h"
 
 #include "core/mainwindow.h"
+#include "mainwin/dlgaddmodsecform.h"
 #include "mainwin/f_amsec.h"
 
 #include <QBoxLayout>
@@ -16,20 +17,17 @@
 
 namespace {
 
-QLabel* label(const char* name, const QString& text, QWidget* parent, QWidget* buddy)
+QLabel* label(const Forms::Label& name, const QString& text, QWidget* parent, QWidget* buddy)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
+    auto* l = Forms::Named(new QLabel(text, parent), name);
     l->setTextFormat(Qt::PlainText);
     l->setBuddy(buddy);
     return l;
 }
 
-QLineEdit* edit(const char* name, QWidget* parent)
+QLineEdit* edit(const Forms::TextBox& name, QWidget* parent)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
+    return Forms::Named(new QLineEdit(parent), name);
 }
 
 // Moving to another window, or into a menu, is no leaving or entering of a box.
@@ -46,49 +44,45 @@ DlgAddModSec::DlgAddModSec(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Add Modify Security"));
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("pnlAddModSec"));
+    namespace F = dlgAddModSecForm;
+    auto* panel = Forms::Named(new QFrame(this), F::pnlAddModSec);
     m_background = panel;
 
-    m_symbol = edit("txtSymbol", panel);
-    m_name = edit("txtSecName", panel);
-    m_cusip = edit("txtCusip", panel);
+    m_symbol = edit(F::txtSymbol, panel);
+    m_name = edit(F::txtSecName, panel);
+    m_cusip = edit(F::txtCusip, panel);
     m_cusip->setMaxLength(15);
-    m_line = edit("txt2ndLine", panel);
+    m_line = edit(F::txt2ndLine, panel);
     const int chars = fontMetrics().averageCharWidth();
     m_symbol->setMinimumWidth(chars * 14);
     m_name->setMinimumWidth(chars * 60);
     m_cusip->setMinimumWidth(chars * 20);
 
-    auto* portfolio = new QLabel(panel);
-    portfolio->setObjectName(QStringLiteral("pnlPortfolio"));
+    auto* portfolio = Forms::Named(new QLabel(panel), F::pnlPortfolio);
     portfolio->setTextFormat(Qt::PlainText);
     portfolio->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     portfolio->setMargin(2);
     m_portfolio = portfolio;
 
-    m_ok = new QPushButton(QStringLiteral("OK"), panel);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), panel);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_find = new QPushButton(QStringLiteral("Find"), panel);
-    m_find->setObjectName(QStringLiteral("btnFind"));
+    m_ok = Forms::Named(new QPushButton(QStringLiteral("OK"), panel), F::btnOK);
+    m_cancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), panel), F::btnCancel);
+    m_find = Forms::Named(new QPushButton(QStringLiteral("Find"), panel), F::btnFind);
     for (QPushButton* b : { m_ok, m_cancel, m_find }) {
         b->setAutoDefault(false);
         b->setMinimumWidth(chars * 12);
     }
 
     auto* fields = new QGridLayout;
-    fields->addWidget(label("lblSymbol", QStringLiteral("Symbol:"), panel, m_symbol), 0, 0);
+    fields->addWidget(label(F::lblSymbol, QStringLiteral("Symbol:"), panel, m_symbol), 0, 0);
     fields->addWidget(m_symbol, 0, 1);
     fields->addWidget(m_find, 0, 2, Qt::AlignLeft);
-    fields->addWidget(label("lblSecName", QStringLiteral("Name:"), panel, m_name), 1, 0);
+    fields->addWidget(label(F::lblSecName, QStringLiteral("Name:"), panel, m_name), 1, 0);
     fields->addWidget(m_name, 1, 1, 1, 3);
-    fields->addWidget(label("lblCusip", QStringLiteral("CUSIP:"), panel, m_cusip), 2, 0);
+    fields->addWidget(label(F::lblCusip, QStringLiteral("CUSIP:"), panel, m_cusip), 2, 0);
     fields->addWidget(m_cusip, 2, 1);
-    fields->addWidget(label("lbl2ndLine", QStringLiteral("Optional Line:"), panel, m_line), 3, 0);
+    fields->addWidget(label(F::lbl2ndLine, QStringLiteral("Optional Line:"), panel, m_line), 3, 0);
     fields->addWidget(m_line, 3, 1, 1, 3);
-    fields->addWidget(label("lblPortfolio", QStringLiteral("Portfolio:"), panel, nullptr), 4, 0);
+    fields->addWidget(label(F::lblPortfolio, QStringLiteral("Portfolio:"), panel, nullptr), 4, 0);
     fields->addWidget(portfolio, 4, 1, 1, 3);
     fields->setColumnStretch(3, 1);
 

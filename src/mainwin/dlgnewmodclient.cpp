@@ -2,6 +2,7 @@
 
 #include "core/aux1.h"
 #include "core/dialoghints.h"
+#include "core/dlgnewmodclientform.h"
 #include "core/shell/lq1.h"
 #include "mainwin/f_client.h"
 #include "platform/db/lqerror.h"
@@ -38,11 +39,9 @@ public:
     }
 };
 
-QLineEdit* textBox(const char* name, QWidget* parent)
+QLineEdit* textBox(const Forms::TextBox& name, QWidget* parent)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
+    return Forms::Named(new QLineEdit(parent), name);
 }
 
 // The most characters a field takes in both the central index and a taxpayer file (as its template
@@ -88,20 +87,20 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("New Modify Taxpayer"));
 
-    auto* pnlClientInfo = new QFrame(this);
-    pnlClientInfo->setObjectName(QStringLiteral("pnlClientInfo"));
+    namespace F = dlgNewModClientForm;
+    auto* pnlClientInfo = Forms::Named(new QFrame(this), F::pnlClientInfo);
     pnlClientInfo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    m_name = textBox("txtClientName", pnlClientInfo);
-    m_calcSortName = new QPushButton(QStringLiteral("&Sort Name"), pnlClientInfo);
-    m_calcSortName->setObjectName(QStringLiteral("btnCalcSortName"));
+    m_name = textBox(F::txtClientName, pnlClientInfo);
+    m_calcSortName
+        = Forms::Named(new QPushButton(QStringLiteral("&Sort Name"), pnlClientInfo), F::btnCalcSortName);
     m_calcSortName->setAutoDefault(false);
-    m_sortName = textBox("txtSortName", pnlClientInfo);
-    m_code = textBox("txtClientCode", pnlClientInfo);
+    m_sortName = textBox(F::txtSortName, pnlClientInfo);
+    m_code = textBox(F::txtClientCode, pnlClientInfo);
     m_code->setValidator(new UpperCase(m_code));
-    m_optLine = textBox("txtOptLine", pnlClientInfo);
+    m_optLine = textBox(F::txtOptLine, pnlClientInfo);
     // A month/day/year date box: the blanks of the mask are the empty date.
-    m_yearEnd = textBox("dtYearEnd", pnlClientInfo);
+    m_yearEnd = textBox(F::dtYearEnd, pnlClientInfo);
     m_yearEnd->setInputMask(QStringLiteral("99/99/9999; "));
     m_yearEnd->setText(QStringLiteral("01/01/1990"));
     m_yearEnd->setFixedWidth(m_yearEnd->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
@@ -143,10 +142,8 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
     fields->addWidget(labelFor(QStringLiteral("&Year End Date:"), m_yearEnd, pnlClientInfo), 5, 0);
     fields->addWidget(m_yearEnd, 5, 1, Qt::AlignLeft);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_ok = Forms::Named(new QPushButton(QStringLiteral("OK"), this), F::btnOK);
+    m_cancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), this), F::btnCancel);
     // Enter never presses OK from a field: no button is the default.
     for (QPushButton* b : { m_ok, m_cancel }) {
         b->setAutoDefault(false);

@@ -2,6 +2,7 @@
 
 #include "core/dialoghints.h"
 #include "core/shell/lq1.h"
+#include "mainwin/dlgnewmodportform.h"
 #include "mainwin/f_nmport.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
@@ -27,12 +28,11 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("New or Modify Portfolio"));
 
-    auto* pnlMain = new QFrame(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    namespace F = dlgNewModPortForm;
+    auto* pnlMain = Forms::Named(new QFrame(this), F::pnlMain);
     pnlMain->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    auto* pnlClientName = new QLabel(pnlMain);
-    pnlClientName->setObjectName(QStringLiteral("pnlClientName"));
+    auto* pnlClientName = Forms::Named(new QLabel(pnlMain), F::pnlClientName);
     pnlClientName->setTextFormat(Qt::PlainText);
     pnlClientName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlClientName->setAlignment(Qt::AlignCenter);
@@ -42,10 +42,8 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
     bold.setBold(true);
     pnlClientName->setFont(bold);
 
-    m_name = new QLineEdit(pnlMain);
-    m_name->setObjectName(QStringLiteral("txtPortName"));
-    m_line = new QLineEdit(pnlMain);
-    m_line->setObjectName(QStringLiteral("txt2ndLine"));
+    m_name = Forms::Named(new QLineEdit(pnlMain), F::txtPortName);
+    m_line = Forms::Named(new QLineEdit(pnlMain), F::txt2ndLine);
     // The boxes refuse what the taxpayer file would refuse; the optional line is stored with one
     // blank after it.
     try {
@@ -80,10 +78,8 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
     fields->addWidget(lineLabel, 2, 0);
     fields->addWidget(m_line, 2, 1);
 
-    auto* btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* btnOK = Forms::Named(new QPushButton(QStringLiteral("OK"), this), F::btnOK);
+    auto* btnCancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), this), F::btnCancel);
     for (QPushButton* b : { btnOK, btnCancel }) {
         b->setAutoDefault(false);
     }

@@ -3,6 +3,7 @@
 #include "core/dialoghints.h"
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
+#include "mainwin/dlgopenclientform.h"
 #include "mainwin/f_client.h"
 #include "mainwin/helpcontext.h"
 #include "platform/ui/forms.h"
@@ -24,16 +25,15 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
 {
     setWindowTitle(OpenMode);
 
-    auto* pnlOpenClient = new QFrame(this);
-    pnlOpenClient->setObjectName(QStringLiteral("pnlOpenClient"));
+    namespace F = dlgOpenClientForm;
+    auto* pnlOpenClient = Forms::Named(new QFrame(this), F::pnlOpenClient);
     pnlOpenClient->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    m_clients = new DataSource(QStringLiteral("dcClients"),
+    m_clients = new DataSource(F::dcClients.str(),
                                { { QStringLiteral("Taxpayer"), QStringLiteral("Client Name") },
                                  { QStringLiteral("Taxpayer Code"), QStringLiteral("Client Code") } },
                                this);
-    m_grid = new DataGrid(pnlOpenClient);
-    m_grid->setObjectName(QStringLiteral("SSdgClients"));
+    m_grid = Forms::Named(new DataGrid(pnlOpenClient), F::SSdgClients);
     m_grid->setDataSource(m_clients, DataGrid::Cursor::MovesRecord);
     m_grid->setChoosesOnKeys(true);
     m_grid->setChoosesOnDoubleClick(true);
@@ -44,10 +44,8 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
     auto* panelLayout = new QVBoxLayout(pnlOpenClient);
     panelLayout->addWidget(m_grid->captioned(QStringLiteral("Taxpayers")));
 
-    auto* btnOpen = new QPushButton(QStringLiteral("Open"), this);
-    btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* btnOpen = Forms::Named(new QPushButton(QStringLiteral("Open"), this), F::btnOpen);
+    auto* btnCancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), this), F::btnCancel);
     for (QPushButton* b : { btnOpen, btnCancel }) {
         b->setAutoDefault(false);
     }

@@ -3,6 +3,7 @@
 #include "core/dialoghints.h"
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
+#include "mainwin/dlgopendelportform.h"
 #include "mainwin/f_odport.h"
 #include "mainwin/helpcontext.h"
 #include "platform/ui/forms.h"
@@ -24,16 +25,15 @@ DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Open or Delete Portfolio"));
 
-    auto* pnlMain = new QFrame(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    namespace F = dlgOpenDelPortForm;
+    auto* pnlMain = Forms::Named(new QFrame(this), F::pnlMain);
     pnlMain->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    m_portfolios = new DataSource(QStringLiteral("dcPortfolios"),
+    m_portfolios = new DataSource(F::dcPortfolios.str(),
                                   { { QStringLiteral("Name"), QStringLiteral("Port Name") },
                                     { QStringLiteral("Optional Line"), QStringLiteral("2nd Line") } },
                                   this);
-    m_grid = new DataGrid(pnlMain);
-    m_grid->setObjectName(QStringLiteral("SSdgPortfolios"));
+    m_grid = Forms::Named(new DataGrid(pnlMain), F::SSdgPortfolios);
     m_grid->setDataSource(m_portfolios, DataGrid::Cursor::MovesRecord);
     m_grid->setChoosesOnKeys(true);
     m_grid->setChoosesOnDoubleClick(true);
@@ -42,12 +42,9 @@ DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
     m_grid->setMinimumSize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 12);
     QWidget* captionedGrid = m_grid->captioned(QStringLiteral("Portfolios"));
 
-    auto* btnOpen = new QPushButton(QStringLiteral("Open"), pnlMain);
-    btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    auto* btnDelete = new QPushButton(QStringLiteral("Delete"), pnlMain);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    auto* btnClose = new QPushButton(QStringLiteral("Cancel"), pnlMain);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto* btnOpen = Forms::Named(new QPushButton(QStringLiteral("Open"), pnlMain), F::btnOpen);
+    auto* btnDelete = Forms::Named(new QPushButton(QStringLiteral("Delete"), pnlMain), F::btnDelete);
+    auto* btnClose = Forms::Named(new QPushButton(QStringLiteral("Cancel"), pnlMain), F::btnClose);
     // Whichever of Open and Delete the mode shows stands in the same place, left of Cancel.
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

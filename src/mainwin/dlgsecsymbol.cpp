@@ -3,6 +3,7 @@
 #include "core/mainwindow.h"
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
+#include "mainwin/dlgsecsymbolform.h"
 #include "mainwin/f_amsec.h"
 #include "mainwin/sec_sym.h"
 #include "platform/ui/interaction.h"
@@ -31,8 +32,8 @@ DlgSecSymbol::DlgSecSymbol(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Security Symbols"));
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("pnlSecSymbol"));
+    namespace F = dlgSecSymbolForm;
+    auto* panel = Forms::Named(new QFrame(this), F::pnlSecSymbol);
 
     auto* caption = new QLabel(panel);
     caption->setTextFormat(Qt::PlainText);
@@ -44,9 +45,8 @@ DlgSecSymbol::DlgSecSymbol(QWidget* parent)
     bold.setBold(true);
     caption->setFont(bold);
 
-    auto* source = new DataSource(QStringLiteral("dcSecurities"), securitiesColumns(), this);
-    m_grid = new DataGrid(panel);
-    m_grid->setObjectName(QStringLiteral("SSdgSecurities"));
+    auto* source = new DataSource(F::dcSecurities.str(), securitiesColumns(), this);
+    m_grid = Forms::Named(new DataGrid(panel), F::SSdgSecurities);
     m_grid->setAccessibleName(QStringLiteral("Securities"));
     m_grid->setCaptionLabel(caption);
     m_grid->setDataSource(source, DataGrid::Cursor::MovesRecord);
@@ -62,17 +62,16 @@ DlgSecSymbol::DlgSecSymbol(QWidget* parent)
     m_grid->setMinimumSize(instruction + 24, fontMetrics().height() * 16);
     caption->setBuddy(m_grid);
 
-    auto makeButton = [panel](const char* name, const QString& text) {
-        auto* button = new QPushButton(text, panel);
-        button->setObjectName(QLatin1String(name));
+    auto makeButton = [panel](const Forms::Plain& name, const QString& text) {
+        auto* button = Forms::Named(new QPushButton(text, panel), name);
         button->setAutoDefault(false);
         return button;
     };
-    QPushButton* add = makeButton("btnAdd", QStringLiteral("Add"));
-    QPushButton* modify = makeButton("btnModify", QStringLiteral("Modify"));
-    m_select = makeButton("btnSelect", QStringLiteral("Select"));
-    QPushButton* remove = makeButton("btnDelete", QStringLiteral("Delete"));
-    QPushButton* close = makeButton("btnClose", QStringLiteral("Close"));
+    QPushButton* add = makeButton(F::btnAdd, QStringLiteral("Add"));
+    QPushButton* modify = makeButton(F::btnModify, QStringLiteral("Modify"));
+    m_select = makeButton(F::btnSelect, QStringLiteral("Select"));
+    QPushButton* remove = makeButton(F::btnDelete, QStringLiteral("Delete"));
+    QPushButton* close = makeButton(F::btnClose, QStringLiteral("Close"));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

@@ -10,6 +10,7 @@
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
 #include "mainwin/db_sec.h"
+#include "mainwin/dlgaboutform.h"
 #include "mainwin/helpbar.h"
 #include "mainwin/helpviewer.h"
 #include "mainwin/main_dcs.h"
@@ -1076,8 +1077,8 @@ void FrmMain::mnuHelpOnHelp_Click()
 
 void FrmMain::mnuAbout_Click()
 {
-    Forms::ShowModal(QStringLiteral("dlgAbout"));
-    Forms::Unload(QStringLiteral("dlgAbout"));
+    Forms::ShowModal(dlgAboutForm::form);
+    Forms::Unload(dlgAboutForm::form);
 }
 
 void FrmMain::btnTransSelect_Click()

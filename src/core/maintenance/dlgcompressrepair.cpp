@@ -3,6 +3,7 @@
 #include "core/dialoghints.h"
 
 #include "core/maintenance/comp_rep.h"
+#include "core/maintenance/dlgcompressrepairform.h"
 #include "core/maintenance/maintenancewidgets.h"
 
 #include <QAbstractItemView>
@@ -130,25 +131,23 @@ DlgCompressRepair::DlgCompressRepair(QWidget* parent)
     : QDialog(parent)
     , m_hints(new DialogHints(this))
 {
-    setObjectName(QStringLiteral("dlgCompressRepair"));
+    namespace F = dlgCompressRepairForm;
+    setObjectName(F::form.str());
 
-    auto* pnlMain = new CaptionPanel(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    auto* pnlMain = Forms::Named(new CaptionPanel(this), F::pnlMain);
 
-    auto* chkSecFile = new QCheckBox(QStringLiteral("Security Symbols File"), pnlMain);
-    chkSecFile->setObjectName(QStringLiteral("chkSecFile"));
+    auto* chkSecFile
+        = Forms::Named(new QCheckBox(QStringLiteral("Security Symbols File"), pnlMain), F::chkSecFile);
 
-    auto* picOptbox = new QFrame(pnlMain);
-    picOptbox->setObjectName(QStringLiteral("picOptbox"));
+    auto* picOptbox = Forms::Named(new QFrame(pnlMain), F::picOptbox);
     picOptbox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     auto* options
         = new OptionList({ QStringLiteral("&No Taxpayer Files"), QStringLiteral("&All Taxpayer Files"),
                            QStringLiteral("&Single Taxpayer File") },
                          picOptbox);
-    options->setObjectName(QStringLiteral("CSoptClientFiles"));
+    Forms::Name(options, F::CSoptClientFiles);
     options->setValue(0);
-    auto* list = new DataCombo(picOptbox);
-    list->setObjectName(QStringLiteral("SScboClientFile"));
+    auto* list = Forms::Named(new DataCombo(picOptbox), F::SScboClientFile);
     list->setMinimumContentsLength(30);
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents); // a long name widens the dialog
     auto* listRow = new QHBoxLayout;
@@ -159,12 +158,9 @@ DlgCompressRepair::DlgCompressRepair(QWidget* parent)
     box->addWidget(options);
     box->addLayout(listRow);
 
-    auto* btnCompress = new QPushButton(QStringLiteral("Compress"), pnlMain);
-    btnCompress->setObjectName(QStringLiteral("btnCompress"));
-    auto* btnRepair = new QPushButton(QStringLiteral("Repair"), pnlMain);
-    btnRepair->setObjectName(QStringLiteral("btnRepair"));
-    auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlMain);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* btnCompress = Forms::Named(new QPushButton(QStringLiteral("Compress"), pnlMain), F::btnCompress);
+    auto* btnRepair = Forms::Named(new QPushButton(QStringLiteral("Repair"), pnlMain), F::btnRepair);
+    auto* btnCancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), pnlMain), F::btnCancel);
 
     // Compress and Repair share one place; only the button of the mode is shown.
     auto* buttons = new QVBoxLayout;

@@ -3,6 +3,7 @@
 #include "core/dialoghints.h"
 
 #include "core/maintenance/comp_rep.h"
+#include "core/maintenance/dlgcr_reportform.h"
 #include "core/maintenance/maintenancewidgets.h"
 
 #include <QBoxLayout>
@@ -13,11 +14,9 @@
 
 namespace {
 
-PlainPanel* rowPanel(const char* name, int row, int widthInChars, QWidget* parent)
+PlainPanel* rowPanel(const Forms::Label& name, int widthInChars, QWidget* parent)
 {
-    auto* panel = new PlainPanel(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setProperty("Index", row);
+    auto* panel = Forms::Named(new PlainPanel(parent), name);
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     panel->setMargin(2);
     panel->setMinimumWidth(panel->fontMetrics().averageCharWidth() * widthInChars);
@@ -39,10 +38,10 @@ DlgCR_Report::DlgCR_Report(QWidget* parent)
     , m_close(nullptr)
     , m_hints(new DialogHints(this))
 {
-    setObjectName(QStringLiteral("dlgCR_Report"));
+    using namespace dlgCR_ReportForm;
+    setObjectName(form.str());
 
-    auto* pnlMain = new CaptionPanel(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    auto* pnlMain = Forms::Named(new CaptionPanel(this), dlgCR_ReportForm::pnlMain);
 
     auto* rows = new QGridLayout;
     rows->setHorizontalSpacing(6);
@@ -50,14 +49,13 @@ DlgCR_Report::DlgCR_Report(QWidget* parent)
     rows->addWidget(heading(QStringLiteral("Status"), pnlMain), 0, 1);
     rows->addWidget(heading(QStringLiteral("Total Time"), pnlMain), 0, 2);
     for (int row = 0; row < 2; ++row) {
-        rows->addWidget(rowPanel("pnlTarget", row, 36, pnlMain), row + 1, 0);
-        rows->addWidget(rowPanel("pnlStatus", row, 12, pnlMain), row + 1, 1);
-        rows->addWidget(rowPanel("pnlTime", row, 10, pnlMain), row + 1, 2);
+        rows->addWidget(rowPanel(pnlTarget[row], 36, pnlMain), row + 1, 0);
+        rows->addWidget(rowPanel(pnlStatus[row], 12, pnlMain), row + 1, 1);
+        rows->addWidget(rowPanel(pnlTime[row], 10, pnlMain), row + 1, 2);
     }
     rows->setColumnStretch(0, 1);
 
-    auto* notes = new PlainPanel;
-    notes->setObjectName(QStringLiteral("CSlblNotes"));
+    auto* notes = Forms::Named(new PlainPanel, CSlblNotes);
     notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notes->setWordWrap(true);
     notes->setMargin(4);
@@ -68,8 +66,7 @@ DlgCR_Report::DlgCR_Report(QWidget* parent)
     notesArea->setFocusPolicy(Qt::NoFocus);
     notesArea->setMinimumHeight(notes->fontMetrics().lineSpacing() * 6);
 
-    m_close = new QPushButton(QStringLiteral("Close"), pnlMain);
-    m_close->setObjectName(QStringLiteral("btnClose"));
+    m_close = Forms::Named(new QPushButton(QStringLiteral("Close"), pnlMain), btnClose);
     m_close->setDefault(true);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);

@@ -1,5 +1,6 @@
 #include "core/shell/dlgfileloc.h"
 
+#include "core/shell/dlgfilelocform.h"
 #include "core/shell/f_fileloc.h"
 
 #include <QBoxLayout>
@@ -20,22 +21,18 @@ struct FolderFrame
     QPushButton* locate;
 };
 
-FolderFrame makeFolderFrame(QWidget* parent, const char* frameName, const QString& title,
-                            const char* labelName, const char* editName, const char* buttonName,
-                            const QString& buttonText)
+FolderFrame makeFolderFrame(QWidget* parent, const Forms::Label& frameName, const QString& title,
+                            const Forms::Label& labelName, const Forms::TextBox& editName,
+                            const Forms::Plain& buttonName, const QString& buttonText)
 {
     FolderFrame f {};
-    f.frame = new QGroupBox(title, parent);
-    f.frame->setObjectName(QLatin1String(frameName));
-    f.explanation = new QLabel(f.frame);
-    f.explanation->setObjectName(QLatin1String(labelName));
+    f.frame = Forms::Named(new QGroupBox(title, parent), frameName);
+    f.explanation = Forms::Named(new QLabel(f.frame), labelName);
     f.explanation->setTextFormat(Qt::PlainText);
     f.explanation->setWordWrap(true);
-    f.edit = new QLineEdit(f.frame);
-    f.edit->setObjectName(QLatin1String(editName));
+    f.edit = Forms::Named(new QLineEdit(f.frame), editName);
     f.edit->setMinimumWidth(f.edit->fontMetrics().averageCharWidth() * 48);
-    f.locate = new QPushButton(buttonText, f.frame);
-    f.locate->setObjectName(QLatin1String(buttonName));
+    f.locate = Forms::Named(new QPushButton(buttonText, f.frame), buttonName);
     // A focused Locate takes Enter itself; OK is the default only elsewhere.
     f.locate->setAutoDefault(true);
 
@@ -55,18 +52,17 @@ DlgFileLoc::DlgFileLoc(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Designate File Locations"));
 
+    using namespace dlgFileLocForm;
     const FolderFrame central
-        = makeFolderFrame(this, "fraSSF", QStringLiteral("&Central - Security Symbol File Path Or Folder"),
-                          "lblSSF", "txtSSF", "btnSSF", QStringLiteral("&Locate"));
+        = makeFolderFrame(this, fraSSF, QStringLiteral("&Central - Security Symbol File Path Or Folder"),
+                          lblSSF, txtSSF, btnSSF, QStringLiteral("&Locate"));
     const FolderFrame client
-        = makeFolderFrame(this, "fraClient", QStringLiteral("&Taxpayer Files Path Or Folder"), "lblClient",
-                          "txtClient", "btnClient", QStringLiteral("L&ocate"));
+        = makeFolderFrame(this, fraClient, QStringLiteral("&Taxpayer Files Path Or Folder"), lblClient,
+                          txtClient, btnClient, QStringLiteral("L&ocate"));
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
+    auto* ok = Forms::Named(new QPushButton(QStringLiteral("OK"), this), btnOK);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* cancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), this), btnCancel);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
