@@ -14,6 +14,26 @@
 extern std::int32_t glModSplitSecID;
 extern QDate gdtModSplitDate;
 
+// The main window's Stock Split and Stock Dividend commands, with the caption "Stock Split" or
+// "Stock Dividend".
+void ShowSplit(const QString& sCaption);
+// The Modify Entire Split and Modify Entire Dividend commands: the type, the security and the date
+// of the selected transaction. Every split or dividend of that type and date in the security is
+// taken for one event.
+void ShowModEntSplitDiv(std::int16_t iType, std::int32_t lSecID, const QDate& dtDate);
+// The dialog's OK; bModify in the two modify modes.
+void SplitDiv_OK(bool bModify);
+// The checks as the user leaves a field.
+void CheckDateSD();
+void CheckPreRatioSD();
+void CheckPostRatioSD();
+
+// The dialog's captions.
+inline constexpr const char* STOCK_SPLIT = "Stock Split";
+inline constexpr const char* STOCK_DIVIDEND = "Stock Dividend";
+inline constexpr const char* MODIFY_ENTIRE_SPLIT = "Modify Entire Split";
+inline constexpr const char* MODIFY_ENTIRE_DIVIDEND = "Modify Entire Stock Dividend";
+
 // A stored split (11) or dividend (21): every Split row of its type and date in the security's blocks.
 struct SplitDivEvent
 {
