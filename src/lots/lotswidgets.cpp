@@ -236,7 +236,10 @@ bool LotsDialog::eventFilter(QObject* watched, QEvent* event)
         QCoreApplication::sendEvent(watched, &tab);
         return true;
     }
-    if (event->type() == QEvent::FocusOut && leavesWithinTheDialog(event) && isVisible()) {
+    // Going to the Cancel button is no leaving either: the user is about to throw the entries away.
+    const QWidget* next = QApplication::focusWidget();
+    const bool cancelling = next && next->objectName() == QLatin1String("btnCancel");
+    if (event->type() == QEvent::FocusOut && leavesWithinTheDialog(event) && isVisible() && !cancelling) {
         const auto leaving = m_leaving.constFind(watched);
         if (leaving != m_leaving.constEnd()) {
             leaving.value()();

@@ -1,14 +1,20 @@
 #include "lotsworld.h"
 
 #include "core/shell/lq1.h"
+#include "lots/lotsforms.h"
 #include "mainwin/datasource.h"
+#include "mainwin/frmmain.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/workspace.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
 
 LotsWorld::LotsWorld()
 {
+    registerLotsForms();
+    mainWindow()->refreshCommands();
     addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha & Omega Fund"), QStringLiteral("111"));
     addCentral(QStringLiteral("BETA"), QStringLiteral("Beta Fund"), QStringLiteral("222"));
     alph = addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), Value(" "), Value(1));
@@ -112,4 +118,37 @@ QStringList LotsWorld::changeKeys()
 {
     return column(QStringLiteral("SELECT [Date] || '|' || [Port Name] || '|' || [Sec ID] FROM [Change] "
                                  "ORDER BY rowid"));
+}
+
+void LotsWorld::expect(const char* dialog, Driver driver)
+{
+    script.expectModal(QLatin1String(dialog), [driver](QObject* shown) {
+        auto* w = static_cast<QWidget*>(shown);
+        if (!activate(w)) {
+            qWarning("the dialog does not become active");
+        }
+        driver(w);
+        return 0;
+    });
+}
+
+void LotsWorld::type(QWidget* dialog, const char* box, const QString& text)
+{
+    auto* edit = control<QLineEdit>(dialog, box);
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+void LotsWorld::click(QWidget* dialog, const char* button)
+{
+    QTest::mouseClick(control<QAbstractButton>(dialog, button), Qt::LeftButton);
+}
+
+QString LotsWorld::text(QWidget* dialog, const char* box)
+{
+    return control<QLineEdit>(dialog, box)->displayText();
 }

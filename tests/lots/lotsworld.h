@@ -13,7 +13,17 @@
 
 struct LotsWorld : SecWorld
 {
+    // The lots dialogs registered and the main window's commands connected.
     LotsWorld();
+
+    // Queues a dialog the program will show; the driver works it as a user would, the dialog being
+    // the active window meanwhile.
+    using Driver = std::function<void(QWidget* dialog)>;
+    void expect(const char* dialog, Driver driver);
+    // Replaces what a box holds by typed keys, and leaves it with Tab.
+    static void type(QWidget* dialog, const char* box, const QString& text);
+    static void click(QWidget* dialog, const char* button);
+    static QString text(QWidget* dialog, const char* box);
 
     // Writes the rows that make a test's world in one database transaction, which is quicker.
     static void setUp(const std::function<void()>& rows);
