@@ -199,8 +199,8 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
                               ChangeDescription(QLatin1String(tableWord), lUniqueID,
                                                 QLatin1String(change.logName), logText(stored),
                                                 logText(change.value)));
-                    if (ProcessEnded()) {
-                        return false;
+                    if (!gdbClient.isOpen()) {
+                        return false; // the log's own error has closed the program down
                     }
                     rs[change.field] = change.value;
                 }
