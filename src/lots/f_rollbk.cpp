@@ -247,7 +247,7 @@ bool RollBackTrans(const QDate& dtDate)
         if (done) {
             showRemoval(walk);
             UpdateTransInBlock(DisplayTransIndex());
-        } else {
+        } else if (gdbClient.isOpen()) {
             // What was empty before the rollback is still looked for.
             removeEmptyBlocks(walk, scope);
         }

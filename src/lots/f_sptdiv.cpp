@@ -324,7 +324,8 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
         ErrorExit(e, "AddAllSplitDivs");
         return false;
     }
-    if (added == 0) {
+    // Unless an error has closed the program down meanwhile.
+    if (added == 0 && gdbClient.isOpen()) {
         MsgBox(QStringLiteral("No Stock Splits (or Dividends) were added. If you think this ")
                    + QStringLiteral("is incorrect you should check your data, and try this ")
                    + QStringLiteral("again."),

@@ -30,9 +30,9 @@ struct Blocks : LotsWorld
     std::int32_t first = 0;
 };
 
-const QString IncorrectDate
-    = QStringLiteral("You can't enter an Adjustment that is before the original purchase of this block of shares. "
-                     "Please correct the date, and make sure you are adding this to the correct block.");
+const QString IncorrectDate = QStringLiteral(
+    "You can't enter an Adjustment that is before the original purchase of this block of shares. "
+    "Please correct the date, and make sure you are adding this to the correct block.");
 
 } // namespace
 
@@ -64,7 +64,8 @@ void TestAdjustBlock::adjust_data()
     QTest::newRow("sales shown, between purchase and sale") << 3 << "05/01/2004"
                                                             << "2.5" << QString();
     QTest::newRow("shares not a number") << 0 << "05/01/2004"
-                                         << "." << "Warning";
+                                         << "."
+                                         << "Warning";
 }
 
 // The date may not precede the block's purchase, whatever the list shows; the list keeps its filter
@@ -80,7 +81,8 @@ void TestAdjustBlock::adjust()
     w.selectFilter(filter);
     const int selectedRow = dcTransactions().currentRow();
     w.expect("dlgAdjustBlock", [&](QWidget* d) {
-        QCOMPARE(Forms::Caption(d->findChild<QObject*>(QStringLiteral("pnlBlock"))), QStringLiteral("03/15/2004-1"));
+        QCOMPARE(Forms::Caption(d->findChild<QObject*>(QStringLiteral("pnlBlock"))),
+                 QStringLiteral("03/15/2004-1"));
         control<QLineEdit>(d, "dtDate")->setText(date);
         control<QLineEdit>(d, "DblNumShares")->setText(shares);
         control<QLineEdit>(d, "CurrCostBasis")->setText(QStringLiteral("0"));
@@ -93,14 +95,17 @@ void TestAdjustBlock::adjust()
     if (refusal == QLatin1String("Incorrect Date")) {
         w.script.expectMsgBox(refusal, IncorrectDate, vbOKOnly + vbExclamation, vbOK);
     } else if (!refusal.isEmpty()) {
-        w.script.expectMsgBoxContaining(refusal, QStringLiteral("not a number"), vbOKOnly + vbExclamation, vbOK);
+        w.script.expectMsgBoxContaining(refusal, QStringLiteral("not a number"), vbOKOnly + vbExclamation,
+                                        vbOK);
     }
 
     ShowAdjustBlock();
 
-    const QString stored = QStringLiteral("03/15/2004-1|%1|%2|0.0000||30")
-                               .arg(QDate::fromString(date, QStringLiteral("MM/dd/yyyy")).toString(Qt::ISODate), shares);
-    QCOMPARE(LotsWorld::rows(QStringLiteral("Adjust")), refusal.isEmpty() ? QStringList { stored } : QStringList());
+    const QString stored
+        = QStringLiteral("03/15/2004-1|%1|%2|0.0000||30")
+              .arg(QDate::fromString(date, QStringLiteral("MM/dd/yyyy")).toString(Qt::ISODate), shares);
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Adjust")),
+             refusal.isEmpty() ? QStringList { stored } : QStringList());
     QCOMPARE(LotsWorld::filter(), filter);
     QCOMPARE(dcTransactions().RecordCount(), filter == 3 ? 1 : refusal.isEmpty() ? 3 : 2);
     QCOMPARE(w.script.mismatches(), QString());
@@ -125,10 +130,11 @@ void TestAdjustBlock::deleteBlock()
 
     Blocks w;
     const QString before = w.find<QObject>("pnlTotalShares")->property("text").toString();
-    w.script.expectMsgBox(QStringLiteral("Delete Block?"),
-                          QStringLiteral("You are about to delete Block: 03/15/2004-1. This will also delete all "
-                                         "transactions in this block. Are you sure you want to do this?"),
-                          vbYesNo + vbQuestion, answer);
+    w.script.expectMsgBox(
+        QStringLiteral("Delete Block?"),
+        QStringLiteral("You are about to delete Block: 03/15/2004-1. This will also delete all "
+                       "transactions in this block. Are you sure you want to do this?"),
+        vbYesNo + vbQuestion, answer);
 
     DeleteBlock();
 
@@ -144,14 +150,16 @@ void TestAdjustBlock::noBlocks()
 {
     LotsWorld w;
     w.show(QStringLiteral("BETA"));
-    w.script.expectMsgBox(QStringLiteral("No Blocks to add to"),
-                          QStringLiteral("There are no Blocks to make an Adjustment to. To enter a purchase of Shares "
-                                         "click on the Buy button."),
-                          vbOKOnly + vbInformation, vbOK);
-    w.script.expectMsgBox(QStringLiteral("No Blocks"),
-                          QStringLiteral("There are no blocks to delete. To add a block you need to enter a Buy or "
-                                         "Reinvestment."),
-                          vbOKOnly + vbInformation, vbOK);
+    w.script.expectMsgBox(
+        QStringLiteral("No Blocks to add to"),
+        QStringLiteral("There are no Blocks to make an Adjustment to. To enter a purchase of Shares "
+                       "click on the Buy button."),
+        vbOKOnly + vbInformation, vbOK);
+    w.script.expectMsgBox(
+        QStringLiteral("No Blocks"),
+        QStringLiteral("There are no blocks to delete. To add a block you need to enter a Buy or "
+                       "Reinvestment."),
+        vbOKOnly + vbInformation, vbOK);
     ShowAdjustBlock();
     DeleteBlock();
     QCOMPARE(w.script.mismatches(), QString());

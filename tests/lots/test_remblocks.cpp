@@ -27,8 +27,8 @@ void TestRemBlocks::listing()
                                   QStringLiteral("Alpha & Omega Fund"),
                                   { QStringLiteral("03/15/2004-1"), QStringLiteral("03/15/2004-10") }),
              (QStringList { "Listing of Blocks that have been removed", "Taxpayer Name: John Smith",
-                            "Portfolio:     Growth", "Security:      Alpha & Omega Fund", "Blocks:  ",
-                            "        03/15/2004-1", "        03/15/2004-10" }));
+                            "Portfolio:     Growth", "Security:      Alpha & Omega Fund",
+                            "Blocks:  ", "        03/15/2004-1", "        03/15/2004-10" }));
 }
 
 // Print goes through the print dialog, where a file is a printer: it works without one, and as
@@ -50,7 +50,8 @@ void TestRemBlocks::printToAFile()
     QStringList shown;
     QString hint;
     w.expect("dlgRemBlocks", [&](QWidget* d) {
-        shown = Forms::Property(d->findChild<QObject*>(QStringLiteral("SSdgRemBlocks")), "Rows").toStringList();
+        shown
+            = Forms::Property(d->findChild<QObject*>(QStringLiteral("SSdgRemBlocks")), "Rows").toStringList();
         printTo(QStringLiteral("first.pdf"));
         LotsWorld::click(d, "btnPrint");
         hint = w.helpBar();

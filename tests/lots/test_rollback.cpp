@@ -54,9 +54,9 @@ struct History : LotsWorld
 };
 
 const QStringList Everything
-    = { "Buy|03/01/2004-1|2004-03-01",    "Buy|04/15/2004-1|2004-04-15",   "Buy|04/15/2004-2|2004-04-15",
-        "Buy|04/20/2004-1|2004-04-20",    "Sell|03/01/2004-1|2004-03-31",  "Sell|03/01/2004-1|2004-04-01",
-        "Split|03/01/2004-1|2004-04-10",  "Split|03/01/2004-1|2004-04-10", "Adjust|03/01/2004-1|2004-04-02" };
+    = { "Buy|03/01/2004-1|2004-03-01",   "Buy|04/15/2004-1|2004-04-15",   "Buy|04/15/2004-2|2004-04-15",
+        "Buy|04/20/2004-1|2004-04-20",   "Sell|03/01/2004-1|2004-03-31",  "Sell|03/01/2004-1|2004-04-01",
+        "Split|03/01/2004-1|2004-04-10", "Split|03/01/2004-1|2004-04-10", "Adjust|03/01/2004-1|2004-04-02" };
 
 QStringList without(QStringList rows, const QStringList& gone)
 {
@@ -66,11 +66,13 @@ QStringList without(QStringList rows, const QStringList& gone)
     return rows;
 }
 
-const QString Warning = QStringLiteral(
-    "When transactions are rolled back, they are removed from the file. Also, any blocks that have no transactions "
-    "after a rollback will be removed from the file. For this reason, it is recommended that you backup your files "
-    "before doing a rollback. By making a backup, you will be able to retrieve your original file if you rollback "
-    "the wrong, or too many, transactions.");
+const QString Warning = QStringLiteral("When transactions are rolled back, they are removed from the file. "
+                                       "Also, any blocks that have no transactions "
+                                       "after a rollback will be removed from the file. For this reason, it "
+                                       "is recommended that you backup your files "
+                                       "before doing a rollback. By making a backup, you will be able to "
+                                       "retrieve your original file if you rollback "
+                                       "the wrong, or too many, transactions.");
 
 } // namespace
 
@@ -108,8 +110,9 @@ void TestRollback::rollBack_data()
         << without(Everything, { "Buy|04/20/2004-1|2004-04-20" }) << QStringList { "04/20/2004-1" };
     QTest::newRow("everything of all blocks")
         << "02/01/2004"
-        << QStringList { "chkBuys", "chkReinvests", "chkSells", "chkSplits", "chkDividends", "chkAdjusts" } << true
-        << QStringList() << QStringList { "03/01/2004-1", "04/15/2004-1", "04/15/2004-2", "04/20/2004-1" };
+        << QStringList { "chkBuys", "chkReinvests", "chkSells", "chkSplits", "chkDividends", "chkAdjusts" }
+        << true << QStringList()
+        << QStringList { "03/01/2004-1", "04/15/2004-1", "04/15/2004-2", "04/20/2004-1" };
 }
 
 // Through the dialog: the kinds checked, dated after the date, in one block or all; the blocks left
@@ -142,15 +145,17 @@ void TestRollback::rollBack()
         LotsWorld::click(d, "btnOK");
     });
     if (allBlocks) {
-        w.script.expectMsgBox(QStringLiteral("Are you sure?"),
-                              QStringLiteral("You are about to Rollback transactions in all blocks in this security! "
-                                             "Are you sure you want to do this?"),
-                              vbYesNo + vbQuestion, vbYes);
+        w.script.expectMsgBox(
+            QStringLiteral("Are you sure?"),
+            QStringLiteral("You are about to Rollback transactions in all blocks in this security! "
+                           "Are you sure you want to do this?"),
+            vbYesNo + vbQuestion, vbYes);
     }
     QStringList listed;
     if (!removed.isEmpty()) {
         w.expect("dlgRemBlocks", [&](QWidget* d) {
-            listed = Forms::Property(d->findChild<QObject*>(QStringLiteral("SSdgRemBlocks")), "Rows").toStringList();
+            listed = Forms::Property(d->findChild<QObject*>(QStringLiteral("SSdgRemBlocks")), "Rows")
+                         .toStringList();
             LotsWorld::click(d, "btnClose");
         });
     }
@@ -176,10 +181,11 @@ void TestRollback::refusals()
     History w;
     w.selectBlock(QStringLiteral("04/15/2004-1"));
     w.selectFilter(4);
-    w.script.expectMsgBox(QStringLiteral("No transactions"),
-                          QStringLiteral("There are no transactions to rollback. To buy shares click on the 'Buy' "
-                                         "button."),
-                          vbOKOnly + vbInformation, vbOK);
+    w.script.expectMsgBox(
+        QStringLiteral("No transactions"),
+        QStringLiteral("There are no transactions to rollback. To buy shares click on the 'Buy' "
+                       "button."),
+        vbOKOnly + vbInformation, vbOK);
     ShowRollBack();
     w.selectFilter(0);
     w.script.expectMsgBox(QStringLiteral("Warning!"), Warning, vbOKCancel + vbExclamation, vbCancel);
@@ -190,11 +196,12 @@ void TestRollback::refusals()
         LotsWorld::click(d, "btnOK");
         QTest::keyClick(d, Qt::Key_Escape);
     });
-    w.script.expectMsgBox(QStringLiteral("No Transactions selected"),
-                          QStringLiteral("You must select the transaction types you would like to Rollback. To do "
-                                         "this, click on the box next to the type of transaction so that an X appears "
-                                         "in it."),
-                          vbOKOnly + vbInformation, vbOK);
+    w.script.expectMsgBox(
+        QStringLiteral("No Transactions selected"),
+        QStringLiteral("You must select the transaction types you would like to Rollback. To do "
+                       "this, click on the box next to the type of transaction so that an X appears "
+                       "in it."),
+        vbOKOnly + vbInformation, vbOK);
     ShowRollBack();
     QCOMPARE(History::left(), Everything);
     QCOMPARE(w.script.mismatches(), QString());

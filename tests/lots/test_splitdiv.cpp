@@ -43,11 +43,12 @@ struct Holding : LotsWorld
 
 QString modifyQuestion(const QString& t)
 {
-    return QStringLiteral("In-order for the program to modify an entire %1 it must assume that any %1 transaction in "
-                          "the security with the same date is part of the original %1 on that date.  Therefore, if you "
-                          "entered two separate %1s that were on the same date as the %1 you are modifying, it will "
-                          "consider them to be one %1. If this is the case, you will need to adjust each %1 "
-                          "transaction separately.\n\nDo you want to continue?")
+    return QStringLiteral(
+               "In-order for the program to modify an entire %1 it must assume that any %1 transaction in "
+               "the security with the same date is part of the original %1 on that date.  Therefore, if you "
+               "entered two separate %1s that were on the same date as the %1 you are modifying, it will "
+               "consider them to be one %1. If this is the case, you will need to adjust each %1 "
+               "transaction separately.\n\nDo you want to continue?")
         .arg(t);
 }
 
@@ -85,19 +86,22 @@ void TestSplitDiv::splitThroughTheDialog()
         QTest::keyClick(notes, Qt::Key_Return);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     });
-    w.script.expectMsgBox(QStringLiteral("Please Re-enter"),
-                          QStringLiteral("The first part of the Ratio is either negative or zero. Please re-enter the "
-                                         "first part of the ratio."),
-                          vbOKOnly + vbInformation, vbOK);
+    w.script.expectMsgBox(
+        QStringLiteral("Please Re-enter"),
+        QStringLiteral("The first part of the Ratio is either negative or zero. Please re-enter the "
+                       "first part of the ratio."),
+        vbOKOnly + vbInformation, vbOK);
 
     w.mainWindow()->RunCommand(QStringLiteral("mnuStockSplit"));
 
-    QCOMPARE(explanation, QStringLiteral("For a 2 to 1 Stock Split, 'Ratio of Number of New Shares:' would be 2, and "
-                                         "'To Number of Old Shares:' would be 1."));
-    QCOMPARE(Holding::splits(), (QStringList { "03/15/2004-1|2004-06-30|21|0.1|1|10|annual|50",
-                                               "03/15/2004-1|2004-07-01|11|2|1|110|2 for 1|60",
-                                               "03/15/2004-2|2004-06-30|21|0.1|1|5|annual|50",
-                                               "03/15/2004-2|2004-07-01|11|2|1|55|2 for 1|60" }));
+    QCOMPARE(explanation,
+             QStringLiteral("For a 2 to 1 Stock Split, 'Ratio of Number of New Shares:' would be 2, and "
+                            "'To Number of Old Shares:' would be 1."));
+    QCOMPARE(Holding::splits(),
+             (QStringList { "03/15/2004-1|2004-06-30|21|0.1|1|10|annual|50",
+                            "03/15/2004-1|2004-07-01|11|2|1|110|2 for 1|60",
+                            "03/15/2004-2|2004-06-30|21|0.1|1|5|annual|50",
+                            "03/15/2004-2|2004-07-01|11|2|1|55|2 for 1|60" }));
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgSplitDiv")));
     QCOMPARE(w.script.mismatches(), QString());
 }
@@ -111,13 +115,16 @@ void TestSplitDiv::modifyEntireDividend()
     DataSource& list = dcTransactions();
     list.setCurrentRow(1);
     QCOMPARE(list.Columns(1).toString(), QStringLiteral("Stock Div. (0.1 per 1)"));
-    w.script.expectMsgBox(QStringLiteral("Modify Entire Stock Dividend"), modifyQuestion(QStringLiteral("stock dividend")),
-                          vbYesNo + vbQuestion, vbYes);
+    w.script.expectMsgBox(QStringLiteral("Modify Entire Stock Dividend"),
+                          modifyQuestion(QStringLiteral("stock dividend")), vbYesNo + vbQuestion, vbYes);
     QString opened;
     w.expect("dlgSplitDiv", [&](QWidget* d) {
         auto* scope = d->findChild<QWidget*>(QStringLiteral("CSoptBlocks"));
-        opened = QStringList { d->windowTitle(), LotsWorld::text(d, "dtDate"), LotsWorld::text(d, "DblPreRatio"),
-                               LotsWorld::text(d, "DblPostRatio"), LotsWorld::text(d, "txtNotes"),
+        opened = QStringList { d->windowTitle(),
+                               LotsWorld::text(d, "dtDate"),
+                               LotsWorld::text(d, "DblPreRatio"),
+                               LotsWorld::text(d, "DblPostRatio"),
+                               LotsWorld::text(d, "txtNotes"),
                                QString::number(scope->property("Value").toInt()),
                                scope->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("fixed") }
                      .join(QLatin1Char('|'));
@@ -128,8 +135,9 @@ void TestSplitDiv::modifyEntireDividend()
     w.mainWindow()->RunCommand(QStringLiteral("mnuModEntSDiv"));
 
     QCOMPARE(opened, QStringLiteral("Modify Entire Stock Dividend|06/30/2004|0.1|1|annual|1|fixed"));
-    QCOMPARE(Holding::splits(), (QStringList { "03/15/2004-1|2004-06-30|21|0.2|1|20|annual|50",
-                                               "03/15/2004-2|2004-06-30|21|0.2|1|10|annual|50" }));
+    QCOMPARE(Holding::splits(),
+             (QStringList { "03/15/2004-1|2004-06-30|21|0.2|1|20|annual|50",
+                            "03/15/2004-2|2004-06-30|21|0.2|1|10|annual|50" }));
     QCOMPARE(LotsWorld::selectedBlock(), QStringLiteral("03/15/2004-2"));
     QCOMPARE(w.script.mismatches(), QString());
 }
@@ -158,14 +166,16 @@ void TestSplitDiv::noBlocks()
 {
     LotsWorld w;
     w.show(QStringLiteral("BETA"));
-    w.script.expectMsgBox(QStringLiteral("No Blocks"),
-                          QStringLiteral("There are no Blocks to enter a Stock Split or Stock Dividend for. To enter a "
-                                         "purchase of Shares click on the Buy button."),
-                          vbOKOnly + vbInformation, vbOK);
-    w.script.expectMsgBox(QStringLiteral("No Blocks"),
-                          QStringLiteral("There are no Blocks to enter a Stock Split for. To enter a purchase of "
-                                         "Shares click on the Buy button."),
-                          vbOKOnly + vbInformation, vbOK);
+    w.script.expectMsgBox(
+        QStringLiteral("No Blocks"),
+        QStringLiteral("There are no Blocks to enter a Stock Split or Stock Dividend for. To enter a "
+                       "purchase of Shares click on the Buy button."),
+        vbOKOnly + vbInformation, vbOK);
+    w.script.expectMsgBox(
+        QStringLiteral("No Blocks"),
+        QStringLiteral("There are no Blocks to enter a Stock Split for. To enter a purchase of "
+                       "Shares click on the Buy button."),
+        vbOKOnly + vbInformation, vbOK);
     ShowSplit(QStringLiteral("Stock Dividend"));
     ShowModEntSplitDiv(21, w.beta, June30);
     QCOMPARE(w.script.mismatches(), QString());
