@@ -1,6 +1,7 @@
 #include "lots/dlgadjustblock.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "core/errhndlr.h"
 #include "lots/dlgadjustblockform.h"
 #include "lots/entryvalues.h"
@@ -47,10 +48,7 @@ DlgAdjustBlock::DlgAdjustBlock(QWidget* parent)
     grid->addWidget(label(F::lblNotes, QStringLiteral("&Notes:"), notes), 5, 0);
     grid->addWidget(notes, 5, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = buttonRow({ ok, cancel });
     auto* layout = new QVBoxLayout(main);
     layout->addLayout(grid);
     layout->addSpacing(8);

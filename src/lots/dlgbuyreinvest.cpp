@@ -1,6 +1,7 @@
 #include "lots/dlgbuyreinvest.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "core/errhndlr.h"
 #include "lots/dlgbuyreinvestform.h"
 #include "lots/entryvalues.h"
@@ -64,11 +65,7 @@ DlgBuyReinvest::DlgBuyReinvest(QWidget* parent)
     grid->addWidget(label(F::lblNotes, QStringLiteral("&Notes:"), notes), 5, 0);
     grid->addWidget(notes, 5, 1, 1, 3);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(next);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = buttonRow({ ok, next, cancel });
     auto* layout = new QVBoxLayout(main);
     layout->addLayout(grid);
     layout->addSpacing(8);

@@ -1,6 +1,7 @@
 #include "lots/dlgremblocks.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "lots/dlgremblocksform.h"
@@ -61,10 +62,7 @@ DlgRemBlocks::DlgRemBlocks(QWidget* parent)
     QPushButton* print = button(F::btnPrint, QStringLiteral("&Print"));
     QPushButton* close = button(F::btnClose, QStringLiteral("&Close"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(print);
-    buttons->addWidget(close);
+    QHBoxLayout* buttons = buttonRow({ print, close });
     auto* layout = new QVBoxLayout(main);
     layout->addWidget(notes);
     layout->addWidget(captioned);

@@ -1,6 +1,7 @@
 #include "lots/dlgrollback.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "lots/dlgrollbackform.h"
 #include "lots/f_rollbk.h"
 
@@ -61,10 +62,7 @@ DlgRollback::DlgRollback(QWidget* parent)
     grid->addWidget(kinds, 3, 0, 1, 2);
     grid->addWidget(blocks, 3, 2, Qt::AlignTop);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = buttonRow({ ok, cancel });
     auto* layout = new QVBoxLayout(main);
     layout->addLayout(grid);
     layout->addSpacing(8);

@@ -1,6 +1,7 @@
 #include "lots/dlgsplitdiv.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "lots/dlgsplitdivform.h"
 #include "lots/entryvalues.h"
 #include "lots/f_sptdiv.h"
@@ -57,10 +58,7 @@ DlgSplitDiv::DlgSplitDiv(QWidget* parent)
     grid->addWidget(label(F::lblNotes, QStringLiteral("&Notes:"), notes), 7, 0);
     grid->addWidget(notes, 7, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = buttonRow({ ok, cancel });
     auto* layout = new QVBoxLayout(main);
     layout->addLayout(grid);
     layout->addSpacing(8);

@@ -1,7 +1,7 @@
 #include "lots/lotsdialogs.h"
 
+#include "core/modaldialog.h"
 #include "mainwin/datasource.h"
-#include "mainwin/modaldialog.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,7 @@
 #include "lots/lotswidgets.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -17,15 +18,6 @@
 #include <QStandardItemModel>
 
 namespace {
-
-bool isEnter(const QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress) {
-        return false;
-    }
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 // Moving to another window, or into a menu, is no leaving of a field.
 bool leavesWithinTheDialog(const QEvent* event)
@@ -203,25 +195,20 @@ QLabel* LotsDialog::panel(const Forms::Label& name)
 
 QPushButton* LotsDialog::button(const Forms::ControlName& name, const QString& text)
 {
-    auto* b = Forms::Named(new QPushButton(text, m_background), name);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(fontMetrics().averageCharWidth() * 12);
-    return b;
+    return dialogButton(name, text, m_background);
 }
 
 void LotsDialog::addField(QWidget* widget, std::function<void()> leaving)
 {
-    widget->installEventFilter(this);
-    for (QWidget* part : widget->findChildren<QWidget*>()) {
-        part->installEventFilter(this);
-    }
     if (leaving) {
+        widget->installEventFilter(this);
         m_leaving.insert(widget, std::move(leaving));
     }
 }
 
 void LotsDialog::finish(bool backgroundClears)
 {
+    (new EnterMovesOn(this))->watchAll();
     if (backgroundClears) {
         m_hints->set(m_background, QString(), DialogHints::MouseOnly);
     }
@@ -230,12 +217,6 @@ void LotsDialog::finish(bool backgroundClears)
 
 bool LotsDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isEnter(event) && watched->isWidgetType()) {
-        // Enter moves on as Tab does, and goes no further.
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(watched, &tab);
-        return true;
-    }
     // Going to the Cancel button is no leaving either: the user is about to throw the entries away.
     const QWidget* next = QApplication::focusWidget();
     const bool cancelling = next && next->objectName() == QLatin1String("btnCancel");

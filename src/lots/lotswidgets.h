@@ -91,9 +91,9 @@ private:
     QLabel* m_caption = nullptr;
 };
 
-// What the lots dialogs have in common: a background panel "pnlMain" holding every control, labels
-// and panels named by the form, Enter moving on to the next field, checks run when a field is left,
-// and the help bar hints.
+// What the lots dialogs have in common, over the program's dialog kit: a background panel "pnlMain"
+// holding every control, labels and panels named by the form, Enter moving on (or pressing a
+// focused button), checks run when a field is left, and the help bar hints.
 class LotsDialog : public QDialog
 {
     Q_OBJECT
@@ -110,15 +110,15 @@ protected:
     // A sunken panel showing a text the dialog was given.
     QLabel* panel(const Forms::Label& name);
     QPushButton* button(const Forms::ControlName& name, const QString& text);
-    // A field: Enter moves on from it, and leaving it runs the check.
+    // A field whose check runs when it is left.
     template <class T> T* field(T* widget, const Forms::ControlName& name, std::function<void()> leaving = {})
     {
         Forms::Named(widget, name);
         addField(widget, std::move(leaving));
         return widget;
     }
-    // Hints on mouse-over for the controls without their own; the background's clears the help bar
-    // when the dialog has one.
+    // Once the controls are made: Enter for every field and button, hints on mouse-over for the
+    // controls without their own; the background's clears the help bar when the dialog has one.
     void finish(bool backgroundClears = true);
 
     bool eventFilter(QObject* watched, QEvent* event) override;

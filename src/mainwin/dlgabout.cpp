@@ -1,7 +1,7 @@
 #include "mainwin/dlgabout.h"
 
 #include "core/datafiles/db_cent.h"
-#include "core/mainwindow.h"
+#include "core/dialoghints.h"
 #include "mainwin/dlgaboutform.h"
 #include "platform/ui/app.h"
 #include "platform/ui/interaction.h"
@@ -171,21 +171,21 @@ DlgAbout::DlgAbout(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     for (QLabel* logo : m_logos) {
-        setHint(logo, [this] { return QStringLiteral("Quillon. ") + m_copyRight->text(); });
+        logo->installEventFilter(this);
     }
-    setHint(btnClose, [] { return QStringLiteral("Click here to close the About box"); });
-    setHint(lblProgrammer, [] { return creditHint; });
+    auto* hints = new DialogHints(this);
+    for (QLabel* logo : m_logos) {
+        hints->set(
+            logo,
+            [this]() -> std::optional<QString> { return QStringLiteral("Quillon. ") + m_copyRight->text(); },
+            DialogHints::MouseOnly);
+    }
+    hints->set(btnClose, QStringLiteral("Click here to close the About box"), DialogHints::MouseOnly);
+    hints->set(lblProgrammer, creditHint, DialogHints::MouseOnly);
     for (QWidget* neutral : std::initializer_list<QWidget*> { lblVersion, m_copyRight, pnlAbout, pnlAbout2,
                                                               pnlAbout3, pnlWLQ }) {
-        setHint(neutral, [] { return QString(); });
+        hints->set(neutral, QString(), DialogHints::MouseOnly);
     }
-}
-
-void DlgAbout::setHint(QWidget* control, std::function<QString()> hint)
-{
-    control->setMouseTracking(true);
-    control->installEventFilter(this);
-    m_hints.insert(control, std::move(hint));
 }
 
 bool DlgAbout::eventFilter(QObject* watched, QEvent* event)
@@ -198,17 +198,6 @@ bool DlgAbout::eventFilter(QObject* watched, QEvent* event)
     if (logo && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->modifiers() == Qt::ShiftModifier) {
         m_timer->start();
-    }
-    if (event->type() == QEvent::MouseMove && m_hints.contains(watched)) {
-        // Only the innermost control with a hint writes it, not the panels a move passes up to.
-        auto* w = static_cast<QWidget*>(watched);
-        QWidget* owner = w->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        while (owner && owner != w && !m_hints.contains(owner)) {
-            owner = owner->parentWidget();
-        }
-        if ((!owner || owner == w) && isMainWindowLoaded()) {
-            frmMain().SetHelpBar(m_hints.value(watched)());
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "mainwin/dlgaddmodsec.h"
 
-#include "core/mainwindow.h"
+#include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "mainwin/dlgaddmodsecform.h"
 #include "mainwin/f_amsec.h"
 
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
@@ -46,7 +46,6 @@ DlgAddModSec::DlgAddModSec(QWidget* parent)
 
     namespace F = dlgAddModSecForm;
     auto* panel = Forms::Named(new QFrame(this), F::pnlAddModSec);
-    m_background = panel;
 
     m_symbol = edit(F::txtSymbol, panel);
     m_name = edit(F::txtSecName, panel);
@@ -62,15 +61,11 @@ DlgAddModSec::DlgAddModSec(QWidget* parent)
     portfolio->setTextFormat(Qt::PlainText);
     portfolio->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     portfolio->setMargin(2);
-    m_portfolio = portfolio;
 
-    m_ok = Forms::Named(new QPushButton(QStringLiteral("OK"), panel), F::btnOK);
-    m_cancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), panel), F::btnCancel);
-    m_find = Forms::Named(new QPushButton(QStringLiteral("Find"), panel), F::btnFind);
-    for (QPushButton* b : { m_ok, m_cancel, m_find }) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(chars * 12);
-    }
+    const OkCancelRow buttons(panel, F::btnOK, F::btnCancel);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_find = dialogButton(F::btnFind, QStringLiteral("Find"), panel);
 
     auto* fields = new QGridLayout;
     fields->addWidget(label(F::lblSymbol, QStringLiteral("Symbol:"), panel, m_symbol), 0, 0);
@@ -86,16 +81,11 @@ DlgAddModSec::DlgAddModSec(QWidget* parent)
     fields->addWidget(portfolio, 4, 1, 1, 3);
     fields->setColumnStretch(3, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-
     auto* inside = new QVBoxLayout(panel);
     inside->addLayout(fields);
     inside->addSpacing(8);
     inside->addStretch(1);
-    inside->addLayout(buttons);
+    inside->addLayout(buttons.layout);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
@@ -108,79 +98,51 @@ DlgAddModSec::DlgAddModSec(QWidget* parent)
     setTabOrder(m_ok, m_cancel);
     setTabOrder(m_cancel, m_find);
 
-    for (QWidget* w : std::initializer_list<QWidget*> { panel, m_symbol, m_name, m_cusip, m_line, m_ok,
-                                                        m_cancel, m_find, portfolio }) {
-        w->setMouseTracking(true);
+    connect(m_ok, &QPushButton::clicked, this, [] { AddModSec_Ok(); });
+    connect(m_find, &QPushButton::clicked, this, [] { AddModSec_Find(); });
+
+    for (QWidget* w : { m_symbol, m_name }) {
         w->installEventFilter(this);
     }
+    (new EnterMovesOn(this))->watchAll();
 
-    connect(m_ok, &QPushButton::clicked, this, [] { AddModSec_Ok(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_find, &QPushButton::clicked, this, [] { AddModSec_Find(); });
-}
-
-std::optional<QString> DlgAddModSec::hintOf(QObject* control, bool onFocus) const
-{
-    const QString mode = windowTitle();
-    const bool adding = mode == QLatin1String(ADD_SEC) || mode == QLatin1String(ADD_SEC_SSF);
-    const bool modifying = mode == QLatin1String(MOD_SEC_SSF);
-    const bool reentering = mode == QLatin1String(REENTER_SEC_SSF);
-    if (control == m_ok) {
-        if (adding) {
-            return QStringLiteral("Click here to add this Security");
-        }
-        if (modifying) {
-            return QStringLiteral("Click here to save these modifications to the Security");
-        }
-    } else if (control == m_cancel) {
-        if (adding) {
-            return QStringLiteral("Click here to cancel adding this Security");
-        }
-        if (modifying) {
-            return QStringLiteral("Click here to cancel these modifications to the Security");
-        }
-    } else if (control == m_find) {
-        return QStringLiteral("Click here to find a Security in the Security Symbols File");
-    } else if (control == m_symbol) {
-        if (adding) {
-            return QStringLiteral("Enter the Symbol for the Security you wish to Add");
-        }
-        if (modifying || (reentering && onFocus)) {
-            return QStringLiteral("The Symbol can not be modified.");
-        }
-    } else if (control == m_name) {
-        return QStringLiteral("Enter the name of the Security");
-    } else if (control == m_cusip) {
-        return QStringLiteral("Enter the CUSIP number for this Security");
-    } else if (control == m_line) {
-        return QStringLiteral("Enter any additional information about this Security");
-    } else if (control == m_portfolio && !onFocus) {
-        return QStringLiteral("This is the Portfolio you are currently working on");
-    } else if (control == m_background && !onFocus) {
-        return QString();
-    }
-    return std::nullopt;
+    // The hints come before the symbol's warning that getting the focus may bring.
+    const QString adding = QStringLiteral("Enter the Symbol for the Security you wish to Add");
+    const QString fixed = QStringLiteral("The Symbol can not be modified.");
+    const auto byMode = [this](const QString& whenAdding, const QString& whenModifying) {
+        return DialogHints::byCaption(this,
+                                      { { QLatin1String(ADD_SEC), whenAdding },
+                                        { QLatin1String(ADD_SEC_SSF), whenAdding },
+                                        { QLatin1String(MOD_SEC_SSF), whenModifying } });
+    };
+    auto* hints = new DialogHints(this);
+    hints->set(m_ok,
+               byMode(QStringLiteral("Click here to add this Security"),
+                      QStringLiteral("Click here to save these modifications to the Security")));
+    hints->set(m_cancel,
+               byMode(QStringLiteral("Click here to cancel adding this Security"),
+                      QStringLiteral("Click here to cancel these modifications to the Security")));
+    hints->set(m_find, QStringLiteral("Click here to find a Security in the Security Symbols File"));
+    hints->set(m_symbol,
+               DialogHints::byCaption(this,
+                                      { { QLatin1String(ADD_SEC), adding },
+                                        { QLatin1String(ADD_SEC_SSF), adding },
+                                        { QLatin1String(MOD_SEC_SSF), fixed },
+                                        { QLatin1String(REENTER_SEC_SSF), fixed } }),
+               DialogHints::FocusOnly);
+    hints->set(m_symbol, byMode(adding, fixed), DialogHints::MouseOnly);
+    hints->set(m_name, QStringLiteral("Enter the name of the Security"));
+    hints->set(m_cusip, QStringLiteral("Enter the CUSIP number for this Security"));
+    hints->set(m_line, QStringLiteral("Enter any additional information about this Security"));
+    hints->set(portfolio, QStringLiteral("This is the Portfolio you are currently working on"),
+               DialogHints::MouseOnly);
+    hints->set(panel, QString(), DialogHints::MouseOnly);
 }
 
 bool DlgAddModSec::eventFilter(QObject* watched, QEvent* event)
 {
-    auto writeHint = [this, watched](bool onFocus) {
-        const std::optional<QString> hint = hintOf(watched, onFocus);
-        if (hint && isMainWindowLoaded()) {
-            frmMain().SetHelpBar(*hint);
-        }
-    };
-    auto* edit = qobject_cast<QLineEdit*>(watched);
     switch (event->type()) {
-    case QEvent::MouseMove:
-        // A move a child passed up has had its own hint written.
-        if (!static_cast<QWidget*>(watched)->childAt(
-                static_cast<QMouseEvent*>(event)->position().toPoint())) {
-            writeHint(false);
-        }
-        break;
     case QEvent::FocusIn:
-        writeHint(true);
         if (watched == m_symbol && withinTheDialog(event)) {
             AddModSec_SymbolWarn();
         }
@@ -195,18 +157,13 @@ bool DlgAddModSec::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::KeyPress:
-        if (edit) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                focusNextChild();
-                return true;
-            }
+        if (watched == m_symbol && !m_symbol->isReadOnly()) {
             // Typed letters go into the symbol in upper case; pasted text keeps its case.
+            auto* key = static_cast<QKeyEvent*>(event);
             const QString typed = key->text();
-            if (edit == m_symbol && !edit->isReadOnly() && !typed.isEmpty() && typed.at(0).isPrint()
-                && typed != typed.toUpper()
+            if (!typed.isEmpty() && typed.at(0).isPrint() && typed != typed.toUpper()
                 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                edit->insert(typed.toUpper());
+                m_symbol->insert(typed.toUpper());
                 return true;
             }
         }

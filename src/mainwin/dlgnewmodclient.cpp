@@ -2,6 +2,7 @@
 
 #include "core/aux1.h"
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "core/dlgnewmodclientform.h"
 #include "core/shell/lq1.h"
 #include "mainwin/f_client.h"
@@ -11,7 +12,6 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,20 +142,13 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
     fields->addWidget(labelFor(QStringLiteral("&Year End Date:"), m_yearEnd, pnlClientInfo), 5, 0);
     fields->addWidget(m_yearEnd, 5, 1, Qt::AlignLeft);
 
-    m_ok = Forms::Named(new QPushButton(QStringLiteral("OK"), this), F::btnOK);
-    m_cancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), this), F::btnCancel);
-    // Enter never presses OK from a field: no button is the default.
-    for (QPushButton* b : { m_ok, m_cancel }) {
-        b->setAutoDefault(false);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const OkCancelRow buttons(this, F::btnOK, F::btnCancel);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlClientInfo);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(m_name, m_calcSortName);
@@ -168,7 +161,6 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
 
     connect(m_calcSortName, &QPushButton::clicked, this, [this] { btnCalcSortName_Click(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { btnOK_Click(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_hints = new DialogHints(this);
     m_hints->set(m_name, QStringLiteral("Enter the Taxpayer's Name, for example: John H. Doe"));
@@ -178,31 +170,24 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
     m_hints->set(m_code, QStringLiteral("Enter the Taxpayer's unique reference code, for example DOE01."));
     m_hints->set(m_optLine, QStringLiteral("Enter any additional information about the Taxpayer"));
     m_hints->set(m_yearEnd, QStringLiteral("Enter the Year End Date that this Taxpayer uses."));
-    const auto byMode = [this](const QString& whenNew, const QString& whenModify) {
-        return [this, whenNew, whenModify]() -> std::optional<QString> {
-            if (windowTitle() == NewMode) {
-                return whenNew;
-            }
-            if (windowTitle() == ModifyMode) {
-                return whenModify;
-            }
-            return std::nullopt;
-        };
-    };
     m_hints->set(m_ok,
-                 byMode(QStringLiteral("Click here to create a file for this Taxpayer"),
-                        QStringLiteral("Click here to modify the file for this Taxpayer")));
-    m_hints->set(m_cancel,
-                 byMode(QStringLiteral("Click here to cancel the creation of this Taxpayer"),
-                        QStringLiteral("Click here to cancel modifications to this Taxpayer")),
-                 DialogHints::FocusOnly);
+                 DialogHints::byCaption(
+                     this,
+                     { { NewMode, QStringLiteral("Click here to create a file for this Taxpayer") },
+                       { ModifyMode, QStringLiteral("Click here to modify the file for this Taxpayer") } }));
+    m_hints->set(
+        m_cancel,
+        DialogHints::byCaption(
+            this,
+            { { NewMode, QStringLiteral("Click here to cancel the creation of this Taxpayer") },
+              { ModifyMode, QStringLiteral("Click here to cancel modifications to this Taxpayer") } }),
+        DialogHints::FocusOnly);
     m_hints->set(pnlClientInfo, QString(), DialogHints::MouseOnly);
     m_hints->install();
 
-    for (QWidget* w : std::initializer_list<QWidget*> { m_name, m_sortName, m_code, m_optLine, m_yearEnd,
-                                                        m_calcSortName }) {
-        w->installEventFilter(this);
-    }
+    (new EnterMovesOn(this))->watchAll();
+    m_calcSortName->installEventFilter(this);
+    m_sortName->installEventFilter(this);
 }
 
 void DlgNewModClient::done(int result)
@@ -213,13 +198,6 @@ void DlgNewModClient::done(int result)
 
 bool DlgNewModClient::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched != m_calcSortName) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
     if (event->type() == QEvent::FocusOut && (watched == m_calcSortName || watched == m_sortName)) {
         // Only a move within the dialog counts, not a message box or another window taking over.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

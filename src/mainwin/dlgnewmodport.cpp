@@ -1,6 +1,7 @@
 #include "mainwin/dlgnewmodport.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "core/shell/lq1.h"
 #include "mainwin/dlgnewmodportform.h"
 #include "mainwin/f_nmport.h"
@@ -10,7 +11,6 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,19 +78,13 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
     fields->addWidget(lineLabel, 2, 0);
     fields->addWidget(m_line, 2, 1);
 
-    auto* btnOK = Forms::Named(new QPushButton(QStringLiteral("OK"), this), F::btnOK);
-    auto* btnCancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), this), F::btnCancel);
-    for (QPushButton* b : { btnOK, btnCancel }) {
-        b->setAutoDefault(false);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const OkCancelRow buttons(this, F::btnOK, F::btnCancel);
+    QPushButton* btnOK = buttons.ok;
+    QPushButton* btnCancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlMain);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(m_name, m_line);
@@ -98,18 +92,9 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
     setTabOrder(btnOK, btnCancel);
 
     connect(btnOK, &QPushButton::clicked, this, [] { NewModPort_OK(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const auto byMode = [this](const QString& whenNew, const QString& whenModify) {
-        return [this, whenNew, whenModify]() -> std::optional<QString> {
-            if (windowTitle() == NewMode) {
-                return whenNew;
-            }
-            if (windowTitle() == ModifyMode) {
-                return whenModify;
-            }
-            return std::nullopt;
-        };
+        return DialogHints::byCaption(this, { { NewMode, whenNew }, { ModifyMode, whenModify } });
     };
     auto* hints = new DialogHints(this);
     hints->set(m_name, QStringLiteral("Enter a name to identify this Portfolio by"));
@@ -127,8 +112,8 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
     hints->set(pnlMain, QString(), DialogHints::MouseOnly);
     hints->install();
 
+    (new EnterMovesOn(this))->watchAll();
     m_name->installEventFilter(this);
-    m_line->installEventFilter(this);
 }
 
 void DlgNewModPort::done(int result)
@@ -139,13 +124,6 @@ void DlgNewModPort::done(int result)
 
 bool DlgNewModPort::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
     if (event->type() == QEvent::FocusOut && watched == m_name) {
         // Only a move within the dialog counts, not a message box or another window taking over.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -1,6 +1,7 @@
 #include "mainwin/dlgopenclient.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
 #include "mainwin/dlgopenclientform.h"
@@ -44,19 +45,12 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
     auto* panelLayout = new QVBoxLayout(pnlOpenClient);
     panelLayout->addWidget(m_grid->captioned(QStringLiteral("Taxpayers")));
 
-    auto* btnOpen = Forms::Named(new QPushButton(QStringLiteral("Open"), this), F::btnOpen);
-    auto* btnCancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), this), F::btnCancel);
-    for (QPushButton* b : { btnOpen, btnCancel }) {
-        b->setAutoDefault(false);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOpen);
-    buttons->addWidget(btnCancel);
+    QPushButton* btnOpen = dialogButton(F::btnOpen, QStringLiteral("Open"), this);
+    QPushButton* btnCancel = dialogButton(F::btnCancel, QStringLiteral("Cancel"), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlOpenClient, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({ btnOpen, btnCancel }));
 
     setTabOrder(m_grid, btnOpen);
     setTabOrder(btnOpen, btnCancel);
@@ -65,6 +59,7 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
     connect(m_grid, &DataGrid::doubleClickedRow, this, [this] { openAction(); });
     connect(btnOpen, &QPushButton::clicked, this, [this] { openAction(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    (new EnterMovesOn(this))->watchAll();
 
     auto* hints = new DialogHints(this);
     hints->set(m_grid, QStringLiteral("Click on the Taxpayer File you wish to open, then click on Open"));

@@ -1,6 +1,7 @@
 #include "mainwin/dlgopendelport.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
 #include "mainwin/dlgopendelportform.h"
@@ -42,20 +43,14 @@ DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
     m_grid->setMinimumSize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 12);
     QWidget* captionedGrid = m_grid->captioned(QStringLiteral("Portfolios"));
 
-    auto* btnOpen = Forms::Named(new QPushButton(QStringLiteral("Open"), pnlMain), F::btnOpen);
-    auto* btnDelete = Forms::Named(new QPushButton(QStringLiteral("Delete"), pnlMain), F::btnDelete);
-    auto* btnClose = Forms::Named(new QPushButton(QStringLiteral("Cancel"), pnlMain), F::btnClose);
-    // Whichever of Open and Delete the mode shows stands in the same place, left of Cancel.
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : { btnOpen, btnDelete, btnClose }) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    QPushButton* btnOpen = dialogButton(F::btnOpen, QStringLiteral("Open"), pnlMain);
+    QPushButton* btnDelete = dialogButton(F::btnDelete, QStringLiteral("Delete"), pnlMain);
+    QPushButton* btnClose = dialogButton(F::btnClose, QStringLiteral("Cancel"), pnlMain);
 
     auto* panelLayout = new QVBoxLayout(pnlMain);
     panelLayout->addWidget(captionedGrid, 1);
-    panelLayout->addLayout(buttons);
+    // Whichever of Open and Delete the mode shows stands in the same place, left of Cancel.
+    panelLayout->addLayout(buttonRow({ btnOpen, btnDelete, btnClose }));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlMain);
@@ -76,17 +71,10 @@ DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
     connect(btnOpen, &QPushButton::clicked, this, [] { OpenDelPort_Open(); });
     connect(btnDelete, &QPushButton::clicked, this, [] { OpenDelPort_Delete(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    (new EnterMovesOn(this))->watchAll();
 
     const auto byMode = [this](const QString& whenOpen, const QString& whenDelete) {
-        return [this, whenOpen, whenDelete]() -> std::optional<QString> {
-            if (windowTitle() == OpenMode) {
-                return whenOpen;
-            }
-            if (windowTitle() == DeleteMode) {
-                return whenDelete;
-            }
-            return std::nullopt;
-        };
+        return DialogHints::byCaption(this, { { OpenMode, whenOpen }, { DeleteMode, whenDelete } });
     };
     auto* hints = new DialogHints(this);
     hints->set(

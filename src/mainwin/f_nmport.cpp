@@ -2,9 +2,9 @@
 
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
+#include "core/modaldialog.h"
 #include "mainwin/db_port.h"
 #include "mainwin/dlgnewmodportform.h"
-#include "mainwin/modaldialog.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"

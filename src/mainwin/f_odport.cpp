@@ -2,11 +2,11 @@
 
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
+#include "core/modaldialog.h"
 #include "core/shell/state.h"
 #include "mainwin/datasource.h"
 #include "mainwin/db_port.h"
 #include "mainwin/dlgopendelportform.h"
-#include "mainwin/modaldialog.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"

@@ -1,5 +1,10 @@
 #include "lotsworld.h"
 
+#include "lots/f_sptdiv.h"
+#include "lots/remblocks.h"
+#include "sales/f_selspc.h"
+#include "support/holdings.h"
+
 #include "core/shell/lq1.h"
 #include "lots/lotsforms.h"
 #include "mainwin/datasource.h"
@@ -10,6 +15,63 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+
+namespace {
+
+template <class T> void keepIn(std::vector<std::function<void()>>& restore, T& global, T starting = T())
+{
+    auto saved = std::make_shared<T>(std::exchange(global, std::move(starting)));
+    restore.push_back([&global, saved] { global = std::move(*saved); });
+}
+
+} // namespace
+
+LotsGlobals::LotsGlobals()
+{
+    keepIn(m_restore, gaSharesLeft);
+    keepIn(m_restore, gbSharesLeftEmpty, true);
+    keepIn(m_restore, gaSharesSold);
+    keepIn(m_restore, gbSharesSoldEmpty, true);
+    keepIn(m_restore, gsRemovedBlocks);
+    keepIn(m_restore, glModSplitSecID);
+    keepIn(m_restore, gdtModSplitDate);
+}
+
+LotsGlobals::~LotsGlobals()
+{
+    for (auto it = m_restore.rbegin(); it != m_restore.rend(); ++it) {
+        (*it)();
+    }
+}
+
+std::int32_t LotsWorld::addBlock(std::int32_t secID, const QDate& date, int number)
+{
+    return Holdings::addBlock(gdbClient, secID, date, number);
+}
+
+void LotsWorld::addBuy(std::int32_t blockNo, const QDate& date, int type, double cost, double shares,
+                       double fee, const QString& notes)
+{
+    Holdings::addBuy(gdbClient, blockNo, date, type, cost, shares, fee, notes);
+}
+
+void LotsWorld::addSell(std::int32_t blockNo, const QDate& date, double price, double shares, double fee,
+                        const QString& notes)
+{
+    Holdings::addSell(gdbClient, blockNo, date, price, shares, fee, notes);
+}
+
+void LotsWorld::addSplit(std::int32_t blockNo, const QDate& date, int type, double pre, double post,
+                         double shares, const QString& notes)
+{
+    Holdings::addSplit(gdbClient, blockNo, date, type, pre, post, shares, notes);
+}
+
+void LotsWorld::addAdjust(std::int32_t blockNo, const QDate& date, double cost, double shares,
+                          const QString& notes)
+{
+    Holdings::addAdjust(gdbClient, blockNo, date, cost, shares, notes);
+}
 
 LotsWorld::LotsWorld()
 {
@@ -124,7 +186,7 @@ void LotsWorld::expect(const char* dialog, Driver driver)
 {
     script.expectModal(QLatin1String(dialog), [driver](QObject* shown) {
         auto* w = static_cast<QWidget*>(shown);
-        if (!activate(w)) {
+        if (!Gui::activate(w)) {
             qWarning("the dialog does not become active");
         }
         driver(w);
@@ -134,7 +196,7 @@ void LotsWorld::expect(const char* dialog, Driver driver)
 
 void LotsWorld::type(QWidget* dialog, const char* box, const QString& text)
 {
-    auto* edit = control<QLineEdit>(dialog, box);
+    auto* edit = Gui::control<QLineEdit>(dialog, QLatin1String(box));
     edit->setFocus(Qt::TabFocusReason);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
@@ -145,10 +207,10 @@ void LotsWorld::type(QWidget* dialog, const char* box, const QString& text)
 
 void LotsWorld::click(QWidget* dialog, const char* button)
 {
-    QTest::mouseClick(control<QAbstractButton>(dialog, button), Qt::LeftButton);
+    Gui::click(dialog, QLatin1String(button));
 }
 
 QString LotsWorld::text(QWidget* dialog, const char* box)
 {
-    return control<QLineEdit>(dialog, box)->displayText();
+    return Gui::control<QLineEdit>(dialog, QLatin1String(box))->displayText();
 }

@@ -1,7 +1,7 @@
 #include "core/maintenance/dlgcompressrepair.h"
 
 #include "core/dialoghints.h"
-
+#include "core/dialogkit.h"
 #include "core/maintenance/comp_rep.h"
 #include "core/maintenance/dlgcompressrepairform.h"
 #include "core/maintenance/maintenancewidgets.h"
@@ -18,15 +18,6 @@ namespace {
 
 const QString CompressCaption = QStringLiteral("Compress Files");
 const QString RepairCaption = QStringLiteral("Repair Files");
-
-bool isEnter(QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress) {
-        return false;
-    }
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 } // namespace
 
@@ -158,9 +149,9 @@ DlgCompressRepair::DlgCompressRepair(QWidget* parent)
     box->addWidget(options);
     box->addLayout(listRow);
 
-    auto* btnCompress = Forms::Named(new QPushButton(QStringLiteral("Compress"), pnlMain), F::btnCompress);
-    auto* btnRepair = Forms::Named(new QPushButton(QStringLiteral("Repair"), pnlMain), F::btnRepair);
-    auto* btnCancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), pnlMain), F::btnCancel);
+    QPushButton* btnCompress = dialogButton(F::btnCompress, QStringLiteral("Compress"), pnlMain);
+    QPushButton* btnRepair = dialogButton(F::btnRepair, QStringLiteral("Repair"), pnlMain);
+    QPushButton* btnCancel = dialogButton(F::btnCancel, QStringLiteral("Cancel"), pnlMain);
 
     // Compress and Repair share one place; only the button of the mode is shown.
     auto* buttons = new QVBoxLayout;
@@ -191,37 +182,31 @@ DlgCompressRepair::DlgCompressRepair(QWidget* parent)
     setTabOrder(btnCompress, btnRepair);
     setTabOrder(btnRepair, btnCancel);
 
-    chkSecFile->installEventFilter(this);
-    for (QRadioButton* b : options->buttons()) {
-        b->installEventFilter(this);
-    }
-    list->installEventFilter(this);
-
     connect(list, qOverload<int>(&QComboBox::activated), options, [options] { options->setValue(2); });
     connect(btnCompress, &QPushButton::clicked, this, [] { Button_Compress(); });
     connect(btnRepair, &QPushButton::clicked, this, [] { Button_Repair(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    (new EnterMovesOn(this))->watchAll();
 
-    m_hints->set(btnCompress, [this] {
-        return byMode(QStringLiteral("Click here to Compress the files you have selected."), QString());
-    });
-    m_hints->set(btnRepair, [this] {
-        return byMode(QString(), QStringLiteral("Click here to Repair the files you have selected."));
-    });
-    m_hints->set(btnCancel, [this] {
-        return byMode(QStringLiteral("Click here to cancel Compressing any files"),
-                      QStringLiteral("Click here to cancel Repairing any files"));
-    });
-    m_hints->set(chkSecFile, [this] {
-        return byMode(QStringLiteral("Click here if you want to Compress the Security Symbols File"),
-                      QStringLiteral("Click here if you want to Repair the Security Symbols File"));
-    });
-    const DialogHints::Text optionsHint = [this] {
-        return byMode(QStringLiteral("Select which Taxpayer files you want Compressed by clicking on the "
-                                     "appropriate button"),
-                      QStringLiteral("Select which Taxpayer files you want Repaired by clicking on the "
-                                     "appropriate button"));
+    // The hints of the two modes.
+    const auto byMode = [this](const QString& compress, const QString& repair) {
+        return DialogHints::byCaption(this, { { CompressCaption, compress }, { RepairCaption, repair } });
     };
+    m_hints->set(btnCompress,
+                 byMode(QStringLiteral("Click here to Compress the files you have selected."), QString()));
+    m_hints->set(btnRepair,
+                 byMode(QString(), QStringLiteral("Click here to Repair the files you have selected.")));
+    m_hints->set(btnCancel,
+                 byMode(QStringLiteral("Click here to cancel Compressing any files"),
+                        QStringLiteral("Click here to cancel Repairing any files")));
+    m_hints->set(chkSecFile,
+                 byMode(QStringLiteral("Click here if you want to Compress the Security Symbols File"),
+                        QStringLiteral("Click here if you want to Repair the Security Symbols File")));
+    const DialogHints::Text optionsHint
+        = byMode(QStringLiteral("Select which Taxpayer files you want Compressed by clicking on the "
+                                "appropriate button"),
+                 QStringLiteral("Select which Taxpayer files you want Repaired by clicking on the "
+                                "appropriate button"));
     m_hints->set(picOptbox, optionsHint);
     m_hints->set(options, optionsHint);
     for (QRadioButton* b : options->buttons()) {
@@ -231,18 +216,6 @@ DlgCompressRepair::DlgCompressRepair(QWidget* parent)
         pnlMain, [] { return std::optional<QString>(QString()); }, DialogHints::MouseOnly);
 }
 
-std::optional<QString> DlgCompressRepair::byMode(const QString& compress, const QString& repair) const
-{
-    const QString caption = windowTitle();
-    if (caption == CompressCaption) {
-        return compress;
-    }
-    if (caption == RepairCaption) {
-        return repair;
-    }
-    return std::nullopt;
-}
-
 // The help topic follows the caption, set each time the dialog comes up.
 bool DlgCompressRepair::event(QEvent* event)
 {
@@ -250,14 +223,4 @@ bool DlgCompressRepair::event(QEvent* event)
         setProperty("helpContextID", windowTitle() == CompressCaption ? 235 : 239);
     }
     return QDialog::event(event);
-}
-
-// Enter in the choices moves on to the next control instead of pressing a button.
-bool DlgCompressRepair::eventFilter(QObject* watched, QEvent* event)
-{
-    if (isEnter(event)) {
-        focusNextChild();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -1,7 +1,7 @@
 #include "core/maintenance/dlgcr_report.h"
 
 #include "core/dialoghints.h"
-
+#include "core/dialogkit.h"
 #include "core/maintenance/comp_rep.h"
 #include "core/maintenance/dlgcr_reportform.h"
 #include "core/maintenance/maintenancewidgets.h"
@@ -66,8 +66,8 @@ DlgCR_Report::DlgCR_Report(QWidget* parent)
     notesArea->setFocusPolicy(Qt::NoFocus);
     notesArea->setMinimumHeight(notes->fontMetrics().lineSpacing() * 6);
 
-    m_close = Forms::Named(new QPushButton(QStringLiteral("Close"), pnlMain), btnClose);
-    m_close->setDefault(true);
+    m_close = dialogButton(btnClose, QStringLiteral("Close"), pnlMain);
+    m_close->setDefault(true); // Enter closes the dialog once the run is over
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(m_close);
@@ -92,30 +92,22 @@ DlgCR_Report::DlgCR_Report(QWidget* parent)
     });
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_hints->set(m_close, [this] {
-        return byMode(QStringLiteral("Click here to close this form"),
-                      QStringLiteral("Click here to close this form"));
-    });
-    m_hints->set(
-        notes,
-        [this] {
-            return byMode(QStringLiteral("Displays any errors or warnings that occurred during Compression"),
-                          QStringLiteral("Displays any errors or warnings that occurred during Repairs"));
-        },
-        DialogHints::MouseOnly);
+    (new EnterMovesOn(this))->watchAll();
+
+    const auto byMode = [this](const QString& compress, const QString& repair) {
+        return DialogHints::byCaption(this,
+                                      { { QStringLiteral("Compressing Files..."), compress },
+                                        { QStringLiteral("Repairing Files..."), repair } });
+    };
+    m_hints->set(m_close,
+                 byMode(QStringLiteral("Click here to close this form"),
+                        QStringLiteral("Click here to close this form")));
+    m_hints->set(notes,
+                 byMode(QStringLiteral("Displays any errors or warnings that occurred during Compression"),
+                        QStringLiteral("Displays any errors or warnings that occurred during Repairs")),
+                 DialogHints::MouseOnly);
     m_hints->set(
         pnlMain, [] { return std::optional<QString>(QString()); }, DialogHints::MouseOnly);
-}
-
-std::optional<QString> DlgCR_Report::byMode(const QString& compress, const QString& repair) const
-{
-    if (windowTitle() == QLatin1String("Compressing Files...")) {
-        return compress;
-    }
-    if (windowTitle() == QLatin1String("Repairing Files...")) {
-        return repair;
-    }
-    return std::nullopt;
 }
 
 // The run starts a second after the dialog first shows, and runs once.

@@ -1,7 +1,7 @@
 #include "core/maintenance/dlgdelbackups.h"
 
 #include "core/dialoghints.h"
-
+#include "core/dialogkit.h"
 #include "core/maintenance/delbckup.h"
 #include "core/maintenance/dlgdelbackupsform.h"
 #include "core/maintenance/maintenancewidgets.h"
@@ -15,7 +15,9 @@ namespace {
 QPushButton* pictureButton(const Forms::Plain& name, const QString& text, QStyle::StandardPixmap picture,
                            QWidget* parent)
 {
-    return Forms::Named(new QPushButton(parent->style()->standardIcon(picture), text, parent), name);
+    QPushButton* button = dialogButton(name, text, parent);
+    button->setIcon(parent->style()->standardIcon(picture));
+    return button;
 }
 
 } // namespace
@@ -74,6 +76,7 @@ DlgDelBackups::DlgDelBackups(QWidget* parent)
     connect(btnDelete, &QPushButton::clicked, this, [] { DelBackups_Delete(); });
     connect(btnNotes, &QPushButton::clicked, this, [] { DelBackups_Notes(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    (new EnterMovesOn(this))->watchAll();
 
     m_hints->set(btnDelete, [] { return QStringLiteral("Click here to delete all backup files"); });
     m_hints->set(btnNotes, [] {

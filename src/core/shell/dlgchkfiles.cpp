@@ -1,5 +1,6 @@
 #include "core/shell/dlgchkfiles.h"
 
+#include "core/dialogkit.h"
 #include "core/shell/dlgchkfilesform.h"
 #include "core/shell/lq1.h"
 #include "platform/ui/forms.h"
@@ -30,7 +31,7 @@ DlgChkFiles::DlgChkFiles(QWidget* parent)
     int choice = 100;
     QPushButton* ignore = nullptr;
     for (const auto& [name, caption] : choices) {
-        auto* button = Forms::Named(new QPushButton(QString::fromLatin1(caption), this), name);
+        QPushButton* button = dialogButton(name, QString::fromLatin1(caption), this);
         connect(button, &QPushButton::clicked, this, [this, choice] { answer(choice); });
         buttons->addWidget(button);
         ignore = button;
@@ -44,6 +45,7 @@ DlgChkFiles::DlgChkFiles(QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    (new EnterMovesOn(this))->watchAll();
     // The answer that changes nothing is the one an early Enter gives.
     ignore->setFocus();
 }

@@ -1,12 +1,12 @@
 #include "core/shell/dlgfileloc.h"
 
+#include "core/dialogkit.h"
 #include "core/shell/dlgfilelocform.h"
 #include "core/shell/f_fileloc.h"
 
 #include <QBoxLayout>
-#include <QDialogButtonBox>
+#include <QEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,9 +32,7 @@ FolderFrame makeFolderFrame(QWidget* parent, const Forms::Label& frameName, cons
     f.explanation->setWordWrap(true);
     f.edit = Forms::Named(new QLineEdit(f.frame), editName);
     f.edit->setMinimumWidth(f.edit->fontMetrics().averageCharWidth() * 48);
-    f.locate = Forms::Named(new QPushButton(buttonText, f.frame), buttonName);
-    // A focused Locate takes Enter itself; OK is the default only elsewhere.
-    f.locate->setAutoDefault(true);
+    f.locate = dialogButton(buttonName, buttonText, f.frame);
 
     auto* row = new QHBoxLayout;
     row->addWidget(f.edit, 1);
@@ -60,17 +58,14 @@ DlgFileLoc::DlgFileLoc(QWidget* parent)
         = makeFolderFrame(this, fraClient, QStringLiteral("&Taxpayer Files Path Or Folder"), lblClient,
                           txtClient, btnClient, QStringLiteral("L&ocate"));
 
-    auto* ok = Forms::Named(new QPushButton(QStringLiteral("OK"), this), btnOK);
-    ok->setDefault(true);
-    auto* cancel = Forms::Named(new QPushButton(QStringLiteral("Cancel"), this), btnCancel);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    const OkCancelRow buttons(this, btnOK, btnCancel);
+    QPushButton* ok = buttons.ok;
+    QPushButton* cancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(central.frame);
     layout->addWidget(client.frame);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons.layout);
 
     setTabOrder(central.edit, central.locate);
     setTabOrder(central.locate, client.edit);
@@ -79,32 +74,23 @@ DlgFileLoc::DlgFileLoc(QWidget* parent)
     setTabOrder(ok, cancel);
 
     for (const FolderFrame* f : { &central, &client }) {
-        f->edit->installEventFilter(this);
         f->frame->installEventFilter(this);
         m_frameEdits.insert(f->frame, f->edit);
     }
+    (new EnterMovesOn(this))->watchAll();
 
     connect(central.locate, &QPushButton::clicked, this, [this, edit = central.edit] { locate(edit); });
     connect(client.locate, &QPushButton::clicked, this, [this, edit = client.edit] { locate(edit); });
     connect(ok, &QPushButton::clicked, this, &DlgFileLoc::save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-// Enter in a folder box moves on to the next control instead of pressing OK; a frame's mnemonic
-// goes to its folder box.
+// A frame's access letter goes to its folder box.
 bool DlgFileLoc::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Shortcut && m_frameEdits.contains(watched)) {
         QLineEdit* edit = m_frameEdits.value(watched);
         edit->setFocus(Qt::ShortcutFocusReason);
         return true;
-    }
-    if (event->type() == QEvent::KeyPress && !m_frameEdits.contains(watched)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,4 +1,4 @@
-#include "mainwin/modaldialog.h"
+#include "core/modaldialog.h"
 
 #include "core/shell/lq1.h"
 #include "platform/ui/forms.h"
