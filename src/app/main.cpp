@@ -1,5 +1,6 @@
 #include "core/shell/coreforms.h"
 #include "core/shell/lq1.h"
+#include "lots/lotsforms.h"
 #include "mainwin/registermainwindow.h"
 #include "platform/ui/app.h"
 #include "platform/ui/interaction.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     setInteraction(&interaction);
     registerCoreForms();
     registerMainWindow();
+    registerLotsForms();
     registerSalesForms();
 
     // Closing the main window ends the process through ExitProgram. Should the event loop be ended

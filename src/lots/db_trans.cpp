@@ -165,16 +165,6 @@ bool sameValue(const Value& stored, const Value& value)
     }
 }
 
-void transactionNotFound(std::int32_t lUniqueID)
-{
-    MsgBox(QStringLiteral("The transaction could not be located with Unique ID = ")
-               + QString::number(lUniqueID) + QStringLiteral(". This modification can not be made. ")
-               + QStringLiteral("It is suggested that you exit the Modify form and ")
-               + QStringLiteral("try this modification again. If you continue to get ")
-               + QStringLiteral("this error please contact Orvalle Tax Software, Inc."),
-           vbOKOnly + vbCritical, QStringLiteral("Error!"));
-}
-
 // Before the first field is looked at: the purchase's block takes a new date. False stops the
 // modification with nothing written.
 using BeforeDate = std::function<bool(Recordset& row)>;
@@ -209,8 +199,8 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
                               ChangeDescription(QLatin1String(tableWord), lUniqueID,
                                                 QLatin1String(change.logName), logText(stored),
                                                 logText(change.value)));
-                    if (ProcessEnded()) {
-                        return false;
+                    if (!gdbClient.isOpen()) {
+                        return false; // the log's own error has closed the program down
                     }
                     rs[change.field] = change.value;
                 }
@@ -220,7 +210,7 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
             }
         }
         if (!found) {
-            transactionNotFound(lUniqueID);
+            TransactionNotFound(lUniqueID);
         }
         return found;
     } catch (const LqError& e) {
@@ -230,6 +220,16 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
 }
 
 } // namespace
+
+void TransactionNotFound(std::int32_t lUniqueID)
+{
+    MsgBox(QStringLiteral("The transaction could not be located with Unique ID = ")
+               + QString::number(lUniqueID) + QStringLiteral(". This modification can not be made. ")
+               + QStringLiteral("It is suggested that you exit the Modify form and ")
+               + QStringLiteral("try this modification again. If you continue to get ")
+               + QStringLiteral("this error please contact Orvalle Tax Software, Inc."),
+           vbOKOnly + vbCritical, QStringLiteral("Error!"));
+}
 
 QString BlockLabel(const QDate& dtDate, int number)
 {

@@ -56,6 +56,8 @@ bool ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUni
                 Currency cSalePrice, Currency cFee, double dShares, const QString& sNotes);
 bool ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
                  double dShares, const QString& sNotes);
+// Tells the user that no row of the table has that Unique ID any more.
+void TransactionNotFound(std::int32_t lUniqueID);
 // Gives the block the new purchase date and the lowest free label of that day, after asking when
 // the security has another purchase or reinvestment that day. Call it inside a database transaction.
 bool UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate);

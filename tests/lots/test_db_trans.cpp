@@ -330,9 +330,10 @@ void TestDbTrans::changeLog_data()
                                 << QStringList { "Date|03/15/2004|04/01/2004", "Cost|-12.5|0",
                                                  "Shares|-0.5|1E-07" }
                                 << "03/15/2004-1|2004-04-01|1e-07|0.0000|new note|30";
-    QTest::newRow("split shares") << "Split" << day << 0.0 << 0.0 << 49.99998
-                                  << QStringList { "Shares|50|49.99998" }
-                                  << "03/15/2004-1|2004-03-15|11|2|1|49.99998|new note|60";
+    QTest::newRow("split date and shares")
+        << "Split" << later << 0.0 << 0.0 << 49.99998
+        << QStringList { "Date|03/15/2004|04/01/2004", "Shares|50|49.99998" }
+        << "03/15/2004-1|2004-04-01|11|2|1|49.99998|new note|60";
 }
 
 // Each changed field is logged in order, with today's date, the portfolio and the security; an

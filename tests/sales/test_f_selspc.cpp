@@ -1,5 +1,6 @@
 #include "../lots/lotsworld.h"
 #include "core/shell/lq1.h"
+#include "lots/remblocks.h"
 #include "mainwin/datasource.h"
 #include "sales/f_selspc.h"
 
@@ -187,10 +188,12 @@ void TestFSelSpc::shutdownErasesTheLists()
     LotsWorld w;
     AppendBlockShares(gaSharesLeft, gbSharesLeftEmpty, { QStringLiteral("03/15/2004-1"), 1, 10 });
     AppendBlockShares(gaSharesSold, gbSharesSoldEmpty, { QStringLiteral("03/15/2004-1"), 1, 4 });
+    gsRemovedBlocks = QStringList { QStringLiteral("03/15/2004-2") };
     ExitProgram();
     QCOMPARE(w.script.endProcessCalls(), 1);
     QVERIFY(gaSharesLeft.isEmpty() && gbSharesLeftEmpty);
     QVERIFY(gaSharesSold.isEmpty() && gbSharesSoldEmpty);
+    QVERIFY(gsRemovedBlocks.isEmpty());
 }
 
 QTEST_MAIN(TestFSelSpc)
