@@ -2,6 +2,7 @@
 
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
+#include "lots/lotswidgets.h"
 #include "platform/ui/forms.h"
 #include "sales/dlgsellsharesform.h"
 #include "sales/f_sell1.h"

@@ -74,12 +74,6 @@ void NumberBox::focusOutEvent(QFocusEvent* event)
     normalize();
 }
 
-DateBox::DateBox(QWidget* parent)
-    : QLineEdit(parent)
-{
-    setInputMask(QStringLiteral("99/99/9999; "));
-}
-
 MethodBox::MethodBox(QWidget* parent)
     : QComboBox(parent)
 {

@@ -34,17 +34,6 @@ private:
     Kind m_kind;
 };
 
-// A date box: month/day/year, its blanks the empty date. Its text is what it shows, blanks and all
-// ("  /  /    " when empty), as the messages about it quote it.
-class DateBox : public QLineEdit
-{
-    Q_OBJECT
-    Q_PROPERTY(QString text READ displayText WRITE setText)
-
-public:
-    explicit DateBox(QWidget* parent = nullptr);
-};
-
 // The sell method box: the four method names to choose from. Its text is the chosen name, or the
 // text last set when it names none ("NOT SELECTED").
 class MethodBox : public QComboBox

@@ -430,7 +430,7 @@ void TestSaleDialogs::modifyEntireSellFromTheMenu()
     SaleWorld::addSell(b, Jul1, 200, -20, 0, QStringLiteral("old"));
     w.setMethod(QStringLiteral("ALPH"), 0);
     QVERIFY(activate(w.mainWindow()));
-    auto* item = w.find<QAction>("mnuModEntireSell");
+    auto* item = w.windowWidget()->findChild<QAction*>(QStringLiteral("mnuModEntireSell"));
     QVERIFY(!item->isEnabled());
     auto* transactions = w.find<DataGrid>("SSdgTransactions");
     transactions->setFocus();
@@ -460,7 +460,7 @@ void TestSaleDialogs::modifyEntireSellFromTheMenu()
         control<QLineEdit>(dialog, "CurrSalePrice")->setText(QStringLiteral("250"));
         SaleWorld::click(dialog, "btnOK");
     });
-    item->trigger();
+    Gui::trigger(item->objectName());
 
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(

@@ -216,7 +216,7 @@ void TestSellMethods::menuCommand()
 
     SaleWorld w;
     w.show(QStringLiteral("ALPH"));
-    auto* item = w.find<QAction>("mnuChangeMethod");
+    auto* item = w.windowWidget()->findChild<QAction*>(QStringLiteral("mnuChangeMethod"));
     QVERIFY(item->isEnabled());
     w.script.expectMsgBox(QStringLiteral("Change Method?"), ChangeQuestion, vbYesNo + vbQuestion, question);
     QStringList seen;
@@ -224,7 +224,7 @@ void TestSellMethods::menuCommand()
         w.script.expectModal(QStringLiteral("dlgMethod"),
                              [&](QObject* dialog) { return drivePrompt(dialog, action, &seen); });
     }
-    item->trigger();
+    Gui::trigger(item->objectName());
 
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(SaleWorld::storedMethod(QStringLiteral("ALPH")), stored);
