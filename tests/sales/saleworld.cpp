@@ -2,22 +2,45 @@
 
 #include "core/shell/lq1.h"
 #include "platform/ui/forms.h"
+#include "sales/db_meth.h"
 #include "sales/dlgsellsharesform.h"
+#include "sales/f_sell1.h"
 #include "sales/f_selspc.h"
 #include "sales/salesforms.h"
+#include "sales/sellmeth.h"
 
 #include <QPushButton>
+
+namespace {
+
+template <class T> void keepIn(std::vector<std::function<void()>>& restore, T& global, T starting = T())
+{
+    auto saved = std::make_shared<T>(std::exchange(global, std::move(starting)));
+    restore.push_back([&global, saved] { global = std::move(*saved); });
+}
+
+} // namespace
+
+SalesGlobals::SalesGlobals()
+{
+    keepIn(m_restore, glModSellSecID);
+    keepIn(m_restore, gdtModSellDate);
+    keepIn(m_restore, giSellMethodChoice, SELL_NOT_SELECTED);
+}
+
+SalesGlobals::~SalesGlobals()
+{
+    for (auto it = m_restore.rbegin(); it != m_restore.rend(); ++it) {
+        (*it)();
+    }
+}
 
 SaleWorld::SaleWorld()
 {
     registerSalesForms();
 }
 
-SaleWorld::~SaleWorld()
-{
-    EraseBlockShares(gaSharesLeft, gbSharesLeftEmpty);
-    EraseBlockShares(gaSharesSold, gbSharesSoldEmpty);
-}
+SaleWorld::~SaleWorld() = default;
 
 std::int32_t SaleWorld::buy(std::int32_t secID, const QDate& date, double shares, int number) const
 {

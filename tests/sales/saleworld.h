@@ -12,6 +12,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+// The sales' own globals, put aside while a test runs and put back after it.
+class SalesGlobals
+{
+public:
+    SalesGlobals();
+    ~SalesGlobals();
+    SalesGlobals(const SalesGlobals&) = delete;
+    SalesGlobals& operator=(const SalesGlobals&) = delete;
+
+private:
+    std::vector<std::function<void()>> m_restore;
+};
 
 struct SaleWorld : LotsWorld
 {
@@ -36,4 +50,6 @@ struct SaleWorld : LotsWorld
                      const QString& notes = QString());
     // Clicks a button of a dialog by its name.
     static void click(QObject* dialog, const char* button);
+
+    SalesGlobals salesGlobals;
 };
