@@ -2,7 +2,6 @@
 
 #include "core/aux1.h"
 #include "core/datafiles/db_clnt.h"
-#include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
@@ -11,7 +10,6 @@
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
-#include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
@@ -23,6 +21,8 @@
 
 #include <QHash>
 #include <QMetaObject>
+
+#include <optional>
 
 namespace {
 
@@ -64,7 +64,7 @@ std::int32_t selectedSecID()
     return dcSecList().Columns(2).toLong();
 }
 
-// Why a list of shares cannot be posted as the sale, or "" when it can.
+// Why a list of shares cannot be posted as the sale; none when it can.
 struct Refusal
 {
     QString title;
