@@ -4,6 +4,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/interaction.h"
 #include "platform/ui/widgetinteraction.h"
+#include "reports/registerreports.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     setInteraction(&interaction);
     registerCoreForms();
     registerMainWindow();
+    registerReports();
 
     // Closing the main window ends the process through ExitProgram. Should the event loop be ended
     // any other way, the shutdown still writes the settings and removes the scratch file, while the

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/ui/widgetunit.h"
+
+// Registers the report option dialogs with Forms, installs the viewer windows as where reports go,
+// and connects the Reports menu and File > Printer Setup to the main window.
+void registerReports();
