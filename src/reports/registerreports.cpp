@@ -1,10 +1,29 @@
 #include "reports/registerreports.h"
 
 #include "mainwin/maincommands.h"
+#include "platform/ui/forms.h"
+#include "reports/dlgclientreportopt.h"
+#include "reports/dlgsecreportopt.h"
+#include "reports/dlgtranslisting.h"
 #include "reports/frmviewer.h"
 #include "reports/prnsetup.h"
+#include "reports/reportforms.h"
 
 #include <QCoreApplication>
+#include <QWidget>
+
+namespace {
+
+// Shows an option dialog modeless; one already open comes to the front as it is.
+void showOptions(const char* form)
+{
+    auto* dialog = qobject_cast<QWidget*>(Forms::Load(QLatin1String(form)));
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+} // namespace
 
 void registerReports()
 {
@@ -12,5 +31,16 @@ void registerReports()
     setReportOutput(&output);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { CloseAllViewers(); });
 
+    Forms::Register(QLatin1String(dlgClientReportOptForm::form),
+                    [] { return std::make_unique<DlgClientReportOpt>(); });
+    Forms::Register(QLatin1String(dlgSecReportOptForm::form),
+                    [] { return std::make_unique<DlgSecReportOpt>(); });
+    Forms::Register(QLatin1String(dlgTransListingForm::form),
+                    [] { return std::make_unique<DlgTransListing>(); });
+
     MainCommands::Connect(QStringLiteral("mnuFilePrintSetup"), &PrintSetup);
+    MainCommands::Connect(QStringLiteral("mnuTaxPayerReport"),
+                          [] { showOptions(dlgClientReportOptForm::form); });
+    MainCommands::Connect(QStringLiteral("mnuSecListing"), [] { showOptions(dlgSecReportOptForm::form); });
+    MainCommands::Connect(QStringLiteral("mnuTransListing"), [] { showOptions(dlgTransListingForm::form); });
 }

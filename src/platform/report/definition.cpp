@@ -339,6 +339,11 @@ private:
                 if (c.size < 4 || c.size > 72) {
                     fail(l, QStringLiteral("a font size from 4 to 72 points"));
                 }
+            } else if (o == QLatin1String("row") && i + 1 < eq) {
+                c.row = int(number(l, w.at(++i).text));
+                if (c.row < 0 || c.row > 20) {
+                    fail(l, QStringLiteral("a row from 0 to 20"));
+                }
             } else if (o == QLatin1String("blank-zero")) {
                 c.blankZero = true;
             } else if (o == QLatin1String("wrap")) {

@@ -32,6 +32,7 @@ struct Cell
     Format format = Format::Text;
     bool blankZero = false;
     bool wrap = true; // text too long for its cell goes on to more lines
+    int row = 0; // a band's cells stand in rows, each below the tallest cell of the row before
     ExprPtr value;
     ExprPtr when;
     int line = 0;

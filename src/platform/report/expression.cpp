@@ -115,6 +115,9 @@ Value callFunction(const Expr& e, const EvalContext& c)
         }
         return Value(std::abs(v.toDouble()));
     }
+    if (f == QLatin1String("contains")) {
+        return Value(textOf(arg(0)).contains(textOf(arg(1)), Qt::CaseInsensitive));
+    }
     if (f == QLatin1String("trim")) {
         const Value v = arg(0);
         return v.isNull() ? v : Value(textOf(v).trimmed());
@@ -484,8 +487,9 @@ private:
             }
         }
         static const std::pair<const char*, size_t> functions[]
-            = { { "if", 3 },        { "isnull", 1 }, { "today", 0 }, { "page", 0 },   { "pages", 0 },
-                { "continued", 0 }, { "abs", 1 },    { "trim", 1 },  { "format", 2 }, { "lookup", 4 } };
+            = { { "if", 3 },     { "isnull", 1 },    { "today", 0 },   { "page", 0 },
+                { "pages", 0 },  { "continued", 0 }, { "abs", 1 },     { "trim", 1 },
+                { "format", 2 }, { "lookup", 4 },    { "contains", 2 } };
         for (const auto& [word, count] : functions) {
             if (e.name == QLatin1String(word)) {
                 if (e.args.size() != count) {

@@ -435,7 +435,9 @@ private:
         const double topSpace = ruleSpace(true);
         const double bottomSpace = ruleSpace(false);
         const double contentTop = band.spaceBefore + topSpace;
-        double contentHeight = band.minHeight;
+        std::vector<double> rowHeights;
+        const size_t firstItem = rb.items.size();
+        std::vector<int> rowOf;
         for (const Cell& c : band.cells) {
             if (c.when && !truthOf(evaluate(*c.when, band))) {
                 continue;
@@ -455,10 +457,37 @@ private:
             if (text.contains(PageMarker) || text.contains(PagesMarker)) {
                 rb.hasMarkers = true;
             }
-            contentHeight = std::max(contentHeight, height);
-            rb.items.push_back({ QRectF(m_def.margins.left() + c.left, contentTop, c.width, height),
-                                 std::move(text), font, flags });
+            if (rowHeights.size() <= size_t(c.row)) {
+                rowHeights.resize(size_t(c.row) + 1, 0.0);
+            }
+            rowHeights[size_t(c.row)] = std::max(rowHeights[size_t(c.row)], height);
+            rowOf.push_back(c.row);
+            rb.items.push_back(
+                { QRectF(m_def.margins.left() + c.left, 0, c.width, height), std::move(text), font, flags });
         }
+        // A cell of a later row starts below the cells of earlier rows that stand above it, so each
+        // column flows on its own: a name's second line is not pushed down by a long file name.
+        double cellsHeight = 0;
+        const int rows = int(rowHeights.size());
+        for (int r = 0; r < rows; ++r) {
+            for (size_t i = firstItem; i < rb.items.size(); ++i) {
+                if (rowOf[i - firstItem] != r) {
+                    continue;
+                }
+                QRectF& rect = rb.items[i].rect;
+                double top = contentTop;
+                for (size_t j = firstItem; j < rb.items.size(); ++j) {
+                    const QRectF& above = rb.items[j].rect;
+                    if (rowOf[j - firstItem] < r && above.left() < rect.right()
+                        && rect.left() < above.right()) {
+                        top = std::max(top, above.bottom());
+                    }
+                }
+                rect.moveTop(top);
+                cellsHeight = std::max(cellsHeight, rect.bottom() - contentTop);
+            }
+        }
+        const double contentHeight = std::max(band.minHeight, cellsHeight);
         for (const Rule& r : band.rules) {
             if (r.when && !truthOf(evaluate(*r.when, band))) {
                 continue;

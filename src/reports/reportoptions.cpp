@@ -1,0 +1,185 @@
+#include "reports/reportoptions.h"
+
+#include "core/dialoghints.h"
+#include "platform/ui/forms.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+ReportOptionList::ReportOptionList(const QStringList& captions, QWidget* parent)
+    : QWidget(parent)
+    , m_group(new QButtonGroup(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* button = new QRadioButton(captions.at(i), this);
+        m_group->addButton(button, i);
+        layout->addWidget(button);
+        button->installEventFilter(this);
+        const qsizetype amp = captions.at(i).indexOf(QLatin1Char('&'));
+        m_letters += amp >= 0 ? captions.at(i).at(amp + 1).toUpper() : QChar();
+    }
+    setFocusProxy(m_group->button(0));
+}
+
+int ReportOptionList::value() const
+{
+    return m_group->checkedId();
+}
+
+void ReportOptionList::setValue(int value)
+{
+    QAbstractButton* button = m_group->button(value);
+    if (!button) {
+        button = m_group->button(0);
+    }
+    button->setChecked(true);
+}
+
+QList<QRadioButton*> ReportOptionList::buttons() const
+{
+    QList<QRadioButton*> result;
+    for (QAbstractButton* b : m_group->buttons()) {
+        result << static_cast<QRadioButton*>(b);
+    }
+    return result;
+}
+
+bool ReportOptionList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isEnter(key)) {
+            // Past the other choices of the list, to the control after it.
+            QWidget* last = buttons().last();
+            QWidget* next = last;
+            do {
+                next = next->nextInFocusChain();
+            } while (next != last
+                     && (next->parentWidget() == this || !(next->focusPolicy() & Qt::TabFocus)
+                         || !next->isVisibleTo(window()) || !next->isEnabled()));
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if ((key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && !key->text().isEmpty()) {
+            const qsizetype i = m_letters.indexOf(key->text().at(0).toUpper());
+            if (i >= 0 && !key->text().at(0).isSpace()) {
+                m_group->button(int(i))->setChecked(true);
+                m_group->button(int(i))->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+ReportDateBox::ReportDateBox(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setInputMask(QStringLiteral("99/99/9999; "));
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
+}
+
+void ReportDateBox::keyPressEvent(QKeyEvent* event)
+{
+    if (isEnter(event)) {
+        focusNextChild();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+ReportOptionDialog::ReportOptionDialog(const QString& formName, const QString& caption, bool closesWhenLeft)
+    : m_formName(formName)
+    , m_closesWhenLeft(closesWhenLeft)
+    , m_panel(new QWidget(this))
+    , m_hints(new DialogHints(this))
+{
+    setObjectName(formName);
+    setWindowTitle(caption);
+    setModal(false);
+    m_panel->setObjectName(QStringLiteral("pnlMain"));
+}
+
+QGroupBox* ReportOptionDialog::frame(const char* name, const QString& title, QWidget* content)
+{
+    auto* box = new QGroupBox(title, m_panel);
+    box->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(box);
+    content->setParent(box);
+    layout->addWidget(content);
+    return box;
+}
+
+void ReportOptionDialog::finish(QWidget* body, const QString& viewHint, const QString& printHint,
+                                const QString& cancelHint)
+{
+    auto* view = new QPushButton(QStringLiteral("View"), m_panel);
+    view->setObjectName(QStringLiteral("btnView"));
+    view->setDefault(true);
+    auto* print = new QPushButton(QStringLiteral("Print"), m_panel);
+    print->setObjectName(QStringLiteral("btnPrint"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_panel);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(view);
+    buttons->addWidget(print);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    auto* row = new QHBoxLayout(m_panel);
+    row->addWidget(body, 1);
+    row->addSpacing(8);
+    row->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_panel);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(view, &QPushButton::clicked, this, [this] { run(0); });
+    connect(print, &QPushButton::clicked, this, [this] { run(1); });
+    connect(cancel, &QPushButton::clicked, this, [this] { Forms::Unload(m_formName); });
+    m_hints->set(view, viewHint);
+    m_hints->set(print, printHint);
+    m_hints->set(cancel, cancelHint);
+    m_hints->set(m_panel, QString(), DialogHints::MouseOnly);
+    m_hints->install();
+}
+
+void ReportOptionDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (m_closesWhenLeft && event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        // Decided once the activation has settled on the other window.
+        QTimer::singleShot(0, this, [this] { closeUnlessActive(); });
+    }
+}
+
+void ReportOptionDialog::closeUnlessActive()
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || isActiveWindow() || QApplication::activeModalWidget()) {
+        return; // another program is active, or a box this dialog asked is up
+    }
+    for (const QWidget* w = active; w; w = w->parentWidget()) {
+        if (w == this) {
+            return;
+        }
+    }
+    Forms::Unload(m_formName);
+}

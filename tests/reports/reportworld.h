@@ -1,0 +1,43 @@
+#pragma once
+
+// A taxpayer open with its portfolios, the scratch report file of the run, and the reports caught
+// on their way to the user: each is kept, and written as a PDF into the test build folder.
+
+#include "../mainwin/securities/secfixture.h"
+#include "platform/report/document.h"
+#include "reports/c_rnrpt.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+struct CaughtReport
+{
+    report::DocumentPtr document;
+    QString caption;
+    bool printed = false;
+    // Every text of every page, in order.
+    QStringList texts() const;
+};
+
+class CatchReports : public ReportOutput
+{
+public:
+    void view(report::DocumentPtr document, const QString& caption) override;
+    void print(report::DocumentPtr document, const QString& caption) override;
+    QList<CaughtReport> caught;
+};
+
+struct ReportWorld : SecWorld
+{
+    explicit ReportWorld(Window window = Window::StandIn);
+    ~ReportWorld();
+
+    // "field|field|..." of every row of a scratch table, in the order written.
+    QStringList scratchRows(const QString& table, const QStringList& fields) const;
+    // Writes the last caught report as a PDF into the test build folder.
+    void writePdf(const QString& name) const;
+
+    QTemporaryDir temp;
+    CatchReports reports;
+    ReportOutput* previousOutput = nullptr;
+};
