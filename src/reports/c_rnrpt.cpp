@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int FirstPages = 1;
+
 ReportOutput*& installedOutput()
 {
     static ReportOutput* output = nullptr;
@@ -52,11 +54,13 @@ void RunReport(const QString& sReportPath, const QString& sDataPath, std::int16_
         if (!output) {
             throwError(Err::ObjectInvalid, QStringLiteral("No report viewer is installed."));
         }
-        const report::DocumentPtr document = crxReport->Run(Today());
         if (iDestination == REPORT_PRINT) {
-            output->print(document, sCaption);
+            output->print(crxReport->Run(Today()), sCaption);
         } else {
-            output->view(document, sCaption);
+            // The first page shows at once; a long report's other pages follow.
+            report::Completion rest;
+            const report::DocumentPtr first = crxReport->Run(Today(), FirstPages, &rest);
+            output->view(first, std::move(rest), sCaption);
         }
     } catch (const LqError& e) {
         ui().setMousePointer(MousePointer::Default);

@@ -24,8 +24,9 @@ class ReportOutput
 public:
     virtual ~ReportOutput() = default;
     // A new modeless viewer window with the caption, at 100 % zoom, holding its own copy of the
-    // report.
-    virtual void view(report::DocumentPtr document, const QString& caption) = 0;
+    // report. A long report comes with its first page only and rest, which lays the whole report
+    // out (away from the window's thread); rest is empty for a report already whole.
+    virtual void view(report::DocumentPtr document, report::Completion rest, const QString& caption) = 0;
     // The report on paper, through the print dialog.
     virtual void print(report::DocumentPtr document, const QString& caption) = 0;
 };

@@ -1,5 +1,7 @@
 #include "reports/frmviewer.h"
 
+#include "core/errhndlr.h"
+#include "platform/db/lqerror.h"
 #include "platform/report/reportview.h"
 #include "reports/prnsetup.h"
 
@@ -7,6 +9,7 @@
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 FrmViewer::FrmViewer()
     : m_viewer(new report::ReportView(this))
@@ -21,6 +24,41 @@ FrmViewer::FrmViewer()
             [this] { PrintReport(m_viewer->reportSource(), windowTitle()); });
 }
 
+void FrmViewer::completeReport(report::Completion rest)
+{
+    struct Outcome
+    {
+        report::DocumentPtr document;
+        int number = 0;
+        QString text;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QThread* worker = QThread::create([rest = std::move(rest), outcome] {
+        try {
+            outcome->document = rest();
+        } catch (const LqError& e) {
+            outcome->number = e.number();
+            outcome->text = e.text();
+        } catch (const std::bad_alloc&) {
+            outcome->number = Err::OutOfMemory;
+            outcome->text = engineErrorText(Err::OutOfMemory);
+        }
+    });
+    setCursor(Qt::BusyCursor);
+    // The thread finishes on its own even when the window is closed first; its work is then dropped.
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, outcome] {
+        unsetCursor();
+        if (outcome->document) {
+            m_viewer->replaceReportSource(outcome->document);
+            return;
+        }
+        close();
+        ErrorExit(LqError(outcome->number, outcome->text), "RunReport");
+    });
+    worker->start();
+}
+
 void CloseAllViewers()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -30,7 +68,7 @@ void CloseAllViewers()
     }
 }
 
-void WindowReportOutput::view(report::DocumentPtr document, const QString& caption)
+void WindowReportOutput::view(report::DocumentPtr document, report::Completion rest, const QString& caption)
 {
     auto* frmViewer = new FrmViewer; // deletes itself when closed
     frmViewer->setWindowTitle(caption);
@@ -47,6 +85,9 @@ void WindowReportOutput::view(report::DocumentPtr document, const QString& capti
     frmViewer->resize(size);
     frmViewer->show();
     frmViewer->activateWindow();
+    if (rest) {
+        frmViewer->completeReport(std::move(rest));
+    }
 }
 
 void WindowReportOutput::print(report::DocumentPtr document, const QString& caption)

@@ -20,6 +20,9 @@ class FrmViewer : public QWidget
 public:
     FrmViewer();
     report::ReportView* CRViewer() const { return m_viewer; }
+    // Lays the rest of a long report out on a thread of its own and shows it once it is whole. A
+    // failure is reported under "RunReport" and closes the window.
+    void completeReport(report::Completion rest);
 
 private:
     report::ReportView* m_viewer;
@@ -32,6 +35,6 @@ void CloseAllViewers();
 class WindowReportOutput : public ReportOutput
 {
 public:
-    void view(report::DocumentPtr document, const QString& caption) override;
+    void view(report::DocumentPtr document, report::Completion rest, const QString& caption) override;
     void print(report::DocumentPtr document, const QString& caption) override;
 };

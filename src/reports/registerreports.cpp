@@ -19,7 +19,6 @@ void showOptions(const char* form)
 {
     auto* dialog = qobject_cast<QWidget*>(Forms::Load(QLatin1String(form)));
     dialog->show();
-    dialog->raise();
     dialog->activateWindow();
 }
 
@@ -30,7 +29,11 @@ void registerReports()
     static WindowReportOutput output;
     setReportOutput(&output);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { CloseAllViewers(); });
+    registerReportForms();
+}
 
+void registerReportForms()
+{
     Forms::Register(QLatin1String(dlgClientReportOptForm::form),
                     [] { return std::make_unique<DlgClientReportOpt>(); });
     Forms::Register(QLatin1String(dlgSecReportOptForm::form),

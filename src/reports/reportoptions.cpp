@@ -173,6 +173,9 @@ void ReportOptionDialog::changeEvent(QEvent* event)
 void ReportOptionDialog::closeUnlessActive()
 {
     const QWidget* active = QApplication::activeWindow();
+    if (!Forms::IsLoaded(m_formName) || Forms::Load(m_formName) != this) {
+        return; // unloaded already; a new dialog of the same name may be up
+    }
     if (!active || isActiveWindow() || QApplication::activeModalWidget()) {
         return; // another program is active, or a box this dialog asked is up
     }

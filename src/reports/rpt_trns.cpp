@@ -17,6 +17,8 @@
 #include "reports/reportfill.h"
 #include "reports/reportforms.h"
 
+#include <QJsonDocument>
+
 #include <functional>
 #include <optional>
 
@@ -28,6 +30,8 @@ namespace CF = ClientFile::Field;
 constexpr std::int16_t TypeBuy = 10;
 constexpr std::int16_t TypeSplit = 11;
 
+constexpr int RowsPerStatement = 2000;
+
 bool inRange(const Value& date, const QDate& dtBegin, const QDate& dtEnd)
 {
     if (date.isNull()) {
@@ -37,35 +41,71 @@ bool inRange(const Value& date, const QDate& dtBegin, const QDate& dtEnd)
     return d >= dtBegin && d <= dtEnd;
 }
 
-void addTrans(Recordset& rsTrans, std::int32_t lSecID, const Value& date, const QString& text,
-              const Value& shares, const Value& cost, const Value& fee)
+Currency negated(const Value& amount)
 {
-    rsTrans.AddNew();
-    rsTrans[RF::SecID] = Value(lSecID);
-    rsTrans[RF::Date] = date;
-    rsTrans[RF::Transaction] = Value(text);
-    rsTrans[RF::Shares] = shares;
-    rsTrans[RF::Cost] = cost;
-    rsTrans[RF::Fee] = fee;
-    rsTrans.Update();
+    return amount.isNull() ? Currency() : -amount.toCurrency();
 }
 
-// Walks the rows of a stored query of the taxpayer file and writes those dated within the range.
-long writeRows(const char* writer, const QString& query, const QString& parameter, std::int32_t value,
-               const QDate& dtBegin, const QDate& dtEnd, const std::function<void(Recordset&)>& write)
+// The security's rows of a transaction table, by block; its errors go out under the writer's name.
+struct TableRows
+{
+    const char* writer;
+    QString table;
+    QString amountField;
+};
+
+std::optional<TLRowsByBlock> readByBlock(const TableRows& source, std::int32_t lSecID)
 {
     try {
-        QueryDef qd = gdbClient.QueryDefs(query);
-        qd.setParameter(parameter, Value(value));
-        Recordset rs = qd.OpenRecordset(dbOpenSnapshot);
-        long count = 0;
+        const QString fields = QStringLiteral("[Block No], [Date], [Shares], ") + source.amountField
+            + (source.table == ClientFile::Table::Split
+                   ? QStringLiteral(", [Type], [Pre Ratio], [Post Ratio]")
+                   : QString())
+            + (source.table == ClientFile::Table::Sell ? QStringLiteral(", [Fee]") : QString());
+        Recordset rs = gdbClient.OpenRecordset(
+            SqlStatement(
+                QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM [") + source.table
+                    + QStringLiteral("] WHERE [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] "
+                                     "= :lSecID) ORDER BY [Block No], [Date], [Unique ID];"),
+                { { QStringLiteral("lSecID"), Value(lSecID) } }),
+            dbOpenSnapshot);
+        TLRowsByBlock rows;
+        const bool split = source.table == ClientFile::Table::Split;
+        const bool sell = source.table == ClientFile::Table::Sell;
         for (; !rs.Eof(); rs.MoveNext()) {
-            if (inRange(rs.Fields(CF::Date), dtBegin, dtEnd)) {
-                write(rs);
+            TLSourceRow row;
+            row.date = rs.Fields(CF::Date);
+            row.shares = rs.Fields(CF::Shares);
+            row.amount
+                = split ? Value() : rs.Fields(source.amountField.mid(1, source.amountField.size() - 2));
+            row.fee = sell ? rs.Fields(CF::Fee) : Value();
+            if (split) {
+                row.type = rs.Fields(CF::Type);
+                row.preRatio = rs.Fields(CF::PreRatio);
+                row.postRatio = rs.Fields(CF::PostRatio);
+            }
+            rows[rs.Fields(CF::BlockNo).toLong()].push_back(std::move(row));
+        }
+        rs.Close();
+        return rows;
+    } catch (const LqError& e) {
+        ErrorExit(e, source.writer);
+        return std::nullopt;
+    }
+}
+
+long writeBlockRows(const char* writer, const TLRowsByBlock& rows, std::int32_t lBlockNo,
+                    const QDate& dtBegin, const QDate& dtEnd,
+                    const std::function<void(const TLSourceRow&)>& write)
+{
+    try {
+        long count = 0;
+        for (const TLSourceRow& row : rows.value(lBlockNo)) {
+            if (inRange(row.date, dtBegin, dtEnd)) {
+                write(row);
                 ++count;
             }
         }
-        rs.Close();
         return count;
     } catch (const LqError& e) {
         ErrorExit(e, writer);
@@ -73,61 +113,116 @@ long writeRows(const char* writer, const QString& query, const QString& paramete
     }
 }
 
-Currency negated(const Value& amount)
+// A row writer or a read failed and has told the user; the fill stops.
+struct WriterFailed
 {
-    return amount.isNull() ? Currency() : -amount.toCurrency();
-}
+};
 
 } // namespace
 
-long CalcTLBuys(Recordset& rsTrans, std::int32_t lSecID, const QDate& dtBegin, const QDate& dtEnd)
+TLTransRows::TLTransRows(Database& db)
+    : m_db(db)
 {
-    return writeRows("CalcTLBuys", QStringLiteral("Buys In Security"), QStringLiteral("lSecID"), lSecID,
-                     dtBegin, dtEnd, [&](Recordset& rs) {
-                         const bool buy
-                             = !rs.Fields(CF::Type).isNull() && rs.Fields(CF::Type).toInteger() == TypeBuy;
-                         addTrans(rsTrans, lSecID, rs.Fields(CF::Date),
-                                  buy ? QStringLiteral("Buy") : QStringLiteral("Reinvestment"),
-                                  rs.Fields(CF::Shares), rs.Fields(CF::Cost), rs.Fields(CF::Fee));
-                     });
 }
 
-long CalcTLSells(Recordset& rsTrans, std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtBegin,
-                 const QDate& dtEnd)
+void TLTransRows::add(std::int32_t lSecID, const Value& date, const QString& text, const Value& shares,
+                      const Value& cost, const Value& fee)
 {
-    return writeRows("CalcTLSells", QStringLiteral("Sells In Block"), QStringLiteral("lBlockNo"), lBlockNo,
-                     dtBegin, dtEnd, [&](Recordset& rs) {
-                         addTrans(rsTrans, lSecID, rs.Fields(CF::Date), QStringLiteral("Sell"),
-                                  rs.Fields(CF::Shares), Value(negated(rs.Fields(CF::SalePrice))),
-                                  rs.Fields(CF::Fee));
-                     });
+    // Each value as the data files store it: a date as its text, an amount in ten-thousandths.
+    auto stored = [](const Value& v) -> QJsonValue {
+        switch (v.kind()) {
+        case Value::Kind::Null:
+            return QJsonValue(QJsonValue::Null);
+        case Value::Kind::Date:
+            return dateToStorage(v.toDateTime());
+        case Value::Kind::Currency:
+            return qint64(v.toCurrency().raw());
+        case Value::Kind::Text:
+            return v.toString();
+        default:
+            return v.toDouble();
+        }
+    };
+    m_rows.append(
+        QJsonArray { qint64(lSecID), stored(date), text, stored(shares), stored(cost), stored(fee) });
+    if (m_rows.size() == RowsPerStatement) {
+        flush();
+    }
 }
 
-long CalcTLSplits(Recordset& rsTrans, std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtBegin,
-                  const QDate& dtEnd)
+void TLTransRows::flush()
 {
-    return writeRows("CalcTLSplits", QStringLiteral("Splits In Block"), QStringLiteral("lBlockNo"), lBlockNo,
-                     dtBegin, dtEnd, [&](Recordset& rs) {
-                         const bool split
-                             = !rs.Fields(CF::Type).isNull() && rs.Fields(CF::Type).toInteger() == TypeSplit;
-                         const QString pre = formatGeneralNumber(rs.Fields(CF::PreRatio).toDouble());
-                         const QString post = formatGeneralNumber(rs.Fields(CF::PostRatio).toDouble());
-                         const QString text = split
-                             ? QStringLiteral("Stock Split ") + pre + QStringLiteral(" for ") + post
-                             : QStringLiteral("Stock Div. ") + pre + QStringLiteral(" per ") + post;
-                         addTrans(rsTrans, lSecID, rs.Fields(CF::Date), text, rs.Fields(CF::Shares),
-                                  Value(Currency()), Value(Currency()));
-                     });
+    if (m_rows.isEmpty()) {
+        return;
+    }
+    // The rows travel as one bound value and are inserted in their order.
+    const QString rows = QString::fromUtf8(QJsonDocument(m_rows).toJson(QJsonDocument::Compact));
+    m_rows = QJsonArray();
+    m_db.Execute(SqlStatement(
+        QStringLiteral(
+            "INSERT INTO [TL Trans] ([Sec ID], [Date], [Transaction], [Shares], [Cost], [Fee]) "
+            "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'), "
+            "json_extract(value, '$[3]'), json_extract(value, '$[4]'), json_extract(value, '$[5]') "
+            "FROM json_each(:rows) ORDER BY key;"),
+        { { QStringLiteral("rows"), Value(rows) } }));
 }
 
-long CalcTLAdjusts(Recordset& rsTrans, std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtBegin,
-                   const QDate& dtEnd)
+long CalcTLBuys(TLTransRows& rsTrans, std::int32_t lSecID, const QDate& dtBegin, const QDate& dtEnd)
 {
-    return writeRows("CalcTLAdjusts", QStringLiteral("Adjusts In Block"), QStringLiteral("lBlockNo"),
-                     lBlockNo, dtBegin, dtEnd, [&](Recordset& rs) {
-                         addTrans(rsTrans, lSecID, rs.Fields(CF::Date), QStringLiteral("Adjustment"),
-                                  rs.Fields(CF::Shares), rs.Fields(CF::Cost), Value(Currency()));
-                     });
+    try {
+        QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Buys In Security"));
+        qd.setParameter(QStringLiteral("lSecID"), Value(lSecID));
+        Recordset rs = qd.OpenRecordset(dbOpenSnapshot);
+        long count = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            if (!inRange(rs.Fields(CF::Date), dtBegin, dtEnd)) {
+                continue;
+            }
+            const Value type = rs.Fields(CF::Type);
+            const bool buy = !type.isNull() && type.toInteger() == TypeBuy;
+            rsTrans.add(lSecID, rs.Fields(CF::Date),
+                        buy ? QStringLiteral("Buy") : QStringLiteral("Reinvestment"), rs.Fields(CF::Shares),
+                        rs.Fields(CF::Cost), rs.Fields(CF::Fee));
+            ++count;
+        }
+        rs.Close();
+        return count;
+    } catch (const LqError& e) {
+        ErrorExit(e, "CalcTLBuys");
+        return -1;
+    }
+}
+
+long CalcTLSells(TLTransRows& rsTrans, const TLRowsByBlock& sells, std::int32_t lSecID, std::int32_t lBlockNo,
+                 const QDate& dtBegin, const QDate& dtEnd)
+{
+    return writeBlockRows("CalcTLSells", sells, lBlockNo, dtBegin, dtEnd, [&](const TLSourceRow& row) {
+        rsTrans.add(lSecID, row.date, QStringLiteral("Sell"), row.shares, Value(negated(row.amount)),
+                    row.fee);
+    });
+}
+
+long CalcTLSplits(TLTransRows& rsTrans, const TLRowsByBlock& splits, std::int32_t lSecID,
+                  std::int32_t lBlockNo, const QDate& dtBegin, const QDate& dtEnd)
+{
+    return writeBlockRows("CalcTLSplits", splits, lBlockNo, dtBegin, dtEnd, [&](const TLSourceRow& row) {
+        const bool split = !row.type.isNull() && row.type.toInteger() == TypeSplit;
+        const QString pre = formatGeneralNumber(row.preRatio.toDouble());
+        const QString post = formatGeneralNumber(row.postRatio.toDouble());
+        rsTrans.add(lSecID, row.date,
+                    split ? QStringLiteral("Stock Split ") + pre + QStringLiteral(" for ") + post
+                          : QStringLiteral("Stock Div. ") + pre + QStringLiteral(" per ") + post,
+                    row.shares, Value(Currency()), Value(Currency()));
+    });
+}
+
+long CalcTLAdjusts(TLTransRows& rsTrans, const TLRowsByBlock& adjusts, std::int32_t lSecID,
+                   std::int32_t lBlockNo, const QDate& dtBegin, const QDate& dtEnd)
+{
+    return writeBlockRows("CalcTLAdjusts", adjusts, lBlockNo, dtBegin, dtEnd, [&](const TLSourceRow& row) {
+        rsTrans.add(lSecID, row.date, QStringLiteral("Adjustment"), row.shares, row.amount,
+                    Value(Currency()));
+    });
 }
 
 bool VerifyDatesTL(const QString& sBegDate, const QString& sEndDate)
@@ -187,7 +282,7 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
         Recordset ports = gdbClient.OpenRecordset(Query_GetPort(sPortFilter), dbOpenSnapshot);
         Recordset tlPort = dbReport.OpenRecordset(ReportFile::Table::TLPort, dbOpenTable);
         Recordset tlSec = dbReport.OpenRecordset(ReportFile::Table::TLSec, dbOpenTable);
-        Recordset tlTrans = dbReport.OpenRecordset(ReportFile::Table::TLTrans, dbOpenTable);
+        TLTransRows tlTrans(dbReport);
         const long nports = ports.RecordCount();
         const float portStep = nports > 0 ? 95.0f / float(nports) : 0.0f;
         for (; !ports.Eof(); ports.MoveNext()) {
@@ -208,10 +303,23 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
                 }
                 const QString secName = GetSecInfoFromCDB(symbol, QStringLiteral("[Sec Name]"));
                 const std::int32_t secID = secs.Fields(CF::SecID).toLong();
+                // Each step stops the fill at its first failure, which it has reported.
+                auto checked = [](auto result) {
+                    if (!result) {
+                        throw WriterFailed();
+                    }
+                    return result;
+                };
                 long count = CalcTLBuys(tlTrans, secID, dtBegin, dtEnd);
                 if (count < 0) {
-                    throw std::runtime_error("row writer failed");
+                    throw WriterFailed();
                 }
+                const auto sells = checked(readByBlock(
+                    { "CalcTLSells", ClientFile::Table::Sell, QStringLiteral("[Sale Price]") }, secID));
+                const auto splits = checked(readByBlock(
+                    { "CalcTLSplits", ClientFile::Table::Split, QStringLiteral("[Shares]") }, secID));
+                const auto adjusts = checked(readByBlock(
+                    { "CalcTLAdjusts", ClientFile::Table::Adjust, QStringLiteral("[Cost]") }, secID));
                 Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(secID), dbOpenSnapshot);
                 const long nblocks = blocks.RecordCount();
                 if (nblocks == 0) {
@@ -219,10 +327,13 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
                 }
                 for (; !blocks.Eof(); blocks.MoveNext()) {
                     const std::int32_t blockNo = blocks.Fields(CF::BlockNo).toLong();
-                    for (auto writer : { &CalcTLSells, &CalcTLSplits, &CalcTLAdjusts }) {
-                        const long added = writer(tlTrans, secID, blockNo, dtBegin, dtEnd);
+                    for (const auto& writer : { &CalcTLSells, &CalcTLSplits, &CalcTLAdjusts }) {
+                        const TLRowsByBlock& rows = writer == &CalcTLSells
+                            ? *sells
+                            : (writer == &CalcTLSplits ? *splits : *adjusts);
+                        const long added = writer(tlTrans, rows, secID, blockNo, dtBegin, dtEnd);
                         if (added < 0) {
-                            throw std::runtime_error("row writer failed");
+                            throw WriterFailed();
                         }
                         count += added;
                     }
@@ -230,6 +341,7 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
                 }
                 blocks.Close();
                 if (count > 0) {
+                    tlTrans.flush();
                     tlSec.AddNew();
                     tlSec[RF::PortName] = Value(portName);
                     tlSec[RF::SecName] = Value(secName);
@@ -240,11 +352,11 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
             }
             secs.Close();
         }
+        tlTrans.flush();
         frmMain().GaugePercent(100);
         ports.Close();
         tlPort.Close();
         tlSec.Close();
-        tlTrans.Close();
         trans->Commit();
         trans.reset();
         dbReport.Close();
@@ -254,7 +366,7 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
         dbReport.Close();
         ErrorExit(e, "CalcTransListRpt");
         return false;
-    } catch (const std::runtime_error&) {
+    } catch (const WriterFailed&) {
         // A row writer has reported its error: the rows written so far go with the transaction.
         trans.reset();
         dbReport.Close();

@@ -22,9 +22,9 @@ QStringList CaughtReport::texts() const
     return result;
 }
 
-void CatchReports::view(report::DocumentPtr document, const QString& caption)
+void CatchReports::view(report::DocumentPtr document, report::Completion rest, const QString& caption)
 {
-    caught.push_back({ std::move(document), caption, false });
+    caught.push_back({ rest ? rest() : std::move(document), caption, false });
 }
 
 void CatchReports::print(report::DocumentPtr document, const QString& caption)

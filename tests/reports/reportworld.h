@@ -22,7 +22,8 @@ struct CaughtReport
 class CatchReports : public ReportOutput
 {
 public:
-    void view(report::DocumentPtr document, const QString& caption) override;
+    // A report that comes in parts is completed at once.
+    void view(report::DocumentPtr document, report::Completion rest, const QString& caption) override;
     void print(report::DocumentPtr document, const QString& caption) override;
     QList<CaughtReport> caught;
 };

@@ -338,13 +338,14 @@ void TestListings::failedFillShowsNothing()
     Holdings w;
     addTransactions(w);
     w.openPortfolio(QStringLiteral("Growth"));
-    // A block's sales cannot be read: the listing would lack them, so it is not shown at all.
-    gdbClient.DeleteQueryDef(QStringLiteral("Sells In Block"));
-    w.script.expectMsgBoxContaining(QString(), QStringLiteral("CalcTLSells"), vbOKOnly + vbCritical, vbOK);
+    // The sales cannot be read: the listing would lack them, so it is not shown at all.
+    gdbClient.Execute(SqlStatement(QStringLiteral("DROP TABLE [Sell]")));
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                    QStringLiteral("Location:           CalcTLSells"), vbOKOnly + vbCritical,
+                                    vbOK);
     RunTransListRpt(0, QStringLiteral("01/01/2006"), QStringLiteral("12/31/2006"), REPORT_VIEW);
+    QCOMPARE(w.script.mismatches(), QString());
     QVERIFY(w.reports.caught.isEmpty());
-    QVERIFY(w.scratchRows(QStringLiteral("TL Trans"), TransFields).isEmpty());
-    QVERIFY(w.script.asked().join(QLatin1Char('\n')).contains(QLatin1String("CalcTLSells")));
 }
 
 QTEST_MAIN(TestListings)

@@ -105,6 +105,7 @@ private slots:
     void viewsEachReportInAWindowOfItsOwn();
     void failures_data();
     void failures();
+    void longReportShowsItsFirstPageAtOnce();
     void viewerFollowsItsWindow();
     void prints();
     void printSetup();
@@ -175,6 +176,27 @@ void TestRunReport::failures()
     QCOMPARE(f.script.pointerChanges().last(), MousePointer::Default);
     QCOMPARE(f.script.endProcessCalls(), 0);
     QVERIFY(!QFile::exists(f.folder.file(QStringLiteral("LQERR.LOG"))));
+}
+
+void TestRunReport::longReportShowsItsFirstPageAtOnce()
+{
+    RunFixture f;
+    for (int i = 2; i <= 150; ++i) {
+        f.addRow(QStringLiteral("Row %1").arg(i));
+    }
+    RunReport(f.definition(Definition), f.data, REPORT_VIEW, QStringLiteral("Long Report"));
+    QCOMPARE(f.viewers().size(), 1);
+    auto* view = f.viewers().first()->findChild<report::ReportView*>(QStringLiteral("CRViewer"));
+    // The first page is up while the others are laid out; its page count follows once known.
+    QCOMPARE(view->pageCount(), 1);
+    QVERIFY(f.shownTexts(f.viewers().first()).contains(QStringLiteral("Page 1 of ...")));
+    QTRY_VERIFY(view->reportSource()->complete);
+    QCOMPARE(view->pageCount(), 3);
+    QCOMPARE(view->currentPage(), 1);
+    QVERIFY(f.shownTexts(f.viewers().first()).contains(QStringLiteral("Page 1 of 3")));
+    QTest::keyClick(f.viewers().first()->findChild<QWidget*>(QStringLiteral("scrPage")), Qt::Key_End);
+    QCOMPARE(view->currentPage(), 3);
+    QCOMPARE(f.script.mismatches(), QString());
 }
 
 void TestRunReport::viewerFollowsItsWindow()

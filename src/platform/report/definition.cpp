@@ -611,6 +611,11 @@ std::unique_ptr<ReportDefinition> parseDefinition(const QString& text, const QSt
 
 std::unique_ptr<ReportDefinition> loadDefinition(const QString& path)
 {
+    return parseDefinition(readDefinitionText(path), QFileInfo(path).fileName());
+}
+
+QString readDefinitionText(const QString& path)
+{
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!QFileInfo(path).isFile()) {
@@ -625,7 +630,7 @@ std::unique_ptr<ReportDefinition> loadDefinition(const QString& path)
     if (decode.hasError() || bytes.contains('\0')) {
         throwError(ReportFileError, QStringLiteral("Report definition %1 is no text file.").arg(name));
     }
-    return parseDefinition(text, name);
+    return text;
 }
 
 } // namespace report

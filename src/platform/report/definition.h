@@ -32,7 +32,8 @@ struct Cell
     Format format = Format::Text;
     bool blankZero = false;
     bool wrap = true; // text too long for its cell goes on to more lines
-    int row = 0; // a band's cells stand in rows, each below the tallest cell of the row before
+    int row = 0; // a band's cells stand in rows, each below the cells of earlier rows above it
+    mutable int font = -1; // the laid-out document's font, once known
     ExprPtr value;
     ExprPtr when;
     int line = 0;
@@ -143,5 +144,7 @@ struct ReportDefinition
 // Reads a definition. A fault raises ReportFileError with the file's name and the line.
 std::unique_ptr<ReportDefinition> parseDefinition(const QString& text, const QString& fileName);
 std::unique_ptr<ReportDefinition> loadDefinition(const QString& path);
+// The text of a definition file, checked to be text; ReportFileError when it cannot be read.
+QString readDefinitionText(const QString& path);
 
 } // namespace report

@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     QSizeF pageSize;
     std::vector<QFont> fonts;
     std::vector<Page> pages;
+    // False for the first pages of a long report, shown while the rest is laid out; their page
+    // count reads "..." until then.
+    bool complete = true;
 
     int pageCount() const { return int(pages.size()); }
     // Paints one page; the painter's coordinates must be layout units (see scaleFor).
@@ -49,5 +53,7 @@ public:
 };
 
 using DocumentPtr = std::shared_ptr<const ReportDocument>;
+// Lays the whole report out; callable from any thread. Raises ReportFileError as the layout does.
+using Completion = std::function<DocumentPtr()>;
 
 } // namespace report

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <unordered_map>
 
@@ -32,11 +33,17 @@ QString keyOf(const Value& v)
         return QLatin1Char('t') + v.toString().toCaseFolded();
     case Value::Kind::Date:
         return QLatin1Char('d') + v.toString();
-    case Value::Kind::Currency:
     case Value::Kind::Integer:
-    case Value::Kind::Real:
     case Value::Kind::Boolean:
-        return QLatin1Char('n') + QString::number(v.toDouble(), 'g', 17);
+        return QLatin1Char('n') + QString::number(v.toInt64());
+    case Value::Kind::Currency:
+    case Value::Kind::Real: {
+        const double d = v.toDouble();
+        const double whole = std::trunc(d);
+        // Whole numbers key alike whatever their type, so a Long links to a Double of equal value.
+        return whole == d && std::abs(d) < 9.0e15 ? QLatin1Char('n') + QString::number(qint64(whole))
+                                                  : QLatin1Char('n') + QString::number(d, 'g', 17);
+    }
     }
     return QString();
 }
@@ -281,6 +288,7 @@ public:
 
 private:
     const ReportDefinition& m_def;
+    int m_pageLimit = 0;
     const std::vector<ReportTable>& m_tables;
 };
 
@@ -298,8 +306,9 @@ class Layout : public EvalContext
 {
 public:
     Layout(const ReportDefinition& def, const std::vector<ReportTable>& tables, const QDate& runDate,
-           Binder& binder)
+           Binder& binder, int pageLimit)
         : m_def(def)
+        , m_pageLimit(pageLimit)
         , m_tables(tables)
         , m_today(runDate)
         , m_binder(binder)
@@ -321,18 +330,23 @@ public:
             m_footerHeight = render(*m_def.pageFooter).height;
         }
         m_bodyBottom = m_def.pageSize.height() - m_def.margins.bottom() - m_footerHeight;
-        startPage();
-        if (m_def.reportHeader) {
-            place(render(*m_def.reportHeader));
+        try {
+            startPage();
+            if (m_def.reportHeader) {
+                place(render(*m_def.reportHeader));
+            }
+            for (const auto& s : m_def.sections) {
+                runSection(*s);
+            }
+            flushPending();
+            if (m_def.reportFooter) {
+                place(render(*m_def.reportFooter));
+            }
+            finishPage();
+        } catch (const PageLimitReached&) {
+            m_doc.pages.pop_back(); // the page just begun
+            m_doc.complete = false;
         }
-        for (const auto& s : m_def.sections) {
-            runSection(*s);
-        }
-        flushPending();
-        if (m_def.reportFooter) {
-            place(render(*m_def.reportFooter));
-        }
-        finishPage();
         resolveMarkers();
         return std::move(m_doc);
     }
@@ -344,9 +358,9 @@ public:
         int row = m_current[size_t(table)];
         if (row < 0) {
             // A table the band does not go through shows its first row, as a heading's table does.
-            row = t.rows.empty() ? -1 : 0;
+            row = t.rowCount() == 0 ? -1 : 0;
         }
-        return row < 0 ? Value() : t.rows[size_t(row)][size_t(column)];
+        return row < 0 ? Value() : t.at(size_t(row), column);
     }
     Value aggregate(int slot) const override
     {
@@ -364,13 +378,13 @@ public:
     {
         auto& index = m_lookups[{ table, keyColumn }];
         const ReportTable& t = m_tables[size_t(table)];
-        if (index.empty() && !t.rows.empty()) {
-            for (size_t r = 0; r < t.rows.size(); ++r) {
-                index.try_emplace(keyOf(t.rows[r][size_t(keyColumn)]), int(r));
+        if (index.empty() && t.rowCount() > 0) {
+            for (size_t r = 0; r < t.rowCount(); ++r) {
+                index.try_emplace(keyOf(t.at(r, keyColumn)), int(r));
             }
         }
         const auto it = index.find(keyOf(key));
-        return it == index.end() ? Value() : t.rows[size_t(it->second)][size_t(resultColumn)];
+        return it == index.end() ? Value() : t.at(size_t(it->second), resultColumn);
     }
     QDate today() const override { return m_today; }
     bool continued() const override { return m_continued; }
@@ -385,6 +399,9 @@ private:
     // Fonts by style and size, shared by every page.
     int fontIndex(const Cell& c)
     {
+        if (c.font >= 0) {
+            return c.font;
+        }
         const double size = c.size > 0 ? c.size : m_def.fontSize;
         const QString key = QStringLiteral("%1|%2|%3").arg(c.bold).arg(c.italic).arg(size);
         const auto it = m_fontIndex.constFind(key);
@@ -401,7 +418,25 @@ private:
         m_metrics.emplace_back(font);
         const int index = int(m_doc.fonts.size()) - 1;
         m_fontIndex.insert(key, index);
+        m_maxWidths.push_back(m_metrics.back().maxWidth());
+        m_widths.emplace_back();
+        c.font = index;
         return index;
+    }
+
+    // Texts repeat ("Buy", "Sell", a name on every page): each is measured once per font.
+    double widthOf(int font, const QString& text)
+    {
+        QHash<QString, double>& cache = m_widths[size_t(font)];
+        const auto it = cache.constFind(text);
+        if (it != cache.constEnd()) {
+            return it.value();
+        }
+        const double width = m_metrics[size_t(font)].horizontalAdvance(text);
+        if (cache.size() < 100000) {
+            cache.insert(text, width);
+        }
+        return width;
     }
 
     Value evaluate(const Expr& e, const Band& band) const
@@ -448,7 +483,10 @@ private:
             const QFontMetricsF& fm = m_metrics[size_t(font)];
             double height = fm.lineSpacing();
             int flags = int(c.align) | Qt::AlignTop | Qt::TextDontClip;
-            if (c.wrap && (text.contains(QLatin1Char('\n')) || fm.horizontalAdvance(text) > c.width)) {
+            // A text that fits even in the font's widest glyphs needs no measuring.
+            const bool surelyFits = double(text.size()) * m_maxWidths[size_t(font)] <= c.width;
+            if (c.wrap && !surelyFits
+                && (text.contains(QLatin1Char('\n')) || widthOf(font, text) > c.width)) {
                 flags |= Qt::TextWordWrap;
                 height = std::max(height, fm.boundingRect(QRectF(0, 0, c.width, 1e9), flags, text).height());
             } else {
@@ -516,9 +554,18 @@ private:
         }
     }
 
+    struct PageLimitReached
+    {
+    };
+
     void startPage()
     {
+        if (m_pageLimit > 0 && m_doc.pageCount() == m_pageLimit) {
+            m_doc.pages.emplace_back();
+            throw PageLimitReached();
+        }
         m_doc.pages.emplace_back();
+        m_doc.pages.back().items.reserve(m_itemsPerPage);
         m_y = m_def.margins.top();
         if (m_def.pageHeader) {
             RenderedBand rb = render(*m_def.pageHeader);
@@ -542,6 +589,7 @@ private:
 
     void finishPage()
     {
+        m_itemsPerPage = std::max(m_itemsPerPage, page().items.size());
         if (m_def.pageFooter) {
             RenderedBand rb = render(*m_def.pageFooter);
             emitBand(std::move(rb), m_bodyBottom);
@@ -695,11 +743,11 @@ private:
                 key += keyOf(evaluate(*link.parentValue, dummyBand(s.line))) + QChar(0);
             }
             auto& index = m_linkIndex[&s];
-            if (index.empty() && !table.rows.empty()) {
-                for (size_t r = 0; r < table.rows.size(); ++r) {
+            if (index.empty() && table.rowCount() > 0) {
+                for (size_t r = 0; r < table.rowCount(); ++r) {
                     QString k;
                     for (const Link& link : s.links) {
-                        k += keyOf(table.rows[r][size_t(link.column)]) + QChar(0);
+                        k += keyOf(table.at(r, link.column)) + QChar(0);
                     }
                     index[k].push_back(int(r));
                 }
@@ -709,7 +757,7 @@ private:
                 rows = it->second;
             }
         } else {
-            rows.resize(table.rows.size());
+            rows.resize(table.rowCount());
             for (size_t r = 0; r < rows.size(); ++r) {
                 rows[r] = int(r);
             }
@@ -830,7 +878,7 @@ private:
 
     void resolveMarkers()
     {
-        const QString total = QString::number(m_doc.pageCount());
+        const QString total = m_doc.complete ? QString::number(m_doc.pageCount()) : QStringLiteral("...");
         std::sort(m_pagesWithMarkers.begin(), m_pagesWithMarkers.end());
         m_pagesWithMarkers.erase(std::unique(m_pagesWithMarkers.begin(), m_pagesWithMarkers.end()),
                                  m_pagesWithMarkers.end());
@@ -856,6 +904,7 @@ private:
     };
 
     const ReportDefinition& m_def;
+    int m_pageLimit = 0;
     const std::vector<ReportTable>& m_tables;
     QDate m_today;
     Binder& m_binder;
@@ -865,6 +914,8 @@ private:
     std::vector<std::vector<int>> m_slotsByScope;
     std::vector<int> m_activeScopes;
     std::vector<QFontMetricsF> m_metrics;
+    std::vector<double> m_maxWidths;
+    std::vector<QHash<QString, double>> m_widths;
     QHash<QString, int> m_fontIndex;
     mutable std::unordered_map<std::pair<int, int>, std::unordered_map<QString, int, StringHash>, PairHash>
         m_lookups;
@@ -873,6 +924,7 @@ private:
     std::vector<RenderedBand> m_pending;
     std::vector<int> m_pagesWithMarkers;
     Band m_dummy;
+    size_t m_itemsPerPage = 64;
     double m_y = 0;
     double m_footerHeight = 0;
     double m_bodyBottom = 0;
@@ -883,7 +935,7 @@ private:
 } // namespace
 
 ReportDocument layoutReport(ReportDefinition& def, const std::vector<ReportTable>& tables,
-                            const QDate& runDate)
+                            const QDate& runDate, int pageLimit)
 {
     if (tables.size() != def.tables.size()) {
         throwError(ReportFileError,
@@ -900,7 +952,7 @@ ReportDocument layoutReport(ReportDefinition& def, const std::vector<ReportTable
     }
     Binder binder(def, tables);
     binder.bindAll(def);
-    Layout layout(def, tables, runDate, binder);
+    Layout layout(def, tables, runDate, binder, pageLimit);
     return layout.run();
 }
 

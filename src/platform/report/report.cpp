@@ -4,10 +4,13 @@
 #include "platform/report/layout.h"
 #include "platform/report/reportdata.h"
 
+#include <QFileInfo>
+
 namespace report {
 
-Report::Report(std::unique_ptr<ReportDefinition> def)
+Report::Report(std::unique_ptr<ReportDefinition> def, QString text)
     : m_def(std::move(def))
+    , m_text(std::move(text))
 {
     for (size_t i = 0; i < m_def->tables.size(); ++i) {
         m_locations << QString();
@@ -16,11 +19,12 @@ Report::Report(std::unique_ptr<ReportDefinition> def)
 
 std::unique_ptr<Report> Report::Open(const QString& path)
 {
-    std::unique_ptr<ReportDefinition> def = loadDefinition(path);
+    QString text = readDefinitionText(path);
+    std::unique_ptr<ReportDefinition> def = parseDefinition(text, QFileInfo(path).fileName());
     if (def->isEmpty()) {
         return nullptr;
     }
-    return std::unique_ptr<Report>(new Report(std::move(def)));
+    return std::unique_ptr<Report>(new Report(std::move(def), std::move(text)));
 }
 
 QStringList Report::Tables() const
@@ -42,7 +46,7 @@ QString Report::Location(int table) const
     return m_locations.value(table);
 }
 
-DocumentPtr Report::Run(const QDate& runDate)
+DocumentPtr Report::Run(const QDate& runDate, int pageLimit, Completion* rest)
 {
     // Each data file is opened once, for all the tables that lie in it.
     std::vector<ReportTable> tables(m_def->tables.size());
@@ -82,7 +86,15 @@ DocumentPtr Report::Run(const QDate& runDate)
             tables[tableSlots[i]] = std::move(read[i]);
         }
     }
-    auto doc = std::make_shared<ReportDocument>(layoutReport(*m_def, tables, runDate));
+    auto doc = std::make_shared<ReportDocument>(layoutReport(*m_def, tables, runDate, pageLimit));
+    if (rest && !doc->complete) {
+        // A definition of its own (binding writes into it) over the same rows, which nobody changes.
+        auto rows = std::make_shared<const std::vector<ReportTable>>(std::move(tables));
+        *rest = [text = m_text, fileName = m_def->fileName, rows, runDate]() -> DocumentPtr {
+            std::unique_ptr<ReportDefinition> def = parseDefinition(text, fileName);
+            return std::make_shared<ReportDocument>(layoutReport(*def, *rows, runDate));
+        };
+    }
     return doc;
 }
 

@@ -27,14 +27,16 @@ public:
     QString Location(int table) const;
 
     // Reads every table from its location, closes the files again and lays the pages out. The
-    // document keeps its own copy of what it shows.
-    DocumentPtr Run(const QDate& runDate);
+    // document keeps its own copy of what it shows. With a page limit, only the first pages are
+    // laid out; rest then lays the whole report out, from the rows already read, in any thread.
+    DocumentPtr Run(const QDate& runDate, int pageLimit = 0, Completion* rest = nullptr);
 
     const ReportDefinition& definition() const { return *m_def; }
 
 private:
-    explicit Report(std::unique_ptr<ReportDefinition> def);
+    Report(std::unique_ptr<ReportDefinition> def, QString text);
     std::unique_ptr<ReportDefinition> m_def;
+    QString m_text;
     QStringList m_locations;
 };
 

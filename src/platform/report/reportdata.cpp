@@ -37,13 +37,14 @@ std::vector<ReportTable> readTables(const QString& dataFile, const QStringList& 
             for (int i = 0; i < n; ++i) {
                 table.columns << rs.fieldName(i);
             }
+            table.cells.reserve(size_t(rs.RecordCount()) * size_t(n));
+            if (!rs.Eof()) {
+                rs.MoveFirst();
+            }
             for (; !rs.Eof(); rs.MoveNext()) {
-                std::vector<Value> row;
-                row.reserve(size_t(n));
                 for (int i = 0; i < n; ++i) {
-                    row.push_back(rs.Fields(i));
+                    table.cells.push_back(rs.Fields(i));
                 }
-                table.rows.push_back(std::move(row));
             }
             rs.Close();
             tables.push_back(std::move(table));

@@ -17,7 +17,13 @@ struct ReportTable
 {
     QString name; // as the data file names it
     QStringList columns;
-    std::vector<std::vector<Value>> rows;
+    std::vector<Value> cells; // row after row, one value per column
+
+    size_t rowCount() const { return columns.isEmpty() ? 0 : cells.size() / size_t(columns.size()); }
+    const Value& at(size_t row, int column) const
+    {
+        return cells[row * size_t(columns.size()) + size_t(column)];
+    }
 
     // The column's index, letter case aside; -1 when the table has no such column.
     int columnIndex(const QString& field) const;

@@ -36,8 +36,35 @@ QString formatMoney(const Value& value)
     // Amounts are exact Currency; a Double is taken to the engine's four decimals first.
     const Currency amount
         = value.kind() == Value::Kind::Currency ? value.toCurrency() : Currency::fromDouble(value.toDouble());
-    const QString text = amount.format(2, true);
-    return text.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + text.mid(1) + QLatin1Char(')') : text;
+    const std::int64_t cents = amount.roundedToCents().raw() / 100;
+    const bool negative = cents < 0;
+    const std::uint64_t magnitude
+        = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    // Built from the right: two decimals, then the whole part in groups of three.
+    char16_t buffer[40];
+    int at = 40;
+    if (negative) {
+        buffer[--at] = u')';
+    }
+    std::uint64_t rest = magnitude;
+    buffer[--at] = char16_t(u'0' + rest % 10);
+    rest /= 10;
+    buffer[--at] = char16_t(u'0' + rest % 10);
+    rest /= 10;
+    buffer[--at] = u'.';
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0) {
+            buffer[--at] = u',';
+        }
+        buffer[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+        ++digits;
+    } while (rest > 0);
+    if (negative) {
+        buffer[--at] = u'(';
+    }
+    return QString(reinterpret_cast<const QChar*>(buffer + at), 40 - at);
 }
 
 QString formatShares(double shares)
@@ -47,26 +74,53 @@ QString formatShares(double shares)
     if (scaled == 0) {
         return QStringLiteral("0");
     }
-    QString digits = QString::number(scaled, 'f', 0);
-    while (digits.size() < 6) {
-        digits.prepend(QLatin1Char('0'));
+    if (!(scaled < 9.0e18)) {
+        return formatGeneralNumber(shares); // beyond any holding; shown as it is
     }
-    QString whole = digits.left(digits.size() - 5);
-    QString fraction = digits.right(5);
-    while (fraction.endsWith(QLatin1Char('0'))) {
-        fraction.chop(1);
+    std::uint64_t rest = static_cast<std::uint64_t>(scaled);
+    // Built from the right: the decimals without their trailing zeros, then the grouped whole part.
+    char16_t buffer[48];
+    int at = 48;
+    bool anyDecimal = false;
+    for (int i = 0; i < 5; ++i) {
+        const int digit = int(rest % 10);
+        rest /= 10;
+        if (digit != 0 || anyDecimal) {
+            buffer[--at] = char16_t(u'0' + digit);
+            anyDecimal = true;
+        }
     }
-    QString text = grouped(whole);
-    if (!fraction.isEmpty()) {
-        text += QLatin1Char('.') + fraction;
+    if (anyDecimal) {
+        buffer[--at] = u'.';
     }
-    return shares < 0 ? QLatin1Char('-') + text : text;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0) {
+            buffer[--at] = u',';
+        }
+        buffer[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+        ++digits;
+    } while (rest > 0);
+    if (shares < 0) {
+        buffer[--at] = u'-';
+    }
+    return QString(reinterpret_cast<const QChar*>(buffer + at), 48 - at);
 }
 
 QString formatReportDate(const QDate& date)
 {
-    return date.isValid() ? QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year())
-                          : QString();
+    if (!date.isValid()) {
+        return QString();
+    }
+    QString text;
+    text.reserve(10);
+    text += QString::number(date.month());
+    text += QLatin1Char('/');
+    text += QString::number(date.day());
+    text += QLatin1Char('/');
+    text += QString::number(date.year());
+    return text;
 }
 
 QString formatValue(const Value& value, Format format, bool blankZero)

@@ -148,6 +148,13 @@ void ReportView::setReportSource(DocumentPtr document)
     updateControls();
 }
 
+void ReportView::replaceReportSource(DocumentPtr document)
+{
+    m_document = std::move(document);
+    m_page = std::clamp(m_page, 1, std::max(1, pageCount()));
+    updateControls();
+}
+
 int ReportView::pageCount() const
 {
     return m_document ? m_document->pageCount() : 0;
@@ -183,7 +190,8 @@ void ReportView::updateControls()
     const QSignalBlocker block(m_pageBox);
     m_pageBox->setRange(count > 0 ? 1 : 0, count);
     m_pageBox->setValue(count > 0 ? m_page : 0);
-    m_ofPages->setText(tr("of %1").arg(count));
+    m_ofPages->setText(!m_document || m_document->complete ? tr("of %1").arg(count)
+                                                           : tr("of %1, laying out the rest...").arg(count));
     m_first->setEnabled(m_page > 1);
     m_previous->setEnabled(m_page > 1);
     m_next->setEnabled(m_page < count);

@@ -29,6 +29,8 @@ public:
     explicit ReportView(QWidget* parent = nullptr);
 
     void setReportSource(DocumentPtr document);
+    // The same report, laid out further: the page in view stays.
+    void replaceReportSource(DocumentPtr document);
     DocumentPtr reportSource() const { return m_document; }
     // Percent of the printed size.
     void setZoom(int percent);
