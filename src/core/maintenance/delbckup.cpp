@@ -2,7 +2,9 @@
 
 #include "core/aux1.h"
 #include "core/errhndlr.h"
+#include "core/maintenance/dlgdelbackupsform.h"
 #include "core/mainwindow.h"
+#include "core/modaldialog.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-const QString Dialog = QStringLiteral("dlgDelBackups");
+constexpr Forms::Form Dialog = dlgDelBackupsForm::form;
 
 // The ordinary files of a folder whose names match the pattern, letter case aside; no hidden files,
 // links or devices.
@@ -67,9 +69,7 @@ void DelBackups_Delete()
             frmMain().SetHelpBar(QStringLiteral("Backups deleted successfully"));
             MsgBox(QStringLiteral("Backup Files were deleted successfully"), vbOKOnly + vbInformation,
                    QStringLiteral("Backups Deleted"));
-            if (Forms::IsLoaded(Dialog)) {
-                QMetaObject::invokeMethod(Forms::Load(Dialog), "close");
-            }
+            closeDialog(Dialog);
         } else {
             frmMain().SetHelpBar(QStringLiteral("There are no backup files to delete"));
             MsgBox(QStringLiteral("There are no Backup Files to delete"), vbOKOnly + vbInformation,

@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QTest>
 
+using namespace Gui;
+
 namespace {
 
 const QString Taxpayer = QStringLiteral("John & Jo <b>Doe</b>");
@@ -26,7 +28,7 @@ const QString InUse = QStringLiteral("Portfolio Name in use!");
 // The rows the portfolio list shows, "name|line" each.
 QStringList rows(QObject* dialog)
 {
-    return rows(dialog, "SSdgPortfolios");
+    return Gui::rows(dialog, "SSdgPortfolios");
 }
 
 QString doeFile()
@@ -97,6 +99,8 @@ private slots:
     void nameInUse_data();
     void nameInUse();
     void emptyName();
+    void focusedButtonActsOnEnter_data();
+    void focusedButtonActsOnEnter();
     void verifyNewModPort_data();
     void verifyNewModPort();
     void deleteFromList_data();
@@ -351,6 +355,56 @@ void TestPortfolios::emptyName()
     QCOMPARE(State(STATE_QUERY), PORTOPEN);
 }
 
+void TestPortfolios::focusedButtonActsOnEnter_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("new, Return on OK")
+        << "mnuPortfolioNew"
+        << "btnOK" << int(Qt::Key_Return) << QStringList { "Growth| |DOE01", "Roth| |DOE01" };
+    QTest::newRow("modify, keypad Enter on OK")
+        << "mnuPortfolioModify"
+        << "btnOK" << int(Qt::Key_Enter) << QStringList { "GrowthRoth| |DOE01" };
+    QTest::newRow("new, Return on Cancel")
+        << "mnuPortfolioNew"
+        << "btnCancel" << int(Qt::Key_Return) << QStringList { "Growth| |DOE01" };
+}
+
+// Tab to a button and press Enter: the button acts, as Space would make it.
+void TestPortfolios::focusedButtonActsOnEnter()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(QStringList, after);
+    Fixture f;
+    NewPort(QStringLiteral("Growth"), QString());
+    QString focused;
+    f.script.expectModal(QStringLiteral("dlgNewModPort"), [&](QObject* o) {
+        auto* d = qobject_cast<QDialog*>(o);
+        if (!activate(d)) {
+            return 0;
+        }
+        edit(d, "txtPortName")->setFocus(Qt::TabFocusReason);
+        edit(d, "txtPortName")->end(false);
+        QTest::keyClicks(edit(d, "txtPortName"), QStringLiteral("Roth"));
+        for (int tabs = button == QLatin1String("btnOK") ? 2 : 3; tabs > 0; --tabs) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        focused = focusedName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        return 0;
+    });
+    trigger(item.toLatin1().constData());
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(focused, button);
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgNewModPort")));
+    QCOMPARE(portfolios(), after);
+}
+
 void TestPortfolios::verifyNewModPort_data()
 {
     QTest::addColumn<QString>("name");
@@ -423,7 +477,7 @@ void TestPortfolios::deleteFromList()
         auto* grid = control<QTableView>(d, "SSdgPortfolios");
         const QAbstractItemModelTester tester(grid->model(),
                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
-        doubleClickRow(grid, row);
+        doubleClickRow(d, "SSdgPortfolios", row);
         shown = rows(d);
         click(d, "btnClose");
         return 0;
