@@ -2,7 +2,7 @@
 
 #include "core/dialoghints.h"
 #include "core/shell/lq1.h"
-#include "reports/reportforms.h"
+#include "reports/dlgclientreportoptform.h"
 #include "reports/rpt_clnt.h"
 
 #include <QBoxLayout>
@@ -10,14 +10,16 @@
 #include <QRadioButton>
 
 DlgClientReportOpt::DlgClientReportOpt()
-    : ReportOptionDialog(QLatin1String(dlgClientReportOptForm::form),
+    : ReportOptionDialog({ dlgClientReportOptForm::form, dlgClientReportOptForm::pnlMain,
+                           dlgClientReportOptForm::btnView, dlgClientReportOptForm::btnPrint,
+                           dlgClientReportOptForm::btnCancel },
                          QStringLiteral("Taxpayer Listing Options"), true)
 {
     m_sortBy = new ReportOptionList(
         { QStringLiteral("&Taxpayer Name"), QStringLiteral("&Sort Name"), QStringLiteral("Taxpayer &Code") },
         panel());
-    m_sortBy->setObjectName(QLatin1String(dlgClientReportOptForm::CSoptSortBy));
-    QGroupBox* fraBlocks = frame("fraBlocks", QStringLiteral("Sort By:"), m_sortBy);
+    Forms::Name(m_sortBy, dlgClientReportOptForm::CSoptSortBy);
+    QGroupBox* fraBlocks = frame(dlgClientReportOptForm::fraBlocks, QStringLiteral("Sort By:"), m_sortBy);
     m_sortBy->setValue(giClientOrder);
 
     const QString hint = QStringLiteral("Click on the Item you wish the Clients to be sorted by");

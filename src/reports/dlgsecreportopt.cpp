@@ -2,7 +2,7 @@
 
 #include "core/dialoghints.h"
 #include "core/shell/lq1.h"
-#include "reports/reportforms.h"
+#include "reports/dlgsecreportoptform.h"
 #include "reports/rpt_sec.h"
 
 #include <QBoxLayout>
@@ -10,19 +10,22 @@
 #include <QRadioButton>
 
 DlgSecReportOpt::DlgSecReportOpt()
-    : ReportOptionDialog(QLatin1String(dlgSecReportOptForm::form), QStringLiteral("Security Listing Options"),
-                         true)
+    : ReportOptionDialog({ dlgSecReportOptForm::form, dlgSecReportOptForm::pnlMain,
+                           dlgSecReportOptForm::btnView, dlgSecReportOptForm::btnPrint,
+                           dlgSecReportOptForm::btnCancel },
+                         QStringLiteral("Security Listing Options"), true)
 {
     m_listFrom = new ReportOptionList({ QStringLiteral("this &Taxpayer"), QStringLiteral("this &Portfolio") },
                                       panel());
-    m_listFrom->setObjectName(QLatin1String(dlgSecReportOptForm::CSoptListFrom));
+    Forms::Name(m_listFrom, dlgSecReportOptForm::CSoptListFrom);
     m_listFrom->setValue(0);
     m_sortBy = new ReportOptionList({ QStringLiteral("Security &Name"), QStringLiteral("Security &Symbol") },
                                     panel());
-    m_sortBy->setObjectName(QLatin1String(dlgSecReportOptForm::CSoptSortBy));
+    Forms::Name(m_sortBy, dlgSecReportOptForm::CSoptSortBy);
     m_sortBy->setValue(giSecOrder == 0 ? 0 : 1);
-    QGroupBox* fraListFrom = frame("fraListFrom", QStringLiteral("List Securities for"), m_listFrom);
-    QGroupBox* fraBlocks = frame("fraBlocks", QStringLiteral("Sort By:"), m_sortBy);
+    QGroupBox* fraListFrom
+        = frame(dlgSecReportOptForm::fraListFrom, QStringLiteral("List Securities for"), m_listFrom);
+    QGroupBox* fraBlocks = frame(dlgSecReportOptForm::fraBlocks, QStringLiteral("Sort By:"), m_sortBy);
 
     const QString scopeHint
         = QStringLiteral("Select whether Listing includes the entire Taxpayer File or the current Portfolio");

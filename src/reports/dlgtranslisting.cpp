@@ -2,7 +2,7 @@
 
 #include "core/dialoghints.h"
 #include "core/shell/lq1.h"
-#include "reports/reportforms.h"
+#include "reports/dlgtranslistingform.h"
 #include "reports/rpt_trns.h"
 
 #include <QFocusEvent>
@@ -12,26 +12,27 @@
 #include <QRadioButton>
 
 DlgTransListing::DlgTransListing()
-    : ReportOptionDialog(QLatin1String(dlgTransListingForm::form),
+    : ReportOptionDialog({ dlgTransListingForm::form, dlgTransListingForm::pnlMain,
+                           dlgTransListingForm::btnView, dlgTransListingForm::btnPrint,
+                           dlgTransListingForm::btnCancel },
                          QStringLiteral("Transaction Listing Options"), true)
 {
     m_select = new ReportOptionList(
         { QStringLiteral("&Taxpayer"), QStringLiteral("&Portfolio"), QStringLiteral("&Security") }, panel());
-    m_select->setObjectName(QLatin1String(dlgTransListingForm::CSoptSelect));
+    Forms::Name(m_select, dlgTransListingForm::CSoptSelect);
     m_select->setValue(giXactScope);
-    QGroupBox* fraSelect = frame("fraSelect", QStringLiteral("Transactions for:"), m_select);
+    QGroupBox* fraSelect
+        = frame(dlgTransListingForm::fraSelect, QStringLiteral("Transactions for:"), m_select);
 
-    m_begDate = new ReportDateBox(panel());
-    m_begDate->setObjectName(QLatin1String(dlgTransListingForm::CSdtBegDate));
+    m_begDate = Forms::Named(new ReportDateBox(panel()), dlgTransListingForm::CSdtBegDate);
     m_begDate->setText(gsXactStart);
-    m_endDate = new ReportDateBox(panel());
-    m_endDate->setObjectName(QLatin1String(dlgTransListingForm::CSdtEndDate));
+    m_endDate = Forms::Named(new ReportDateBox(panel()), dlgTransListingForm::CSdtEndDate);
     m_endDate->setText(gsXactEnd);
-    auto* lblBegDate = new QLabel(QStringLiteral("Beginning Date:"), panel());
-    lblBegDate->setObjectName(QStringLiteral("lblBegDate"));
+    auto* lblBegDate = Forms::Named(new QLabel(QStringLiteral("Beginning Date:"), panel()),
+                                    dlgTransListingForm::lblBegDate);
     lblBegDate->setBuddy(m_begDate);
-    auto* lblEndDate = new QLabel(QStringLiteral("Ending Date:"), panel());
-    lblEndDate->setObjectName(QStringLiteral("lblEndDate"));
+    auto* lblEndDate
+        = Forms::Named(new QLabel(QStringLiteral("Ending Date:"), panel()), dlgTransListingForm::lblEndDate);
     lblEndDate->setBuddy(m_endDate);
     m_endDate->installEventFilter(this);
 

@@ -3,11 +3,13 @@
 #include "mainwin/maincommands.h"
 #include "platform/ui/forms.h"
 #include "reports/dlgclientreportopt.h"
+#include "reports/dlgclientreportoptform.h"
 #include "reports/dlgsecreportopt.h"
+#include "reports/dlgsecreportoptform.h"
 #include "reports/dlgtranslisting.h"
+#include "reports/dlgtranslistingform.h"
 #include "reports/frmviewer.h"
 #include "reports/prnsetup.h"
-#include "reports/reportforms.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -15,9 +17,9 @@
 namespace {
 
 // Shows an option dialog modeless; one already open comes to the front as it is.
-void showOptions(const char* form)
+void showOptions(const Forms::Form& form)
 {
-    auto* dialog = qobject_cast<QWidget*>(Forms::Load(QLatin1String(form)));
+    auto* dialog = qobject_cast<QWidget*>(Forms::Load(form));
     dialog->show();
     dialog->activateWindow();
 }
@@ -34,12 +36,9 @@ void registerReports()
 
 void registerReportForms()
 {
-    Forms::Register(QLatin1String(dlgClientReportOptForm::form),
-                    [] { return std::make_unique<DlgClientReportOpt>(); });
-    Forms::Register(QLatin1String(dlgSecReportOptForm::form),
-                    [] { return std::make_unique<DlgSecReportOpt>(); });
-    Forms::Register(QLatin1String(dlgTransListingForm::form),
-                    [] { return std::make_unique<DlgTransListing>(); });
+    Forms::Register(dlgClientReportOptForm::form, [] { return std::make_unique<DlgClientReportOpt>(); });
+    Forms::Register(dlgSecReportOptForm::form, [] { return std::make_unique<DlgSecReportOpt>(); });
+    Forms::Register(dlgTransListingForm::form, [] { return std::make_unique<DlgTransListing>(); });
 
     MainCommands::Connect(QStringLiteral("mnuFilePrintSetup"), &PrintSetup);
     MainCommands::Connect(QStringLiteral("mnuTaxPayerReport"),

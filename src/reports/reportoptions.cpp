@@ -1,6 +1,7 @@
 #include "reports/reportoptions.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "platform/ui/forms.h"
 
 #include <QApplication>
@@ -96,31 +97,21 @@ ReportDateBox::ReportDateBox(QWidget* parent)
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
 }
 
-void ReportDateBox::keyPressEvent(QKeyEvent* event)
-{
-    if (isEnter(event)) {
-        focusNextChild();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
-ReportOptionDialog::ReportOptionDialog(const QString& formName, const QString& caption, bool closesWhenLeft)
-    : m_formName(formName)
+ReportOptionDialog::ReportOptionDialog(const ReportOptionControls& controls, const QString& caption,
+                                       bool closesWhenLeft)
+    : m_controls(controls)
     , m_closesWhenLeft(closesWhenLeft)
-    , m_panel(new QWidget(this))
+    , m_panel(Forms::Named(new QWidget(this), controls.pnlMain))
     , m_hints(new DialogHints(this))
 {
-    setObjectName(formName);
+    setObjectName(controls.form.str());
     setWindowTitle(caption);
     setModal(false);
-    m_panel->setObjectName(QStringLiteral("pnlMain"));
 }
 
-QGroupBox* ReportOptionDialog::frame(const char* name, const QString& title, QWidget* content)
+QGroupBox* ReportOptionDialog::frame(const Forms::Label& name, const QString& title, QWidget* content)
 {
-    auto* box = new QGroupBox(title, m_panel);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Forms::Named(new QGroupBox(title, m_panel), name);
     auto* layout = new QVBoxLayout(box);
     content->setParent(box);
     layout->addWidget(content);
@@ -130,13 +121,9 @@ QGroupBox* ReportOptionDialog::frame(const char* name, const QString& title, QWi
 void ReportOptionDialog::finish(QWidget* body, const QString& viewHint, const QString& printHint,
                                 const QString& cancelHint)
 {
-    auto* view = new QPushButton(QStringLiteral("View"), m_panel);
-    view->setObjectName(QStringLiteral("btnView"));
-    view->setDefault(true);
-    auto* print = new QPushButton(QStringLiteral("Print"), m_panel);
-    print->setObjectName(QStringLiteral("btnPrint"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_panel);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    QPushButton* view = dialogButton(m_controls.btnView, QStringLiteral("View"), m_panel);
+    QPushButton* print = dialogButton(m_controls.btnPrint, QStringLiteral("Print"), m_panel);
+    QPushButton* cancel = dialogButton(m_controls.btnCancel, QStringLiteral("Cancel"), m_panel);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(view);
     buttons->addWidget(print);
@@ -153,12 +140,20 @@ void ReportOptionDialog::finish(QWidget* body, const QString& viewHint, const QS
 
     connect(view, &QPushButton::clicked, this, [this] { run(0); });
     connect(print, &QPushButton::clicked, this, [this] { run(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { Forms::Unload(m_formName); });
+    connect(cancel, &QPushButton::clicked, this, [this] { Forms::Unload(m_controls.form); });
     m_hints->set(view, viewHint);
     m_hints->set(print, printHint);
     m_hints->set(cancel, cancelHint);
     m_hints->set(m_panel, QString(), DialogHints::MouseOnly);
     m_hints->install();
+    // The option lists take Enter themselves; the date boxes and the buttons through the kit.
+    auto* enter = new EnterMovesOn(this);
+    for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        enter->watch(box);
+    }
+    for (QPushButton* button : { view, print, cancel }) {
+        enter->watch(button);
+    }
 }
 
 void ReportOptionDialog::changeEvent(QEvent* event)
@@ -173,7 +168,7 @@ void ReportOptionDialog::changeEvent(QEvent* event)
 void ReportOptionDialog::closeUnlessActive()
 {
     const QWidget* active = QApplication::activeWindow();
-    if (!Forms::IsLoaded(m_formName) || Forms::Load(m_formName) != this) {
+    if (!Forms::IsLoaded(m_controls.form) || Forms::Load(m_controls.form) != this) {
         return; // unloaded already; a new dialog of the same name may be up
     }
     if (!active || isActiveWindow() || QApplication::activeModalWidget()) {
@@ -184,5 +179,5 @@ void ReportOptionDialog::closeUnlessActive()
             return;
         }
     }
-    Forms::Unload(m_formName);
+    Forms::Unload(m_controls.form);
 }

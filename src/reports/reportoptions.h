@@ -2,6 +2,8 @@
 
 #include "platform/ui/widgetunit.h"
 
+#include "platform/ui/forms.h"
+
 #include <QDialog>
 #include <QLineEdit>
 
@@ -38,31 +40,39 @@ private:
     QString m_letters;
 };
 
-// A date box "mm/dd/yyyy", empty as "  /  /    "; Enter moves on to the next control.
+// A date box "mm/dd/yyyy", empty as "  /  /    ".
 class ReportDateBox : public QLineEdit
 {
     Q_OBJECT
 
 public:
     explicit ReportDateBox(QWidget* parent);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A modeless option dialog with a background panel "pnlMain" and the buttons "btnView",
-// "btnPrint" and "btnCancel". View and Print call run with the destination (0 and 1).
+// The controls every report option dialog has.
+struct ReportOptionControls
+{
+    Forms::Form form;
+    Forms::Plain pnlMain;
+    Forms::Plain btnView;
+    Forms::Plain btnPrint;
+    Forms::Plain btnCancel;
+};
+
+// A modeless option dialog with its background panel and its View, Print and Cancel buttons. View
+// and Print call run with the destination (0 and 1); Enter moves on in its fields and presses a
+// focused button.
 class ReportOptionDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    ReportOptionDialog(const QString& formName, const QString& caption, bool closesWhenLeft);
+    ReportOptionDialog(const ReportOptionControls& controls, const QString& caption, bool closesWhenLeft);
 
 protected:
-    // The dialog's own controls go into this panel's layout, above the buttons.
+    // The dialog's own controls go into this panel's layout, beside the buttons.
     QWidget* panel() const { return m_panel; }
-    QGroupBox* frame(const char* name, const QString& title, QWidget* content);
+    QGroupBox* frame(const Forms::Label& name, const QString& title, QWidget* content);
     void finish(QWidget* body, const QString& viewHint, const QString& printHint, const QString& cancelHint);
     virtual void run(std::int16_t destination) = 0;
     DialogHints* hints() const { return m_hints; }
@@ -72,7 +82,7 @@ protected:
 private:
     void closeUnlessActive();
 
-    QString m_formName;
+    ReportOptionControls m_controls;
     bool m_closesWhenLeft;
     QWidget* m_panel;
     DialogHints* m_hints;

@@ -11,8 +11,8 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 #include "reports/c_rnrpt.h"
+#include "reports/dlgclientreportoptform.h"
 #include "reports/reportfill.h"
-#include "reports/reportforms.h"
 
 #include <optional>
 
@@ -197,7 +197,7 @@ void RunClientReport(std::int16_t iDestination, std::int16_t iOrder)
             return;
         }
         frmMain().SetHelpBar(QStringLiteral("Preparing Taxpayer Report, Please Wait..."));
-        Forms::Unload(QLatin1String(dlgClientReportOptForm::form));
+        Forms::Unload(dlgClientReportOptForm::form);
         RunReport(ReportDefinitionPath(QStringLiteral("TAXPAYER.RPT")), gsReportFile, iDestination,
                   QStringLiteral("Taxpayer Listing Report"));
     } catch (const LqError& e) {

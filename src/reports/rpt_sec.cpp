@@ -11,8 +11,8 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 #include "reports/c_rnrpt.h"
+#include "reports/dlgsecreportoptform.h"
 #include "reports/reportfill.h"
-#include "reports/reportforms.h"
 #include "sales/f_sell2.h"
 
 #include <optional>
@@ -113,7 +113,7 @@ void RunSecReport(std::int16_t iDestination, std::int16_t iScope, std::int16_t i
             return;
         }
         frmMain().SetHelpBar(QStringLiteral("Preparing Security Listing Report, Please wait..."));
-        Forms::Unload(QLatin1String(dlgSecReportOptForm::form));
+        Forms::Unload(dlgSecReportOptForm::form);
         RunReport(ReportDefinitionPath(iOrder == 0 ? QStringLiteral("SECLIST1.RPT")
                                                    : QStringLiteral("SECLIST2.RPT")),
                   gsReportFile, iDestination, QStringLiteral("Security Listing Report"));

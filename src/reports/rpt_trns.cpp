@@ -14,8 +14,8 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 #include "reports/c_rnrpt.h"
+#include "reports/dlgtranslistingform.h"
 #include "reports/reportfill.h"
-#include "reports/reportforms.h"
 
 #include <QJsonDocument>
 
@@ -397,7 +397,7 @@ void RunTransListRpt(std::int16_t iScope, const QString& sBegDate, const QString
             return;
         }
         ui().setMousePointer(MousePointer::Hourglass);
-        Forms::Unload(QLatin1String(dlgTransListingForm::form));
+        Forms::Unload(dlgTransListingForm::form);
         DoEvents();
         QString portFilter = QStringLiteral("*");
         QString symbolFilter = QStringLiteral("*");

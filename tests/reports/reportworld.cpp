@@ -32,8 +32,7 @@ void CatchReports::print(report::DocumentPtr document, const QString& caption)
     caught.push_back({ std::move(document), caption, true });
 }
 
-ReportWorld::ReportWorld(Window window)
-    : SecWorld(window)
+ReportWorld::ReportWorld()
 {
     goFileUtil = std::make_unique<FileUtilComponent>();
     gsReportFile = TestProgramFolder::copyTemplate(QStringLiteral("LQ_REPRT.MDB"),
@@ -44,8 +43,6 @@ ReportWorld::ReportWorld(Window window)
 ReportWorld::~ReportWorld()
 {
     setReportOutput(previousOutput);
-    goFileUtil.reset();
-    gsReportFile.clear();
 }
 
 QStringList ReportWorld::scratchRows(const QString& table, const QStringList& fields) const

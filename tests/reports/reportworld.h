@@ -3,7 +3,7 @@
 // A taxpayer open with its portfolios, the scratch report file of the run, and the reports caught
 // on their way to the user: each is kept, and written as a PDF into the test build folder.
 
-#include "../mainwin/securities/secfixture.h"
+#include "../mainwin/securities/secfiles.h"
 #include "platform/report/document.h"
 #include "reports/c_rnrpt.h"
 
@@ -28,9 +28,9 @@ public:
     QList<CaughtReport> caught;
 };
 
-struct ReportWorld : SecWorld
+struct ReportWorld : SecFiles
 {
-    explicit ReportWorld(Window window = Window::StandIn);
+    ReportWorld();
     ~ReportWorld();
 
     // "field|field|..." of every row of a scratch table, in the order written.

@@ -7,6 +7,7 @@
 #include "reports/rpt_trns.h"
 #include "reportworld.h"
 #include "support/fakemainwindow.h"
+#include "support/holdings.h"
 #include "support/oldfiles.h"
 #include "support/taxpayerfiles.h"
 
@@ -30,9 +31,9 @@ FakeMainWindow& standIn()
 
 // Growth holds ALPH (FIFO, a name as typed with &, quotes and <b>) and GONE (lost from the central
 // file, no method); Income holds BETA (average cost) and ALPH again.
-struct Holdings : ReportWorld
+struct Securities : ReportWorld
 {
-    Holdings()
+    Securities()
     {
         addCentral(QStringLiteral("ALPH"), Odd, QStringLiteral("111"));
         addCentral(QStringLiteral("BETA"), QStringLiteral("Aardvark Fund"), QStringLiteral("NO CUSIP"));
@@ -49,19 +50,20 @@ struct Holdings : ReportWorld
 };
 
 // Transactions of 2006 and one on each side of it.
-void addTransactions(const Holdings& w)
+void addTransactions(const Securities& w)
 {
-    const std::int32_t b1 = SecWorld::addBlock(w.alphGrowth, QDate(2006, 1, 10), 1);
-    SecWorld::addBuy(b1, QDate(2006, 1, 10), 10, 1000, 100, 10);
-    SecWorld::addSell(b1, QDate(2006, 3, 1), 150, -10, 5);
-    SecWorld::addSplit(b1, QDate(2006, 4, 1), 11, 2, 1, 90);
-    SecWorld::addAdjust(b1, QDate(2006, 5, 1), -10.5, -1);
-    const std::int32_t b2 = SecWorld::addBlock(w.alphGrowth, QDate(2005, 12, 31), 1);
-    SecWorld::addBuy(b2, QDate(2005, 12, 31), 10, 50, 5, 0);
-    SecWorld::addSplit(b2, QDate(2006, 12, 31), 21, 0.05, 1, 0.25);
-    const std::int32_t b3 = SecWorld::addBlock(w.alphIncome, QDate(2006, 2, 15), 1);
-    SecWorld::addBuy(b3, QDate(2006, 2, 15), 20, 12.34, 1.234, 0);
-    SecWorld::addBuy(SecWorld::addBlock(w.beta, QDate(2007, 1, 1), 1), QDate(2007, 1, 1), 10, 70, 7, 1);
+    const std::int32_t b1 = Holdings::addBlock(gdbClient, w.alphGrowth, QDate(2006, 1, 10), 1);
+    Holdings::addBuy(gdbClient, b1, QDate(2006, 1, 10), 10, 1000, 100, 10);
+    Holdings::addSell(gdbClient, b1, QDate(2006, 3, 1), 150, -10, 5);
+    Holdings::addSplit(gdbClient, b1, QDate(2006, 4, 1), 11, 2, 1, 90);
+    Holdings::addAdjust(gdbClient, b1, QDate(2006, 5, 1), -10.5, -1);
+    const std::int32_t b2 = Holdings::addBlock(gdbClient, w.alphGrowth, QDate(2005, 12, 31), 1);
+    Holdings::addBuy(gdbClient, b2, QDate(2005, 12, 31), 10, 50, 5, 0);
+    Holdings::addSplit(gdbClient, b2, QDate(2006, 12, 31), 21, 0.05, 1, 0.25);
+    const std::int32_t b3 = Holdings::addBlock(gdbClient, w.alphIncome, QDate(2006, 2, 15), 1);
+    Holdings::addBuy(gdbClient, b3, QDate(2006, 2, 15), 20, 12.34, 1.234, 0);
+    Holdings::addBuy(gdbClient, Holdings::addBlock(gdbClient, w.beta, QDate(2007, 1, 1), 1),
+                     QDate(2007, 1, 1), 10, 70, 7, 1);
 }
 
 const QStringList TransFields = { "Sec ID", "Date", "Transaction", "Shares", "Cost", "Fee" };
@@ -183,7 +185,7 @@ void TestListings::securityListing()
     QFETCH(int, order);
     QFETCH(QStringList, rows);
     QFETCH(QString, firstSymbol);
-    Holdings w;
+    Securities w;
     w.openPortfolio(QStringLiteral("Growth"));
     if (state == CLIENTOPEN) {
         State(CLIENTOPEN);
@@ -239,7 +241,7 @@ void TestListings::transactionListing()
     QFETCH(int, scope);
     QFETCH(QStringList, rows);
     QFETCH(QStringList, secs);
-    Holdings w;
+    Securities w;
     addTransactions(w);
     w.openPortfolio(QStringLiteral("Growth"));
     gsCurrSecSymbol = QStringLiteral("ALPH");
@@ -309,7 +311,7 @@ void TestListings::transactionListingChecks()
     QFETCH(QString, begin);
     QFETCH(QString, end);
     QFETCH(QStringList, told);
-    Holdings w;
+    Securities w;
     addTransactions(w);
     w.openPortfolio(QStringLiteral("Growth"));
     State(std::int16_t(state));
@@ -335,7 +337,7 @@ void TestListings::transactionListingChecks()
 
 void TestListings::failedFillShowsNothing()
 {
-    Holdings w;
+    Securities w;
     addTransactions(w);
     w.openPortfolio(QStringLiteral("Growth"));
     // The sales cannot be read: the listing would lack them, so it is not shown at all.

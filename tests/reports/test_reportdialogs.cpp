@@ -2,9 +2,13 @@
 #include "core/shell/state.h"
 #include "mainwin/maincommands.h"
 #include "platform/ui/forms.h"
+#include "reports/dlgclientreportoptform.h"
+#include "reports/dlgsecreportoptform.h"
+#include "reports/dlgtranslistingform.h"
 #include "reports/registerreports.h"
 #include "reportworld.h"
 #include "support/fakemainwindow.h"
+#include "support/gui.h"
 #include "support/taxpayerfiles.h"
 
 #include <QApplication>
@@ -29,18 +33,18 @@ QWidget* openFromMenu(const char* item, const char* form)
     }
     (*handler)();
     auto* dialog = qobject_cast<QWidget*>(Forms::Load(QLatin1String(form)));
-    activate(dialog);
+    Gui::activate(dialog);
     return dialog;
 }
 
 int valueOf(QWidget* dialog, const char* list)
 {
-    return control<QWidget>(dialog, list)->property("Value").toInt();
+    return Gui::control<QWidget>(dialog, list)->property("Value").toInt();
 }
 
 void key(QWidget* dialog, const char* name, int k)
 {
-    QWidget* c = control<QWidget>(dialog, name);
+    QWidget* c = Gui::control<QWidget>(dialog, name);
     QWidget* target = c->focusProxy() ? c->focusProxy() : c;
     for (QRadioButton* b : c->findChildren<QRadioButton*>()) {
         if (b->isChecked()) {
@@ -74,17 +78,18 @@ void TestReportDialogs::taxpayerListingOptions()
     giClientOrder = 2;
     QWidget* dialog = openFromMenu("mnuTaxPayerReport", "dlgClientReportOpt");
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Taxpayer Listing Options"));
+    QCOMPARE(Forms::ContractProblems(dlgClientReportOptForm::controls), QStringList());
     QVERIFY(!dialog->isModal());
     QCOMPARE(valueOf(dialog, "CSoptSortBy"), 2);
     key(dialog, "CSoptSortBy", Qt::Key_S);
     QCOMPARE(valueOf(dialog, "CSoptSortBy"), 1);
     // Enter moves on, as Tab does, and runs nothing.
     key(dialog, "CSoptSortBy", Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(dialog, "btnView"));
+    QCOMPARE(QApplication::focusWidget(), Gui::control<QWidget>(dialog, "btnView"));
     QCOMPARE(standIn().helpBar.last(), QStringLiteral("Click here to view the Report"));
     QVERIFY(w.reports.caught.isEmpty());
     key(dialog, "CSoptSortBy", Qt::Key_T);
-    QTest::mouseClick(control<QPushButton>(dialog, "btnPrint"), Qt::LeftButton);
+    QTest::mouseClick(Gui::control<QPushButton>(dialog, "btnPrint"), Qt::LeftButton);
     QCOMPARE(giClientOrder, 0);
     QCOMPARE(w.reports.caught.size(), 1);
     QVERIFY(w.reports.caught.first().printed);
@@ -99,6 +104,7 @@ void TestReportDialogs::securityListingOptions()
     State(CLIENTOPEN);
     giSecOrder = 1;
     QWidget* dialog = openFromMenu("mnuSecListing", "dlgSecReportOpt");
+    QCOMPARE(Forms::ContractProblems(dlgSecReportOptForm::controls), QStringList());
     QCOMPARE(valueOf(dialog, "CSoptListFrom"), 0);
     QCOMPARE(valueOf(dialog, "CSoptSortBy"), 1);
     key(dialog, "CSoptListFrom", Qt::Key_P);
@@ -106,13 +112,13 @@ void TestReportDialogs::securityListingOptions()
     // A portfolio scope without an open portfolio is refused; the dialog stays, the order is kept.
     w.script.expectMsgBoxContaining(QStringLiteral("No Portfolio open"), QStringLiteral("Either select"),
                                     vbOKOnly + vbInformation, vbOK);
-    QTest::mouseClick(control<QPushButton>(dialog, "btnView"), Qt::LeftButton);
+    QTest::mouseClick(Gui::control<QPushButton>(dialog, "btnView"), Qt::LeftButton);
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(giSecOrder, 0);
     QVERIFY(Forms::IsLoaded(QStringLiteral("dlgSecReportOpt")));
     QVERIFY(w.reports.caught.isEmpty());
     key(dialog, "CSoptListFrom", Qt::Key_T);
-    QTest::mouseClick(control<QPushButton>(dialog, "btnView"), Qt::LeftButton);
+    QTest::mouseClick(Gui::control<QPushButton>(dialog, "btnView"), Qt::LeftButton);
     QCOMPARE(w.reports.caught.size(), 1);
     QVERIFY(!w.reports.caught.first().printed);
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgSecReportOpt")));
@@ -126,9 +132,10 @@ void TestReportDialogs::transactionListingOptions()
     gsXactStart = QStringLiteral("01/01/2006");
     gsXactEnd = QStringLiteral("  /  /    ");
     QWidget* dialog = openFromMenu("mnuTransListing", "dlgTransListing");
+    QCOMPARE(Forms::ContractProblems(dlgTransListingForm::controls), QStringList());
     QCOMPARE(valueOf(dialog, "CSoptSelect"), 1);
-    auto* begin = control<QLineEdit>(dialog, "CSdtBegDate");
-    auto* end = control<QLineEdit>(dialog, "CSdtEndDate");
+    auto* begin = Gui::control<QLineEdit>(dialog, "CSdtBegDate");
+    auto* end = Gui::control<QLineEdit>(dialog, "CSdtEndDate");
     QCOMPARE(begin->text(), QStringLiteral("01/01/2006"));
     // Leaving the Ending Date with a date before the beginning tells at once.
     end->setFocus();
@@ -143,7 +150,7 @@ void TestReportDialogs::transactionListingOptions()
     end->selectAll();
     QTest::keyClicks(end, QStringLiteral("12312006"));
     key(dialog, "CSoptSelect", Qt::Key_T);
-    QTest::mouseClick(control<QPushButton>(dialog, "btnView"), Qt::LeftButton);
+    QTest::mouseClick(Gui::control<QPushButton>(dialog, "btnView"), Qt::LeftButton);
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(giXactScope, 0);
     QCOMPARE(gsXactEnd, QStringLiteral("12/31/2006"));
@@ -153,8 +160,8 @@ void TestReportDialogs::transactionListingOptions()
 
     // Cancel closes it too.
     dialog = openFromMenu("mnuTransListing", "dlgTransListing");
-    QCOMPARE(control<QLineEdit>(dialog, "CSdtEndDate")->text(), QStringLiteral("12/31/2006"));
-    QTest::mouseClick(control<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
+    QCOMPARE(Gui::control<QLineEdit>(dialog, "CSdtEndDate")->text(), QStringLiteral("12/31/2006"));
+    QTest::mouseClick(Gui::control<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgTransListing")));
 }
 
