@@ -1,6 +1,7 @@
 // The transaction listing over a taxpayer of 100,000 transactions: the fill of the scratch tables,
 // then its first page read, laid out and painted as the viewer shows it first, then every page.
-// Run from a build with the tests (it uses their stand-in main window and scripted seam).
+// Run from a build with the tests (it uses their stand-in main window and scripted seam). With a
+// path, the filled scratch file is copied there, for render_report.
 
 #include "core/datafiles/db_cent.h"
 #include "core/shell/lq1.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -38,7 +40,7 @@ void execute(Database& db, const QString& sql, QList<QPair<QString, Value>> valu
 }
 
 // 5 portfolios of 20 securities; each security 250 blocks of a buy, a sale, a split and an
-// adjustment: 100,000 transactions over 25,000 blocks.
+// adjustment: 100,000 transactions over 25,000 blocks. Amounts are in ten-thousandths, as stored.
 void makeTaxpayer(Database& db)
 {
     gwsMain->BeginTrans();
@@ -77,11 +79,11 @@ void makeTaxpayer(Database& db)
                           { QStringLiteral("d"), Value(bought) } });
                 execute(db,
                         QStringLiteral("INSERT INTO [Buy] ([Block No], [Date], [Type], [Cost], [Shares], "
-                                       "[Fee], [Prec Sort]) VALUES (:b, :d, 10, 1000, 100, 5, 10)"),
+                                       "[Fee], [Prec Sort]) VALUES (:b, :d, 10, 10000000, 100, 50000, 10)"),
                         ids);
                 execute(db,
                         QStringLiteral("INSERT INTO [Sell] ([Block No], [Date], [Sale Price], [Shares], "
-                                       "[Fee], [Prec Sort]) VALUES (:b, :d, 600, -40, 5, 40)"),
+                                       "[Fee], [Prec Sort]) VALUES (:b, :d, 6000000, -40, 50000, 40)"),
                         { { QStringLiteral("b"), Value(block) },
                           { QStringLiteral("d"), Value(bought.addDays(30)) } });
                 execute(db,
@@ -91,7 +93,7 @@ void makeTaxpayer(Database& db)
                           { QStringLiteral("d"), Value(bought.addDays(60)) } });
                 execute(db,
                         QStringLiteral("INSERT INTO [Adjust] ([Block No], [Date], [Shares], [Cost], [Prec "
-                                       "Sort]) VALUES (:b, :d, 1, 10, 30)"),
+                                       "Sort]) VALUES (:b, :d, 1, 100000, 30)"),
                         { { QStringLiteral("b"), Value(block) },
                           { QStringLiteral("d"), Value(bought.addDays(90)) } });
             }
@@ -141,6 +143,12 @@ int main(int argc, char* argv[])
         return 1;
     }
     const qint64 fill = timer.restart();
+    if (argc > 1) {
+        // The filled scratch file, for render_report.
+        QFile::remove(QString::fromLocal8Bit(argv[1]));
+        QFile::copy(gsReportFile, QString::fromLocal8Bit(argv[1]));
+        timer.restart();
+    }
     const double fillCpu = cpuStep();
     std::unique_ptr<report::Report> rpt = report::Report::Open(folder.file(QStringLiteral("TRNSLIST.RPT")));
     for (int i = 0; i < rpt->Tables().size(); ++i) {
