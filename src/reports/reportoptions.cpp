@@ -140,7 +140,7 @@ void ReportOptionDialog::finish(QWidget* body, const QString& viewHint, const QS
 
     connect(view, &QPushButton::clicked, this, [this] { run(0); });
     connect(print, &QPushButton::clicked, this, [this] { run(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { Forms::Unload(m_controls.form); });
+    connect(cancel, &QPushButton::clicked, this, &ReportOptionDialog::reject);
     m_hints->set(view, viewHint);
     m_hints->set(print, printHint);
     m_hints->set(cancel, cancelHint);
@@ -153,6 +153,14 @@ void ReportOptionDialog::finish(QWidget* body, const QString& viewHint, const QS
     }
     for (QPushButton* button : { view, print, cancel }) {
         enter->watch(button);
+    }
+}
+
+void ReportOptionDialog::reject()
+{
+    QDialog::reject();
+    if (Forms::IsLoaded(m_controls.form) && Forms::Load(m_controls.form) == this) {
+        Forms::Unload(m_controls.form);
     }
 }
 

@@ -78,6 +78,8 @@ protected:
     DialogHints* hints() const { return m_hints; }
 
     void changeEvent(QEvent* event) override;
+    // Escape and the window's close button unload the dialog, as Cancel does.
+    void reject() override;
 
 private:
     void closeUnlessActive();

@@ -163,6 +163,10 @@ void TestReportDialogs::transactionListingOptions()
     QCOMPARE(Gui::control<QLineEdit>(dialog, "CSdtEndDate")->text(), QStringLiteral("12/31/2006"));
     QTest::mouseClick(Gui::control<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgTransListing")));
+    // And so does Escape.
+    dialog = openFromMenu("mnuTransListing", "dlgTransListing");
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgTransListing")));
 }
 
 void TestReportDialogs::closesWhenAnotherWindowIsActivated()
