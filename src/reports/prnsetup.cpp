@@ -48,7 +48,17 @@ void PrintReport(const report::DocumentPtr& document, const QString& caption)
     if (ui().showModal(&dialog) != QDialog::Accepted) {
         return;
     }
-    HourglassGuard hourglass;
     const bool range = printer.printRange() == QPrinter::PageRange;
-    document->print(printer, range ? printer.fromPage() : 1, range ? printer.toPage() : 0);
+    bool printed = false;
+    {
+        HourglassGuard hourglass;
+        printed = document->print(printer, range ? printer.fromPage() : 1, range ? printer.toPage() : 0);
+    }
+    if (!printed) {
+        const QString where
+            = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        MsgBox(QStringLiteral("The report could not be printed on ") + where
+                   + QStringLiteral(". Check the printer or the file name, and print the report again."),
+               vbOKOnly + vbExclamation, QStringLiteral("Print ") + caption);
+    }
 }

@@ -231,6 +231,18 @@ void TestRunReport::prints()
     QVERIFY(file.read(5) == "%PDF-");
     QCOMPARE(ReportPrinter().docName(), QStringLiteral("Printed Report"));
 
+    // A file that cannot be written is said plainly, not taken for printed.
+    f.script.expectModal(QStringLiteral("dlgPrint"), [&](QObject* dialog) {
+        qobject_cast<QPrintDialog*>(dialog)->printer()->setOutputFileName(
+            f.folder.file(QStringLiteral("no/such/folder/x.pdf")));
+        return int(QDialog::Accepted);
+    });
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    f.script.expectMsgBoxContaining(QStringLiteral("Print Printed Report"),
+                                    QStringLiteral("could not be printed"), vbOKOnly + vbExclamation, vbOK);
+    RunReport(f.definition(Definition), f.data, REPORT_PRINT, QStringLiteral("Printed Report"));
+    QCOMPARE(f.script.mismatches(), QString());
+
     // Cancelling the print dialog prints nothing.
     QFile::remove(pdf);
     f.script.expectModal(QStringLiteral("dlgPrint"), [](QObject*) { return int(QDialog::Rejected); });

@@ -37,14 +37,17 @@ void ReportDocument::paintPage(QPainter& painter, int index) const
     }
 }
 
-void ReportDocument::print(QPagedPaintDevice& device, int fromPage, int toPage) const
+bool ReportDocument::print(QPagedPaintDevice& device, int fromPage, int toPage) const
 {
     if (pages.empty()) {
-        return;
+        return true;
     }
     const int first = std::clamp(fromPage, 1, pageCount());
     const int last = toPage <= 0 ? pageCount() : std::clamp(toPage, first, pageCount());
     QPainter painter(&device);
+    if (!painter.isActive()) {
+        return false;
+    }
     const double dpi = device.logicalDpiX();
     const double fit = std::min({ 1.0, device.width() / (pageSize.width() * scaleFor(dpi)),
                                   device.height() / (pageSize.height() * scaleFor(device.logicalDpiY())) });
@@ -57,7 +60,7 @@ void ReportDocument::print(QPagedPaintDevice& device, int fromPage, int toPage) 
         paintPage(painter, page - 1);
         painter.restore();
     }
-    painter.end();
+    return painter.end();
 }
 
 bool ReportDocument::writePdf(const QString& path, QString* error) const
@@ -78,10 +81,18 @@ bool ReportDocument::writePdf(const QString& path, QString* error) const
                                   QPageSize::Inch),
                         QPageLayout::Portrait, QMarginsF()));
         writer.setResolution(int(UnitsPerInch));
+        bool written = true;
         if (pages.empty()) {
             QPainter blank(&writer); // a report without pages still makes a readable file
         } else {
-            print(writer);
+            written = print(writer);
+        }
+        if (!written) {
+            if (error) {
+                *error = QStringLiteral("The PDF could not be written.");
+            }
+            file.cancelWriting();
+            return false;
         }
     }
     if (!file.commit()) {

@@ -46,8 +46,8 @@ public:
     // The scale that takes layout units to a device of the given resolution.
     static double scaleFor(double dotsPerInch);
     // Prints every page from first to last onto a printer or PDF writer, scaled down when the
-    // device's sheet is smaller than the report's.
-    void print(QPagedPaintDevice& device, int fromPage = 1, int toPage = 0) const;
+    // device's sheet is smaller than the report's. False when the device could not be written to.
+    bool print(QPagedPaintDevice& device, int fromPage = 1, int toPage = 0) const;
     // Writes the pages to a PDF file; the file is replaced only once it is complete.
     bool writePdf(const QString& path, QString* error = nullptr) const;
 };
