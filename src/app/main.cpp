@@ -6,6 +6,7 @@
 #include "platform/ui/interaction.h"
 #include "platform/ui/widgetinteraction.h"
 #include "sales/salesforms.h"
+#include "reports/registerreports.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     registerMainWindow();
     registerLotsForms();
     registerSalesForms();
+    registerReports();
 
     // Closing the main window ends the process through ExitProgram. Should the event loop be ended
     // any other way, the shutdown still writes the settings and removes the scratch file, while the
