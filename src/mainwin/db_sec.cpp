@@ -2,6 +2,7 @@
 
 #include "core/aux1.h"
 #include "core/datafiles/db_cent.h"
+#include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
@@ -59,12 +60,12 @@ void changeCentralSecurity(const CentralField& f, const QString& sSymbol, const 
     Recordset rs = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenDynaset);
     if (checkInUse) {
         rs.FindFirst(f.field, stored);
-        if (!rs.NoMatch() && rs[QStringLiteral("Sec Symbol")].toStringOrEmpty() != sSymbol
+        if (!rs.NoMatch() && rs[CentralFile::Field::SecSymbol].toStringOrEmpty() != sSymbol
             && MsgBox(f.inUseQuestion, vbOKCancel + vbQuestion, f.inUseTitle) == vbCancel) {
             return;
         }
     }
-    rs.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
+    rs.FindFirst(CentralFile::Field::SecSymbol, sSymbol);
     if (rs.NoMatch()) {
         securityNotFound();
         return;
@@ -92,7 +93,7 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
     try {
         Recordset central
             = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenSnapshot);
-        central.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
+        central.FindFirst(CentralFile::Field::SecSymbol, sSymbol);
         const bool inCentral = !central.NoMatch();
         central.Close();
         // A security the central file did not take would show as deleted from it at once: the
@@ -104,7 +105,7 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
         QueryDef secsInPort = gdbClient.QueryDefs(QStringLiteral("Secs In Port"));
         secsInPort.setParameter(QStringLiteral("sPortName"), sPortName);
         Recordset held = secsInPort.OpenRecordset(dbOpenSnapshot);
-        held.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
+        held.FindFirst(ClientFile::Field::SecSymbol, sSymbol);
         if (!held.NoMatch()) {
             MsgBox(QStringLiteral("The Security you wish to add already exists in this Portfolio, ")
                        + QStringLiteral("therefore it can not be added again. ")
@@ -116,11 +117,11 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
         }
         held.Close();
 
-        Recordset rs = gdbClient.OpenRecordset(QStringLiteral("Security"), dbOpenTable);
+        Recordset rs = gdbClient.OpenRecordset(ClientFile::Table::Security, dbOpenTable);
         rs.AddNew();
-        rs[QStringLiteral("Sec Symbol")] = sSymbol;
-        rs[QStringLiteral("Port Name")] = sPortName;
-        rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
+        rs[ClientFile::Field::SecSymbol] = sSymbol;
+        rs[ClientFile::Field::PortName] = sPortName;
+        rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
         rs.Update();
         rs.Close();
         AddSellMethod(sSymbol, SELL_NOT_SELECTED);
@@ -156,7 +157,7 @@ void UpdateSec2ndLine(const QString& sPortName, const QString& sSymbol, const QS
         qd.setParameter(QStringLiteral("sSecSymbol"), sSymbol);
         Recordset rs = qd.OpenRecordset(dbOpenDynaset);
         rs.Edit();
-        rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
+        rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
         rs.Update();
         gsSecDisp2ndLine = s2ndLine;
     } catch (const LqError& e) {
@@ -168,7 +169,7 @@ void UpdateSecCusip(const QString& sSymbol, const QString& sCusip)
 {
     try {
         const CentralField cusipField {
-            .field = QStringLiteral("Cusip"),
+            .field = CentralFile::Field::Cusip,
             .control = QStringLiteral("txtSecCusip"),
             .changedTitle = QStringLiteral("CUSIP has been changed!"),
             .changedQuestion = changeQuestion(QStringLiteral("CUSIP"), QStringLiteral("CUSIP")),
@@ -191,7 +192,7 @@ void UpdateSecName(const QString& sSymbol, const QString& sSecName)
 {
     try {
         const CentralField nameField {
-            .field = QStringLiteral("Sec Name"),
+            .field = CentralFile::Field::SecName,
             .control = QStringLiteral("txtSecName"),
             .changedTitle = QStringLiteral("Name has been changed!"),
             .changedQuestion = changeQuestion(QStringLiteral("Name"), QStringLiteral("Name")),

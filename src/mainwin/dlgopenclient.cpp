@@ -1,5 +1,6 @@
 #include "mainwin/dlgopenclient.h"
 
+#include "core/datafiles/filenames.h"
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
 #include "mainwin/datagrid.h"
@@ -31,8 +32,8 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
     pnlOpenClient->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
     m_clients = new DataSource(F::dcClients.str(),
-                               { { QStringLiteral("Taxpayer"), QStringLiteral("Client Name") },
-                                 { QStringLiteral("Taxpayer Code"), QStringLiteral("Client Code") } },
+                               { { QStringLiteral("Taxpayer"), CentralFile::Field::ClientName },
+                                 { QStringLiteral("Taxpayer Code"), CentralFile::Field::ClientCode } },
                                this);
     m_grid = Forms::Named(new DataGrid(pnlOpenClient), F::SSdgClients);
     m_grid->setDataSource(m_clients, DataGrid::Cursor::MovesRecord);

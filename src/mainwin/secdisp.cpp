@@ -2,6 +2,7 @@
 
 #include "core/aux1.h"
 #include "core/datafiles/db_cent.h"
+#include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
@@ -121,21 +122,21 @@ void ShowSecDisplay(const QString& sSymbol)
         // them: the text that stands for a missing symbol is longer than a CUSIP.
         const auto fill = [](const char* box, const QString& field, const QString& text) {
             QObject* control = mainWindowControl(QLatin1String(box));
-            const int size = gdbCentral.FieldDefOf(QStringLiteral("Securities"), field).size;
+            const int size = gdbCentral.FieldDefOf(CentralFile::Table::Securities, field).size;
             Forms::SetProperty(control, "maxLength", std::max(size, int(text.size())));
             setCaption(box, text);
             return Forms::Caption(control); // what the box holds is what leaving it compares with
         };
-        gsSecDispName = fill("txtSecName", QStringLiteral("Sec Name"), name);
-        gsSecDispCusip = fill("txtSecCusip", QStringLiteral("Cusip"), cusip);
+        gsSecDispName = fill("txtSecName", CentralFile::Field::SecName, name);
+        gsSecDispCusip = fill("txtSecCusip", CentralFile::Field::Cusip, cusip);
 
         Value line;
         Value method;
         Value secID;
         if (!rs.Eof()) {
-            line = rs.Fields(QStringLiteral("2nd Line"));
-            method = rs.Fields(QStringLiteral("Sell Method"));
-            secID = rs.Fields(QStringLiteral("Sec ID"));
+            line = rs.Fields(ClientFile::Field::SecondLine);
+            method = rs.Fields(ClientFile::Field::SellMethod);
+            secID = rs.Fields(ClientFile::Field::SecID);
         }
         gsSecDisp2ndLine = line.isNull() ? QStringLiteral(" ") : line.toString();
         setCaption("txt2ndLine", gsSecDisp2ndLine);
@@ -236,12 +237,12 @@ void UpdateTransInBlock(std::int16_t iKind)
         transactions.setDatabase(&gdbClient);
         if (blocks.hasCurrent()) {
             transactions.setRecordSource(
-                Query_TransInBlock(blocks.Fields(QStringLiteral("Block No")).toLong(), iKind));
+                Query_TransInBlock(blocks.Fields(ClientFile::Field::BlockNo).toLong(), iKind));
             DoEvents();
             transactions.Refresh();
             setCaption("SSdgTransactions",
                        QStringLiteral("Transaction List for Block - ")
-                           + blocks.Fields(QStringLiteral("Block ID")).toStringOrEmpty());
+                           + blocks.Fields(ClientFile::Field::BlockID).toStringOrEmpty());
         } else {
             transactions.clearRecordSource();
             DoEvents();
@@ -260,7 +261,7 @@ void DisplayBlock(const QString& sBlockID)
         frmMain().SetHelpBar(QStringLiteral("Please Wait"));
         DoEvents();
         DataSource& blocks = dcBlocks();
-        const Value shownBlock = blocks.hasCurrent() ? blocks.Fields(QStringLiteral("Block No")) : Value();
+        const Value shownBlock = blocks.hasCurrent() ? blocks.Fields(ClientFile::Field::BlockNo) : Value();
         blocks.Refresh();
         for (int row = 0; row < blocks.RecordCount(); ++row) {
             if (blocks.cell(row, 0).toStringOrEmpty() == sBlockID) {
