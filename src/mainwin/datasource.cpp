@@ -253,10 +253,10 @@ Value DataSource::Fields(const QString& field) const
     if (!hasCurrent()) {
         throwError(Err::NoCurrentRecord);
     }
-    return this->field(m_current, field);
+    return rowField(m_current, field);
 }
 
-Value DataSource::field(int row, const QString& field) const
+Value DataSource::rowField(int row, const QString& field) const
 {
     const int f = fieldIndex(field);
     if (f < 0) {

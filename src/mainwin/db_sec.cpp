@@ -42,11 +42,11 @@ struct CentralField
     QString inUseQuestion;
 };
 
-// Writes a value the user typed into the symbol's central row, for every taxpayer, after asking.
-// No puts the shown value back into the box; a value another security has already is asked about
-// when checkInUse. shown is the panel's record of the value, updated once written.
+// Writes a value the user typed, as typed, into the symbol's central row, for every taxpayer, after
+// asking. No puts the shown value back into the box; a value another security has already is asked
+// about. shown is the panel's record of the value, updated once written.
 void changeCentralSecurity(const CentralField& f, const QString& sSymbol, const QString& typed,
-                           const QString& stored, bool checkInUse, QString& shown)
+                           QString& shown)
 {
     if (typed == shown) {
         return;
@@ -58,12 +58,10 @@ void changeCentralSecurity(const CentralField& f, const QString& sSymbol, const 
     HourglassGuard hourglass;
     frmMain().SetHelpBar(f.helpBar);
     Recordset rs = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenDynaset);
-    if (checkInUse) {
-        rs.FindFirst(f.field, stored);
-        if (!rs.NoMatch() && rs[CentralFile::Field::SecSymbol].toStringOrEmpty() != sSymbol
-            && MsgBox(f.inUseQuestion, vbOKCancel + vbQuestion, f.inUseTitle) == vbCancel) {
-            return;
-        }
+    rs.FindFirst(f.field, typed);
+    if (!rs.NoMatch() && rs[CentralFile::Field::SecSymbol].toStringOrEmpty() != sSymbol
+        && MsgBox(f.inUseQuestion, vbOKCancel + vbQuestion, f.inUseTitle) == vbCancel) {
+        return;
     }
     rs.FindFirst(CentralFile::Field::SecSymbol, sSymbol);
     if (rs.NoMatch()) {
@@ -71,12 +69,9 @@ void changeCentralSecurity(const CentralField& f, const QString& sSymbol, const 
         return;
     }
     rs.Edit();
-    rs[f.field] = stored;
+    rs[f.field] = typed;
     rs.Update();
-    shown = stored;
-    if (stored != typed) {
-        frmMain().SetControlCaption(f.control, stored);
-    }
+    shown = typed;
 }
 
 } // namespace
@@ -96,10 +91,10 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
         central.FindFirst(CentralFile::Field::SecSymbol, sSymbol);
         const bool inCentral = !central.NoMatch();
         central.Close();
-        // A security the central file did not take would show as deleted from it at once: the
-        // portfolio does not take it either.
-        if (!inCentral && !AddSecToCDB(sSecName, sSymbol, StoredCusip(sCusip))) {
-            return false;
+        // Whether or not the central file takes the symbol, the portfolio does: the security panel
+        // then finds it missing there and offers to enter it again.
+        if (!inCentral) {
+            AddSecToCDB(sSecName, sSymbol, StoredCusip(sCusip));
         }
 
         QueryDef secsInPort = gdbClient.QueryDefs(QStringLiteral("Secs In Port"));
@@ -179,10 +174,7 @@ void UpdateSecCusip(const QString& sSymbol, const QString& sCusip)
                 + QStringLiteral("Security. If you still want to use this CUSIP ")
                 + QStringLiteral("click OK, otherwise click Cancel."),
         };
-        const QString cusip = StoredCusip(sCusip);
-        // Any number of securities share "NO CUSIP", as the central file's own checks allow.
-        changeCentralSecurity(cusipField, sSymbol, sCusip, cusip, cusip != QLatin1String(NO_CUSIP),
-                              gsSecDispCusip);
+        changeCentralSecurity(cusipField, sSymbol, sCusip, gsSecDispCusip);
     } catch (const LqError& e) {
         ErrorExit(e, "UpdateSecCusip");
     }
@@ -202,7 +194,7 @@ void UpdateSecName(const QString& sSymbol, const QString& sSecName)
                 + QStringLiteral("Security. If you still want to use this name ")
                 + QStringLiteral("click OK, otherwise click Cancel."),
         };
-        changeCentralSecurity(nameField, sSymbol, sSecName, sSecName, true, gsSecDispName);
+        changeCentralSecurity(nameField, sSymbol, sSecName, gsSecDispName);
     } catch (const LqError& e) {
         ErrorExit(e, "UpdateSecName");
     }

@@ -40,8 +40,10 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
     m_grid->setChoosesOnKeys(true);
     m_grid->setChoosesOnDoubleClick(true);
     m_grid->setSearchesByLetter(false);
-    m_grid->horizontalHeader()->resizeSection(0, fontMetrics().averageCharWidth() * 58);
-    m_grid->setMinimumSize(fontMetrics().averageCharWidth() * 84, fontMetrics().height() * 14);
+    // A name and a code show whole.
+    m_grid->fitColumn(0, 50, QLatin1Char('N'));
+    m_grid->fitColumn(1, 15, QLatin1Char('W'));
+    m_grid->setMinimumSize(m_grid->widthFor(0) + m_grid->columnWidth(1), fontMetrics().height() * 14);
 
     auto* panelLayout = new QVBoxLayout(pnlOpenClient);
     panelLayout->addWidget(m_grid->captioned(QStringLiteral("Taxpayers")));

@@ -223,9 +223,10 @@ FrmMain::FrmMain()
     QWidget* secListFrame = captionedGrid(QStringLiteral("SSdgSecList"), QStringLiteral("Security List"),
                                           dcSecList, DataGrid::Cursor::ChoosesRecord, &secList);
     secList->setChoosesOnKeys(true);
-    secList->horizontalHeader()->resizeSection(0, fontMetrics().averageCharWidth() * 10);
+    // A symbol shows whole; the optional line takes what the list's width leaves.
+    secList->fitColumn(0, 10, QLatin1Char('W'));
     m_secList = secList;
-    secListFrame->setFixedWidth(210);
+    secListFrame->setFixedWidth(std::max(210, secList->widthFor(0) + fontMetrics().averageCharWidth() * 8));
     keepPlaceWhenHidden(secListFrame);
     secListFrame->hide();
     body->addWidget(secListFrame);
@@ -555,6 +556,10 @@ void FrmMain::SetControlVisible(const QString& name, bool visible)
             w = w->parentWidget(); // the grid with its caption
         }
         w->setVisible(visible);
+        // A portfolio just opened, however it was opened, is worked on from its list.
+        if (c == m_secList && visible && !(focusWidget() && focusWidget()->isVisible())) {
+            m_secList->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

@@ -31,6 +31,21 @@ void setCaption(const char* control, const QString& text)
     frmMain().SetControlCaption(QString::fromLatin1(control), text);
 }
 
+// Shows a name or CUSIP from the central file in its box of the panel, and returns what the box
+// holds, which is what leaving it compares with. The box takes no more than the central field
+// holds; a text longer than that (the one that stands for a symbol missing from the central file)
+// shows whole, in a box that takes no typing until the security is shown again.
+QString showInPanelBox(const char* box, QLatin1StringView field, const QString& text)
+{
+    QObject* control = mainWindowControl(QLatin1String(box));
+    const int size = gdbCentral.FieldDefOf(CentralFile::Table::Securities, field).size;
+    const bool fits = size <= 0 || text.size() <= size;
+    Forms::SetProperty(control, "readOnly", !fits);
+    Forms::SetProperty(control, "maxLength", fits ? (size > 0 ? size : 32767) : int(text.size()));
+    setCaption(box, text);
+    return Forms::Caption(control);
+}
+
 Recordset getASecurity(const QString& sSymbol)
 {
     QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Get a Security"));
@@ -118,17 +133,8 @@ void ShowSecDisplay(const QString& sSymbol)
             AddSellMethod(sSymbol, SELL_NOT_SELECTED);
             rs = getASecurity(sSymbol);
         }
-        // The boxes take no more than the central file holds, yet show the whole of what is put in
-        // them: the text that stands for a missing symbol is longer than a CUSIP.
-        const auto fill = [](const char* box, const QString& field, const QString& text) {
-            QObject* control = mainWindowControl(QLatin1String(box));
-            const int size = gdbCentral.FieldDefOf(CentralFile::Table::Securities, field).size;
-            Forms::SetProperty(control, "maxLength", std::max(size, int(text.size())));
-            setCaption(box, text);
-            return Forms::Caption(control); // what the box holds is what leaving it compares with
-        };
-        gsSecDispName = fill("txtSecName", CentralFile::Field::SecName, name);
-        gsSecDispCusip = fill("txtSecCusip", CentralFile::Field::Cusip, cusip);
+        gsSecDispName = showInPanelBox("txtSecName", CentralFile::Field::SecName, name);
+        gsSecDispCusip = showInPanelBox("txtSecCusip", CentralFile::Field::Cusip, cusip);
 
         Value line;
         Value method;
@@ -204,10 +210,8 @@ void ModifySecDisplay(const QString& sSymbol, const QString& sSecName, const QSt
     try {
         const DataSource& list = dcSecList();
         if (list.hasCurrent() && list.Columns(0).toStringOrEmpty() == sSymbol) {
-            setCaption("txtSecName", sSecName);
-            gsSecDispName = sSecName;
-            setCaption("txtSecCusip", sCusip);
-            gsSecDispCusip = sCusip;
+            gsSecDispName = showInPanelBox("txtSecName", CentralFile::Field::SecName, sSecName);
+            gsSecDispCusip = showInPanelBox("txtSecCusip", CentralFile::Field::Cusip, sCusip);
         }
     } catch (const LqError& e) {
         ErrorExit(e, "ModifySecDisplay");

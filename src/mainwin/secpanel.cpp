@@ -55,11 +55,13 @@ QString text(const char* s)
     return QString::fromUtf8(s);
 }
 
-// Moving to another window, or into a menu, is no leaving of a control.
+// Moving to another window, onto the menu bar or into a menu is no leaving of a control: the focus
+// comes back to it when the menu closes.
 bool leavesWithinWindow(const QEvent* event)
 {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+        && reason != Qt::MenuBarFocusReason;
 }
 
 } // namespace
