@@ -36,16 +36,21 @@ const TransKind transKinds[] = {
     { "'Adjustment'", true, false, false, "Adjust", 0 },
 };
 
-QString transPart(const TransKind& k)
+// One kind's rows of one block, or with their Block No of every block of a security.
+QString transPart(const TransKind& k, bool ofSecurity = false)
 {
     auto column = [](bool present, const char* name) {
         return present ? QString::fromLatin1(name) : QStringLiteral("0 AS ") + QLatin1String(name);
     };
-    QString sql = QStringLiteral("SELECT [Date], ") + QLatin1String(k.transaction)
-        + QStringLiteral(" AS [Transaction], ") + column(k.cost, "Cost") + QStringLiteral(", ")
-        + column(k.salePrice, "[Sale Price]") + QStringLiteral(", Shares, ") + column(k.fee, "Fee")
+    QString sql = QStringLiteral("SELECT ") + (ofSecurity ? QStringLiteral("[Block No], ") : QString())
+        + QStringLiteral("[Date], ") + QLatin1String(k.transaction) + QStringLiteral(" AS [Transaction], ")
+        + column(k.cost, "Cost") + QStringLiteral(", ") + column(k.salePrice, "[Sale Price]")
+        + QStringLiteral(", Shares, ") + column(k.fee, "Fee")
         + QStringLiteral(", Notes, [Unique ID], [Prec Sort] FROM [") + QLatin1String(k.table)
-        + QStringLiteral("] WHERE [Block No] = :lBlockNo");
+        + (ofSecurity
+               ? QStringLiteral("] WHERE [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] = "
+                                ":lSecID)")
+               : QStringLiteral("] WHERE [Block No] = :lBlockNo"));
     if (k.type != 0) {
         sql += QStringLiteral(" AND Type = ") + QString::number(k.type);
     }
@@ -169,10 +174,23 @@ SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind)
     } else if (iKind >= 1 && iKind <= 6) {
         parts << transPart(transKinds[iKind - 1]);
     }
+    // Rows of one kind on one day keep the order they were entered in.
     SqlStatement st(parts.join(QStringLiteral(" UNION ALL "))
-                    + QStringLiteral(" ORDER BY [Date] ASC, [Prec Sort] ASC;"));
+                    + QStringLiteral(" ORDER BY [Date] ASC, [Prec Sort] ASC, [Unique ID] ASC;"));
     if (!parts.isEmpty()) {
         st.bind(QStringLiteral("lBlockNo"), Value(lBlockNo));
     }
     return st;
+}
+
+SqlStatement Query_TransInSec(std::int32_t lSecID)
+{
+    QStringList parts;
+    for (const TransKind& k : transKinds) {
+        parts << transPart(k, true);
+    }
+    return SqlStatement(
+        parts.join(QStringLiteral(" UNION ALL "))
+            + QStringLiteral(" ORDER BY [Block No] ASC, [Date] ASC, [Prec Sort] ASC, [Unique ID] ASC;"),
+        { { QStringLiteral("lSecID"), Value(lSecID) } });
 }

@@ -35,5 +35,9 @@ SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int3
                             const QDate& dtDate);
 // Symbol, optional line and Sec ID of one portfolio's securities, by symbol.
 SqlStatement Query_SecsInPort(const QString& sPortName);
-// A block's transactions of one kind (1 Buy ... 6 Adjustment) or all (0), by date and Prec Sort.
+// A block's transactions of one kind (1 Buy ... 6 Adjustment) or all (0), by date, Prec Sort and
+// the order they were entered in.
 SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind);
+// Every transaction of every block of a security, with its Block No first, as Query_TransInBlock
+// gives them: by block, then date, Prec Sort and the order they were entered in.
+SqlStatement Query_TransInSec(std::int32_t lSecID);

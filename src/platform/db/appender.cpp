@@ -1,0 +1,130 @@
+#include "platform/db/appender.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/sqliteutil.h"
+
+#include <vector>
+
+namespace {
+
+// True when a value of this kind is stored as the field's type already, so that converting it
+// would only copy it.
+bool storedAsIs(Value::Kind kind, FieldType type)
+{
+    using K = Value::Kind;
+    switch (type) {
+    case FieldType::Currency:
+        return kind == K::Currency;
+    case FieldType::Single:
+    case FieldType::Double:
+        return kind == K::Real;
+    case FieldType::Date:
+        return kind == K::Date;
+    case FieldType::Text:
+    case FieldType::Memo:
+        return kind == K::Text;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+struct TableAppender::Impl
+{
+    std::shared_ptr<dbimpl::Connection> conn;
+    std::unique_ptr<sqlite::Statement> insert;
+    std::vector<FieldDef> fields;
+    qint64 lastModified = -1;
+};
+
+TableAppender::TableAppender() = default;
+TableAppender::~TableAppender() = default;
+TableAppender::TableAppender(TableAppender&&) noexcept = default;
+TableAppender& TableAppender::operator=(TableAppender&&) noexcept = default;
+
+TableAppender::TableAppender(Database& db, const QString& table, const QStringList& fields)
+    : m_d(std::make_unique<Impl>())
+{
+    m_d->conn = db.connection();
+    if (!m_d->conn || !m_d->conn->isOpen()) {
+        throwError(Err::ObjectInvalid);
+    }
+    if (m_d->conn->readOnly()) {
+        throwError(Err::ReadOnlyObject);
+    }
+    const dbimpl::TableMeta& meta = m_d->conn->requireTable(table);
+    QStringList names;
+    QStringList marks;
+    for (const QString& name : fields) {
+        const int i = meta.fieldIndex(name);
+        if (i < 0) {
+            throwError(Err::ItemNotFound,
+                       QStringLiteral("Item not found in this collection ('%1').").arg(name));
+        }
+        m_d->fields.push_back(meta.def.fields[i]);
+        names << sqlite::quoted(meta.def.fields[i].name);
+        marks << QStringLiteral("?");
+    }
+    m_d->insert = std::make_unique<sqlite::Statement>(m_d->conn->handle(),
+                                                      QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                          .arg(sqlite::quoted(meta.def.name),
+                                                               names.join(QStringLiteral(", ")),
+                                                               marks.join(QStringLiteral(", "))));
+}
+
+bool TableAppender::isOpen() const
+{
+    return m_d && m_d->insert && m_d->conn->isOpen();
+}
+
+void TableAppender::AddRow(std::initializer_list<Value> values)
+{
+    if (!isOpen()) {
+        throwError(Err::ObjectInvalid);
+    }
+    Impl& d = *m_d;
+    if (values.size() != d.fields.size()) {
+        throwError(Err::InvalidArgument,
+                   QStringLiteral("%1 values given for %2 fields.").arg(values.size()).arg(d.fields.size()));
+    }
+    sqlite::Statement& st = *d.insert;
+    // Leaves the statement ready for the next row however this one ends.
+    struct Reset
+    {
+        sqlite3_stmt* stmt;
+        ~Reset()
+        {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } reset { st.handle() };
+    int index = 1;
+    for (const Value& v : values) {
+        const FieldDef& f = d.fields[size_t(index - 1)];
+        if (v.isNull() && f.required && !f.counter) {
+            throwError(Err::Required,
+                       QStringLiteral("The field '%1' can't contain a Null value because the Required "
+                                      "property for this field is set to True.")
+                           .arg(f.name));
+        }
+        st.bind(index++, storedAsIs(v.kind(), f.type) ? v : v.convertedTo(f.type));
+    }
+    st.exec();
+    d.lastModified = sqlite3_last_insert_rowid(st.db());
+}
+
+qint64 TableAppender::LastModified() const
+{
+    if (!m_d || m_d->lastModified < 0) {
+        throwError(Err::NoCurrentRecord);
+    }
+    return m_d->lastModified;
+}
+
+void TableAppender::Close()
+{
+    m_d.reset();
+}

@@ -1,0 +1,671 @@
+#include "reports/rpt_basd.h"
+
+#include "core/datafiles/db_cent.h"
+#include "core/datafiles/filenames.h"
+#include "core/datafiles/query.h"
+#include "core/errhndlr.h"
+#include "core/mainwindow.h"
+#include "core/shell/lq1.h"
+#include "mainwin/seclist.h"
+#include "platform/db/appender.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/querydef.h"
+#include "platform/db/recordset.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/interaction.h"
+#include "reports/basiscalc.h"
+#include "reports/db_rprt.h"
+#include "sales/db_meth.h"
+
+#include <QHash>
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace {
+
+namespace C = ClientFile;
+namespace R = ReportFile;
+
+// The portfolio name of the average-cost pools, which sorts after every real one.
+const QString PoolPortName = QStringLiteral("ZZZZZZZZZZZZZZZZZZZZ");
+const QString AllPattern = QStringLiteral("*");
+
+SellMethodPrompt& installedPrompt()
+{
+    static SellMethodPrompt prompt;
+    return prompt;
+}
+
+std::int16_t askSellMethod(std::int16_t iDefault, const QString& sMessage, const QString& sOptionText,
+                           std::int16_t& iOptionValue)
+{
+    if (const SellMethodPrompt& prompt = installedPrompt()) {
+        return prompt(iDefault, sMessage, sOptionText, iOptionValue);
+    }
+    // Without a prompt the symbol is skipped, as when the user cancels.
+    iOptionValue = 0;
+    return SELL_NOT_SELECTED;
+}
+
+QString sellName(std::int16_t iMethod, FillReport& report)
+{
+    switch (iMethod) {
+    case SELL_SPECIFIC_ID:
+        return QStringLiteral("Specific Identification");
+    case SELL_FIFO:
+        return QStringLiteral("FIFO");
+    case SELL_AVERAGE_SINGLE:
+        return QStringLiteral("Average Cost - Single Cat.");
+    case SELL_AVERAGE_DOUBLE:
+        return QStringLiteral("Average Cost - Double Cat.");
+    case SELL_NOT_SELECTED:
+        return QStringLiteral("NOT SELECTED");
+    default:
+        report.Notice(QStringLiteral("Incorrect parameter passed to GetSellName"), vbOKOnly + vbCritical,
+                      QStringLiteral("Error!"));
+        return QString();
+    }
+}
+
+// What a run covers: one portfolio or one symbol, or all of them. The names are matched exactly,
+// whatever characters they hold.
+struct RunScope
+{
+    std::optional<QString> PortName;
+    std::optional<QString> Symbol;
+    QString Type; // "Taxpayer", "Portfolio" or "Security"
+};
+
+RunScope scopeOf(std::int16_t iScope)
+{
+    switch (iScope) {
+    case BASIS_SCOPE_TAXPAYER:
+        return { std::nullopt, std::nullopt, QStringLiteral("Taxpayer") };
+    case BASIS_SCOPE_PORTFOLIO:
+        return { frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")), std::nullopt,
+                 QStringLiteral("Portfolio") };
+    default:
+        return { std::nullopt, gsCurrSecSymbol, QStringLiteral("Security") };
+    }
+}
+
+// A stored query's pattern parameter takes "*" for every row; a name that is itself "*" is kept
+// apart from the others by matching the rows against it afterwards.
+QString patternOf(const std::optional<QString>& name)
+{
+    return name ? *name : AllPattern;
+}
+
+bool matches(const std::optional<QString>& name, const QString& value)
+{
+    return !name || name->compare(value, Qt::CaseInsensitive) == 0;
+}
+
+QString noSecuritiesText(std::int16_t iReportType)
+{
+    switch (iReportType) {
+    case SCHEDD_REPORT:
+        return QStringLiteral("Schedule D Report for.");
+    case BASIS_REPORT:
+        return QStringLiteral("Basis Report for.");
+    default:
+        return QStringLiteral("Basis or Schedule D report for.");
+    }
+}
+
+QString noSecuritiesLeftText(std::int16_t iReportType)
+{
+    switch (iReportType) {
+    case SCHEDD_REPORT:
+        return QStringLiteral("securities, that have Sales, to run a Schedule D Report for.");
+    case BASIS_REPORT:
+        return QStringLiteral("securities to run a Basis Report for.");
+    default:
+        return QStringLiteral("securities to run a Basis or Schedule D report for.");
+    }
+}
+
+void noSecurities(FillReport& report, const QString& text)
+{
+    report.Notice(text, vbOKOnly + vbInformation, QStringLiteral("No Securities"));
+}
+
+int columnOf(Recordset& rs, QLatin1StringView name)
+{
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        if (rs.fieldName(i).compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    throwError(Err::ItemNotFound, QStringLiteral("Item not found in this collection ('%1').").arg(name));
+}
+
+// A transaction of the security in hand, with its block.
+struct SecTrans
+{
+    std::int32_t BlockNo;
+    BlockTrans Trans;
+};
+
+// The module state of one run: the scratch report file and its tables, the taxpayer file's
+// queries, the method chosen for every symbol without one, and the pools of the symbol in hand.
+class BasisRun
+{
+public:
+    BasisRun(const QDate& yearEnd, std::int16_t reportType)
+        : m_yearEnd(yearEnd)
+        , m_reportType(reportType)
+    {
+    }
+    ~BasisRun() { CloseBasisRptObjects(); }
+    BasisRun(const BasisRun&) = delete;
+    BasisRun& operator=(const BasisRun&) = delete;
+
+    // Opens the scratch report file, empties the basis tables and writes the Usage and BA Info
+    // rows, which stay whatever becomes of the run.
+    void OpenReport(const RunScope& scope);
+    bool CalcSecurities(const RunScope& scope, const QDate& taxYearStart);
+    void CloseBasisRptObjects();
+    FillReport& Report() { return m_report; }
+
+private:
+    bool CalcPortfolios(const RunScope& scope, const QString& symbol, std::int16_t method, float securityStep,
+                        TotalsRec& totals, bool& found);
+    bool CalcBlocks(const QString& symbol, const QString& portName, std::int32_t secID, std::int16_t method,
+                    TotalsRec& totals, float portfolioStep);
+    bool CalcTransactions(std::int16_t method, const QString& symbol, std::int32_t baBlockNo,
+                          const BlockInfo& block, std::span<const SecTrans> transactions, TotalsRec& results);
+    bool ComputeTrans_FIFO_SpecID(const QString& symbol, std::int32_t baBlockNo, const BlockTrans& t,
+                                  const BlockInfo& block, BlockState& state);
+    bool ComputeTrans_Avg_Sng(std::int32_t baBlockNo, const BlockTrans& t, const BlockInfo& block,
+                              BlockState& state);
+    bool ComputeTrans_Avg_Dbl(std::int32_t baBlockNo, const BlockTrans& t, const BlockInfo& block,
+                              BlockState& state);
+    bool GetCreateBlockNum(const QString& symbol, Pool pool, std::int32_t& blockNo);
+    bool CalcAvgBlock(const QString& symbol, Pool pool, TotalsRec& totals);
+
+    std::int16_t resolveMethod(const QString& symbol, std::int16_t stored);
+    void loadTransactions(std::int32_t secID);
+    bool writeRow(std::int32_t baBlockNo, const BATransRow& row);
+    bool writeSale(const QString& symbol, const SchedDRow& line);
+    std::vector<PoolRow>& pool(Pool p) { return m_pools[size_t(p)]; }
+
+    const QDate m_yearEnd;
+    const std::int16_t m_reportType;
+    QDate m_taxYearStart;
+
+    Database mdbReport;
+    FillReport m_report;
+    ReportTable mrsBASecs { {}, &m_report };
+    ReportTable mrsBABlocks { {}, &m_report };
+    ReportTable mrsBATrans { {}, &m_report };
+    ReportTable mrsSchedD { {}, &m_report };
+
+    QueryDef mqdClient;
+    Recordset mrsSecs;
+    Recordset mrsPorts;
+    Recordset mrsBlocks;
+    Recordset mrsTrans;
+
+    std::int16_t miNoSellsMethod = SELL_NOT_SELECTED;
+    std::int32_t mlAvgBlockNo = 0;
+    std::int32_t mlSTBlockNo = 0;
+    std::int32_t mlLTBlockNo = 0;
+    // The pools' rows wait here for the pool replay, which writes each of them once, with its cost
+    // and totals, instead of writing them bare and rewriting them.
+    std::array<std::vector<PoolRow>, 3> m_pools;
+    QHash<QString, std::int32_t> m_poolBlocks; // symbol and pool name: the pool's block number
+
+    // The transactions of the security in hand, and where each block's run starts and ends.
+    std::vector<SecTrans> m_trans;
+    QHash<std::int32_t, std::pair<size_t, size_t>> m_blockTrans;
+};
+
+void BasisRun::OpenReport(const RunScope& scope)
+{
+    mdbReport = gwsMain->OpenDatabase(gsReportFile, true, false);
+    for (const QLatin1StringView table : { R::Table::BATrans, R::Table::BABlocks, R::Table::SchedD,
+                                           R::Table::BASecs, R::Table::BAInfo, R::Table::Usage }) {
+        mdbReport.Execute(Query_ClearTable(table));
+    }
+    {
+        Recordset usage = mdbReport.OpenRecordset(R::Table::Usage, dbOpenTable);
+        usage.AddNew();
+        usage[R::Field::UsageCount] = GetUsageCount();
+        usage.Update();
+    }
+    mrsBASecs.Rows = TableAppender(mdbReport, R::Table::BASecs,
+                                   { R::Field::SecSymbol, R::Field::SecName, R::Field::SellName,
+                                     R::Field::TotalShares, R::Field::TotalCost, R::Field::BasisPerShare });
+    mrsBABlocks.Rows = TableAppender(mdbReport, R::Table::BABlocks, BABlockFields());
+    mrsBATrans.Rows = TableAppender(mdbReport, R::Table::BATrans, BATransFields());
+    mrsSchedD.Rows = TableAppender(mdbReport, R::Table::SchedD, SchedDFields());
+
+    Recordset info = mdbReport.OpenRecordset(R::Table::BAInfo, dbOpenTable);
+    info.AddNew();
+    info[R::Field::ClientName] = frmMain().GetCurrClientInfo(QStringLiteral("[Client Name]"));
+    info[R::Field::ClientCode] = frmMain().GetCurrClientInfo(QStringLiteral("[Client Code]"));
+    info[R::Field::SecondLine] = frmMain().GetCurrClientInfo(QStringLiteral("[2nd Line]")) + QLatin1Char(' ');
+    info[R::Field::YearEnd] = m_yearEnd;
+    info[R::Field::Type] = scope.Type;
+    info.Update();
+}
+
+void BasisRun::CloseBasisRptObjects()
+{
+    mqdClient.Close();
+    mrsSecs.Close();
+    mrsPorts.Close();
+    mrsBlocks.Close();
+    mrsTrans.Close();
+    mrsBASecs.Close();
+    mrsBABlocks.Close();
+    mrsBATrans.Close();
+    mrsSchedD.Close();
+    mdbReport.Close();
+}
+
+std::int16_t BasisRun::resolveMethod(const QString& symbol, std::int16_t stored)
+{
+    if (stored != SELL_NOT_SELECTED) {
+        return stored;
+    }
+    // A symbol without a method has no sales.
+    if (m_reportType == SCHEDD_REPORT) {
+        return SELL_NOT_SELECTED;
+    }
+    if (miNoSellsMethod != SELL_NOT_SELECTED) {
+        return miNoSellsMethod;
+    }
+    std::int16_t ticked = 0;
+    const std::int16_t answer = askSellMethod(SELL_FIFO, QStringLiteral("Security: ") + symbol,
+                                              QStringLiteral("Use for all Securities without Sells"), ticked);
+    if (ticked != 0) {
+        miNoSellsMethod = answer;
+    }
+    return answer;
+}
+
+bool BasisRun::CalcSecurities(const RunScope& scope, const QDate& taxYearStart)
+{
+    try {
+        m_taxYearStart = taxYearStart;
+        mqdClient = gdbClient.QueryDefs(QStringLiteral("Distinct Secs"));
+        mqdClient.setParameter(QStringLiteral("sSymbol"), patternOf(scope.Symbol));
+        mrsSecs = mqdClient.OpenRecordset(dbOpenSnapshot);
+        std::vector<std::pair<QString, std::int16_t>> symbols;
+        for (; !mrsSecs.Eof(); mrsSecs.MoveNext()) {
+            const QString symbol = mrsSecs[C::Field::SecSymbol].toString();
+            if (matches(scope.Symbol, symbol)) {
+                symbols.emplace_back(symbol, mrsSecs[C::Field::SellMethod].toInteger());
+            }
+        }
+        mrsSecs.Close();
+        if (symbols.empty()) {
+            noSecurities(m_report,
+                         QStringLiteral("There are no Securities in this Client File to run a ")
+                             + noSecuritiesText(m_reportType));
+            return false;
+        }
+
+        int n = int(symbols.size());
+        const float securityStep = SecurityStep(n);
+        for (const auto& [symbol, stored] : symbols) {
+            const std::int16_t method = resolveMethod(symbol, stored);
+            if (method == SELL_NOT_SELECTED) {
+                --n;
+                continue;
+            }
+            for (std::vector<PoolRow>& rows : m_pools) {
+                rows.clear();
+            }
+            if (method == SELL_AVERAGE_SINGLE) {
+                if (!GetCreateBlockNum(symbol, Pool::Average, mlAvgBlockNo)) {
+                    return false;
+                }
+            } else if (method == SELL_AVERAGE_DOUBLE) {
+                if (!GetCreateBlockNum(symbol, Pool::ShortTerm, mlSTBlockNo)
+                    || !GetCreateBlockNum(symbol, Pool::LongTerm, mlLTBlockNo)) {
+                    return false;
+                }
+            }
+
+            TotalsRec totals;
+            bool found = false;
+            if (!CalcPortfolios(scope, symbol, method, securityStep, totals, found)) {
+                return false;
+            }
+            if (!found) {
+                continue;
+            }
+            totals.BasisPerShare = totals.Shares != 0 ? totals.Cost.toDouble() / totals.Shares : 0;
+            if (method == SELL_AVERAGE_SINGLE) {
+                if (!CalcAvgBlock(symbol, Pool::Average, totals)) {
+                    return false;
+                }
+            } else if (method == SELL_AVERAGE_DOUBLE) {
+                TotalsRec longTerm;
+                if (!CalcAvgBlock(symbol, Pool::ShortTerm, totals)
+                    || !CalcAvgBlock(symbol, Pool::LongTerm, longTerm)) {
+                    return false;
+                }
+                totals.Shares += longTerm.Shares;
+                totals.Cost += longTerm.Cost;
+                totals.BasisPerShare = totals.Shares != 0 ? totals.Cost.toDouble() / totals.Shares : 0;
+            }
+            mrsBASecs.Rows.AddRow({ symbol, GetSecInfoFromCDB(symbol, QStringLiteral("[Sec Name]")),
+                                    sellName(method, m_report), totals.Shares, totals.Cost,
+                                    totals.BasisPerShare });
+        }
+        if (n == 0) {
+            noSecurities(m_report, QStringLiteral("There are no ") + noSecuritiesLeftText(m_reportType));
+            return false;
+        }
+        return true;
+    } catch (const LqError& e) {
+        return m_report.Error(e, "CalcSecurities");
+    }
+}
+
+bool BasisRun::CalcPortfolios(const RunScope& scope, const QString& symbol, std::int16_t method,
+                              float securityStep, TotalsRec& totals, bool& found)
+{
+    try {
+        mqdClient = gdbClient.QueryDefs(QStringLiteral("Get Ports For Sec"));
+        mqdClient.setParameter(QStringLiteral("sSecSymbol"), symbol);
+        mqdClient.setParameter(QStringLiteral("sPortName"), patternOf(scope.PortName));
+        mrsPorts = mqdClient.OpenRecordset(dbOpenSnapshot);
+        std::vector<std::pair<QString, std::int32_t>> holdings;
+        for (; !mrsPorts.Eof(); mrsPorts.MoveNext()) {
+            const QString portName = mrsPorts[C::Field::PortName].toString();
+            if (matches(scope.PortName, portName)) {
+                holdings.emplace_back(portName, mrsPorts[C::Field::SecID].toLong());
+            }
+        }
+        mrsPorts.Close();
+        found = !holdings.empty();
+        const float portfolioStep = PortfolioStep(securityStep, int(holdings.size()));
+        for (const auto& [portName, secID] : holdings) {
+            TotalsRec held;
+            if (!CalcBlocks(symbol, portName, secID, method, held, portfolioStep)) {
+                return false;
+            }
+            totals.Shares += held.Shares;
+            totals.Cost += held.Cost;
+        }
+        return true;
+    } catch (const LqError& e) {
+        return m_report.Error(e, "CalcPortfolios");
+    }
+}
+
+void BasisRun::loadTransactions(std::int32_t secID)
+{
+    m_trans.clear();
+    m_blockTrans.clear();
+    mrsTrans = gdbClient.OpenRecordset(Query_TransInSec(secID), dbOpenSnapshot);
+    const int blockNo = columnOf(mrsTrans, C::Field::BlockNo);
+    const int date = columnOf(mrsTrans, C::Field::Date);
+    const int text = columnOf(mrsTrans, QLatin1StringView("Transaction"));
+    const int cost = columnOf(mrsTrans, C::Field::Cost);
+    const int salePrice = columnOf(mrsTrans, C::Field::SalePrice);
+    const int shares = columnOf(mrsTrans, C::Field::Shares);
+    const int fee = columnOf(mrsTrans, C::Field::Fee);
+    const int precSort = columnOf(mrsTrans, C::Field::PrecSort);
+    for (; !mrsTrans.Eof(); mrsTrans.MoveNext()) {
+        SecTrans t;
+        t.BlockNo = mrsTrans.Fields(blockNo).toLong();
+        t.Trans.Transaction = mrsTrans.Fields(text).toString();
+        t.Trans.PrecSort = mrsTrans.Fields(precSort).toInteger();
+        t.Trans.Date = mrsTrans.Fields(date).toDate();
+        t.Trans.Shares = mrsTrans.Fields(shares).toDouble();
+        t.Trans.Cost = mrsTrans.Fields(cost).toCurrency();
+        t.Trans.SalePrice = mrsTrans.Fields(salePrice).toCurrency();
+        t.Trans.Fee = mrsTrans.Fields(fee).toCurrency();
+        if (m_trans.empty() || m_trans.back().BlockNo != t.BlockNo) {
+            m_blockTrans.insert(t.BlockNo, { m_trans.size(), m_trans.size() });
+        }
+        m_trans.push_back(std::move(t));
+        m_blockTrans[m_trans.back().BlockNo].second = m_trans.size();
+    }
+    mrsTrans.Close();
+}
+
+bool BasisRun::CalcBlocks(const QString& symbol, const QString& portName, std::int32_t secID,
+                          std::int16_t method, TotalsRec& totals, float portfolioStep)
+{
+    try {
+        mrsBlocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(secID), dbOpenSnapshot);
+        if (mrsBlocks.Eof()) {
+            mrsBlocks.Close();
+            frmMain().GaugePercentAdd(portfolioStep);
+            return true;
+        }
+        mrsBlocks.MoveLast();
+        const int blocks = int(mrsBlocks.RecordCount());
+        mrsBlocks.MoveFirst();
+        const float blockStep = BlockStep(portfolioStep, blocks);
+        loadTransactions(secID);
+
+        for (; !mrsBlocks.Eof(); mrsBlocks.MoveNext()) {
+            const QString blockID = mrsBlocks[C::Field::BlockID].toString();
+            const QDate purchase = mrsBlocks[C::Field::Date].toDate();
+            if (purchase <= m_yearEnd) {
+                if (!AddBABlock(mrsBABlocks, symbol, portName, blockID, purchase)) {
+                    return false;
+                }
+                const auto baBlockNo = std::int32_t(mrsBABlocks.Rows.LastModified());
+                const auto [first, last] = m_blockTrans.value(mrsBlocks[C::Field::BlockNo].toLong());
+                const BlockInfo block { blockID, purchase, LongTermDate(purchase), m_taxYearStart };
+                TotalsRec results;
+                if (!CalcTransactions(method, symbol, baBlockNo, block,
+                                      std::span<const SecTrans>(m_trans).subspan(first, last - first),
+                                      results)) {
+                    return false;
+                }
+                totals.Shares += results.Shares;
+                totals.Cost += results.Cost;
+            }
+            DoEvents();
+            frmMain().GaugePercentAdd(blockStep);
+        }
+        mrsBlocks.Close();
+        return true;
+    } catch (const LqError& e) {
+        return m_report.Error(e, "CalcBlocks");
+    }
+}
+
+bool BasisRun::CalcTransactions(std::int16_t method, const QString& symbol, std::int32_t baBlockNo,
+                                const BlockInfo& block, std::span<const SecTrans> transactions,
+                                TotalsRec& results)
+{
+    try {
+        BlockState state;
+        for (const SecTrans& entry : transactions) {
+            const BlockTrans& t = entry.Trans;
+            if (t.Date > m_yearEnd) {
+                continue;
+            }
+            bool done = false;
+            switch (method) {
+            case SELL_SPECIFIC_ID:
+            case SELL_FIFO:
+                done = ComputeTrans_FIFO_SpecID(symbol, baBlockNo, t, block, state);
+                break;
+            case SELL_AVERAGE_SINGLE:
+                done = ComputeTrans_Avg_Sng(baBlockNo, t, block, state);
+                break;
+            case SELL_AVERAGE_DOUBLE:
+                done = ComputeTrans_Avg_Dbl(baBlockNo, t, block, state);
+                break;
+            default:
+                m_report.Notice(QStringLiteral("Invalid Sell Method(") + QString::number(method)
+                                    + QStringLiteral(") in CalcTransactions"),
+                                vbOKOnly + vbCritical, QStringLiteral("Error!"));
+                return false;
+            }
+            if (!done) {
+                return false;
+            }
+            ++state.Counter;
+        }
+        if (method == SELL_AVERAGE_DOUBLE) {
+            if (std::optional<PoolRow> move = EndOfBlockMove(block, state, m_yearEnd)) {
+                pool(Pool::ShortTerm).push_back(std::move(*move));
+            }
+        }
+        results.Shares = state.Running.Shares;
+        results.Cost = state.Running.Cost;
+        return true;
+    } catch (const LqError& e) {
+        return m_report.Error(e, "CalcTransactions");
+    }
+}
+
+bool BasisRun::writeRow(std::int32_t baBlockNo, const BATransRow& row)
+{
+    return AddBATrans(mrsBATrans, baBlockNo, row.TransNo, row.Transaction, row.Date, row.DateAcqrd,
+                      row.Shares, row.TotalShares, row.SalePrice, row.Cost, row.TotalCost, row.Fee,
+                      row.BasisPerShare);
+}
+
+bool BasisRun::writeSale(const QString& symbol, const SchedDRow& line)
+{
+    return AddSchedD(mrsSchedD, line.DateAcqrd, line.DateSold, line.Shares, symbol, line.SalePrice, line.Cost,
+                     line.GainLoss, line.LongTerm);
+}
+
+bool BasisRun::ComputeTrans_FIFO_SpecID(const QString& symbol, std::int32_t baBlockNo, const BlockTrans& t,
+                                        const BlockInfo& block, BlockState& state)
+{
+    try {
+        const FifoStep step = ReplayFifoSpecID(t, block, state);
+        return writeRow(baBlockNo, step.Row) && (!step.Sale || writeSale(symbol, *step.Sale));
+    } catch (const LqError& e) {
+        return m_report.Error(e, "ComputeTrans_FIFO_SpecID");
+    }
+}
+
+bool BasisRun::ComputeTrans_Avg_Sng(std::int32_t baBlockNo, const BlockTrans& t, const BlockInfo& block,
+                                    BlockState& state)
+{
+    try {
+        AvgStep step = ReplayAverage(t, block, state, false);
+        pool(Pool::Average).push_back(std::move(step.PoolEntry));
+        return writeRow(baBlockNo, step.BlockRow) && (!step.MoveOut || writeRow(baBlockNo, *step.MoveOut));
+    } catch (const LqError& e) {
+        return m_report.Error(e, "ComputeTrans_Avg_Sng");
+    }
+}
+
+bool BasisRun::ComputeTrans_Avg_Dbl(std::int32_t baBlockNo, const BlockTrans& t, const BlockInfo& block,
+                                    BlockState& state)
+{
+    try {
+        AvgStep step = ReplayAverage(t, block, state, true);
+        if (step.MoveToLongTerm) {
+            pool(Pool::ShortTerm).push_back(std::move(*step.MoveToLongTerm));
+        }
+        pool(step.Target).push_back(std::move(step.PoolEntry));
+        return writeRow(baBlockNo, step.BlockRow) && (!step.MoveOut || writeRow(baBlockNo, *step.MoveOut));
+    } catch (const LqError& e) {
+        return m_report.Error(e, "ComputeTrans_Avg_Dbl");
+    }
+}
+
+bool BasisRun::GetCreateBlockNum(const QString& symbol, Pool p, std::int32_t& blockNo)
+{
+    try {
+        const QString key = symbol + QLatin1Char('\n') + PoolName(p);
+        if (const auto found = m_poolBlocks.constFind(key); found != m_poolBlocks.cend()) {
+            blockNo = *found;
+            return true;
+        }
+        if (!AddBABlock(mrsBABlocks, symbol, PoolPortName, PoolName(p), PoolDateAcqrd(p))) {
+            return false;
+        }
+        blockNo = std::int32_t(mrsBABlocks.Rows.LastModified());
+        m_poolBlocks.insert(key, blockNo);
+        return true;
+    } catch (const LqError& e) {
+        return m_report.Error(e, "GetCreateBlockNum");
+    }
+}
+
+bool BasisRun::CalcAvgBlock(const QString& symbol, Pool p, TotalsRec& totals)
+{
+    try {
+        const std::int32_t blockNo = p == Pool::Average ? mlAvgBlockNo
+            : p == Pool::ShortTerm                      ? mlSTBlockNo
+                                                        : mlLTBlockNo;
+        std::vector<PoolRow>& rows = pool(p);
+        PoolResult result = ReplayPool(rows, p == Pool::ShortTerm, m_taxYearStart);
+        for (const PoolRow& row : rows) {
+            if (!writeRow(blockNo, row.Row)) {
+                return false;
+            }
+        }
+        for (const SchedDRow& line : result.Sales) {
+            if (!writeSale(symbol, line)) {
+                return false;
+            }
+        }
+        rows.clear();
+        std::vector<PoolRow>& longTerm = pool(Pool::LongTerm);
+        longTerm.insert(longTerm.end(), std::make_move_iterator(result.Arrivals.begin()),
+                        std::make_move_iterator(result.Arrivals.end()));
+        totals = result.Totals;
+        return true;
+    } catch (const LqError& e) {
+        return m_report.Error(e, "CalcAvgBlock");
+    }
+}
+
+} // namespace
+
+SellMethodPrompt SetSellMethodPrompt(SellMethodPrompt prompt)
+{
+    return std::exchange(installedPrompt(), std::move(prompt));
+}
+
+bool CalcBasisSchedDRpt(std::int16_t iScope, const QDate& dtYearEnd, std::int16_t iReportType)
+{
+    BasisRun run(dtYearEnd, iReportType);
+    bool done = false;
+    bool gauge = false;
+    try {
+        frmMain().SetHelpBar(QStringLiteral("Preparing to calculate..."));
+        const RunScope scope = scopeOf(iScope);
+        run.OpenReport(scope);
+        const QDate taxYearStart = TaxYearStart(dtYearEnd);
+        frmMain().StartHelpBarGauge();
+        gauge = true;
+        Transaction trans(*gwsMain);
+        if (run.CalcSecurities(scope, taxYearStart)) {
+            trans.Commit();
+            done = true;
+        } else {
+            trans.Rollback();
+        }
+    } catch (const LqError& e) {
+        run.Report().Error(e, "CalcBasisSchedDRpt");
+    }
+    if (done) {
+        frmMain().GaugePercent(100);
+        DoEvents();
+    }
+    run.CloseBasisRptObjects();
+    if (gauge) {
+        frmMain().StopHelpBarGauge();
+    }
+    // What the run met is told only now, with its transaction ended.
+    run.Report().Show();
+    if (done) {
+        frmMain().SetHelpBar(QStringLiteral("please wait..."));
+    }
+    return done;
+}
