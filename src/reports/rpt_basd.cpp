@@ -165,7 +165,7 @@ public:
     BasisRun& operator=(const BasisRun&) = delete;
 
     // Opens the scratch report file, empties the basis tables and writes the Usage and BA Info
-    // rows, which stay whatever becomes of the run.
+    // rows.
     void OpenReport(const RunScope& scope);
     bool CalcSecurities(const RunScope& scope, const QDate& taxYearStart);
     void CloseBasisRptObjects();
@@ -227,6 +227,9 @@ private:
 void BasisRun::OpenReport(const RunScope& scope)
 {
     mdbReport = gwsMain->OpenDatabase(gsReportFile, true, false);
+    // These stay whatever becomes of the computation; they go in together, in a transaction of their
+    // own, so that no table is left half emptied.
+    Transaction prepare(*gwsMain);
     for (const QLatin1StringView table : { R::Table::BATrans, R::Table::BABlocks, R::Table::SchedD,
                                            R::Table::BASecs, R::Table::BAInfo, R::Table::Usage }) {
         mdbReport.Execute(Query_ClearTable(table));
@@ -252,6 +255,8 @@ void BasisRun::OpenReport(const RunScope& scope)
     info[R::Field::YearEnd] = m_yearEnd;
     info[R::Field::Type] = scope.Type;
     info.Update();
+    info.Close();
+    prepare.Commit();
 }
 
 void BasisRun::CloseBasisRptObjects()
