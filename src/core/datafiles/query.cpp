@@ -42,15 +42,20 @@ QString transPart(const TransKind& k, bool ofSecurity = false)
     auto column = [](bool present, const char* name) {
         return present ? QString::fromLatin1(name) : QStringLiteral("0 AS ") + QLatin1String(name);
     };
-    QString sql = QStringLiteral("SELECT ") + (ofSecurity ? QStringLiteral("[Block No], ") : QString())
-        + QStringLiteral("[Date], ") + QLatin1String(k.transaction) + QStringLiteral(" AS [Transaction], ")
-        + column(k.cost, "Cost") + QStringLiteral(", ") + column(k.salePrice, "[Sale Price]")
-        + QStringLiteral(", Shares, ") + column(k.fee, "Fee")
-        + QStringLiteral(", Notes, [Unique ID], [Prec Sort] FROM [") + QLatin1String(k.table)
-        + (ofSecurity
-               ? QStringLiteral("] WHERE [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] = "
-                                ":lSecID)")
-               : QStringLiteral("] WHERE [Block No] = :lBlockNo"));
+    const QString table = QLatin1Char('[') + QLatin1String(k.table) + QLatin1Char(']');
+    QString sql = QStringLiteral("SELECT ")
+        + (ofSecurity ? table + QStringLiteral(".[Block No] AS [Block No], ") : QString()) + table
+        + QStringLiteral(".[Date] AS [Date], ") + QLatin1String(k.transaction)
+        + QStringLiteral(" AS [Transaction], ") + column(k.cost, "Cost") + QStringLiteral(", ")
+        + column(k.salePrice, "[Sale Price]") + QStringLiteral(", Shares, ") + column(k.fee, "Fee")
+        + QStringLiteral(", Notes, [Unique ID], [Prec Sort] FROM ") + table;
+    if (ofSecurity) {
+        // A join, where IN (SELECT ...) would build a temporary table for every kind.
+        sql += QStringLiteral(" INNER JOIN [Blocks] ON [Blocks].[Block No] = ") + table
+            + QStringLiteral(".[Block No] WHERE [Blocks].[Sec ID] = :lSecID");
+    } else {
+        sql += QStringLiteral(" WHERE [Block No] = :lBlockNo");
+    }
     if (k.type != 0) {
         sql += QStringLiteral(" AND Type = ") + QString::number(k.type);
     }

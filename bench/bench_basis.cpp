@@ -1,0 +1,365 @@
+// bench_basis: the basis run on real files, from the command line.
+//
+//   bench_basis run TAXPAYER REPORT --scope 0|1|2 --year-end YYYY-MM-DD --kind 1|2|3 [--port NAME]
+//       [--symbol SYMBOL] [--answer SYMBOL=METHOD[,all]]...
+//     Runs the basis fill with the taxpayer file open, the portfolio or security chosen and the
+//     method prompt answered as given (",all" ticks its option; a prompt without an answer is
+//     Cancel). Leaves the scratch report file at REPORT; prints the result and the fill time.
+//
+//   bench_basis bench [--transactions 10000,100000]
+//     Generates taxpayer files of those sizes and times, in one run, the fill at taxpayer scope and
+//     the raw floor (every transaction row read and every report row written in one transaction
+//     with plain SQLite). Prints both, their ratio and the growth from the smaller size to the
+//     larger. Pin it to two cores with taskset -c 0,1 to stand for a two-core machine.
+//
+// A taxpayer file's Security Symbols File is CENTRAL.MDB in the taxpayer file's folder.
+
+#include "basisfloor.h"
+#include "basisgen.h"
+#include "basissession.h"
+
+#include "core/shell/lq1.h"
+#include "mainwin/seclist.h"
+#include "platform/db/workspace.h"
+#include "reports/rpt_basd.h"
+
+#include <QCoreApplication>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <ctime>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int Usage = 2;
+constexpr int RunCount = 5;
+
+int usage()
+{
+    std::fputs("usage:\n"
+               "  bench_basis run TAXPAYER REPORT --scope 0|1|2 --year-end YYYY-MM-DD --kind 1|2|3\n"
+               "                  [--port NAME] [--symbol SYMBOL] [--answer SYMBOL=METHOD[,all]]...\n"
+               "  bench_basis bench [--transactions 10000,100000]\n",
+               stderr);
+    return Usage;
+}
+
+bool copyFresh(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
+        return false;
+    }
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+// Answers of the method prompt by symbol: the method, and whether its option is ticked.
+struct Answer
+{
+    std::int16_t method;
+    bool all;
+};
+
+struct RunOptions
+{
+    QString taxpayer;
+    QString report;
+    std::optional<std::int16_t> scope;
+    QDate yearEnd;
+    std::optional<std::int16_t> kind;
+    QString port;
+    QString symbol;
+    QHash<QString, Answer> answers;
+};
+
+bool readAnswer(const QString& text, QHash<QString, Answer>& answers)
+{
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq <= 0) {
+        return false;
+    }
+    QStringList parts = text.mid(eq + 1).split(QLatin1Char(','));
+    bool ok = false;
+    const int method = parts.value(0).toInt(&ok);
+    if (!ok || method < 0 || method > 3 || parts.size() > 2
+        || (parts.size() == 2 && parts[1] != QLatin1String("all"))) {
+        return false;
+    }
+    answers.insert(text.left(eq), { std::int16_t(method), parts.size() == 2 });
+    return true;
+}
+
+std::optional<RunOptions> readRunOptions(const QStringList& args)
+{
+    if (args.size() < 2) {
+        return std::nullopt;
+    }
+    RunOptions o;
+    o.taxpayer = args[0];
+    o.report = args[1];
+    for (qsizetype i = 2; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) {
+            return std::nullopt;
+        }
+        const QString& name = args[i];
+        const QString& value = args[i + 1];
+        bool ok = true;
+        if (name == QLatin1String("--scope")) {
+            const int scope = value.toInt(&ok);
+            ok = ok && scope >= 0 && scope <= 2;
+            o.scope = std::int16_t(scope);
+        } else if (name == QLatin1String("--kind")) {
+            const int kind = value.toInt(&ok);
+            ok = ok && kind >= 1 && kind <= 3;
+            o.kind = std::int16_t(kind);
+        } else if (name == QLatin1String("--year-end")) {
+            o.yearEnd = QDate::fromString(value, Qt::ISODate);
+            ok = o.yearEnd.isValid();
+        } else if (name == QLatin1String("--port")) {
+            o.port = value;
+        } else if (name == QLatin1String("--symbol")) {
+            o.symbol = value;
+        } else if (name == QLatin1String("--answer")) {
+            ok = readAnswer(value, o.answers);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "bad option: %s %s\n", qPrintable(name), qPrintable(value));
+            return std::nullopt;
+        }
+    }
+    if (!o.scope || !o.kind || !o.yearEnd.isValid()) {
+        return std::nullopt;
+    }
+    return o;
+}
+
+// The method prompt answered from the command line, by the symbol its message names.
+SellMethodPrompt answering(QHash<QString, Answer> answers)
+{
+    return [answers](std::int16_t, const QString& sMessage, const QString&, std::int16_t& iOptionValue) {
+        const QString symbol = sMessage.section(QStringLiteral("Security: "), 1);
+        const auto found = answers.constFind(symbol);
+        iOptionValue = found != answers.cend() && found->all ? 1 : 0;
+        std::fprintf(stderr, "[Sell Method] %s: %s\n", qPrintable(sMessage),
+                     found == answers.cend() ? "Cancel" : qPrintable(QString::number(found->method)));
+        return found == answers.cend() ? std::int16_t(255) : found->method;
+    };
+}
+
+// Seconds of processor time the process has used.
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Wall-clock and processor seconds of a piece of work.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <typename Work> Timing timed(Work work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = cpuSeconds();
+    work();
+    return { double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpu };
+}
+
+// Runs the fill as the basis dialogs do, timed; the session is open.
+bool timedFill(std::int16_t scope, const QDate& yearEnd, std::int16_t kind, Timing* timing)
+{
+    bool done = false;
+    *timing = timed([&] { done = CalcBasisSchedDRpt(scope, yearEnd, kind); });
+    return done;
+}
+
+int runCommand(const QStringList& args)
+{
+    const std::optional<RunOptions> o = readRunOptions(args);
+    if (!o) {
+        return usage();
+    }
+    if (!QFile::exists(o->taxpayer)) {
+        std::fprintf(stderr, "no taxpayer file %s\n", qPrintable(o->taxpayer));
+        return Usage;
+    }
+    BasisSession session(o->taxpayer);
+    if (!session.ok() || !copyFresh(gsReportTemplate, o->report)) {
+        return 1;
+    }
+    gsReportFile = o->report;
+    session.window().UpdateCurrPort(o->port);
+    gsCurrSecSymbol = o->symbol;
+    const SellMethodPrompt previous = SetSellMethodPrompt(answering(o->answers));
+    Timing timing;
+    const bool done = timedFill(*o->scope, o->yearEnd, *o->kind, &timing);
+    SetSellMethodPrompt(previous);
+    std::printf("result: %s\nfill: %.1f ms (processor %.1f ms)\n", done ? "True" : "False",
+                timing.wall * 1000, timing.cpu * 1000);
+    return done ? 0 : 1;
+}
+
+// The median of the runs by wall-clock time, and the fastest.
+struct Runs
+{
+    std::vector<Timing> runs;
+
+    Timing median() const
+    {
+        std::vector<Timing> v = runs;
+        std::sort(v.begin(), v.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
+        return v[v.size() / 2];
+    }
+    double fastest() const
+    {
+        double best = runs.front().wall;
+        for (const Timing& t : runs) {
+            best = std::min(best, t.wall);
+        }
+        return best;
+    }
+    double leastProcessor() const
+    {
+        double best = runs.front().cpu;
+        for (const Timing& t : runs) {
+            best = std::min(best, t.cpu);
+        }
+        return best;
+    }
+};
+
+struct Measured
+{
+    long transactions;
+    Runs fill;
+    Runs floor;
+};
+
+void print(const char* name, const Runs& r)
+{
+    const Timing m = r.median();
+    std::printf("  %-5s %8.1f ms (median of %zu; fastest %.1f); processor %.1f ms (least %.1f)\n", name,
+                m.wall * 1000, r.runs.size(), r.fastest() * 1000, m.cpu * 1000, r.leastProcessor() * 1000);
+}
+
+std::optional<Measured> measure(long size)
+{
+    QTemporaryDir dir;
+    const QString taxpayer = dir.filePath(QStringLiteral("BENCH.mdb"));
+    const QString report = dir.filePath(QStringLiteral("~LQ0000.MDB"));
+    if (!BasisSession::CreateTaxpayer(taxpayer)) {
+        return std::nullopt;
+    }
+    BasisSession session(taxpayer);
+    if (!session.ok() || !copyFresh(gsReportTemplate, report)) {
+        return std::nullopt;
+    }
+    QElapsedTimer made;
+    made.start();
+    const GeneratedFile file = GenerateTaxpayer(size);
+    std::printf("%ld transactions: %ld blocks, %d securities, generated in %.1f s\n", file.transactions,
+                file.blocks, file.securities, double(made.elapsed()) / 1000);
+
+    gsReportFile = report;
+    const QDate yearEnd(2009, 12, 31);
+    // Symbols without a method would ask; every generated symbol has one.
+    Measured m { file.transactions, {}, {} };
+    for (int i = 0; i < RunCount; ++i) {
+        Timing t;
+        if (!timedFill(BASIS_SCOPE_TAXPAYER, yearEnd, BASIS_AND_SCHEDD_REPORT, &t)) {
+            std::fputs("the fill failed\n", stderr);
+            return std::nullopt;
+        }
+        m.fill.runs.push_back(t);
+    }
+    const ReportRows rows = ReportRows::Read(report);
+    const QString fresh = dir.filePath(QStringLiteral("~LQFLOOR.MDB"));
+    for (int i = 0; i < RunCount; ++i) {
+        if (!copyFresh(gsReportTemplate, fresh)) {
+            return std::nullopt;
+        }
+        m.floor.runs.push_back(timed([&] { RunFloor(taxpayer, fresh, rows); }));
+    }
+    std::printf("  report rows %ld\n", rows.count());
+    print("fill", m.fill);
+    print("floor", m.floor);
+    std::printf("  fill / floor %.2f (processor %.2f)\n", m.fill.median().wall / m.floor.median().wall,
+                m.fill.median().cpu / m.floor.median().cpu);
+    std::fflush(stdout);
+    return m;
+}
+
+int benchCommand(const QStringList& args)
+{
+    std::vector<long> sizes { 10000, 100000 };
+    if (args.size() == 2 && args[0] == QLatin1String("--transactions")) {
+        sizes.clear();
+        for (const QString& s : args[1].split(QLatin1Char(','))) {
+            bool ok = false;
+            const long n = s.toLong(&ok);
+            if (!ok || n <= 0) {
+                return usage();
+            }
+            sizes.push_back(n);
+        }
+        std::sort(sizes.begin(), sizes.end());
+    } else if (!args.isEmpty()) {
+        return usage();
+    }
+    std::vector<Measured> results;
+    for (long size : sizes) {
+        const std::optional<Measured> m = measure(size);
+        if (!m) {
+            return 1;
+        }
+        results.push_back(*m);
+    }
+    if (results.size() >= 2) {
+        const Measured& small = results.front();
+        const Measured& large = results.back();
+        std::printf("growth from %ld to %ld transactions (x%.2f): fill x%.2f (processor x%.2f), floor x%.2f "
+                    "(processor x%.2f)\n",
+                    small.transactions, large.transactions,
+                    double(large.transactions) / double(small.transactions),
+                    large.fill.median().wall / small.fill.median().wall,
+                    large.fill.median().cpu / small.fill.median().cpu,
+                    large.floor.median().wall / small.floor.median().wall,
+                    large.floor.median().cpu / small.floor.median().cpu);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        return usage();
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("run")) {
+        return runCommand(args);
+    }
+    if (command == QLatin1String("bench")) {
+        return benchCommand(args);
+    }
+    return usage();
+}
