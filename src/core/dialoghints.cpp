@@ -3,13 +3,22 @@
 #include "core/mainwindow.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
-DialogHints::DialogHints(QWidget* dialog)
-    : QObject(dialog)
-    , m_dialog(dialog)
+DialogHints::DialogHints(QWidget* window, Writer writer)
+    : QObject(window)
+    , m_window(window)
+    , m_writer(std::move(writer))
 {
+    if (!m_writer) {
+        m_writer = [](const QString& text) {
+            if (isMainWindowLoaded()) {
+                frmMain().SetHelpBar(text);
+            }
+        };
+    }
 }
 
 void DialogHints::set(QWidget* control, const QString& text, When when)
@@ -20,28 +29,45 @@ void DialogHints::set(QWidget* control, const QString& text, When when)
 
 void DialogHints::set(QWidget* control, Text text, When when)
 {
+    if (when != MouseOnly) {
+        m_onFocus.insert(control, text);
+    }
     if (when != FocusOnly) {
+        m_onMouse.insert(control, std::move(text));
         control->setMouseTracking(true);
     }
     control->installEventFilter(this);
-    m_hints.insert(control, Hint { std::move(text), when });
 }
 
 void DialogHints::install()
 {
-    m_dialog->setMouseTracking(true);
-    m_dialog->installEventFilter(this);
-    for (QWidget* w : m_dialog->findChildren<QWidget*>()) {
-        w->setMouseTracking(true);
-        w->installEventFilter(this);
+    m_window->setMouseTracking(true);
+    m_window->installEventFilter(this);
+    for (QWidget* w : m_window->findChildren<QWidget*>()) {
+        if (!w->isWindow()) { // a menu or another window has hints of its own
+            w->setMouseTracking(true);
+            w->installEventFilter(this);
+        }
     }
 }
 
-void DialogHints::write(const Hint& hint) const
+DialogHints::Text DialogHints::byCaption(const QWidget* window,
+                                         QList<std::pair<QString, QString>> textByCaption)
 {
-    const std::optional<QString> text = hint.text();
-    if (text && isMainWindowLoaded()) {
-        frmMain().SetHelpBar(*text);
+    return [window, textByCaption = std::move(textByCaption)]() -> std::optional<QString> {
+        for (const auto& [caption, text] : textByCaption) {
+            if (window->windowTitle() == caption) {
+                return text;
+            }
+        }
+        return std::nullopt;
+    };
+}
+
+void DialogHints::write(const Text& text) const
+{
+    if (const std::optional<QString> hint = text()) {
+        m_writer(*hint);
     }
 }
 
@@ -51,24 +77,25 @@ bool DialogHints::eventFilter(QObject* watched, QEvent* event)
         // The control under the mouse gets the move first; the copies passed up to its ancestors
         // leave the bar alone.
         auto* w = static_cast<QWidget*>(watched);
-        if (!w->childAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (!w->childAt(move->position().toPoint())) {
+            m_modifiers = move->modifiers();
             for (QObject* owner = w; owner; owner = owner->parent()) {
-                const auto hint = m_hints.constFind(owner);
-                if (hint != m_hints.constEnd()) {
-                    if (hint->when != FocusOnly) {
-                        write(*hint);
-                    }
+                const auto hint = m_onMouse.constFind(owner);
+                if (hint != m_onMouse.constEnd()) {
+                    write(hint.value());
                     break;
                 }
-                if (owner == m_dialog) {
+                if (m_onFocus.contains(owner) || owner == m_window) {
                     break;
                 }
             }
         }
     } else if (event->type() == QEvent::FocusIn) {
-        const auto hint = m_hints.constFind(watched);
-        if (hint != m_hints.constEnd() && hint->when != MouseOnly) {
-            write(*hint);
+        const auto hint = m_onFocus.constFind(watched);
+        if (hint != m_onFocus.constEnd()) {
+            m_modifiers = QGuiApplication::keyboardModifiers();
+            write(hint.value());
         }
     }
     return QObject::eventFilter(watched, event);

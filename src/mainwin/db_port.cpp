@@ -6,6 +6,7 @@
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
+#include "mainwin/dlgnewmodportform.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
@@ -137,8 +138,7 @@ void ClosePort()
 bool VerifyNewModPort()
 {
     try {
-        const QString name
-            = Forms::Caption(Forms::Control(QStringLiteral("dlgNewModPort"), QStringLiteral("txtPortName")));
+        const QString name = Forms::Text(dlgNewModPortForm::txtPortName);
         if (name.isEmpty()) {
             MsgBox(QStringLiteral("A Portfolio Name must be provided to create a new Portfolio. ")
                        + QStringLiteral("Please enter a Portfolio Name."),

@@ -1,7 +1,8 @@
 #include "mainwin/dlgabout.h"
 
 #include "core/datafiles/db_cent.h"
-#include "core/mainwindow.h"
+#include "core/dialoghints.h"
+#include "mainwin/dlgaboutform.h"
 #include "platform/ui/app.h"
 #include "platform/ui/interaction.h"
 
@@ -59,18 +60,16 @@ QPixmap cookiePicture()
     return pixmap;
 }
 
-QLabel* label(const QString& name, const QString& text, QWidget* parent)
+QLabel* label(const Forms::ControlName& name, const QString& text, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
+    auto* l = Forms::Named(new QLabel(text, parent), name);
     l->setTextFormat(Qt::PlainText);
     return l;
 }
 
-QFrame* panel(const QString& name, QWidget* parent)
+QFrame* panel(const Forms::Plain& name, QWidget* parent)
 {
-    auto* f = new QFrame(parent);
-    f->setObjectName(name);
+    auto* f = Forms::Named(new QFrame(parent), name);
     f->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     return f;
 }
@@ -84,29 +83,27 @@ const QString creditHint = QStringLiteral(
 DlgAbout::DlgAbout(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("dlgAbout"));
+    namespace F = dlgAboutForm;
+    setObjectName(F::form.str());
     setWindowTitle(QStringLiteral("About..."));
 
-    QFrame* pnlAbout = panel(QStringLiteral("pnlAbout"), this);
+    QFrame* pnlAbout = panel(F::pnlAbout, this);
     const QPixmap logo = logoPicture();
     for (int i = 0; i < 2; ++i) {
-        m_logos[i] = label(QStringLiteral("imgWLQ1"), QString(), pnlAbout);
-        m_logos[i]->setProperty("Index", i);
+        m_logos[i] = label(F::imgWLQ1[i], QString(), pnlAbout);
         m_logos[i]->setPixmap(logo);
         m_logos[i]->setFixedSize(logoSize, logoSize);
     }
-    QLabel* pnlWLQ
-        = label(QStringLiteral("pnlWLQ"), QStringLiteral("Orvalle Tax Software - Quillon"), pnlAbout);
+    QLabel* pnlWLQ = label(F::pnlWLQ, QStringLiteral("Orvalle Tax Software - Quillon"), pnlAbout);
     QFont title = pnlWLQ->font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.35);
     pnlWLQ->setFont(title);
     pnlWLQ->setAlignment(Qt::AlignCenter);
-    QLabel* lblVersion
-        = label(QStringLiteral("lblVersion"),
-                QStringLiteral("Version: LQ%1.%2").arg(App::major()).arg(App::minor()), pnlAbout);
+    QLabel* lblVersion = label(
+        F::lblVersion, QStringLiteral("Version: LQ%1.%2").arg(App::major()).arg(App::minor()), pnlAbout);
     lblVersion->setAlignment(Qt::AlignCenter);
-    m_copyRight = label(QStringLiteral("lblCopyRight"), App::legalCopyright(), pnlAbout);
+    m_copyRight = label(F::lblCopyRight, App::legalCopyright(), pnlAbout);
     m_copyRight->setAlignment(Qt::AlignCenter);
     m_copyRight->setWordWrap(true);
     auto* titles = new QVBoxLayout;
@@ -120,50 +117,45 @@ DlgAbout::DlgAbout(QWidget* parent)
     top->addLayout(titles, 1);
     top->addWidget(m_logos[1], 0, Qt::AlignTop);
 
-    QFrame* pnlAbout2 = panel(QStringLiteral("pnlAbout2"), this);
-    QLabel* lblProgrammer = label(QStringLiteral("lblProgrammer"), credit, pnlAbout2);
+    QFrame* pnlAbout2 = panel(F::pnlAbout2, this);
+    QLabel* lblProgrammer = label(F::lblProgrammer, credit, pnlAbout2);
     lblProgrammer->setAlignment(Qt::AlignCenter);
     lblProgrammer->setWordWrap(true);
     auto* creditLayout = new QVBoxLayout(pnlAbout2);
     creditLayout->setContentsMargins(12, 8, 12, 8);
     creditLayout->addWidget(lblProgrammer);
 
-    QFrame* pnlAbout3 = panel(QStringLiteral("pnlAbout3"), this);
+    QFrame* pnlAbout3 = panel(F::pnlAbout3, this);
     auto* contacts = new QGridLayout(pnlAbout3);
     contacts->setContentsMargins(12, 8, 12, 8);
     contacts->setHorizontalSpacing(24);
-    const std::pair<const char*, const char*> left[] = {
-        { "Label3", "Update Info: www.orvalletax.example" },
-        { "lblBBS", "Order Online: www.orvalletax.example" },
-        { "Label1", "Order Online: orders.orvalletax.example" },
-        { "lblEmail", "E-mail: support@orvalletax.example" },
+    const std::pair<Forms::Label, const char*> left[] = {
+        { F::Label3, "Update Info: www.orvalletax.example" },
+        { F::lblBBS, "Order Online: www.orvalletax.example" },
+        { F::Label1, "Order Online: orders.orvalletax.example" },
+        { F::lblEmail, "E-mail: support@orvalletax.example" },
     };
-    const std::pair<const char*, const char*> right[] = {
-        { "lblPhone", "Voice: (555) 010-4400, (800) 555-0144" },
-        { "lblFAX", "FAX:  (555) 010-4401" },
-        { "lblPOBox", "P.O. Box 1040" },
-        { "lblCityState", "Orvalle, OR 97999-1040" },
+    const std::pair<Forms::Label, const char*> right[] = {
+        { F::lblPhone, "Voice: (555) 010-4400, (800) 555-0144" },
+        { F::lblFAX, "FAX:  (555) 010-4401" },
+        { F::lblPOBox, "P.O. Box 1040" },
+        { F::lblCityState, "Orvalle, OR 97999-1040" },
     };
     for (int row = 0; row < 4; ++row) {
-        contacts->addWidget(
-            label(QString::fromUtf8(left[row].first), QString::fromUtf8(left[row].second), pnlAbout3), row,
-            0);
-        contacts->addWidget(
-            label(QString::fromUtf8(right[row].first), QString::fromUtf8(right[row].second), pnlAbout3), row,
-            1);
+        contacts->addWidget(label(left[row].first, QString::fromUtf8(left[row].second), pnlAbout3), row, 0);
+        contacts->addWidget(label(right[row].first, QString::fromUtf8(right[row].second), pnlAbout3), row, 1);
     }
 
-    m_cookie = label(QStringLiteral("imgCookie"), QString(), this);
+    m_cookie = label(F::imgCookie, QString(), this);
     m_cookie->setPixmap(cookiePicture());
     m_cookie->hide();
-    m_usage = label(QStringLiteral("lblUsage"), QString(), this);
+    m_usage = label(F::lblUsage, QString(), this);
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("tmrCookie"));
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, [this] { tmrCookie_Timer(); });
 
-    auto* btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto* btnClose = Forms::Named(new QPushButton(QStringLiteral("Close"), this), F::btnClose);
     btnClose->setDefault(true);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     auto* bottom = new QHBoxLayout;
@@ -179,21 +171,21 @@ DlgAbout::DlgAbout(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     for (QLabel* logo : m_logos) {
-        setHint(logo, [this] { return QStringLiteral("Quillon. ") + m_copyRight->text(); });
+        logo->installEventFilter(this);
     }
-    setHint(btnClose, [] { return QStringLiteral("Click here to close the About box"); });
-    setHint(lblProgrammer, [] { return creditHint; });
+    auto* hints = new DialogHints(this);
+    for (QLabel* logo : m_logos) {
+        hints->set(
+            logo,
+            [this]() -> std::optional<QString> { return QStringLiteral("Quillon. ") + m_copyRight->text(); },
+            DialogHints::MouseOnly);
+    }
+    hints->set(btnClose, QStringLiteral("Click here to close the About box"), DialogHints::MouseOnly);
+    hints->set(lblProgrammer, creditHint, DialogHints::MouseOnly);
     for (QWidget* neutral : std::initializer_list<QWidget*> { lblVersion, m_copyRight, pnlAbout, pnlAbout2,
                                                               pnlAbout3, pnlWLQ }) {
-        setHint(neutral, [] { return QString(); });
+        hints->set(neutral, QString(), DialogHints::MouseOnly);
     }
-}
-
-void DlgAbout::setHint(QWidget* control, std::function<QString()> hint)
-{
-    control->setMouseTracking(true);
-    control->installEventFilter(this);
-    m_hints.insert(control, std::move(hint));
 }
 
 bool DlgAbout::eventFilter(QObject* watched, QEvent* event)
@@ -206,17 +198,6 @@ bool DlgAbout::eventFilter(QObject* watched, QEvent* event)
     if (logo && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->modifiers() == Qt::ShiftModifier) {
         m_timer->start();
-    }
-    if (event->type() == QEvent::MouseMove && m_hints.contains(watched)) {
-        // Only the innermost control with a hint writes it, not the panels a move passes up to.
-        auto* w = static_cast<QWidget*>(watched);
-        QWidget* owner = w->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        while (owner && owner != w && !m_hints.contains(owner)) {
-            owner = owner->parentWidget();
-        }
-        if ((!owner || owner == w) && isMainWindowLoaded()) {
-            frmMain().SetHelpBar(m_hints.value(watched)());
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

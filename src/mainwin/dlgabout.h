@@ -3,10 +3,7 @@
 #include "platform/ui/widgetunit.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPixmap>
-
-#include <functional>
 
 class QLabel;
 class QTimer;
@@ -27,7 +24,6 @@ protected:
 private:
     void imgWLQ1_DblClick();
     void tmrCookie_Timer();
-    void setHint(QWidget* control, std::function<QString()> hint);
 
     QLabel* m_logos[2] = {};
     QLabel* m_cookie = nullptr;
@@ -35,5 +31,4 @@ private:
     QLabel* m_copyRight = nullptr;
     QTimer* m_timer = nullptr;
     int m_swapStep = 0;
-    QHash<QObject*, std::function<QString()>> m_hints;
 };

@@ -1,6 +1,8 @@
 #include "mainwin/dlgaddmodsec.h"
 
-#include "core/mainwindow.h"
+#include "core/dialoghints.h"
+#include "core/dialogkit.h"
+#include "mainwin/dlgaddmodsecform.h"
 #include "mainwin/f_amsec.h"
 
 #include <QBoxLayout>
@@ -11,25 +13,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
 
-QLabel* label(const char* name, const QString& text, QWidget* parent, QWidget* buddy)
+QLabel* label(const Forms::Label& name, const QString& text, QWidget* parent, QWidget* buddy)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
+    auto* l = Forms::Named(new QLabel(text, parent), name);
     l->setTextFormat(Qt::PlainText);
     l->setBuddy(buddy);
     return l;
 }
 
-QLineEdit* edit(const char* name, QWidget* parent)
+QLineEdit* edit(const Forms::TextBox& name, QWidget* parent)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
+    return Forms::Named(new QLineEdit(parent), name);
 }
 
 // Moving to another window, or into a menu, is no leaving or entering of a box.
@@ -46,62 +44,48 @@ DlgAddModSec::DlgAddModSec(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Add Modify Security"));
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("pnlAddModSec"));
-    m_background = panel;
+    namespace F = dlgAddModSecForm;
+    auto* panel = Forms::Named(new QFrame(this), F::pnlAddModSec);
 
-    m_symbol = edit("txtSymbol", panel);
-    m_name = edit("txtSecName", panel);
-    m_cusip = edit("txtCusip", panel);
+    m_symbol = edit(F::txtSymbol, panel);
+    m_name = edit(F::txtSecName, panel);
+    m_cusip = edit(F::txtCusip, panel);
     m_cusip->setMaxLength(15);
-    m_line = edit("txt2ndLine", panel);
+    m_line = edit(F::txt2ndLine, panel);
     const int chars = fontMetrics().averageCharWidth();
     m_symbol->setMinimumWidth(chars * 14);
     m_name->setMinimumWidth(chars * 60);
     m_cusip->setMinimumWidth(chars * 20);
 
-    auto* portfolio = new QLabel(panel);
-    portfolio->setObjectName(QStringLiteral("pnlPortfolio"));
+    auto* portfolio = Forms::Named(new QLabel(panel), F::pnlPortfolio);
     portfolio->setTextFormat(Qt::PlainText);
     portfolio->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     portfolio->setMargin(2);
-    m_portfolio = portfolio;
 
-    m_ok = new QPushButton(QStringLiteral("OK"), panel);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), panel);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_find = new QPushButton(QStringLiteral("Find"), panel);
-    m_find->setObjectName(QStringLiteral("btnFind"));
-    for (QPushButton* b : { m_ok, m_cancel, m_find }) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(chars * 12);
-    }
+    const OkCancelRow buttons(panel, F::btnOK, F::btnCancel);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_find = dialogButton(F::btnFind, QStringLiteral("Find"), panel);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(label("lblSymbol", QStringLiteral("Symbol:"), panel, m_symbol), 0, 0);
+    fields->addWidget(label(F::lblSymbol, QStringLiteral("Symbol:"), panel, m_symbol), 0, 0);
     fields->addWidget(m_symbol, 0, 1);
     fields->addWidget(m_find, 0, 2, Qt::AlignLeft);
-    fields->addWidget(label("lblSecName", QStringLiteral("Name:"), panel, m_name), 1, 0);
+    fields->addWidget(label(F::lblSecName, QStringLiteral("Name:"), panel, m_name), 1, 0);
     fields->addWidget(m_name, 1, 1, 1, 3);
-    fields->addWidget(label("lblCusip", QStringLiteral("CUSIP:"), panel, m_cusip), 2, 0);
+    fields->addWidget(label(F::lblCusip, QStringLiteral("CUSIP:"), panel, m_cusip), 2, 0);
     fields->addWidget(m_cusip, 2, 1);
-    fields->addWidget(label("lbl2ndLine", QStringLiteral("Optional Line:"), panel, m_line), 3, 0);
+    fields->addWidget(label(F::lbl2ndLine, QStringLiteral("Optional Line:"), panel, m_line), 3, 0);
     fields->addWidget(m_line, 3, 1, 1, 3);
-    fields->addWidget(label("lblPortfolio", QStringLiteral("Portfolio:"), panel, nullptr), 4, 0);
+    fields->addWidget(label(F::lblPortfolio, QStringLiteral("Portfolio:"), panel, nullptr), 4, 0);
     fields->addWidget(portfolio, 4, 1, 1, 3);
     fields->setColumnStretch(3, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
 
     auto* inside = new QVBoxLayout(panel);
     inside->addLayout(fields);
     inside->addSpacing(8);
     inside->addStretch(1);
-    inside->addLayout(buttons);
+    inside->addLayout(buttons.layout);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
@@ -114,79 +98,51 @@ DlgAddModSec::DlgAddModSec(QWidget* parent)
     setTabOrder(m_ok, m_cancel);
     setTabOrder(m_cancel, m_find);
 
-    for (QWidget* w : std::initializer_list<QWidget*> { panel, m_symbol, m_name, m_cusip, m_line, m_ok,
-                                                        m_cancel, m_find, portfolio }) {
-        w->setMouseTracking(true);
+    connect(m_ok, &QPushButton::clicked, this, [] { AddModSec_Ok(); });
+    connect(m_find, &QPushButton::clicked, this, [] { AddModSec_Find(); });
+
+    for (QWidget* w : { m_symbol, m_name }) {
         w->installEventFilter(this);
     }
+    (new EnterMovesOn(this))->watchAll();
 
-    connect(m_ok, &QPushButton::clicked, this, [] { AddModSec_Ok(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_find, &QPushButton::clicked, this, [] { AddModSec_Find(); });
-}
-
-std::optional<QString> DlgAddModSec::hintOf(QObject* control, bool onFocus) const
-{
-    const QString mode = windowTitle();
-    const bool adding = mode == QLatin1String(ADD_SEC) || mode == QLatin1String(ADD_SEC_SSF);
-    const bool modifying = mode == QLatin1String(MOD_SEC_SSF);
-    const bool reentering = mode == QLatin1String(REENTER_SEC_SSF);
-    if (control == m_ok) {
-        if (adding) {
-            return QStringLiteral("Click here to add this Security");
-        }
-        if (modifying) {
-            return QStringLiteral("Click here to save these modifications to the Security");
-        }
-    } else if (control == m_cancel) {
-        if (adding) {
-            return QStringLiteral("Click here to cancel adding this Security");
-        }
-        if (modifying) {
-            return QStringLiteral("Click here to cancel these modifications to the Security");
-        }
-    } else if (control == m_find) {
-        return QStringLiteral("Click here to find a Security in the Security Symbols File");
-    } else if (control == m_symbol) {
-        if (adding) {
-            return QStringLiteral("Enter the Symbol for the Security you wish to Add");
-        }
-        if (modifying || (reentering && onFocus)) {
-            return QStringLiteral("The Symbol can not be modified.");
-        }
-    } else if (control == m_name) {
-        return QStringLiteral("Enter the name of the Security");
-    } else if (control == m_cusip) {
-        return QStringLiteral("Enter the CUSIP number for this Security");
-    } else if (control == m_line) {
-        return QStringLiteral("Enter any additional information about this Security");
-    } else if (control == m_portfolio && !onFocus) {
-        return QStringLiteral("This is the Portfolio you are currently working on");
-    } else if (control == m_background && !onFocus) {
-        return QString();
-    }
-    return std::nullopt;
+    // The hints come before the symbol's warning that getting the focus may bring.
+    const QString adding = QStringLiteral("Enter the Symbol for the Security you wish to Add");
+    const QString fixed = QStringLiteral("The Symbol can not be modified.");
+    const auto byMode = [this](const QString& whenAdding, const QString& whenModifying) {
+        return DialogHints::byCaption(this,
+                                      { { QLatin1String(ADD_SEC), whenAdding },
+                                        { QLatin1String(ADD_SEC_SSF), whenAdding },
+                                        { QLatin1String(MOD_SEC_SSF), whenModifying } });
+    };
+    auto* hints = new DialogHints(this);
+    hints->set(m_ok,
+               byMode(QStringLiteral("Click here to add this Security"),
+                      QStringLiteral("Click here to save these modifications to the Security")));
+    hints->set(m_cancel,
+               byMode(QStringLiteral("Click here to cancel adding this Security"),
+                      QStringLiteral("Click here to cancel these modifications to the Security")));
+    hints->set(m_find, QStringLiteral("Click here to find a Security in the Security Symbols File"));
+    hints->set(m_symbol,
+               DialogHints::byCaption(this,
+                                      { { QLatin1String(ADD_SEC), adding },
+                                        { QLatin1String(ADD_SEC_SSF), adding },
+                                        { QLatin1String(MOD_SEC_SSF), fixed },
+                                        { QLatin1String(REENTER_SEC_SSF), fixed } }),
+               DialogHints::FocusOnly);
+    hints->set(m_symbol, byMode(adding, fixed), DialogHints::MouseOnly);
+    hints->set(m_name, QStringLiteral("Enter the name of the Security"));
+    hints->set(m_cusip, QStringLiteral("Enter the CUSIP number for this Security"));
+    hints->set(m_line, QStringLiteral("Enter any additional information about this Security"));
+    hints->set(portfolio, QStringLiteral("This is the Portfolio you are currently working on"),
+               DialogHints::MouseOnly);
+    hints->set(panel, QString(), DialogHints::MouseOnly);
 }
 
 bool DlgAddModSec::eventFilter(QObject* watched, QEvent* event)
 {
-    auto writeHint = [this, watched](bool onFocus) {
-        const std::optional<QString> hint = hintOf(watched, onFocus);
-        if (hint && isMainWindowLoaded()) {
-            frmMain().SetHelpBar(*hint);
-        }
-    };
-    auto* edit = qobject_cast<QLineEdit*>(watched);
     switch (event->type()) {
-    case QEvent::MouseMove:
-        // A move a child passed up has had its own hint written.
-        if (!static_cast<QWidget*>(watched)->childAt(
-                static_cast<QMouseEvent*>(event)->position().toPoint())) {
-            writeHint(false);
-        }
-        break;
     case QEvent::FocusIn:
-        writeHint(true);
         if (watched == m_symbol && withinTheDialog(event)) {
             AddModSec_SymbolWarn();
         }
@@ -201,18 +157,13 @@ bool DlgAddModSec::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::KeyPress:
-        if (edit) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                focusNextChild();
-                return true;
-            }
+        if (watched == m_symbol && !m_symbol->isReadOnly()) {
             // Typed letters go into the symbol in upper case; pasted text keeps its case.
+            auto* key = static_cast<QKeyEvent*>(event);
             const QString typed = key->text();
-            if (edit == m_symbol && !edit->isReadOnly() && !typed.isEmpty() && typed.at(0).isPrint()
-                && typed != typed.toUpper()
+            if (!typed.isEmpty() && typed.at(0).isPrint() && typed != typed.toUpper()
                 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                edit->insert(typed.toUpper());
+                m_symbol->insert(typed.toUpper());
                 return true;
             }
         }

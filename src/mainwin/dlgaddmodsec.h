@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-#include <optional>
-
 class QLineEdit;
 class QPushButton;
 
@@ -22,9 +20,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The hint of a control in the present mode; none where the help bar keeps its text.
-    std::optional<QString> hintOf(QObject* control, bool onFocus) const;
-
     QLineEdit* m_symbol = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_cusip = nullptr;
@@ -32,6 +27,4 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_find = nullptr;
-    QWidget* m_portfolio = nullptr;
-    QWidget* m_background = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "core/aux1.h"
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
+#include "core/dlgnewmodclientform.h"
 #include "core/shell/lq1.h"
 #include "mainwin/f_client.h"
 #include "platform/db/lqerror.h"
@@ -10,7 +12,6 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,11 +39,9 @@ public:
     }
 };
 
-QLineEdit* textBox(const char* name, QWidget* parent)
+QLineEdit* textBox(const Forms::TextBox& name, QWidget* parent)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
+    return Forms::Named(new QLineEdit(parent), name);
 }
 
 // The most characters a field takes in both the central index and a taxpayer file (as its template
@@ -88,20 +87,20 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("New Modify Taxpayer"));
 
-    auto* pnlClientInfo = new QFrame(this);
-    pnlClientInfo->setObjectName(QStringLiteral("pnlClientInfo"));
+    namespace F = dlgNewModClientForm;
+    auto* pnlClientInfo = Forms::Named(new QFrame(this), F::pnlClientInfo);
     pnlClientInfo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    m_name = textBox("txtClientName", pnlClientInfo);
-    m_calcSortName = new QPushButton(QStringLiteral("&Sort Name"), pnlClientInfo);
-    m_calcSortName->setObjectName(QStringLiteral("btnCalcSortName"));
+    m_name = textBox(F::txtClientName, pnlClientInfo);
+    m_calcSortName
+        = Forms::Named(new QPushButton(QStringLiteral("&Sort Name"), pnlClientInfo), F::btnCalcSortName);
     m_calcSortName->setAutoDefault(false);
-    m_sortName = textBox("txtSortName", pnlClientInfo);
-    m_code = textBox("txtClientCode", pnlClientInfo);
+    m_sortName = textBox(F::txtSortName, pnlClientInfo);
+    m_code = textBox(F::txtClientCode, pnlClientInfo);
     m_code->setValidator(new UpperCase(m_code));
-    m_optLine = textBox("txtOptLine", pnlClientInfo);
+    m_optLine = textBox(F::txtOptLine, pnlClientInfo);
     // A month/day/year date box: the blanks of the mask are the empty date.
-    m_yearEnd = textBox("dtYearEnd", pnlClientInfo);
+    m_yearEnd = textBox(F::dtYearEnd, pnlClientInfo);
     m_yearEnd->setInputMask(QStringLiteral("99/99/9999; "));
     m_yearEnd->setText(QStringLiteral("01/01/1990"));
     m_yearEnd->setFixedWidth(m_yearEnd->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
@@ -143,22 +142,13 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
     fields->addWidget(labelFor(QStringLiteral("&Year End Date:"), m_yearEnd, pnlClientInfo), 5, 0);
     fields->addWidget(m_yearEnd, 5, 1, Qt::AlignLeft);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    // Enter never presses OK from a field: no button is the default.
-    for (QPushButton* b : { m_ok, m_cancel }) {
-        b->setAutoDefault(false);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const OkCancelRow buttons(this, F::btnOK, F::btnCancel);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlClientInfo);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(m_name, m_calcSortName);
@@ -171,7 +161,6 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
 
     connect(m_calcSortName, &QPushButton::clicked, this, [this] { btnCalcSortName_Click(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { btnOK_Click(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_hints = new DialogHints(this);
     m_hints->set(m_name, QStringLiteral("Enter the Taxpayer's Name, for example: John H. Doe"));
@@ -181,31 +170,24 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
     m_hints->set(m_code, QStringLiteral("Enter the Taxpayer's unique reference code, for example DOE01."));
     m_hints->set(m_optLine, QStringLiteral("Enter any additional information about the Taxpayer"));
     m_hints->set(m_yearEnd, QStringLiteral("Enter the Year End Date that this Taxpayer uses."));
-    const auto byMode = [this](const QString& whenNew, const QString& whenModify) {
-        return [this, whenNew, whenModify]() -> std::optional<QString> {
-            if (windowTitle() == NewMode) {
-                return whenNew;
-            }
-            if (windowTitle() == ModifyMode) {
-                return whenModify;
-            }
-            return std::nullopt;
-        };
-    };
     m_hints->set(m_ok,
-                 byMode(QStringLiteral("Click here to create a file for this Taxpayer"),
-                        QStringLiteral("Click here to modify the file for this Taxpayer")));
-    m_hints->set(m_cancel,
-                 byMode(QStringLiteral("Click here to cancel the creation of this Taxpayer"),
-                        QStringLiteral("Click here to cancel modifications to this Taxpayer")),
-                 DialogHints::FocusOnly);
+                 DialogHints::byCaption(
+                     this,
+                     { { NewMode, QStringLiteral("Click here to create a file for this Taxpayer") },
+                       { ModifyMode, QStringLiteral("Click here to modify the file for this Taxpayer") } }));
+    m_hints->set(
+        m_cancel,
+        DialogHints::byCaption(
+            this,
+            { { NewMode, QStringLiteral("Click here to cancel the creation of this Taxpayer") },
+              { ModifyMode, QStringLiteral("Click here to cancel modifications to this Taxpayer") } }),
+        DialogHints::FocusOnly);
     m_hints->set(pnlClientInfo, QString(), DialogHints::MouseOnly);
     m_hints->install();
 
-    for (QWidget* w : std::initializer_list<QWidget*> { m_name, m_sortName, m_code, m_optLine, m_yearEnd,
-                                                        m_calcSortName }) {
-        w->installEventFilter(this);
-    }
+    (new EnterMovesOn(this))->watchAll();
+    m_calcSortName->installEventFilter(this);
+    m_sortName->installEventFilter(this);
 }
 
 void DlgNewModClient::done(int result)
@@ -216,13 +198,6 @@ void DlgNewModClient::done(int result)
 
 bool DlgNewModClient::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched != m_calcSortName) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
     if (event->type() == QEvent::FocusOut && (watched == m_calcSortName || watched == m_sortName)) {
         // Only a move within the dialog counts, not a message box or another window taking over.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -1,7 +1,9 @@
 #include "mainwin/dlgnewmodport.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "core/shell/lq1.h"
+#include "mainwin/dlgnewmodportform.h"
 #include "mainwin/f_nmport.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
@@ -9,7 +11,6 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,12 +28,11 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("New or Modify Portfolio"));
 
-    auto* pnlMain = new QFrame(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    namespace F = dlgNewModPortForm;
+    auto* pnlMain = Forms::Named(new QFrame(this), F::pnlMain);
     pnlMain->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    auto* pnlClientName = new QLabel(pnlMain);
-    pnlClientName->setObjectName(QStringLiteral("pnlClientName"));
+    auto* pnlClientName = Forms::Named(new QLabel(pnlMain), F::pnlClientName);
     pnlClientName->setTextFormat(Qt::PlainText);
     pnlClientName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlClientName->setAlignment(Qt::AlignCenter);
@@ -42,10 +42,8 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
     bold.setBold(true);
     pnlClientName->setFont(bold);
 
-    m_name = new QLineEdit(pnlMain);
-    m_name->setObjectName(QStringLiteral("txtPortName"));
-    m_line = new QLineEdit(pnlMain);
-    m_line->setObjectName(QStringLiteral("txt2ndLine"));
+    m_name = Forms::Named(new QLineEdit(pnlMain), F::txtPortName);
+    m_line = Forms::Named(new QLineEdit(pnlMain), F::txt2ndLine);
     // The boxes refuse what the taxpayer file would refuse; the optional line is stored with one
     // blank after it.
     try {
@@ -80,21 +78,13 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
     fields->addWidget(lineLabel, 2, 0);
     fields->addWidget(m_line, 2, 1);
 
-    auto* btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : { btnOK, btnCancel }) {
-        b->setAutoDefault(false);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const OkCancelRow buttons(this, F::btnOK, F::btnCancel);
+    QPushButton* btnOK = buttons.ok;
+    QPushButton* btnCancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlMain);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(m_name, m_line);
@@ -102,18 +92,9 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
     setTabOrder(btnOK, btnCancel);
 
     connect(btnOK, &QPushButton::clicked, this, [] { NewModPort_OK(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const auto byMode = [this](const QString& whenNew, const QString& whenModify) {
-        return [this, whenNew, whenModify]() -> std::optional<QString> {
-            if (windowTitle() == NewMode) {
-                return whenNew;
-            }
-            if (windowTitle() == ModifyMode) {
-                return whenModify;
-            }
-            return std::nullopt;
-        };
+        return DialogHints::byCaption(this, { { NewMode, whenNew }, { ModifyMode, whenModify } });
     };
     auto* hints = new DialogHints(this);
     hints->set(m_name, QStringLiteral("Enter a name to identify this Portfolio by"));
@@ -131,8 +112,8 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
     hints->set(pnlMain, QString(), DialogHints::MouseOnly);
     hints->install();
 
+    (new EnterMovesOn(this))->watchAll();
     m_name->installEventFilter(this);
-    m_line->installEventFilter(this);
 }
 
 void DlgNewModPort::done(int result)
@@ -143,13 +124,6 @@ void DlgNewModPort::done(int result)
 
 bool DlgNewModPort::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
     if (event->type() == QEvent::FocusOut && watched == m_name) {
         // Only a move within the dialog counts, not a message box or another window taking over.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -1,8 +1,10 @@
 #include "mainwin/dlgopenclient.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
+#include "mainwin/dlgopenclientform.h"
 #include "mainwin/f_client.h"
 #include "mainwin/helpcontext.h"
 #include "platform/ui/forms.h"
@@ -24,16 +26,15 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
 {
     setWindowTitle(OpenMode);
 
-    auto* pnlOpenClient = new QFrame(this);
-    pnlOpenClient->setObjectName(QStringLiteral("pnlOpenClient"));
+    namespace F = dlgOpenClientForm;
+    auto* pnlOpenClient = Forms::Named(new QFrame(this), F::pnlOpenClient);
     pnlOpenClient->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    m_clients = new DataSource(QStringLiteral("dcClients"),
+    m_clients = new DataSource(F::dcClients.str(),
                                { { QStringLiteral("Taxpayer"), QStringLiteral("Client Name") },
                                  { QStringLiteral("Taxpayer Code"), QStringLiteral("Client Code") } },
                                this);
-    m_grid = new DataGrid(pnlOpenClient);
-    m_grid->setObjectName(QStringLiteral("SSdgClients"));
+    m_grid = Forms::Named(new DataGrid(pnlOpenClient), F::SSdgClients);
     m_grid->setDataSource(m_clients, DataGrid::Cursor::MovesRecord);
     m_grid->setChoosesOnKeys(true);
     m_grid->setChoosesOnDoubleClick(true);
@@ -44,21 +45,12 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
     auto* panelLayout = new QVBoxLayout(pnlOpenClient);
     panelLayout->addWidget(m_grid->captioned(QStringLiteral("Taxpayers")));
 
-    auto* btnOpen = new QPushButton(QStringLiteral("Open"), this);
-    btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : { btnOpen, btnCancel }) {
-        b->setAutoDefault(false);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOpen);
-    buttons->addWidget(btnCancel);
+    QPushButton* btnOpen = dialogButton(F::btnOpen, QStringLiteral("Open"), this);
+    QPushButton* btnCancel = dialogButton(F::btnCancel, QStringLiteral("Cancel"), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlOpenClient, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({ btnOpen, btnCancel }));
 
     setTabOrder(m_grid, btnOpen);
     setTabOrder(btnOpen, btnCancel);
@@ -67,6 +59,7 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
     connect(m_grid, &DataGrid::doubleClickedRow, this, [this] { openAction(); });
     connect(btnOpen, &QPushButton::clicked, this, [this] { openAction(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    (new EnterMovesOn(this))->watchAll();
 
     auto* hints = new DialogHints(this);
     hints->set(m_grid, QStringLiteral("Click on the Taxpayer File you wish to open, then click on Open"));

@@ -1,8 +1,10 @@
 #include "mainwin/dlgopendelport.h"
 
 #include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
+#include "mainwin/dlgopendelportform.h"
 #include "mainwin/f_odport.h"
 #include "mainwin/helpcontext.h"
 #include "platform/ui/forms.h"
@@ -24,16 +26,15 @@ DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Open or Delete Portfolio"));
 
-    auto* pnlMain = new QFrame(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    namespace F = dlgOpenDelPortForm;
+    auto* pnlMain = Forms::Named(new QFrame(this), F::pnlMain);
     pnlMain->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    m_portfolios = new DataSource(QStringLiteral("dcPortfolios"),
+    m_portfolios = new DataSource(F::dcPortfolios.str(),
                                   { { QStringLiteral("Name"), QStringLiteral("Port Name") },
                                     { QStringLiteral("Optional Line"), QStringLiteral("2nd Line") } },
                                   this);
-    m_grid = new DataGrid(pnlMain);
-    m_grid->setObjectName(QStringLiteral("SSdgPortfolios"));
+    m_grid = Forms::Named(new DataGrid(pnlMain), F::SSdgPortfolios);
     m_grid->setDataSource(m_portfolios, DataGrid::Cursor::MovesRecord);
     m_grid->setChoosesOnKeys(true);
     m_grid->setChoosesOnDoubleClick(true);
@@ -42,23 +43,14 @@ DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
     m_grid->setMinimumSize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 12);
     QWidget* captionedGrid = m_grid->captioned(QStringLiteral("Portfolios"));
 
-    auto* btnOpen = new QPushButton(QStringLiteral("Open"), pnlMain);
-    btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    auto* btnDelete = new QPushButton(QStringLiteral("Delete"), pnlMain);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    auto* btnClose = new QPushButton(QStringLiteral("Cancel"), pnlMain);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    // Whichever of Open and Delete the mode shows stands in the same place, left of Cancel.
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : { btnOpen, btnDelete, btnClose }) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    QPushButton* btnOpen = dialogButton(F::btnOpen, QStringLiteral("Open"), pnlMain);
+    QPushButton* btnDelete = dialogButton(F::btnDelete, QStringLiteral("Delete"), pnlMain);
+    QPushButton* btnClose = dialogButton(F::btnClose, QStringLiteral("Cancel"), pnlMain);
 
     auto* panelLayout = new QVBoxLayout(pnlMain);
     panelLayout->addWidget(captionedGrid, 1);
-    panelLayout->addLayout(buttons);
+    // Whichever of Open and Delete the mode shows stands in the same place, left of Cancel.
+    panelLayout->addLayout(buttonRow({ btnOpen, btnDelete, btnClose }));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlMain);
@@ -79,17 +71,10 @@ DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
     connect(btnOpen, &QPushButton::clicked, this, [] { OpenDelPort_Open(); });
     connect(btnDelete, &QPushButton::clicked, this, [] { OpenDelPort_Delete(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    (new EnterMovesOn(this))->watchAll();
 
     const auto byMode = [this](const QString& whenOpen, const QString& whenDelete) {
-        return [this, whenOpen, whenDelete]() -> std::optional<QString> {
-            if (windowTitle() == OpenMode) {
-                return whenOpen;
-            }
-            if (windowTitle() == DeleteMode) {
-                return whenDelete;
-            }
-            return std::nullopt;
-        };
+        return DialogHints::byCaption(this, { { OpenMode, whenOpen }, { DeleteMode, whenDelete } });
     };
     auto* hints = new DialogHints(this);
     hints->set(

@@ -1,38 +1,27 @@
 #include "mainwin/dlgsecsymbol.h"
 
-#include "core/mainwindow.h"
+#include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
+#include "mainwin/dlgsecsymbolform.h"
 #include "mainwin/f_amsec.h"
 #include "mainwin/sec_sym.h"
 #include "platform/ui/interaction.h"
 
 #include <QBoxLayout>
-#include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-
-namespace {
-
-void writeHint(const QString& hint)
-{
-    if (isMainWindowLoaded()) {
-        frmMain().SetHelpBar(hint);
-    }
-}
-
-} // namespace
 
 DlgSecSymbol::DlgSecSymbol(QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Security Symbols"));
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("pnlSecSymbol"));
+    namespace F = dlgSecSymbolForm;
+    auto* panel = Forms::Named(new QFrame(this), F::pnlSecSymbol);
 
     auto* caption = new QLabel(panel);
     caption->setTextFormat(Qt::PlainText);
@@ -44,9 +33,8 @@ DlgSecSymbol::DlgSecSymbol(QWidget* parent)
     bold.setBold(true);
     caption->setFont(bold);
 
-    auto* source = new DataSource(QStringLiteral("dcSecurities"), securitiesColumns(), this);
-    m_grid = new DataGrid(panel);
-    m_grid->setObjectName(QStringLiteral("SSdgSecurities"));
+    auto* source = new DataSource(F::dcSecurities.str(), securitiesColumns(), this);
+    m_grid = Forms::Named(new DataGrid(panel), F::SSdgSecurities);
     m_grid->setAccessibleName(QStringLiteral("Securities"));
     m_grid->setCaptionLabel(caption);
     m_grid->setDataSource(source, DataGrid::Cursor::MovesRecord);
@@ -62,25 +50,15 @@ DlgSecSymbol::DlgSecSymbol(QWidget* parent)
     m_grid->setMinimumSize(instruction + 24, fontMetrics().height() * 16);
     caption->setBuddy(m_grid);
 
-    auto makeButton = [panel](const char* name, const QString& text) {
-        auto* button = new QPushButton(text, panel);
-        button->setObjectName(QLatin1String(name));
-        button->setAutoDefault(false);
-        return button;
-    };
-    QPushButton* add = makeButton("btnAdd", QStringLiteral("Add"));
-    QPushButton* modify = makeButton("btnModify", QStringLiteral("Modify"));
-    m_select = makeButton("btnSelect", QStringLiteral("Select"));
-    QPushButton* remove = makeButton("btnDelete", QStringLiteral("Delete"));
-    QPushButton* close = makeButton("btnClose", QStringLiteral("Close"));
+    QPushButton* add = dialogButton(F::btnAdd, QStringLiteral("Add"), panel);
+    QPushButton* modify = dialogButton(F::btnModify, QStringLiteral("Modify"), panel);
+    m_select = dialogButton(F::btnSelect, QStringLiteral("Select"), panel);
+    QPushButton* remove = dialogButton(F::btnDelete, QStringLiteral("Delete"), panel);
+    QPushButton* close = dialogButton(F::btnClose, QStringLiteral("Close"), panel);
 
-    auto* buttons = new QHBoxLayout;
+    // The buttons stand in the middle, whichever of them the mode shows.
+    QHBoxLayout* buttons = buttonRow({ add, modify, m_select, remove, close });
     buttons->setSpacing(8);
-    buttons->addStretch(1);
-    for (QPushButton* b : { add, modify, m_select, remove, close }) {
-        b->setMinimumWidth(fontMetrics().averageCharWidth() * 12);
-        buttons->addWidget(b);
-    }
     buttons->addStretch(1);
 
     auto* inside = new QVBoxLayout(panel);
@@ -99,15 +77,19 @@ DlgSecSymbol::DlgSecSymbol(QWidget* parent)
     setTabOrder(m_select, remove);
     setTabOrder(remove, close);
 
-    setHint(add, QStringLiteral("Click here to add a Security"));
-    setHint(modify, QStringLiteral("Click here to modify the Security selected above"));
-    setHint(remove, QStringLiteral("Click here to Delete the Security selected above"));
-    setHint(m_select, QStringLiteral("Click here to retrieve information for the Security selected above"));
-    setHint(close, QStringLiteral("Click here to close the Security Symbols File form"));
-    setHint(m_grid, QStringLiteral("Click on the Security you desire, then on the appropriate button."));
-    setHint(panel, QString(), false);
-    m_grid->viewport()->setMouseTracking(true);
-    m_grid->viewport()->installEventFilter(this);
+    auto* hints = new DialogHints(this);
+    hints->set(add, QStringLiteral("Click here to add a Security"));
+    hints->set(modify, QStringLiteral("Click here to modify the Security selected above"));
+    hints->set(remove, QStringLiteral("Click here to Delete the Security selected above"));
+    hints->set(m_select,
+               QStringLiteral("Click here to retrieve information for the Security selected above"));
+    hints->set(close, QStringLiteral("Click here to close the Security Symbols File form"));
+    const QString gridHint
+        = QStringLiteral("Click on the Security you desire, then on the appropriate button.");
+    hints->set(m_grid, gridHint);
+    hints->set(m_grid->viewport(), gridHint, DialogHints::MouseOnly);
+    hints->set(panel, QString(), DialogHints::MouseOnly);
+    (new EnterMovesOn(this))->watchAll();
 
     connect(add, &QPushButton::clicked, this, [] { SecSymbol_Add(); });
     connect(modify, &QPushButton::clicked, this, [] { SecSymbol_Modify(); });
@@ -121,36 +103,10 @@ DlgSecSymbol::DlgSecSymbol(QWidget* parent)
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { selectInFindMode(); });
 }
 
-void DlgSecSymbol::setHint(QWidget* control, const QString& hint, bool onFocus)
-{
-    m_hints.insert(control, hint);
-    m_hintOnFocus.insert(control, onFocus);
-    control->setMouseTracking(true);
-    control->installEventFilter(this);
-}
-
 // The find mode is the one whose Select button shows.
 void DlgSecSymbol::selectInFindMode()
 {
     if (!m_select->isHidden()) {
         m_select->click();
     }
-}
-
-bool DlgSecSymbol::eventFilter(QObject* watched, QEvent* event)
-{
-    QObject* control = watched == m_grid->viewport() ? m_grid : watched;
-    const auto hint = m_hints.constFind(control);
-    if (hint != m_hints.constEnd()) {
-        if (event->type() == QEvent::MouseMove) {
-            // A move a child passed up has had its own hint written.
-            const auto* move = static_cast<QMouseEvent*>(event);
-            if (!static_cast<QWidget*>(watched)->childAt(move->position().toPoint())) {
-                writeHint(hint.value());
-            }
-        } else if (event->type() == QEvent::FocusIn && m_hintOnFocus.value(control)) {
-            writeHint(hint.value());
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -3,7 +3,6 @@
 #include "platform/ui/widgetunit.h"
 
 #include <QDialog>
-#include <QHash>
 
 class DataGrid;
 class QPushButton;
@@ -18,15 +17,9 @@ class DlgSecSymbol : public QDialog
 public:
     explicit DlgSecSymbol(QWidget* parent = nullptr);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void setHint(QWidget* control, const QString& hint, bool onFocus = true);
     void selectInFindMode();
 
     DataGrid* m_grid = nullptr;
     QPushButton* m_select = nullptr;
-    QHash<QObject*, QString> m_hints;
-    QHash<QObject*, bool> m_hintOnFocus;
 };

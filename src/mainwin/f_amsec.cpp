@@ -3,10 +3,13 @@
 #include "core/datafiles/db_cent.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
+#include "core/modaldialog.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
 #include "mainwin/datasource.h"
 #include "mainwin/db_sec.h"
+#include "mainwin/dlgaddmodsecform.h"
+#include "mainwin/dlgsecsymbolform.h"
 #include "mainwin/sec_sym.h"
 #include "mainwin/secdisp.h"
 #include "mainwin/seclist.h"
@@ -22,30 +25,14 @@ QString gsFindCusip;
 
 namespace {
 
-const QString Dialog = QStringLiteral("dlgAddModSec");
-// Set by the OK handler when the store refused the entries: the dialog shows again, as it was.
-const char* const ShowAgain = "showAgain";
+using namespace dlgAddModSecForm;
+
 // What the main window's optional line box takes.
 constexpr int MaxOptionalLine = 49;
 
-QObject* control(const char* name)
-{
-    return Forms::Control(Dialog, QString::fromLatin1(name));
-}
-
-QString text(const char* name)
-{
-    return Forms::Caption(control(name));
-}
-
-void setText(const char* name, const QString& value)
-{
-    Forms::SetCaption(control(name), value);
-}
-
 QString mode()
 {
-    return Forms::Caption(Forms::Load(Dialog));
+    return Forms::Caption(form);
 }
 
 bool isMode(const char* caption)
@@ -56,7 +43,7 @@ bool isMode(const char* caption)
 // The dialog goes on every way out, the error exit included.
 struct UnloadOnExit
 {
-    ~UnloadOnExit() { Forms::Unload(Dialog); }
+    ~UnloadOnExit() { Forms::Unload(form); }
 };
 
 // The boxes take no more than the files hold.
@@ -65,23 +52,23 @@ void limitLengths()
     auto width = [](const char* field) {
         return gdbCentral.FieldDefOf(QStringLiteral("Securities"), QString::fromLatin1(field)).size;
     };
-    control("txtSymbol")->setProperty("maxLength", width("Sec Symbol"));
-    control("txtSecName")->setProperty("maxLength", width("Sec Name"));
-    control("txt2ndLine")->setProperty("maxLength", MaxOptionalLine);
+    Forms::SetMaxLength(txtSymbol, width("Sec Symbol"));
+    Forms::SetMaxLength(txtSecName, width("Sec Name"));
+    Forms::SetMaxLength(txt2ndLine, MaxOptionalLine);
 }
 
 void hidePortfolioControls()
 {
-    for (const char* name : { "lblPortfolio", "pnlPortfolio", "lbl2ndLine", "txt2ndLine", "btnFind" }) {
-        Forms::SetVisible(control(name), false);
+    for (const Forms::ControlName& c : std::initializer_list<Forms::ControlName> {
+             lblPortfolio, pnlPortfolio, lbl2ndLine, txt2ndLine, btnFind }) {
+        Forms::SetVisible(c, false);
     }
 }
 
 void fixSymbol()
 {
-    QObject* symbol = control("txtSymbol");
-    symbol->setProperty("readOnly", true);
-    symbol->setProperty("focusPolicy", QVariant::fromValue(Qt::ClickFocus));
+    Forms::SetReadOnly(txtSymbol, true);
+    Forms::SetTabStop(txtSymbol, false);
 }
 
 // Creates the dialog in a mode, shows it until it is closed, and releases it. A refused store
@@ -92,16 +79,11 @@ void openDialog(const char* caption, const std::function<void()>& setUp, const c
         UnloadOnExit unload;
         {
             HourglassGuard hourglass;
-            QObject* dialog = Forms::Load(Dialog);
             limitLengths();
-            Forms::SetCaption(dialog, QString::fromLatin1(caption));
+            Forms::SetCaption(form, QString::fromLatin1(caption));
             setUp();
         }
-        QObject* dialog = Forms::Load(Dialog);
-        do {
-            dialog->setProperty(ShowAgain, false);
-            Forms::ShowModal(Dialog);
-        } while (dialog->property(ShowAgain).toBool() && !ProcessEnded());
+        showUntilDone(form);
     } catch (const LqError& e) {
         ErrorExit(e, location);
     }
@@ -112,7 +94,8 @@ void openDialog(const char* caption, const std::function<void()>& setUp, const c
 void ShowAddSec()
 {
     openDialog(
-        ADD_SEC, [] { setText("pnlPortfolio", frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]"))); },
+        ADD_SEC,
+        [] { Forms::SetCaption(pnlPortfolio, frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]"))); },
         "ShowAddSec");
 }
 
@@ -122,7 +105,7 @@ void ShowAddSecToCDB(const QString& sSymbol)
         ADD_SEC_SSF,
         [&] {
             hidePortfolioControls();
-            setText("txtSymbol", sSymbol);
+            Forms::SetText(txtSymbol, sSymbol);
         },
         "ShowAddSecToCDB");
 }
@@ -133,9 +116,9 @@ void ShowModSecInCDB(const QString& sSecName, const QString& sSymbol, const QStr
         MOD_SEC_SSF,
         [&] {
             hidePortfolioControls();
-            setText("txtSymbol", sSymbol);
-            setText("txtSecName", sSecName);
-            setText("txtCusip", sCusip);
+            Forms::SetText(txtSymbol, sSymbol);
+            Forms::SetText(txtSecName, sSecName);
+            Forms::SetText(txtCusip, sCusip);
             fixSymbol();
         },
         "ShowModSecInCDB");
@@ -147,7 +130,7 @@ void ShowReplaceSecInCDB(const QString& sSymbol)
         REENTER_SEC_SSF,
         [&] {
             hidePortfolioControls();
-            setText("txtSymbol", sSymbol);
+            Forms::SetText(txtSymbol, sSymbol);
             fixSymbol();
         },
         "ShowReplaceSecInCDB");
@@ -159,13 +142,12 @@ void AddModSec_Ok()
         if (!VerifyAddModSec()) {
             return;
         }
-        const QString name = text("txtSecName");
-        const QString symbol = text("txtSymbol");
-        const QString cusip = StoredCusip(text("txtCusip"));
-        const QString line = text("txt2ndLine");
-        QObject* dialog = Forms::Load(Dialog);
+        const QString name = Forms::Text(txtSecName);
+        const QString symbol = Forms::Text(txtSymbol);
+        const QString cusip = StoredCusip(Forms::Text(txtCusip));
+        const QString line = Forms::Text(txt2ndLine);
         const QString caption = mode();
-        Forms::SetVisible(dialog, false);
+        Forms::SetVisible(form, false);
 
         bool result = false;
         if (caption == QLatin1String(ADD_SEC_SSF)) {
@@ -213,7 +195,9 @@ void AddModSec_Ok()
                    QStringLiteral("Warning"));
             result = true;
         }
-        dialog->setProperty(ShowAgain, !result);
+        if (!result) {
+            showAgain(form);
+        }
     } catch (const LqError& e) {
         ErrorExit(e, "AddModSec_Ok");
     }
@@ -222,12 +206,12 @@ void AddModSec_Ok()
 bool VerifyAddModSec()
 {
     try {
-        if (text("txtSymbol").isEmpty()) {
+        if (Forms::Text(txtSymbol).isEmpty()) {
             MsgBox(QStringLiteral("A symbol is required to create a security. Please enter one."),
                    vbOKOnly + vbInformation, QStringLiteral("Symbol Missing!"));
             return false;
         }
-        if (text("txtCusip").isEmpty() || text("txtSecName").isEmpty()) {
+        if (Forms::Text(txtCusip).isEmpty() || Forms::Text(txtSecName).isEmpty()) {
             return MsgBox(QStringLiteral("It is a good idea to enter both a Security Name and a ")
                               + QStringLiteral("CUSIP; however, these are not required.") + QLatin1Char('\n')
                               + QStringLiteral("Click YES if you want to add this security as is, or ")
@@ -246,12 +230,12 @@ void FillInNameCusip()
 {
     HourglassGuard hourglass;
     try {
-        const QString symbol = text("txtSymbol");
+        const QString symbol = Forms::Text(txtSymbol);
         const QString name = GetSecInfoFromCDB(symbol, QStringLiteral("[Sec Name]"));
         const QString cusip = GetSecInfoFromCDB(symbol, QStringLiteral("CUSIP"));
         if (!isMode(ADD_SEC_SSF) && name != QLatin1String(SYMBOL_NOT_IN_SSF)) {
-            setText("txtSecName", name);
-            setText("txtCusip", cusip);
+            Forms::SetText(txtSecName, name);
+            Forms::SetText(txtCusip, cusip);
         }
     } catch (const LqError& e) {
         ErrorExit(e, "FillInNameCusip");
@@ -265,9 +249,9 @@ void AddModSec_Find()
         gsFindSecName.clear();
         gsFindCusip.clear();
         ShowFindSecSymbol();
-        setText("txtSymbol", gsFindSecSymbol);
-        setText("txtSecName", gsFindSecName);
-        setText("txtCusip", gsFindCusip);
+        Forms::SetText(txtSymbol, gsFindSecSymbol);
+        Forms::SetText(txtSecName, gsFindSecName);
+        Forms::SetText(txtCusip, gsFindCusip);
         DoEvents();
     } catch (const LqError& e) {
         ErrorExit(e, "AddModSec_Find");
@@ -304,7 +288,7 @@ void SecSymbol_Select()
         gsFindSecSymbol = securities.Columns(1).toStringOrEmpty();
         gsFindSecName = securities.Columns(0).toStringOrEmpty();
         gsFindCusip = securities.Columns(2).toStringOrEmpty();
-        Forms::SetVisible(Forms::Load(QStringLiteral("dlgSecSymbol")), false);
+        Forms::SetVisible(dlgSecSymbolForm::form, false);
     } catch (const LqError& e) {
         ErrorExit(e, "SecSymbol_Select");
     }

@@ -2,12 +2,14 @@
 
 #include "core/aux1.h"
 #include "core/datafiles/db_clnt.h"
+#include "core/dlgnewmodclientform.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
+#include "core/modaldialog.h"
 #include "core/shell/lq1.h"
 #include "mainwin/datasource.h"
 #include "mainwin/db_port.h"
-#include "mainwin/modaldialog.h"
+#include "mainwin/dlgopenclientform.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
@@ -16,8 +18,8 @@
 
 namespace {
 
-const QString RecordDialog = QStringLiteral("dlgNewModClient");
-const QString ListDialog = QStringLiteral("dlgOpenClient");
+namespace Record = dlgNewModClientForm;
+namespace List = dlgOpenClientForm;
 const QString NewMode = QStringLiteral("New Taxpayer");
 const QString ModifyMode = QStringLiteral("Modify Taxpayer");
 const QString OpenMode = QStringLiteral("Open Taxpayer File");
@@ -25,41 +27,27 @@ const QString DeleteMode = QStringLiteral("Select Taxpayer to Delete");
 // The year end a new taxpayer starts with, and the one a year end that is no date becomes.
 const QString DesignYearEnd = QStringLiteral("01/01/1990");
 
-QObject* field(const char* name)
-{
-    return Forms::Control(RecordDialog, QString::fromLatin1(name));
-}
-
-QString text(const char* name)
-{
-    return Forms::Caption(field(name));
-}
-
 DataSource& clients()
 {
-    auto* dc = qobject_cast<DataSource*>(Forms::Control(ListDialog, QStringLiteral("dcClients")));
-    if (!dc) {
-        throwError(Err::ObjectInvalid, QStringLiteral("dcClients is no data source."));
-    }
-    return *dc;
+    return Forms::Get(List::dcClients);
 }
 
 void showRecordDialog(const QString& mode)
 {
     {
         HourglassGuard hourglass;
-        Forms::SetCaption(Forms::Load(RecordDialog), mode);
+        Forms::SetCaption(Record::form, mode);
         if (mode == ModifyMode) {
             const MainWindow& w = frmMain();
-            Forms::SetCaption(field("txtClientName"), w.GetCurrClientInfo(QStringLiteral("[Client Name]")));
-            Forms::SetCaption(field("txtSortName"), w.GetCurrClientInfo(QStringLiteral("[Sort Name]")));
-            Forms::SetCaption(field("txtClientCode"), w.GetCurrClientInfo(QStringLiteral("[Client Code]")));
-            Forms::SetCaption(field("txtOptLine"), w.GetCurrClientInfo(QStringLiteral("[2nd Line]")));
-            Forms::SetCaption(field("dtYearEnd"), w.GetCurrClientInfo(QStringLiteral("[Year End]")));
+            Forms::SetText(Record::txtClientName, w.GetCurrClientInfo(QStringLiteral("[Client Name]")));
+            Forms::SetText(Record::txtSortName, w.GetCurrClientInfo(QStringLiteral("[Sort Name]")));
+            Forms::SetText(Record::txtClientCode, w.GetCurrClientInfo(QStringLiteral("[Client Code]")));
+            Forms::SetText(Record::txtOptLine, w.GetCurrClientInfo(QStringLiteral("[2nd Line]")));
+            Forms::SetText(Record::dtYearEnd, w.GetCurrClientInfo(QStringLiteral("[Year End]")));
         }
     }
-    Forms::ShowModal(RecordDialog);
-    Forms::Unload(RecordDialog);
+    Forms::ShowModal(Record::form);
+    Forms::Unload(Record::form);
 }
 
 // The taxpayer just opened goes straight into its portfolio when it has only the one.
@@ -98,7 +86,7 @@ void ShowNewClient()
     try {
         showRecordDialog(NewMode);
     } catch (const LqError& e) {
-        Forms::Unload(RecordDialog);
+        Forms::Unload(Record::form);
         ErrorExit(e, "ShowNewClient");
     }
 }
@@ -108,7 +96,7 @@ void ShowModifyClient()
     try {
         showRecordDialog(ModifyMode);
     } catch (const LqError& e) {
-        Forms::Unload(RecordDialog);
+        Forms::Unload(Record::form);
         ErrorExit(e, "ShowModifyClient");
     }
 }
@@ -118,13 +106,10 @@ void ShowOpenClient(const QString& sMode)
     try {
         {
             HourglassGuard hourglass;
-            QObject* form = Forms::Load(ListDialog);
-            Forms::SetCaption(form, sMode);
+            Forms::SetCaption(List::form, sMode);
             if (sMode == DeleteMode) {
-                Forms::SetCaption(Forms::Control(ListDialog, QStringLiteral("btnOpen")),
-                                  QStringLiteral("Delete"));
-                Forms::SetCaption(Forms::Control(ListDialog, QStringLiteral("btnCancel")),
-                                  QStringLiteral("Close"));
+                Forms::SetCaption(List::btnOpen, QStringLiteral("Delete"));
+                Forms::SetCaption(List::btnCancel, QStringLiteral("Close"));
             }
             DataSource& dc = clients();
             dc.setDatabaseName(gsCentralFile);
@@ -132,10 +117,10 @@ void ShowOpenClient(const QString& sMode)
             DoEvents();
             dc.Refresh();
         }
-        Forms::ShowModal(ListDialog);
-        Forms::Unload(ListDialog);
+        Forms::ShowModal(List::form);
+        Forms::Unload(List::form);
     } catch (const LqError& e) {
-        Forms::Unload(ListDialog);
+        Forms::Unload(List::form);
         ErrorExit(e, "ShowOpenClient");
     }
 }
@@ -145,19 +130,19 @@ bool VerifyNewModClient()
     try {
         bool complete = true;
         QString message = QStringLiteral("The following items:") + CRLF;
-        if (text("txtClientName").isEmpty()) {
+        if (Forms::Text(Record::txtClientName).isEmpty()) {
             message += QStringLiteral(" - Taxpayer Name") + CRLF;
             complete = false;
         }
-        if (text("txtSortName").isEmpty()) {
-            Forms::SetCaption(field("txtSortName"), CalcSortName(text("txtClientName")));
+        if (Forms::Text(Record::txtSortName).isEmpty()) {
+            Forms::SetText(Record::txtSortName, CalcSortName(Forms::Text(Record::txtClientName)));
         }
-        if (text("txtClientCode").isEmpty()) {
+        if (Forms::Text(Record::txtClientCode).isEmpty()) {
             message += QStringLiteral(" - Taxpayer Code") + CRLF;
             complete = false;
         }
-        if (!readDate(text("dtYearEnd"))) {
-            Forms::SetCaption(field("dtYearEnd"), DesignYearEnd);
+        if (!readDate(Forms::Text(Record::dtYearEnd))) {
+            Forms::SetText(Record::dtYearEnd, DesignYearEnd);
         }
         if (!complete) {
             message += QStringLiteral("need to be completed before continuing.");
@@ -174,12 +159,12 @@ void NewModClient_OK()
 {
     try {
         HourglassGuard hourglass;
-        const QString mode = Forms::Caption(Forms::Load(RecordDialog));
-        const QString name = text("txtClientName");
-        const QString sortName = text("txtSortName");
-        const QString code = text("txtClientCode");
-        const QString line = text("txtOptLine");
-        const QDate yearEnd = readDate(text("dtYearEnd")).value_or(QDate());
+        const QString mode = Forms::Caption(Record::form);
+        const QString name = Forms::Text(Record::txtClientName);
+        const QString sortName = Forms::Text(Record::txtSortName);
+        const QString code = Forms::Text(Record::txtClientCode);
+        const QString line = Forms::Text(Record::txtOptLine);
+        const QDate yearEnd = readDate(Forms::Text(Record::dtYearEnd)).value_or(QDate());
         bool saved = false;
         if (mode == NewMode) {
             frmMain().SetHelpBar(QStringLiteral("Creating new Client"));
@@ -190,11 +175,11 @@ void NewModClient_OK()
         } else {
             MsgBox(QStringLiteral("dlgNewModClient has incorrect caption!"), vbOKOnly + vbCritical,
                    QStringLiteral("Error"));
-            closeDialog(RecordDialog);
+            closeDialog(Record::form);
             return;
         }
         if (saved) {
-            closeDialog(RecordDialog);
+            closeDialog(Record::form);
         }
     } catch (const LqError& e) {
         ErrorExit(e, "NewModClient_OK");
@@ -216,7 +201,7 @@ void OpenClient_OK()
         ui().setMousePointer(MousePointer::Hourglass);
         frmMain().SetHelpBar(QStringLiteral("Opening Taxpayer"));
         const QString code = dc.Fields(QStringLiteral("Client Code")).toStringOrEmpty();
-        closeDialog(ListDialog);
+        closeDialog(List::form);
         if (OpenClient(code)) {
             openOnlyPortfolio();
         }

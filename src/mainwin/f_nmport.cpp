@@ -2,29 +2,23 @@
 
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
+#include "core/modaldialog.h"
 #include "mainwin/db_port.h"
-#include "mainwin/modaldialog.h"
+#include "mainwin/dlgnewmodportform.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 
 namespace {
 
-const QString Dialog = QStringLiteral("dlgNewModPort");
+using namespace dlgNewModPortForm;
 const QString NewMode = QStringLiteral("New Portfolio");
 const QString ModifyMode = QStringLiteral("Modify Portfolio Info");
 
-QObject* control(const char* name)
+void loadAs(const QString& mode)
 {
-    return Forms::Control(Dialog, QString::fromLatin1(name));
-}
-
-QObject* loadAs(const QString& mode)
-{
-    QObject* form = Forms::Load(Dialog);
     Forms::SetCaption(form, mode);
-    Forms::SetCaption(control("pnlClientName"), frmMain().GetCurrClientInfo(QStringLiteral("[Client Name]")));
-    return form;
+    Forms::SetCaption(pnlClientName, frmMain().GetCurrClientInfo(QStringLiteral("[Client Name]")));
 }
 
 } // namespace
@@ -36,7 +30,7 @@ void ShowNewPort()
             HourglassGuard hourglass;
             loadAs(NewMode);
         }
-        showUntilDone(Dialog);
+        showUntilDone(form);
     } catch (const LqError& e) {
         ErrorExit(e, "ShowNewPort");
     }
@@ -48,11 +42,10 @@ void ShowModPort()
         {
             HourglassGuard hourglass;
             loadAs(ModifyMode);
-            Forms::SetCaption(control("txtPortName"),
-                              frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")));
-            Forms::SetCaption(control("txt2ndLine"), frmMain().GetCurrPortInfo(QStringLiteral("[2nd Line]")));
+            Forms::SetText(txtPortName, frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")));
+            Forms::SetText(txt2ndLine, frmMain().GetCurrPortInfo(QStringLiteral("[2nd Line]")));
         }
-        showUntilDone(Dialog);
+        showUntilDone(form);
     } catch (const LqError& e) {
         ErrorExit(e, "ShowModPort");
     }
@@ -64,11 +57,10 @@ void NewModPort_OK()
         if (!VerifyNewModPort()) {
             return;
         }
-        QObject* form = Forms::Load(Dialog);
         Forms::SetVisible(form, false);
         const QString mode = Forms::Caption(form);
-        const QString name = Forms::Caption(control("txtPortName"));
-        const QString line = Forms::Caption(control("txt2ndLine"));
+        const QString name = Forms::Text(txtPortName);
+        const QString line = Forms::Text(txt2ndLine);
         bool saved = false;
         if (mode == NewMode) {
             frmMain().SetHelpBar(QStringLiteral("Adding new Portfolio"));
@@ -79,13 +71,13 @@ void NewModPort_OK()
         } else {
             MsgBox(QStringLiteral("dlgNewModPort has incorrect caption!"), vbOKOnly + vbCritical,
                    QStringLiteral("Error"));
-            closeDialog(Dialog);
+            closeDialog(form);
             return;
         }
         if (saved) {
-            closeDialog(Dialog);
+            closeDialog(form);
         } else {
-            showAgain(Dialog);
+            showAgain(form);
         }
     } catch (const LqError& e) {
         ErrorExit(e, "NewModPort_OK");

@@ -2,48 +2,39 @@
 
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
+#include "core/modaldialog.h"
 #include "core/shell/state.h"
 #include "mainwin/datasource.h"
 #include "mainwin/db_port.h"
-#include "mainwin/modaldialog.h"
+#include "mainwin/dlgopendelportform.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 
 namespace {
 
-const QString Dialog = QStringLiteral("dlgOpenDelPort");
+using namespace dlgOpenDelPortForm;
 const QString OpenMode = QStringLiteral("Open Portfolio");
 const QString DeleteMode = QStringLiteral("Delete Portfolio");
 
-QObject* control(const char* name)
-{
-    return Forms::Control(Dialog, QString::fromLatin1(name));
-}
-
 DataSource& portfolios()
 {
-    auto* dc = qobject_cast<DataSource*>(control("dcPortfolios"));
-    if (!dc) {
-        throwError(Err::ObjectInvalid, QStringLiteral("dcPortfolios is no data source."));
-    }
-    return *dc;
+    return Forms::Get(dcPortfolios);
 }
 
 void show(const QString& mode)
 {
     {
         HourglassGuard hourglass;
-        QObject* form = Forms::Load(Dialog);
         Forms::SetCaption(form, mode);
-        Forms::SetVisible(control(mode == OpenMode ? "btnDelete" : "btnOpen"), false);
+        Forms::SetVisible(mode == OpenMode ? btnDelete : btnOpen, false);
         DataSource& dc = portfolios();
         dc.setDatabaseName(frmMain().GetCurrClientDBName());
         dc.setRecordSource(QStringLiteral("dlgOpenDelPort"));
         DoEvents();
         dc.Refresh();
     }
-    showUntilDone(Dialog);
+    showUntilDone(form);
 }
 
 } // namespace
@@ -80,14 +71,13 @@ void OpenDelPort_Open()
         PointerSaver pointer;
         ui().setMousePointer(MousePointer::Hourglass);
         frmMain().SetHelpBar(QStringLiteral("Opening Portfolio"));
-        QObject* form = Forms::Load(Dialog);
         Forms::SetVisible(form, false);
         if (OpenPort(dc.Fields(QStringLiteral("Port Name")).toStringOrEmpty())) {
-            Forms::Unload(Dialog);
+            Forms::Unload(form);
             return;
         }
         ui().setMousePointer(MousePointer::Arrow);
-        showAgain(Dialog);
+        showAgain(form);
     } catch (const LqError& e) {
         ErrorExit(e, "OpenDelPort_Open");
     }

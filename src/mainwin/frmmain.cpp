@@ -1,5 +1,7 @@
 #include "mainwin/frmmain.h"
 
+#include "core/dialoghints.h"
+#include "core/dialogkit.h"
 #include "core/errhndlr.h"
 #include "core/maintenance/bkuprest.h"
 #include "core/maintenance/comp_rep.h"
@@ -10,6 +12,7 @@
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
 #include "mainwin/db_sec.h"
+#include "mainwin/dlgaboutform.h"
 #include "mainwin/helpbar.h"
 #include "mainwin/helpviewer.h"
 #include "mainwin/main_dcs.h"
@@ -569,55 +572,34 @@ QWidget* FrmMain::createSecDisplay()
 
 void FrmMain::createHints()
 {
+    m_hints = new DialogHints(this, [this](const QString& text) { SetHelpBar(text); });
     for (const HintText& h : hintTexts) {
         auto* w = findChild<QWidget*>(text(h.control));
         Q_ASSERT(w);
-        setHint(w, text(h.text), h.onFocus);
+        m_hints->set(w, text(h.text), h.onFocus ? DialogHints::FocusAndMouse : DialogHints::MouseOnly);
     }
-    setHint(
+    m_hints->set(
         findChild<QWidget*>(QStringLiteral("pnlTotalShares")),
-        [this](Qt::KeyboardModifiers) {
+        [this]() -> std::optional<QString> {
             return OptionMark(QStringLiteral("mnuRecalcShares"))
                 ? QStringLiteral("This is the total number of shares in this Portfolio")
                 : QStringLiteral("Click here to recalculate the number of shares");
         },
-        false);
-    setHint(
+        DialogHints::MouseOnly);
+    m_hints->set(
         m_helpBar,
-        [](Qt::KeyboardModifiers modifiers) {
-            return modifiers == Qt::ControlModifier
+        [this]() -> std::optional<QString> {
+            return m_hints->modifiers() == Qt::ControlModifier
                 ? QStringLiteral("Quillon was designed and programmed by Martin Orvalle")
                 : QStringLiteral("This is the Help Bar");
         },
-        false);
-    setHint(
-        m_background,
-        [](Qt::KeyboardModifiers) { return QStringLiteral("Quillon. ") + App::legalCopyright(); }, false);
-    // Every control passes its mouse moves on, so that one without a hint of its own gives its
-    // nearest ancestor's.
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (!qobject_cast<QMenu*>(w)) {
-            w->setMouseTracking(true);
-            w->installEventFilter(this);
-        }
-    }
-    const std::function<QString(Qt::KeyboardModifiers)> filterHint = [](Qt::KeyboardModifiers) {
-        return QStringLiteral("Click on the Type of Transaction you would like displayed");
-    };
+        DialogHints::MouseOnly);
+    m_hints->set(m_background, QStringLiteral("Quillon. ") + App::legalCopyright(), DialogHints::MouseOnly);
     for (QRadioButton* option : m_filterList->findChildren<QRadioButton*>()) {
-        m_hints.insert(option, Hint { filterHint, true, false });
+        m_hints->set(option, QStringLiteral("Click on the Type of Transaction you would like displayed"),
+                     DialogHints::FocusOnly);
     }
-}
-
-void FrmMain::setHint(QWidget* control, const QString& hint, bool onFocus)
-{
-    setHint(
-        control, [hint](Qt::KeyboardModifiers) { return hint; }, onFocus);
-}
-
-void FrmMain::setHint(QWidget* control, std::function<QString(Qt::KeyboardModifiers)> hint, bool onFocus)
-{
-    m_hints.insert(control, Hint { std::move(hint), onFocus });
+    m_hints->install();
 }
 
 // What each menu item runs, in one place. An item whose procedure comes later stays disabled until
@@ -1006,28 +988,6 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event)
     if ((watched == m_background || watched == m_pnlSecDisplay) && event->type() == QEvent::Resize) {
         ResizeSecControls();
     }
-    if (event->type() == QEvent::MouseMove) {
-        // The control under the mouse gets the move first; the copies its ancestors get as it is
-        // passed up leave the bar alone.
-        auto* w = static_cast<QWidget*>(watched);
-        const auto* move = static_cast<QMouseEvent*>(event);
-        if (!w->childAt(move->position().toPoint())) {
-            for (QWidget* owner = w; owner && owner != this; owner = owner->parentWidget()) {
-                const auto hint = m_hints.constFind(owner);
-                if (hint != m_hints.constEnd()) {
-                    if (hint->onMouse) {
-                        SetHelpBar(hint->text(move->modifiers()));
-                    }
-                    break;
-                }
-            }
-        }
-    } else if (event->type() == QEvent::FocusIn) {
-        const auto hint = m_hints.constFind(watched);
-        if (hint != m_hints.constEnd() && hint->onFocus) {
-            SetHelpBar(hint->text(QGuiApplication::keyboardModifiers()));
-        }
-    }
     if (securityPanelEvent(watched, event)) {
         return true;
     }
@@ -1076,8 +1036,8 @@ void FrmMain::mnuHelpOnHelp_Click()
 
 void FrmMain::mnuAbout_Click()
 {
-    Forms::ShowModal(QStringLiteral("dlgAbout"));
-    Forms::Unload(QStringLiteral("dlgAbout"));
+    Forms::ShowModal(dlgAboutForm::form);
+    Forms::Unload(dlgAboutForm::form);
 }
 
 void FrmMain::btnTransSelect_Click()
@@ -1124,7 +1084,15 @@ void FrmMain::connectSecurityPanel()
             [this] { RunCommand(QStringLiteral("mnuModifyTrans")); });
     for (QRadioButton* option : m_filterList->findChildren<QRadioButton*>()) {
         connect(option, &QRadioButton::clicked, this, [] { SetDisplayTrans(); });
+        option->installEventFilter(this);
     }
+    auto* enterMovesOn = new EnterMovesOn(this);
+    for (QLineEdit* box : m_pnlSecDisplay->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        box->installEventFilter(this);
+        enterMovesOn->watch(box);
+    }
+    transactions->installEventFilter(this);
+    findChild<QWidget*>(QStringLiteral("pnlTotalShares"))->installEventFilter(this);
     // The filter list closes when the focus leaves it.
     // The list is the connection's context: the window may be part destroyed when its closing moves
     // the focus.
@@ -1214,13 +1182,7 @@ bool FrmMain::securityPanelEvent(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box && box->parentWidget() == m_pnlSecDisplay) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                focusNextChild();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut && leavesWithinWindow(event)) {
+        if (event->type() == QEvent::FocusOut && leavesWithinWindow(event)) {
             panelBox_LostFocus(box);
         }
         return false;

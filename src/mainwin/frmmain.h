@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class DialogHints;
 class HelpBar;
 class HelpViewer;
 class QAbstractItemView;
@@ -72,13 +73,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Hint
-    {
-        std::function<QString(Qt::KeyboardModifiers)> text;
-        bool onFocus = false;
-        bool onMouse = true;
-    };
-
     void createMenus();
     void createToolBar(QFrame* pnlToolbar);
     QWidget* createStatusStrip();
@@ -87,8 +81,6 @@ private:
     void connectCommands();
     void LoadMain();
 
-    void setHint(QWidget* control, const QString& text, bool onFocus = false);
-    void setHint(QWidget* control, std::function<QString(Qt::KeyboardModifiers)> text, bool onFocus);
     QObject* control(const QString& name) const;
     QAction* action(const QString& name) const;
     std::function<void()> commandOf(const QString& item) const;
@@ -120,7 +112,7 @@ private:
     QHash<QString, QString> m_runs;
     // What the navigation state allows each item; it is enabled when its procedure is connected too.
     QHash<QString, bool> m_allowed;
-    QHash<QObject*, Hint> m_hints;
+    DialogHints* m_hints = nullptr;
 
     HelpBar* m_helpBar = nullptr;
     QFrame* m_pnlToolbar = nullptr;

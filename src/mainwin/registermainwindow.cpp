@@ -2,6 +2,7 @@
 
 #include "core/mainwindow.h"
 #include "mainwin/dlgabout.h"
+#include "mainwin/dlgaboutform.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/helpcontext.h"
 #include "mainwin/securityforms.h"
@@ -34,7 +35,7 @@ void registerMainWindow()
 {
     setMainWindowMaker(&makeMainWindow);
     installHelpContext();
-    Forms::Register(QStringLiteral("dlgAbout"), [] { return std::make_unique<DlgAbout>(); });
+    Forms::Register(dlgAboutForm::form, [] { return std::make_unique<DlgAbout>(); });
     registerTaxpayerForms();
     registerSecurityForms();
 }

@@ -5,6 +5,7 @@
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "mainwin/datasource.h"
+#include "mainwin/dlgsecsymbolform.h"
 #include "mainwin/f_amsec.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
@@ -12,16 +13,11 @@
 
 namespace {
 
-const QString Dialog = QStringLiteral("dlgSecSymbol");
-
-QObject* control(const char* name)
-{
-    return Forms::Control(Dialog, QString::fromLatin1(name));
-}
+namespace F = dlgSecSymbolForm;
 
 struct UnloadOnExit
 {
-    ~UnloadOnExit() { Forms::Unload(Dialog); }
+    ~UnloadOnExit() { Forms::Unload(F::form); }
 };
 
 void showDialog(bool findMode, const char* location)
@@ -30,18 +26,18 @@ void showDialog(bool findMode, const char* location)
         UnloadOnExit unload;
         {
             HourglassGuard hourglass;
-            Forms::Load(Dialog);
+            Forms::Load(F::form);
             if (findMode) {
-                for (const char* name : { "btnAdd", "btnModify", "btnDelete" }) {
-                    Forms::SetVisible(control(name), false);
+                for (const Forms::Plain& button : { F::btnAdd, F::btnModify, F::btnDelete }) {
+                    Forms::SetVisible(button, false);
                 }
                 Forms::SetCaption(
-                    control("SSdgSecurities"),
+                    F::SSdgSecurities,
                     QStringLiteral("Locate and click on the Security you desire, then click Select"));
             } else {
-                Forms::SetVisible(control("btnSelect"), false);
+                Forms::SetVisible(F::btnSelect, false);
                 Forms::SetCaption(
-                    control("SSdgSecurities"),
+                    F::SSdgSecurities,
                     QStringLiteral("To Delete or Modify a Security, click on the Security, then "
                                    "click on the appropriate button"));
             }
@@ -51,7 +47,7 @@ void showDialog(bool findMode, const char* location)
             DoEvents();
             securities.Refresh();
         }
-        Forms::ShowModal(Dialog);
+        Forms::ShowModal(F::form);
     } catch (const LqError& e) {
         ErrorExit(e, location);
     }
@@ -61,11 +57,7 @@ void showDialog(bool findMode, const char* location)
 
 DataSource& dcSecurities()
 {
-    auto* source = qobject_cast<DataSource*>(control("dcSecurities"));
-    if (!source) {
-        throwError(Err::ObjectInvalid, QStringLiteral("'dcSecurities' is no data source."));
-    }
-    return *source;
+    return Forms::Get(F::dcSecurities);
 }
 
 void ShowSecSymbol()

@@ -122,7 +122,7 @@ void ShowSecDisplay(const QString& sSymbol)
         const auto fill = [](const char* box, const QString& field, const QString& text) {
             QObject* control = mainWindowControl(QLatin1String(box));
             const int size = gdbCentral.FieldDefOf(QStringLiteral("Securities"), field).size;
-            control->setProperty("maxLength", std::max(size, int(text.size())));
+            Forms::SetProperty(control, "maxLength", std::max(size, int(text.size())));
             setCaption(box, text);
             return Forms::Caption(control); // what the box holds is what leaving it compares with
         };

@@ -1,11 +1,15 @@
 #include "mainwin/taxpayerforms.h"
 
 #include "core/datafiles/db_clnt.h"
+#include "core/dlgnewmodclientform.h"
 #include "mainwin/db_port.h"
 #include "mainwin/dlgnewmodclient.h"
 #include "mainwin/dlgnewmodport.h"
+#include "mainwin/dlgnewmodportform.h"
 #include "mainwin/dlgopenclient.h"
+#include "mainwin/dlgopenclientform.h"
 #include "mainwin/dlgopendelport.h"
+#include "mainwin/dlgopendelportform.h"
 #include "mainwin/f_client.h"
 #include "mainwin/f_nmport.h"
 #include "mainwin/f_odport.h"
@@ -14,10 +18,10 @@
 
 void registerTaxpayerForms()
 {
-    Forms::Register(QStringLiteral("dlgNewModClient"), [] { return std::make_unique<DlgNewModClient>(); });
-    Forms::Register(QStringLiteral("dlgOpenClient"), [] { return std::make_unique<DlgOpenClient>(); });
-    Forms::Register(QStringLiteral("dlgNewModPort"), [] { return std::make_unique<DlgNewModPort>(); });
-    Forms::Register(QStringLiteral("dlgOpenDelPort"), [] { return std::make_unique<DlgOpenDelPort>(); });
+    Forms::Register(dlgNewModClientForm::form, [] { return std::make_unique<DlgNewModClient>(); });
+    Forms::Register(dlgOpenClientForm::form, [] { return std::make_unique<DlgOpenClient>(); });
+    Forms::Register(dlgNewModPortForm::form, [] { return std::make_unique<DlgNewModPort>(); });
+    Forms::Register(dlgOpenDelPortForm::form, [] { return std::make_unique<DlgOpenDelPort>(); });
 
     MainCommands::Connect(QStringLiteral("mnuFileNewClient"), &ShowNewClient);
     MainCommands::Connect(QStringLiteral("mnuFileOpenClient"),

@@ -3,6 +3,7 @@
 #include "core/aux1.h"
 #include "core/datafiles/query.h"
 #include "core/datafiles/update.h"
+#include "core/dlgnewmodclientform.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
@@ -20,7 +21,7 @@
 namespace {
 
 const QString ClientTemplate = QStringLiteral("LQ_CLNT.MDB");
-const QString NewModClientForm = QStringLiteral("dlgNewModClient");
+constexpr Forms::Form NewModClientForm = dlgNewModClientForm::form;
 
 // Run-time errors of the file copy, numbered as the runtime numbers them.
 constexpr int BadFileName = 52;
@@ -90,14 +91,10 @@ bool offerNewClientFile(const QString& sClientCode)
         row << rs[f].value();
     }
 
-    QObject* form = Forms::Load(NewModClientForm);
-    Forms::SetCaption(form, QStringLiteral("New Taxpayer"));
-    Forms::SetCaption(Forms::Control(NewModClientForm, QStringLiteral("txtClientName")),
-                      row[0].toStringOrEmpty());
-    Forms::SetCaption(Forms::Control(NewModClientForm, QStringLiteral("txtSortName")),
-                      row[1].toStringOrEmpty());
-    Forms::SetCaption(Forms::Control(NewModClientForm, QStringLiteral("txtClientCode")),
-                      row[2].toStringOrEmpty());
+    Forms::SetCaption(NewModClientForm, QStringLiteral("New Taxpayer"));
+    Forms::SetText(dlgNewModClientForm::txtClientName, row[0].toStringOrEmpty());
+    Forms::SetText(dlgNewModClientForm::txtSortName, row[1].toStringOrEmpty());
+    Forms::SetText(dlgNewModClientForm::txtClientCode, row[2].toStringOrEmpty());
     rs.Delete();
     rs.Close();
     const long remaining = clientCount();

@@ -1,13 +1,12 @@
 #include "core/maintenance/bkuprest.h"
 
 #include "core/errhndlr.h"
+#include "core/maintenance/dlgbackuprestoreform.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 
 namespace {
-
-const QString Dialog = QStringLiteral("dlgBackupRestore");
 
 QString notice()
 {
@@ -37,14 +36,15 @@ QString notice()
 void BackupToDisk()
 {
     try {
-        Forms::Load(Dialog);
-        Forms::SetCaption(Forms::Control(Dialog, QStringLiteral("lblSSFfolder")), gsSSFPath);
-        Forms::SetCaption(Forms::Control(Dialog, QStringLiteral("lblTaxpayerFolder")), gsTaxpayerPath);
-        Forms::SetCaption(Forms::Control(Dialog, QStringLiteral("txtBakInfo")), notice());
-        Forms::ShowModal(Dialog);
-        Forms::Unload(Dialog);
+        using namespace dlgBackupRestoreForm;
+        Forms::Load(form);
+        Forms::SetCaption(lblSSFfolder, gsSSFPath);
+        Forms::SetCaption(lblTaxpayerFolder, gsTaxpayerPath);
+        Forms::SetCaption(txtBakInfo, notice());
+        Forms::ShowModal(form);
+        Forms::Unload(form);
     } catch (const LqError& e) {
-        Forms::Unload(Dialog);
+        Forms::Unload(dlgBackupRestoreForm::form);
         ErrorExit(e, "BackupToDisk");
     }
 }

@@ -4,6 +4,8 @@
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/db_clnt.h"
 #include "core/errhndlr.h"
+#include "core/maintenance/dlgcompressrepairform.h"
+#include "core/maintenance/dlgcr_reportform.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
@@ -18,8 +20,8 @@
 
 namespace {
 
-const QString OptionDialog = QStringLiteral("dlgCompressRepair");
-const QString ReportDialog = QStringLiteral("dlgCR_Report");
+namespace Options = dlgCompressRepairForm;
+namespace Report = dlgCR_ReportForm;
 const QString CompressingCaption = QStringLiteral("Compressing Files...");
 const QString RepairingCaption = QStringLiteral("Repairing Files...");
 const QString SecFileTarget = QStringLiteral("Security Symbols File");
@@ -41,36 +43,17 @@ enum class Mode
     Illegal
 };
 
-QObject* control(const QString& form, const char* name)
-{
-    return Forms::Control(form, QLatin1String(name));
-}
-
-// A panel of one of the progress dialog's two rows: 0 the central file, 1 the taxpayer files.
-QObject* rowPanel(const char* name, int row)
-{
-    const QList<QObject*> panels = Forms::Load(ReportDialog)->findChildren<QObject*>(QLatin1String(name));
-    for (QObject* panel : panels) {
-        if (panel->property("Index").toInt() == row) {
-            return panel;
-        }
-    }
-    throwError(Err::ItemNotFound,
-               QStringLiteral("The form '%1' has no control '%2(%3)'.")
-                   .arg(ReportDialog, QLatin1String(name))
-                   .arg(row));
-}
-
+// The progress dialog's two rows: 0 the central file, 1 the taxpayer files.
 void setRow(int row, const QString& target, const QString& status)
 {
-    Forms::SetCaption(rowPanel("pnlTarget", row), target);
-    Forms::SetCaption(rowPanel("pnlStatus", row), status);
+    Forms::SetCaption(Report::pnlTarget[row], target);
+    Forms::SetCaption(Report::pnlStatus[row], status);
 }
 
 // The progress dialog's caption is the run's mode.
 Mode runMode()
 {
-    const QString caption = Forms::Caption(Forms::Load(ReportDialog));
+    const QString caption = Forms::Caption(Report::form);
     if (caption == CompressingCaption) {
         return Mode::Compress;
     }
@@ -123,8 +106,8 @@ QString notCompleted(const QString& what, std::int16_t result)
 void finishRun(const QString& notes)
 {
     try {
-        Forms::SetCaption(control(ReportDialog, "CSlblNotes"), notes);
-        Forms::SetVisible(control(ReportDialog, "btnClose"), true);
+        Forms::SetCaption(Report::CSlblNotes, notes);
+        Forms::SetVisible(Report::btnClose, true);
     } catch (const LqError&) {
         // The dialog is gone; nothing is left to show.
     }
@@ -179,15 +162,14 @@ void showOptions(bool compress)
     try {
         {
             HourglassGuard hourglass;
-            QObject* dialog = Forms::Load(OptionDialog);
             Forms::SetCaption(
-                control(OptionDialog, "pnlMain"),
+                Options::pnlMain,
                 (compress ? QStringLiteral("Compressing files can take very long periods of time. ")
                           : QStringLiteral("Repairing files can take very long periods of time. "))
                     + QStringLiteral(" We suggest that you run these routines when you will not ")
                     + QStringLiteral("need use of your computer."));
-            Forms::SetVisible(control(OptionDialog, compress ? "btnRepair" : "btnCompress"), false);
-            Forms::SetCaption(dialog,
+            Forms::SetVisible(compress ? Options::btnRepair : Options::btnCompress, false);
+            Forms::SetCaption(Options::form,
                               compress ? QStringLiteral("Compress Files") : QStringLiteral("Repair Files"));
 
             // The taxpayer list only reads: its rows are taken at once and nothing stays open.
@@ -201,13 +183,13 @@ void showOptions(bool compress)
                 rows << row;
             }
             rs.Close();
-            control(OptionDialog, "SScboClientFile")->setProperty("Rows", rows);
+            Forms::SetProperty(Options::SScboClientFile, "Rows", rows);
             DoEvents();
         }
-        Forms::ShowModal(OptionDialog);
-        Forms::Unload(OptionDialog);
+        Forms::ShowModal(Options::form);
+        Forms::Unload(Options::form);
     } catch (const LqError& e) {
-        Forms::Unload(OptionDialog);
+        Forms::Unload(Options::form);
         ErrorExit(e, location);
     }
 }
@@ -216,29 +198,27 @@ void buttonClick(bool compress)
 {
     const char* location = compress ? "Button_Compress" : "Button_Repair";
     try {
-        QObject* report = Forms::Load(ReportDialog);
-        Forms::SetCaption(report, compress ? CompressingCaption : RepairingCaption);
-        Forms::SetVisible(control(ReportDialog, "btnClose"), false);
+        Forms::SetCaption(Report::form, compress ? CompressingCaption : RepairingCaption);
+        Forms::SetVisible(Report::btnClose, false);
 
         mbCRSecFile = false;
         mbCRAllFiles = false;
         mbCRSelFile = false;
         msCRSelFile.clear();
 
-        if (control(OptionDialog, "chkSecFile")->property("checked").toBool()) {
+        if (Forms::IsChecked(Options::chkSecFile)) {
             setRow(0, SecFileTarget, Waiting);
             mbCRSecFile = true;
         }
-        const int choice = control(OptionDialog, "CSoptClientFiles")->property("Value").toInt();
+        const int choice = Forms::Value(Options::CSoptClientFiles);
         if (choice == 1) {
             setRow(1, QStringLiteral("All Taxpayer Files"), Waiting);
             mbCRAllFiles = true;
         } else if (choice == 2) {
             // Without a taxpayer picked in the list there is no file to take.
-            QObject* list = control(OptionDialog, "SScboClientFile");
-            const QStringList row = list->property("SelectedRow").toStringList();
+            const QStringList row = Forms::Property(Options::SScboClientFile, "SelectedRow").toStringList();
             if (row.size() > 3) {
-                setRow(1, Forms::Caption(list), Waiting);
+                setRow(1, Forms::Caption(Options::SScboClientFile), Waiting);
                 mbCRSelFile = true;
                 msCRSelFile = row.at(3);
             }
@@ -251,16 +231,16 @@ void buttonClick(bool compress)
                        + (compress ? QStringLiteral("click on 'Compress'")
                                    : QStringLiteral("click on 'Repair'")),
                    vbOKOnly + vbInformation, QStringLiteral("No files selected"));
-            Forms::Unload(ReportDialog);
+            Forms::Unload(Report::form);
             return;
         }
 
         // The option dialog goes at once; ShowCompress unloads it once its own modal show is over.
-        Forms::SetVisible(Forms::Load(OptionDialog), false);
-        Forms::ShowModal(ReportDialog);
-        Forms::Unload(ReportDialog);
+        Forms::SetVisible(Options::form, false);
+        Forms::ShowModal(Report::form);
+        Forms::Unload(Report::form);
     } catch (const LqError& e) {
-        Forms::Unload(ReportDialog);
+        Forms::Unload(Report::form);
         ErrorExit(e, location);
     }
 }
@@ -314,8 +294,8 @@ void StartCompressRepair()
         HourglassGuard hourglass;
 
         if (mbCRSecFile) {
-            QObject* status = rowPanel("pnlStatus", 0);
-            QObject* time = rowPanel("pnlTime", 0);
+            const Forms::Label status = Report::pnlStatus[0];
+            const Forms::Label time = Report::pnlTime[0];
             Forms::SetCaption(status, Working);
             CloseCDB();
             const QDateTime start = Now();
@@ -348,7 +328,7 @@ void StartCompressRepair()
 
         if (mbCRAllFiles) {
             Recordset rs = gdbCentral.QueryDefs(QStringLiteral("ClientInfo")).OpenRecordset(dbOpenSnapshot);
-            Forms::SetCaption(rowPanel("pnlStatus", 1), Working);
+            Forms::SetCaption(Report::pnlStatus[1], Working);
             const QDateTime start = Now();
             bool allDone = true;
             for (; !rs.Eof(); rs.MoveNext()) {
@@ -363,13 +343,13 @@ void StartCompressRepair()
                     allDone = false;
                 }
             }
-            Forms::SetCaption(rowPanel("pnlTime", 1), elapsedSince(start));
+            Forms::SetCaption(Report::pnlTime[1], elapsedSince(start));
             // A row that says "Finished" while some of its files failed would hide the failure.
-            Forms::SetCaption(rowPanel("pnlStatus", 1), allDone ? Finished : NotDone);
+            Forms::SetCaption(Report::pnlStatus[1], allDone ? Finished : NotDone);
             rs.Close();
         } else if (mbCRSelFile) {
-            QObject* status = rowPanel("pnlStatus", 1);
-            const QString target = Forms::Caption(rowPanel("pnlTarget", 1));
+            const Forms::Label status = Report::pnlStatus[1];
+            const QString target = Forms::Caption(Report::pnlTarget[1]);
             Forms::SetCaption(status, Working);
             const QDateTime start = Now();
             const std::int16_t result = runOnTaxpayer(msCRSelFile, target);
@@ -381,7 +361,7 @@ void StartCompressRepair()
                 notes += notCompleted(target, result);
                 Forms::SetCaption(status, NotDone);
             }
-            Forms::SetCaption(rowPanel("pnlTime", 1), elapsedSince(start));
+            Forms::SetCaption(Report::pnlTime[1], elapsedSince(start));
         }
         finishRun(notes);
     } catch (const LqError& e) {

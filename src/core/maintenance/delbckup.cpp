@@ -2,6 +2,7 @@
 
 #include "core/aux1.h"
 #include "core/errhndlr.h"
+#include "core/maintenance/dlgdelbackupsform.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QString Dialog = QStringLiteral("dlgDelBackups");
+constexpr Forms::Form Dialog = dlgDelBackupsForm::form;
 
 // The ordinary files of a folder whose names match the pattern, letter case aside; no hidden files,
 // links or devices.

@@ -1,5 +1,6 @@
 #include "core/maintenance/dlgbackuprestore.h"
 
+#include "core/maintenance/dlgbackuprestoreform.h"
 #include "core/maintenance/maintenancewidgets.h"
 
 #include <QBoxLayout>
@@ -8,7 +9,7 @@
 
 namespace {
 
-QLabel* folder(const char* name, QWidget* parent)
+QLabel* folder(const Forms::Label& name, QWidget* parent)
 {
     QLabel* l = plainLabel(name, QString(), parent);
     l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -22,26 +23,26 @@ QLabel* folder(const char* name, QWidget* parent)
 DlgBackupRestore::DlgBackupRestore(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("dlgBackupRestore"));
+    using namespace dlgBackupRestoreForm;
+    setObjectName(form.str());
     setWindowTitle(QStringLiteral("Backup - Restore"));
 
     auto* folders = new QGridLayout;
     folders->addWidget(
-        plainLabel("lblSSFTitle", QStringLiteral("Folder for Central Security Symbol File:"), this), 0, 0);
-    folders->addWidget(folder("lblSSFfolder", this), 0, 1);
-    folders->addWidget(plainLabel("lblTaxpayerTitle", QStringLiteral("Folder for taxpayer files:"), this), 1,
+        plainLabel(lblSSFTitle, QStringLiteral("Folder for Central Security Symbol File:"), this), 0, 0);
+    folders->addWidget(folder(lblSSFfolder, this), 0, 1);
+    folders->addWidget(plainLabel(lblTaxpayerTitle, QStringLiteral("Folder for taxpayer files:"), this), 1,
                        0);
-    folders->addWidget(folder("lblTaxpayerFolder", this), 1, 1);
+    folders->addWidget(folder(lblTaxpayerFolder, this), 1, 1);
     folders->setColumnStretch(1, 1);
 
-    auto* txtBakInfo = new TextBox(this);
-    txtBakInfo->setObjectName(QStringLiteral("txtBakInfo"));
+    auto* txtBakInfo = Forms::Named(new TextBox(this), dlgBackupRestoreForm::txtBakInfo);
     txtBakInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtBakInfo->setMinimumSize(txtBakInfo->fontMetrics().averageCharWidth() * 70,
                                txtBakInfo->fontMetrics().lineSpacing() * 18);
 
-    auto* btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto* btnClose
+        = Forms::Named(new QPushButton(QStringLiteral("Close"), this), dlgBackupRestoreForm::btnClose);
     btnClose->setDefault(true);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     auto* bottom = new QHBoxLayout;

@@ -1,8 +1,9 @@
 #include "core/maintenance/dlgcompressrepair.h"
 
 #include "core/dialoghints.h"
-
+#include "core/dialogkit.h"
 #include "core/maintenance/comp_rep.h"
+#include "core/maintenance/dlgcompressrepairform.h"
 #include "core/maintenance/maintenancewidgets.h"
 
 #include <QAbstractItemView>
@@ -17,15 +18,6 @@ namespace {
 
 const QString CompressCaption = QStringLiteral("Compress Files");
 const QString RepairCaption = QStringLiteral("Repair Files");
-
-bool isEnter(QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress) {
-        return false;
-    }
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 } // namespace
 
@@ -130,25 +122,23 @@ DlgCompressRepair::DlgCompressRepair(QWidget* parent)
     : QDialog(parent)
     , m_hints(new DialogHints(this))
 {
-    setObjectName(QStringLiteral("dlgCompressRepair"));
+    namespace F = dlgCompressRepairForm;
+    setObjectName(F::form.str());
 
-    auto* pnlMain = new CaptionPanel(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    auto* pnlMain = Forms::Named(new CaptionPanel(this), F::pnlMain);
 
-    auto* chkSecFile = new QCheckBox(QStringLiteral("Security Symbols File"), pnlMain);
-    chkSecFile->setObjectName(QStringLiteral("chkSecFile"));
+    auto* chkSecFile
+        = Forms::Named(new QCheckBox(QStringLiteral("Security Symbols File"), pnlMain), F::chkSecFile);
 
-    auto* picOptbox = new QFrame(pnlMain);
-    picOptbox->setObjectName(QStringLiteral("picOptbox"));
+    auto* picOptbox = Forms::Named(new QFrame(pnlMain), F::picOptbox);
     picOptbox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     auto* options
         = new OptionList({ QStringLiteral("&No Taxpayer Files"), QStringLiteral("&All Taxpayer Files"),
                            QStringLiteral("&Single Taxpayer File") },
                          picOptbox);
-    options->setObjectName(QStringLiteral("CSoptClientFiles"));
+    Forms::Name(options, F::CSoptClientFiles);
     options->setValue(0);
-    auto* list = new DataCombo(picOptbox);
-    list->setObjectName(QStringLiteral("SScboClientFile"));
+    auto* list = Forms::Named(new DataCombo(picOptbox), F::SScboClientFile);
     list->setMinimumContentsLength(30);
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents); // a long name widens the dialog
     auto* listRow = new QHBoxLayout;
@@ -159,12 +149,9 @@ DlgCompressRepair::DlgCompressRepair(QWidget* parent)
     box->addWidget(options);
     box->addLayout(listRow);
 
-    auto* btnCompress = new QPushButton(QStringLiteral("Compress"), pnlMain);
-    btnCompress->setObjectName(QStringLiteral("btnCompress"));
-    auto* btnRepair = new QPushButton(QStringLiteral("Repair"), pnlMain);
-    btnRepair->setObjectName(QStringLiteral("btnRepair"));
-    auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlMain);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    QPushButton* btnCompress = dialogButton(F::btnCompress, QStringLiteral("Compress"), pnlMain);
+    QPushButton* btnRepair = dialogButton(F::btnRepair, QStringLiteral("Repair"), pnlMain);
+    QPushButton* btnCancel = dialogButton(F::btnCancel, QStringLiteral("Cancel"), pnlMain);
 
     // Compress and Repair share one place; only the button of the mode is shown.
     auto* buttons = new QVBoxLayout;
@@ -195,37 +182,31 @@ DlgCompressRepair::DlgCompressRepair(QWidget* parent)
     setTabOrder(btnCompress, btnRepair);
     setTabOrder(btnRepair, btnCancel);
 
-    chkSecFile->installEventFilter(this);
-    for (QRadioButton* b : options->buttons()) {
-        b->installEventFilter(this);
-    }
-    list->installEventFilter(this);
-
     connect(list, qOverload<int>(&QComboBox::activated), options, [options] { options->setValue(2); });
     connect(btnCompress, &QPushButton::clicked, this, [] { Button_Compress(); });
     connect(btnRepair, &QPushButton::clicked, this, [] { Button_Repair(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    (new EnterMovesOn(this))->watchAll();
 
-    m_hints->set(btnCompress, [this] {
-        return byMode(QStringLiteral("Click here to Compress the files you have selected."), QString());
-    });
-    m_hints->set(btnRepair, [this] {
-        return byMode(QString(), QStringLiteral("Click here to Repair the files you have selected."));
-    });
-    m_hints->set(btnCancel, [this] {
-        return byMode(QStringLiteral("Click here to cancel Compressing any files"),
-                      QStringLiteral("Click here to cancel Repairing any files"));
-    });
-    m_hints->set(chkSecFile, [this] {
-        return byMode(QStringLiteral("Click here if you want to Compress the Security Symbols File"),
-                      QStringLiteral("Click here if you want to Repair the Security Symbols File"));
-    });
-    const DialogHints::Text optionsHint = [this] {
-        return byMode(QStringLiteral("Select which Taxpayer files you want Compressed by clicking on the "
-                                     "appropriate button"),
-                      QStringLiteral("Select which Taxpayer files you want Repaired by clicking on the "
-                                     "appropriate button"));
+    // The hints of the two modes.
+    const auto byMode = [this](const QString& compress, const QString& repair) {
+        return DialogHints::byCaption(this, { { CompressCaption, compress }, { RepairCaption, repair } });
     };
+    m_hints->set(btnCompress,
+                 byMode(QStringLiteral("Click here to Compress the files you have selected."), QString()));
+    m_hints->set(btnRepair,
+                 byMode(QString(), QStringLiteral("Click here to Repair the files you have selected.")));
+    m_hints->set(btnCancel,
+                 byMode(QStringLiteral("Click here to cancel Compressing any files"),
+                        QStringLiteral("Click here to cancel Repairing any files")));
+    m_hints->set(chkSecFile,
+                 byMode(QStringLiteral("Click here if you want to Compress the Security Symbols File"),
+                        QStringLiteral("Click here if you want to Repair the Security Symbols File")));
+    const DialogHints::Text optionsHint
+        = byMode(QStringLiteral("Select which Taxpayer files you want Compressed by clicking on the "
+                                "appropriate button"),
+                 QStringLiteral("Select which Taxpayer files you want Repaired by clicking on the "
+                                "appropriate button"));
     m_hints->set(picOptbox, optionsHint);
     m_hints->set(options, optionsHint);
     for (QRadioButton* b : options->buttons()) {
@@ -235,18 +216,6 @@ DlgCompressRepair::DlgCompressRepair(QWidget* parent)
         pnlMain, [] { return std::optional<QString>(QString()); }, DialogHints::MouseOnly);
 }
 
-std::optional<QString> DlgCompressRepair::byMode(const QString& compress, const QString& repair) const
-{
-    const QString caption = windowTitle();
-    if (caption == CompressCaption) {
-        return compress;
-    }
-    if (caption == RepairCaption) {
-        return repair;
-    }
-    return std::nullopt;
-}
-
 // The help topic follows the caption, set each time the dialog comes up.
 bool DlgCompressRepair::event(QEvent* event)
 {
@@ -254,14 +223,4 @@ bool DlgCompressRepair::event(QEvent* event)
         setProperty("helpContextID", windowTitle() == CompressCaption ? 235 : 239);
     }
     return QDialog::event(event);
-}
-
-// Enter in the choices moves on to the next control instead of pressing a button.
-bool DlgCompressRepair::eventFilter(QObject* watched, QEvent* event)
-{
-    if (isEnter(event)) {
-        focusNextChild();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -6,8 +6,6 @@
 #include <QDialog>
 #include <QVariantList>
 
-#include <optional>
-
 class DialogHints;
 class QButtonGroup;
 class QRadioButton;
@@ -61,11 +59,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The text of a mode: the first in compress mode, the second in repair mode, none otherwise.
-    std::optional<QString> byMode(const QString& compress, const QString& repair) const;
-
     DialogHints* m_hints;
 };

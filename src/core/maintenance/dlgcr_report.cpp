@@ -1,8 +1,9 @@
 #include "core/maintenance/dlgcr_report.h"
 
 #include "core/dialoghints.h"
-
+#include "core/dialogkit.h"
 #include "core/maintenance/comp_rep.h"
+#include "core/maintenance/dlgcr_reportform.h"
 #include "core/maintenance/maintenancewidgets.h"
 
 #include <QBoxLayout>
@@ -13,11 +14,9 @@
 
 namespace {
 
-PlainPanel* rowPanel(const char* name, int row, int widthInChars, QWidget* parent)
+PlainPanel* rowPanel(const Forms::Label& name, int widthInChars, QWidget* parent)
 {
-    auto* panel = new PlainPanel(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setProperty("Index", row);
+    auto* panel = Forms::Named(new PlainPanel(parent), name);
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     panel->setMargin(2);
     panel->setMinimumWidth(panel->fontMetrics().averageCharWidth() * widthInChars);
@@ -39,10 +38,10 @@ DlgCR_Report::DlgCR_Report(QWidget* parent)
     , m_close(nullptr)
     , m_hints(new DialogHints(this))
 {
-    setObjectName(QStringLiteral("dlgCR_Report"));
+    using namespace dlgCR_ReportForm;
+    setObjectName(form.str());
 
-    auto* pnlMain = new CaptionPanel(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    auto* pnlMain = Forms::Named(new CaptionPanel(this), dlgCR_ReportForm::pnlMain);
 
     auto* rows = new QGridLayout;
     rows->setHorizontalSpacing(6);
@@ -50,14 +49,13 @@ DlgCR_Report::DlgCR_Report(QWidget* parent)
     rows->addWidget(heading(QStringLiteral("Status"), pnlMain), 0, 1);
     rows->addWidget(heading(QStringLiteral("Total Time"), pnlMain), 0, 2);
     for (int row = 0; row < 2; ++row) {
-        rows->addWidget(rowPanel("pnlTarget", row, 36, pnlMain), row + 1, 0);
-        rows->addWidget(rowPanel("pnlStatus", row, 12, pnlMain), row + 1, 1);
-        rows->addWidget(rowPanel("pnlTime", row, 10, pnlMain), row + 1, 2);
+        rows->addWidget(rowPanel(pnlTarget[row], 36, pnlMain), row + 1, 0);
+        rows->addWidget(rowPanel(pnlStatus[row], 12, pnlMain), row + 1, 1);
+        rows->addWidget(rowPanel(pnlTime[row], 10, pnlMain), row + 1, 2);
     }
     rows->setColumnStretch(0, 1);
 
-    auto* notes = new PlainPanel;
-    notes->setObjectName(QStringLiteral("CSlblNotes"));
+    auto* notes = Forms::Named(new PlainPanel, CSlblNotes);
     notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notes->setWordWrap(true);
     notes->setMargin(4);
@@ -68,9 +66,8 @@ DlgCR_Report::DlgCR_Report(QWidget* parent)
     notesArea->setFocusPolicy(Qt::NoFocus);
     notesArea->setMinimumHeight(notes->fontMetrics().lineSpacing() * 6);
 
-    m_close = new QPushButton(QStringLiteral("Close"), pnlMain);
-    m_close->setObjectName(QStringLiteral("btnClose"));
-    m_close->setDefault(true);
+    m_close = dialogButton(btnClose, QStringLiteral("Close"), pnlMain);
+    m_close->setDefault(true); // Enter closes the dialog once the run is over
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(m_close);
@@ -95,30 +92,22 @@ DlgCR_Report::DlgCR_Report(QWidget* parent)
     });
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_hints->set(m_close, [this] {
-        return byMode(QStringLiteral("Click here to close this form"),
-                      QStringLiteral("Click here to close this form"));
-    });
-    m_hints->set(
-        notes,
-        [this] {
-            return byMode(QStringLiteral("Displays any errors or warnings that occurred during Compression"),
-                          QStringLiteral("Displays any errors or warnings that occurred during Repairs"));
-        },
-        DialogHints::MouseOnly);
+    (new EnterMovesOn(this))->watchAll();
+
+    const auto byMode = [this](const QString& compress, const QString& repair) {
+        return DialogHints::byCaption(this,
+                                      { { QStringLiteral("Compressing Files..."), compress },
+                                        { QStringLiteral("Repairing Files..."), repair } });
+    };
+    m_hints->set(m_close,
+                 byMode(QStringLiteral("Click here to close this form"),
+                        QStringLiteral("Click here to close this form")));
+    m_hints->set(notes,
+                 byMode(QStringLiteral("Displays any errors or warnings that occurred during Compression"),
+                        QStringLiteral("Displays any errors or warnings that occurred during Repairs")),
+                 DialogHints::MouseOnly);
     m_hints->set(
         pnlMain, [] { return std::optional<QString>(QString()); }, DialogHints::MouseOnly);
-}
-
-std::optional<QString> DlgCR_Report::byMode(const QString& compress, const QString& repair) const
-{
-    if (windowTitle() == QLatin1String("Compressing Files...")) {
-        return compress;
-    }
-    if (windowTitle() == QLatin1String("Repairing Files...")) {
-        return repair;
-    }
-    return std::nullopt;
 }
 
 // The run starts a second after the dialog first shows, and runs once.

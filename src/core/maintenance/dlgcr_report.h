@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-#include <optional>
-
 class DialogHints;
 class QPushButton;
 class QTimer;
@@ -27,8 +25,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::optional<QString> byMode(const QString& compress, const QString& repair) const;
-
     QTimer* m_startTimer;
     QPushButton* m_close;
     DialogHints* m_hints;

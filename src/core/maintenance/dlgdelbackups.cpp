@@ -1,8 +1,9 @@
 #include "core/maintenance/dlgdelbackups.h"
 
 #include "core/dialoghints.h"
-
+#include "core/dialogkit.h"
 #include "core/maintenance/delbckup.h"
+#include "core/maintenance/dlgdelbackupsform.h"
 #include "core/maintenance/maintenancewidgets.h"
 
 #include <QGridLayout>
@@ -11,11 +12,11 @@
 
 namespace {
 
-QPushButton* pictureButton(const char* name, const QString& text, QStyle::StandardPixmap picture,
+QPushButton* pictureButton(const Forms::Plain& name, const QString& text, QStyle::StandardPixmap picture,
                            QWidget* parent)
 {
-    auto* button = new QPushButton(parent->style()->standardIcon(picture), text, parent);
-    button->setObjectName(QLatin1String(name));
+    QPushButton* button = dialogButton(name, text, parent);
+    button->setIcon(parent->style()->standardIcon(picture));
     return button;
 }
 
@@ -25,33 +26,33 @@ DlgDelBackups::DlgDelBackups(QWidget* parent)
     : QDialog(parent)
     , m_hints(new DialogHints(this))
 {
-    setObjectName(QStringLiteral("dlgDelBackups"));
+    using namespace dlgDelBackupsForm;
+    setObjectName(form.str());
     setWindowTitle(QStringLiteral("Delete Backup Files"));
 
-    auto* pnlMain = new CaptionPanel(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    auto* pnlMain = Forms::Named(new CaptionPanel(this), dlgDelBackupsForm::pnlMain);
 
     QLabel* lblNote1 = plainLabel(
-        "lblNote1",
+        dlgDelBackupsForm::lblNote1,
         QStringLiteral("Deleting backup files will remove all backup files created by the Quillon "
                        "from your Hard Drive. For more information on backup files click on the "
                        "'Notes' button."),
         pnlMain);
     lblNote1->setWordWrap(true);
     lblNote1->setMinimumWidth(lblNote1->fontMetrics().averageCharWidth() * 50);
-    QLabel* lblNote2
-        = plainLabel("lblNote2", QStringLiteral("To delete backup files click here ->"), pnlMain);
+    QLabel* lblNote2 = plainLabel(dlgDelBackupsForm::lblNote2,
+                                  QStringLiteral("To delete backup files click here ->"), pnlMain);
     QLabel* lblNote3 = plainLabel(
-        "lblNote3",
+        dlgDelBackupsForm::lblNote3,
         QStringLiteral("To exit this form without deleting backup files click here        ---------->"),
         pnlMain);
 
-    QPushButton* btnNotes
-        = pictureButton("btnNotes", QStringLiteral("Notes"), QStyle::SP_MessageBoxInformation, pnlMain);
-    QPushButton* btnDelete
-        = pictureButton("btnDelete", QStringLiteral("Delete"), QStyle::SP_TrashIcon, pnlMain);
-    QPushButton* btnClose
-        = pictureButton("btnClose", QStringLiteral("Close"), QStyle::SP_DialogCloseButton, pnlMain);
+    QPushButton* btnNotes = pictureButton(dlgDelBackupsForm::btnNotes, QStringLiteral("Notes"),
+                                          QStyle::SP_MessageBoxInformation, pnlMain);
+    QPushButton* btnDelete = pictureButton(dlgDelBackupsForm::btnDelete, QStringLiteral("Delete"),
+                                           QStyle::SP_TrashIcon, pnlMain);
+    QPushButton* btnClose = pictureButton(dlgDelBackupsForm::btnClose, QStringLiteral("Close"),
+                                          QStyle::SP_DialogCloseButton, pnlMain);
 
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(12);
@@ -75,6 +76,7 @@ DlgDelBackups::DlgDelBackups(QWidget* parent)
     connect(btnDelete, &QPushButton::clicked, this, [] { DelBackups_Delete(); });
     connect(btnNotes, &QPushButton::clicked, this, [] { DelBackups_Notes(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    (new EnterMovesOn(this))->watchAll();
 
     m_hints->set(btnDelete, [] { return QStringLiteral("Click here to delete all backup files"); });
     m_hints->set(btnNotes, [] {

@@ -11,10 +11,9 @@ QString shownText(const QString& text)
 
 } // namespace
 
-QLabel* plainLabel(const char* name, const QString& text, QWidget* parent)
+QLabel* plainLabel(const Forms::Label& name, const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+    auto* label = Forms::Named(new QLabel(text, parent), name);
     label->setTextFormat(Qt::PlainText);
     return label;
 }

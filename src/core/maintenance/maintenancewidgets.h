@@ -2,6 +2,8 @@
 
 #include "platform/ui/widgetunit.h"
 
+#include "platform/ui/forms.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,7 +11,7 @@
 // Controls the maintenance dialogs share.
 
 // A named label that shows its text as given.
-QLabel* plainLabel(const char* name, const QString& text, QWidget* parent);
+QLabel* plainLabel(const Forms::Label& name, const QString& text, QWidget* parent);
 
 // A background panel with its caption along the top; the dialog's controls go in contentLayout().
 class CaptionPanel : public QFrame

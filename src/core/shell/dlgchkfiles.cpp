@@ -1,5 +1,7 @@
 #include "core/shell/dlgchkfiles.h"
 
+#include "core/dialogkit.h"
+#include "core/shell/dlgchkfilesform.h"
 #include "core/shell/lq1.h"
 #include "platform/ui/forms.h"
 
@@ -11,26 +13,25 @@
 DlgChkFiles::DlgChkFiles(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("dlgChkFiles"));
+    using namespace dlgChkFilesForm;
+    setObjectName(form.str());
 
-    auto* lblNotice = new QLabel(this);
-    lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    auto* lblNotice = Forms::Named(new QLabel(this), dlgChkFilesForm::lblNotice);
     lblNotice->setTextFormat(Qt::PlainText);
     lblNotice->setWordWrap(true);
     lblNotice->setMinimumWidth(lblNotice->fontMetrics().averageCharWidth() * 60);
 
-    const std::pair<const char*, const char*> choices[] = {
-        { "btnDelete", "&Delete" },
-        { "btnCreate", "&Create" },
-        { "btnIgnore", "&Ignore" },
+    const std::pair<Forms::Plain, const char*> choices[] = {
+        { btnDelete, "&Delete" },
+        { btnCreate, "&Create" },
+        { btnIgnore, "&Ignore" },
     };
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     int choice = 100;
     QPushButton* ignore = nullptr;
     for (const auto& [name, caption] : choices) {
-        auto* button = new QPushButton(QString::fromLatin1(caption), this);
-        button->setObjectName(QLatin1String(name));
+        QPushButton* button = dialogButton(name, QString::fromLatin1(caption), this);
         connect(button, &QPushButton::clicked, this, [this, choice] { answer(choice); });
         buttons->addWidget(button);
         ignore = button;
@@ -44,6 +45,7 @@ DlgChkFiles::DlgChkFiles(QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    (new EnterMovesOn(this))->watchAll();
     // The answer that changes nothing is the one an early Enter gives.
     ignore->setFocus();
 }

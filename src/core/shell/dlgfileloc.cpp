@@ -1,11 +1,12 @@
 #include "core/shell/dlgfileloc.h"
 
+#include "core/dialogkit.h"
+#include "core/shell/dlgfilelocform.h"
 #include "core/shell/f_fileloc.h"
 
 #include <QBoxLayout>
-#include <QDialogButtonBox>
+#include <QEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,24 +21,18 @@ struct FolderFrame
     QPushButton* locate;
 };
 
-FolderFrame makeFolderFrame(QWidget* parent, const char* frameName, const QString& title,
-                            const char* labelName, const char* editName, const char* buttonName,
-                            const QString& buttonText)
+FolderFrame makeFolderFrame(QWidget* parent, const Forms::Label& frameName, const QString& title,
+                            const Forms::Label& labelName, const Forms::TextBox& editName,
+                            const Forms::Plain& buttonName, const QString& buttonText)
 {
     FolderFrame f {};
-    f.frame = new QGroupBox(title, parent);
-    f.frame->setObjectName(QLatin1String(frameName));
-    f.explanation = new QLabel(f.frame);
-    f.explanation->setObjectName(QLatin1String(labelName));
+    f.frame = Forms::Named(new QGroupBox(title, parent), frameName);
+    f.explanation = Forms::Named(new QLabel(f.frame), labelName);
     f.explanation->setTextFormat(Qt::PlainText);
     f.explanation->setWordWrap(true);
-    f.edit = new QLineEdit(f.frame);
-    f.edit->setObjectName(QLatin1String(editName));
+    f.edit = Forms::Named(new QLineEdit(f.frame), editName);
     f.edit->setMinimumWidth(f.edit->fontMetrics().averageCharWidth() * 48);
-    f.locate = new QPushButton(buttonText, f.frame);
-    f.locate->setObjectName(QLatin1String(buttonName));
-    // A focused Locate takes Enter itself; OK is the default only elsewhere.
-    f.locate->setAutoDefault(true);
+    f.locate = dialogButton(buttonName, buttonText, f.frame);
 
     auto* row = new QHBoxLayout;
     row->addWidget(f.edit, 1);
@@ -55,26 +50,22 @@ DlgFileLoc::DlgFileLoc(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Designate File Locations"));
 
+    using namespace dlgFileLocForm;
     const FolderFrame central
-        = makeFolderFrame(this, "fraSSF", QStringLiteral("&Central - Security Symbol File Path Or Folder"),
-                          "lblSSF", "txtSSF", "btnSSF", QStringLiteral("&Locate"));
+        = makeFolderFrame(this, fraSSF, QStringLiteral("&Central - Security Symbol File Path Or Folder"),
+                          lblSSF, txtSSF, btnSSF, QStringLiteral("&Locate"));
     const FolderFrame client
-        = makeFolderFrame(this, "fraClient", QStringLiteral("&Taxpayer Files Path Or Folder"), "lblClient",
-                          "txtClient", "btnClient", QStringLiteral("L&ocate"));
+        = makeFolderFrame(this, fraClient, QStringLiteral("&Taxpayer Files Path Or Folder"), lblClient,
+                          txtClient, btnClient, QStringLiteral("L&ocate"));
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    const OkCancelRow buttons(this, btnOK, btnCancel);
+    QPushButton* ok = buttons.ok;
+    QPushButton* cancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(central.frame);
     layout->addWidget(client.frame);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons.layout);
 
     setTabOrder(central.edit, central.locate);
     setTabOrder(central.locate, client.edit);
@@ -83,32 +74,23 @@ DlgFileLoc::DlgFileLoc(QWidget* parent)
     setTabOrder(ok, cancel);
 
     for (const FolderFrame* f : { &central, &client }) {
-        f->edit->installEventFilter(this);
         f->frame->installEventFilter(this);
         m_frameEdits.insert(f->frame, f->edit);
     }
+    (new EnterMovesOn(this))->watchAll();
 
     connect(central.locate, &QPushButton::clicked, this, [this, edit = central.edit] { locate(edit); });
     connect(client.locate, &QPushButton::clicked, this, [this, edit = client.edit] { locate(edit); });
     connect(ok, &QPushButton::clicked, this, &DlgFileLoc::save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-// Enter in a folder box moves on to the next control instead of pressing OK; a frame's mnemonic
-// goes to its folder box.
+// A frame's access letter goes to its folder box.
 bool DlgFileLoc::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Shortcut && m_frameEdits.contains(watched)) {
         QLineEdit* edit = m_frameEdits.value(watched);
         edit->setFocus(Qt::ShortcutFocusReason);
         return true;
-    }
-    if (event->type() == QEvent::KeyPress && !m_frameEdits.contains(watched)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

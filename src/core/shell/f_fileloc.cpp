@@ -1,22 +1,19 @@
 #include "core/shell/f_fileloc.h"
 
 #include "core/errhndlr.h"
+#include "core/shell/dlgfilelocform.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/settings/usersettings.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 
+using namespace dlgFileLocForm;
+
 namespace {
 
-const QString Dialog = QStringLiteral("dlgFileLoc");
 const QString UserStore = QStringLiteral("Orvalle Tax\\LQ");
 const QString FileOptions = QStringLiteral("File Options");
-
-QObject* control(const char* name)
-{
-    return Forms::Control(Dialog, QString::fromLatin1(name));
-}
 
 QString centralExplanation()
 {
@@ -46,7 +43,7 @@ QString taxpayerExplanation()
 // The dialog goes on every way out, the error exit included.
 struct UnloadOnExit
 {
-    ~UnloadOnExit() { Forms::Unload(Dialog); }
+    ~UnloadOnExit() { Forms::Unload(form); }
 };
 
 } // namespace
@@ -54,13 +51,13 @@ struct UnloadOnExit
 void RunDlgFileLoc()
 {
     try {
-        Forms::Load(Dialog);
+        Forms::Load(form);
         UnloadOnExit unload;
-        Forms::SetCaption(control("lblSSF"), centralExplanation());
-        Forms::SetCaption(control("txtSSF"), gsSSFPath);
-        Forms::SetCaption(control("lblClient"), taxpayerExplanation());
-        Forms::SetCaption(control("txtClient"), gsTaxpayerPath);
-        Forms::ShowModal(Dialog);
+        Forms::SetCaption(lblSSF, centralExplanation());
+        Forms::SetText(txtSSF, gsSSFPath);
+        Forms::SetCaption(lblClient, taxpayerExplanation());
+        Forms::SetText(txtClient, gsTaxpayerPath);
+        Forms::ShowModal(form);
     } catch (const LqError& e) {
         ErrorExit(e, "RunDlgFileLoc");
     }
@@ -87,9 +84,9 @@ QString GetFileLoc(const QString& path)
 void SetFileLoc()
 {
     try {
-        gsSSFPath = Forms::Caption(control("txtSSF"));
+        gsSSFPath = Forms::Text(txtSSF);
         SaveSetting(UserStore, FileOptions, QStringLiteral("SSF Path"), gsSSFPath);
-        gsTaxpayerPath = Forms::Caption(control("txtClient"));
+        gsTaxpayerPath = Forms::Text(txtClient);
         SaveSetting(UserStore, FileOptions, QStringLiteral("Taxpayer Path"), gsTaxpayerPath);
         MsgBox(QStringLiteral("The program will now close down so the ")
                    + QStringLiteral("changes can be registered by the system."),

@@ -1,5 +1,6 @@
 #include "core/shell/frmsplash2.h"
 
+#include "core/shell/frmsplash2form.h"
 #include "platform/ui/app.h"
 
 #include <QBoxLayout>
@@ -13,10 +14,9 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
+QLabel* makeLabel(QWidget* parent, const Forms::Label& name, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+    auto* label = Forms::Named(new QLabel(text, parent), name);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -57,7 +57,8 @@ FrmSplash2::FrmSplash2(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Startup"));
 
-    auto* title = makeLabel(this, "pnlProgName", QStringLiteral("MUTUAL FUND & STOCK QUILLON"));
+    using namespace frmSplash2Form;
+    auto* title = makeLabel(this, pnlProgName, QStringLiteral("MUTUAL FUND & STOCK QUILLON"));
     title->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     title->setAlignment(Qt::AlignCenter);
     title->setMargin(12);
@@ -66,22 +67,21 @@ FrmSplash2::FrmSplash2(QWidget* parent)
     titleFont.setBold(true);
     title->setFont(titleFont);
 
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("imgLogo"));
+    auto* picture = Forms::Named(new QLabel(this), imgLogo);
     picture->setPixmap(emblem(96, devicePixelRatioF()));
 
-    auto* version = makeLabel(this, "lblVersion",
-                              QStringLiteral("Version: LQ%1.%2").arg(App::major()).arg(App::minor()));
+    auto* version
+        = makeLabel(this, lblVersion, QStringLiteral("Version: LQ%1.%2").arg(App::major()).arg(App::minor()));
     QFont versionFont = version->font();
     versionFont.setBold(true);
     version->setFont(versionFont);
-    auto* credits = makeLabel(this, "lblCredits",
+    auto* credits = makeLabel(this, lblCredits,
                               QStringLiteral("Cost basis records of mutual fund and stock holdings\n"
                                              "for United States income tax.\n\n"
                                              "Orvalle Tax Software"));
     credits->setWordWrap(true);
 
-    auto* legal = makeLabel(this, "pnlLegal", App::legalCopyright());
+    auto* legal = makeLabel(this, pnlLegal, App::legalCopyright());
     legal->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     legal->setWordWrap(true);
     legal->setMargin(6);

@@ -4,10 +4,13 @@
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/db_clnt.h"
 #include "core/datafiles/query.h"
+#include "core/dlgnewmodclientform.h"
 #include "core/errhndlr.h"
 #include "core/maintenance/comp_rep.h"
 #include "core/mainwindow.h"
+#include "core/shell/dlgchkfilesform.h"
 #include "core/shell/f_fileloc.h"
+#include "core/shell/frmsplash2form.h"
 #include "core/shell/state.h"
 #include "platform/db/lqerror.h"
 #include "platform/settings/usersettings.h"
@@ -295,14 +298,9 @@ void deleteScratchFiles()
     }
 }
 
-const QString ChkFilesForm = QStringLiteral("dlgChkFiles");
+constexpr Forms::Form ChkFilesForm = dlgChkFilesForm::form;
 constexpr std::int16_t ChoiceDelete = 100;
 constexpr std::int16_t ChoiceCreate = 101;
-
-QObject* chkFilesControl(const char* name)
-{
-    return Forms::Control(ChkFilesForm, QString::fromLatin1(name));
-}
 
 // The taxpayer folder's file that a central row's file name names: that very name, else one that
 // differs from it only in letter case. Empty when there is none, and for a name that would lead out
@@ -353,11 +351,11 @@ void recreateTaxpayer(Database& db, Recordset& rs)
     for (const QString& f : fields) {
         row << rs[f].value();
     }
-    const QString form = QStringLiteral("dlgNewModClient");
-    Forms::SetCaption(Forms::Load(form), QStringLiteral("New Taxpayer"));
-    Forms::SetCaption(Forms::Control(form, QStringLiteral("txtClientName")), row[0].toStringOrEmpty());
-    Forms::SetCaption(Forms::Control(form, QStringLiteral("txtSortName")), row[1].toStringOrEmpty());
-    Forms::SetCaption(Forms::Control(form, QStringLiteral("txtClientCode")), row[2].toStringOrEmpty());
+    const Forms::Form form = dlgNewModClientForm::form;
+    Forms::SetCaption(form, QStringLiteral("New Taxpayer"));
+    Forms::SetText(dlgNewModClientForm::txtClientName, row[0].toStringOrEmpty());
+    Forms::SetText(dlgNewModClientForm::txtSortName, row[1].toStringOrEmpty());
+    Forms::SetText(dlgNewModClientForm::txtClientCode, row[2].toStringOrEmpty());
     rs.Delete();
     const long remaining = clientRowCount(db);
     Forms::ShowModal(form);
@@ -399,8 +397,7 @@ void Main()
     run() = RunState();
     PointerSaver screenPointer;
     try {
-        QObject* splash = Forms::Load(QStringLiteral("frmSplash2"));
-        Forms::SetVisible(splash, true);
+        Forms::SetVisible(frmSplash2Form::form, true);
         DoEvents();
 
         ui().setMousePointer(MousePointer::Hourglass);
@@ -478,7 +475,7 @@ void Main()
             return;
         }
         frmMain().RecordSizeAndLayout();
-        Forms::Unload(QStringLiteral("frmSplash2"));
+        Forms::Unload(frmSplash2Form::form);
 
         frmMain().Show();
         DoEvents();
@@ -720,8 +717,8 @@ void CheckDBFiles(Database& db)
 void ShowNoFile(const QString& sClientName)
 {
     try {
-        Forms::SetCaption(Forms::Load(ChkFilesForm), QStringLiteral("Taxpayer File Missing..."));
-        Forms::SetCaption(chkFilesControl("lblNotice"),
+        Forms::SetCaption(ChkFilesForm, QStringLiteral("Taxpayer File Missing..."));
+        Forms::SetCaption(dlgChkFilesForm::lblNotice,
                           QStringLiteral("There is no Taxpayer File for ") + sClientName
                               + QStringLiteral(". You can:") + CRLF
                               + QStringLiteral("        'Delete' this Taxpayer.") + CRLF
@@ -786,9 +783,9 @@ void ShowNoClient(const QString& sPath)
             client.Close();
             file.Close();
         }
-        Forms::SetCaption(Forms::Load(ChkFilesForm), QStringLiteral("Taxpayer Record Missing..."));
-        Forms::SetCaption(chkFilesControl("lblNotice"), notice);
-        Forms::SetEnabled(chkFilesControl("btnCreate"), hasRow);
+        Forms::SetCaption(ChkFilesForm, QStringLiteral("Taxpayer Record Missing..."));
+        Forms::SetCaption(dlgChkFilesForm::lblNotice, notice);
+        Forms::SetEnabled(dlgChkFilesForm::btnCreate, hasRow);
         Forms::ShowModal(ChkFilesForm);
         Forms::Unload(ChkFilesForm);
     } catch (const LqError& e) {

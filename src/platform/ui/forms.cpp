@@ -21,14 +21,49 @@ Registry& registry()
     return r;
 }
 
-bool hasProperty(const QObject* o, const char* name)
+bool hasStatic(const QObject* o, const char* name)
 {
     return o->metaObject()->indexOfProperty(name) >= 0;
+}
+
+QString nameOf(const QObject* o)
+{
+    return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
+}
+
+[[noreturn]] void noProperty(const QObject* o, const char* property)
+{
+    throwError(Err::ItemNotFound,
+               QStringLiteral("'%1' has no property '%2'.").arg(nameOf(o), QLatin1String(property)));
+}
+
+// The property that holds what a control shows as its caption.
+const char* captionProperty(const QObject* o)
+{
+    if (o->isWidgetType() && !o->parent()) {
+        return "windowTitle";
+    }
+    for (const char* p : { "text", "title" }) {
+        if (Forms::HasProperty(o, p)) {
+            return p;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
 
 namespace Forms {
+
+QString ControlName::display() const
+{
+    return index < 0 ? str() : QStringLiteral("%1(%2)").arg(str()).arg(index);
+}
+
+void Register(const Form& form, Maker maker)
+{
+    Register(form.str(), std::move(maker));
+}
 
 void Register(const QString& name, Maker maker)
 {
@@ -38,6 +73,11 @@ void Register(const QString& name, Maker maker)
 bool IsRegistered(const QString& name)
 {
     return registry().makers.contains(name);
+}
+
+QObject* Load(const Form& form)
+{
+    return Load(form.str());
 }
 
 QObject* Load(const QString& name)
@@ -58,10 +98,20 @@ QObject* Load(const QString& name)
     return raw;
 }
 
+bool IsLoaded(const Form& form)
+{
+    return IsLoaded(form.str());
+}
+
 bool IsLoaded(const QString& name)
 {
     const auto it = registry().loaded.constFind(name);
     return it != registry().loaded.constEnd() && it.value();
+}
+
+void Unload(const Form& form)
+{
+    Unload(form.str());
 }
 
 void Unload(const QString& name)
@@ -81,15 +131,9 @@ void UnloadAll()
     }
 }
 
-QObject* Control(const QString& form, const QString& control)
+int ShowModal(const Form& form)
 {
-    QObject* f = Load(form);
-    QObject* c = f->findChild<QObject*>(control);
-    if (!c) {
-        throwError(Err::ItemNotFound,
-                   QStringLiteral("The form '%1' has no control '%2'.").arg(form, control));
-    }
-    return c;
+    return ShowModal(form.str());
 }
 
 int ShowModal(const QString& name)
@@ -97,42 +141,255 @@ int ShowModal(const QString& name)
     return ui().showModal(Load(name));
 }
 
-void SetCaption(QObject* control, const QString& text)
+void SetCaption(const Form& form, const QString& text)
 {
-    if (control->isWidgetType() && !control->parent()) {
-        control->setProperty("windowTitle", text);
-    } else if (hasProperty(control, "text")) {
-        control->setProperty("text", text);
-    } else if (hasProperty(control, "title")) {
-        control->setProperty("title", text);
-    } else if (control->isWidgetType()) {
-        control->setProperty("windowTitle", text);
-    } else {
-        control->setProperty("text", text); // a plain object standing in for a control
-    }
+    SetCaption(Load(form), text);
 }
 
-QString Caption(const QObject* control)
+QString Caption(const Form& form)
 {
-    if (control->isWidgetType() && !control->parent()) {
-        return control->property("windowTitle").toString();
+    return Caption(Load(form));
+}
+
+void SetVisible(const Form& form, bool visible)
+{
+    SetVisible(Load(form), visible);
+}
+
+QObject* Control(const QString& form, const QString& control)
+{
+    QObject* c = Load(form)->findChild<QObject*>(control);
+    if (!c) {
+        throwError(Err::ItemNotFound,
+                   QStringLiteral("The form '%1' has no control '%2'.").arg(form, control));
     }
-    for (const char* p : { "text", "title", "windowTitle" }) {
-        if (hasProperty(control, p)) {
-            return control->property(p).toString();
+    return c;
+}
+
+QObject* Find(const ControlName& control)
+{
+    if (control.index < 0) {
+        return Control(control.form.str(), control.str());
+    }
+    const QList<QObject*> elements = Load(control.form)->findChildren<QObject*>(control.str());
+    for (QObject* element : elements) {
+        if (element->property("Index") == QVariant(control.index)) {
+            return element;
         }
     }
-    return control->property("text").toString();
+    throwError(
+        Err::ItemNotFound,
+        QStringLiteral("The form '%1' has no control '%2'.").arg(control.form.str(), control.display()));
 }
 
-void SetEnabled(QObject* control, bool enabled)
+void throwWrongObject(const ControlName& control)
 {
-    control->setProperty("enabled", enabled);
+    throwError(Err::ObjectInvalid,
+               QStringLiteral("'%1' of the form '%2' is not what the program expects there.")
+                   .arg(control.display(), control.form.str()));
 }
 
-void SetVisible(QObject* control, bool visible)
+void SetVisible(const ControlName& control, bool visible)
 {
-    control->setProperty("visible", visible);
+    SetVisible(Find(control), visible);
+}
+
+void SetEnabled(const ControlName& control, bool enabled)
+{
+    SetEnabled(Find(control), enabled);
+}
+
+bool IsEnabled(const ControlName& control)
+{
+    return Property(Find(control), "enabled").toBool();
+}
+
+void SetTabStop(const ControlName& control, bool stop)
+{
+    QObject* c = Find(control);
+    if (c->isWidgetType()) {
+        SetProperty(c, "focusPolicy", QVariant::fromValue(stop ? Qt::StrongFocus : Qt::ClickFocus));
+    } else {
+        SetProperty(c, "TabStop", stop);
+    }
+}
+
+void SetCaption(const Label& label, const QString& text)
+{
+    SetCaption(Find(label), text);
+}
+
+QString Caption(const Label& label)
+{
+    return Caption(Find(label));
+}
+
+void SetText(const TextBox& box, const QString& text)
+{
+    SetProperty(Find(box), "text", text);
+}
+
+QString Text(const TextBox& box)
+{
+    return Property(Find(box), "text").toString();
+}
+
+void SetMaxLength(const TextBox& box, int length)
+{
+    SetProperty(Find(box), "maxLength", length);
+}
+
+int MaxLength(const TextBox& box)
+{
+    return Property(Find(box), "maxLength").toInt();
+}
+
+void SetReadOnly(const TextBox& box, bool readOnly)
+{
+    SetProperty(Find(box), "readOnly", readOnly);
+}
+
+void SetChecked(const CheckBox& box, bool checked)
+{
+    SetProperty(Find(box), "checked", checked);
+}
+
+bool IsChecked(const CheckBox& box)
+{
+    return Property(Find(box), "checked").toBool();
+}
+
+void SetValue(const OptionList& list, int value)
+{
+    SetProperty(Find(list), "Value", value);
+}
+
+int Value(const OptionList& list)
+{
+    return Property(Find(list), "Value").toInt();
+}
+
+void SetProperty(const ControlName& control, const char* property, const QVariant& value)
+{
+    SetProperty(Find(control), property, value);
+}
+
+QVariant Property(const ControlName& control, const char* property)
+{
+    return Property(Find(control), property);
+}
+
+void SetCaption(QObject* object, const QString& text)
+{
+    const char* p = captionProperty(object);
+    if (!p) {
+        noProperty(object, "text");
+    }
+    SetProperty(object, p, text);
+}
+
+QString Caption(const QObject* object)
+{
+    const char* p = captionProperty(object);
+    if (!p) {
+        noProperty(object, "text");
+    }
+    return Property(object, p).toString();
+}
+
+void SetEnabled(QObject* object, bool enabled)
+{
+    SetProperty(object, "enabled", enabled);
+}
+
+void SetVisible(QObject* object, bool visible)
+{
+    SetProperty(object, "visible", visible);
+}
+
+bool HasProperty(const QObject* object, const char* property)
+{
+    return hasStatic(object, property) || object->dynamicPropertyNames().contains(QByteArray(property));
+}
+
+void SetProperty(QObject* object, const char* property, const QVariant& value)
+{
+    if (hasStatic(object, property)) {
+        if (!object->setProperty(property, value)) {
+            throwError(Err::TypeMismatch,
+                       QStringLiteral("'%1' does not take %2 as its '%3'.")
+                           .arg(nameOf(object), value.toString(), QLatin1String(property)));
+        }
+    } else if (object->dynamicPropertyNames().contains(QByteArray(property))) {
+        object->setProperty(property, value);
+    } else {
+        noProperty(object, property);
+    }
+}
+
+QVariant Property(const QObject* object, const char* property)
+{
+    if (!HasProperty(object, property)) {
+        noProperty(object, property);
+    }
+    return object->property(property);
+}
+
+QStringList PropertiesOf(Kind kind)
+{
+    QStringList properties { QStringLiteral("visible"), QStringLiteral("enabled") };
+    switch (kind) {
+    case Kind::Plain:
+        break;
+    case Kind::Label:
+        properties << QStringLiteral("text|title");
+        break;
+    case Kind::TextBox:
+        properties << QStringLiteral("text") << QStringLiteral("maxLength") << QStringLiteral("readOnly");
+        break;
+    case Kind::CheckBox:
+        properties << QStringLiteral("checked");
+        break;
+    case Kind::OptionList:
+        properties << QStringLiteral("Value");
+        break;
+    case Kind::Object:
+        return {};
+    }
+    return properties;
+}
+
+void Name(QObject* object, const ControlName& control)
+{
+    object->setObjectName(control.str());
+    if (control.index >= 0) {
+        object->setProperty("Index", control.index);
+    }
+}
+
+QStringList ContractProblems(std::initializer_list<ControlName> controls)
+{
+    QStringList problems;
+    for (const ControlName& c : controls) {
+        const QString where = c.form.str() + QLatin1Char('.') + c.display();
+        QObject* found = nullptr;
+        try {
+            found = Find(c);
+        } catch (const LqError& e) {
+            problems << where + QStringLiteral(": ") + e.text();
+            continue;
+        }
+        for (const QString& alternatives : PropertiesOf(c.kind)) {
+            bool any = false;
+            for (const QString& p : alternatives.split(QLatin1Char('|'))) {
+                any = any || HasProperty(found, p.toLatin1().constData());
+            }
+            if (!any) {
+                problems << where + QStringLiteral(": no property '%1'").arg(alternatives);
+            }
+        }
+    }
+    return problems;
 }
 
 } // namespace Forms

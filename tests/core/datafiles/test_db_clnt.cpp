@@ -1,6 +1,8 @@
 #include "core/datafiles/db_clnt.h"
+#include "core/dlgnewmodclientform.h"
 #include "datafiles.h"
 #include "support/oldfiles.h"
+#include "support/standinform.h"
 #include "support/taxpayerfiles.h"
 
 #include <QDir>
@@ -136,13 +138,7 @@ private slots:
 
 void TestDbClnt::initTestCase()
 {
-    Forms::Register(QStringLiteral("dlgNewModClient"), [] {
-        auto form = std::make_unique<QObject>();
-        for (const char* name : { "txtClientName", "txtSortName", "txtClientCode", "txtOptLine" }) {
-            (new QObject(form.get()))->setObjectName(QLatin1String(name));
-        }
-        return form;
-    });
+    Forms::Register(dlgNewModClientForm::form, [] { return makeStandInForm(dlgNewModClientForm::controls); });
 }
 
 void TestDbClnt::naming_data()

@@ -97,6 +97,8 @@ private slots:
     void nameInUse_data();
     void nameInUse();
     void emptyName();
+    void focusedButtonActsOnEnter_data();
+    void focusedButtonActsOnEnter();
     void verifyNewModPort_data();
     void verifyNewModPort();
     void deleteFromList_data();
@@ -349,6 +351,56 @@ void TestPortfolios::emptyName()
     QCOMPARE(f.script.mismatches(), QString());
     QCOMPARE(portfolios(), QStringList { " | |DOE01" });
     QCOMPARE(State(STATE_QUERY), PORTOPEN);
+}
+
+void TestPortfolios::focusedButtonActsOnEnter_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("new, Return on OK")
+        << "mnuPortfolioNew"
+        << "btnOK" << int(Qt::Key_Return) << QStringList { "Growth| |DOE01", "Roth| |DOE01" };
+    QTest::newRow("modify, keypad Enter on OK")
+        << "mnuPortfolioModify"
+        << "btnOK" << int(Qt::Key_Enter) << QStringList { "GrowthRoth| |DOE01" };
+    QTest::newRow("new, Return on Cancel")
+        << "mnuPortfolioNew"
+        << "btnCancel" << int(Qt::Key_Return) << QStringList { "Growth| |DOE01" };
+}
+
+// Tab to a button and press Enter: the button acts, as Space would make it.
+void TestPortfolios::focusedButtonActsOnEnter()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(QStringList, after);
+    Fixture f;
+    NewPort(QStringLiteral("Growth"), QString());
+    QString focused;
+    f.script.expectModal(QStringLiteral("dlgNewModPort"), [&](QObject* o) {
+        auto* d = qobject_cast<QDialog*>(o);
+        if (!activate(d)) {
+            return 0;
+        }
+        edit(d, "txtPortName")->setFocus(Qt::TabFocusReason);
+        edit(d, "txtPortName")->end(false);
+        QTest::keyClicks(edit(d, "txtPortName"), QStringLiteral("Roth"));
+        for (int tabs = button == QLatin1String("btnOK") ? 2 : 3; tabs > 0; --tabs) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        focused = focusedName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        return 0;
+    });
+    trigger(item.toLatin1().constData());
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(focused, button);
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgNewModPort")));
+    QCOMPARE(portfolios(), after);
 }
 
 void TestPortfolios::verifyNewModPort_data()

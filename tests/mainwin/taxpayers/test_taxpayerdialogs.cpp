@@ -54,6 +54,8 @@ private slots:
     void verify_data();
     void verify();
     void editing();
+    void focusedButtonActsOnEnter_data();
+    void focusedButtonActsOnEnter();
     void hints_data();
     void hints();
     void openOnlyPortfolio_data();
@@ -346,6 +348,49 @@ void TestTaxpayerDialogs::editing()
     QCOMPARE(TaxpayerWorld::centralRows(), QStringList());
     QCOMPARE(TaxpayerWorld::taxpayerFolder(), QStringList());
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgNewModClient")));
+}
+
+void TestTaxpayerDialogs::focusedButtonActsOnEnter_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("Return on OK") << "btnOK" << int(Qt::Key_Return) << true;
+    QTest::newRow("keypad Enter on OK") << "btnOK" << int(Qt::Key_Enter) << true;
+    QTest::newRow("Return on Cancel") << "btnCancel" << int(Qt::Key_Return) << false;
+}
+
+// Tab to a button and press Enter: the button acts, as Space would make it.
+void TestTaxpayerDialogs::focusedButtonActsOnEnter()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(bool, created);
+    TaxpayerWorld w;
+    QString focused;
+    w.script.expectModal(QStringLiteral("dlgNewModClient"), [&](QObject* o) {
+        auto* d = qobject_cast<QDialog*>(o);
+        if (!activate(d)) {
+            return 0;
+        }
+        QTest::keyClicks(edit(d, "txtClientName"), QStringLiteral("Jane Doe"));
+        QTest::keyClicks(edit(d, "txtClientCode"), QStringLiteral("DOE01"));
+        edit(d, "dtYearEnd")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (button == QLatin1String("btnCancel")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        focused = focusedName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        return 0;
+    });
+    trigger("mnuFileNewClient");
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(focused, button);
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgNewModClient")));
+    QCOMPARE(TaxpayerWorld::centralRows().size(), created ? 1 : 0);
+    QCOMPARE(State(STATE_QUERY), created ? CLIENTOPEN : CLIENTCLOSED);
 }
 
 void TestTaxpayerDialogs::hints_data()

@@ -1,4 +1,4 @@
-#include "mainwin/modaldialog.h"
+#include "core/modaldialog.h"
 
 #include "core/shell/lq1.h"
 #include "platform/ui/forms.h"
@@ -9,7 +9,7 @@ constexpr char ShowAgain[] = "showAgain";
 
 } // namespace
 
-void showUntilDone(const QString& dialog)
+void showUntilDone(const Forms::Form& dialog)
 {
     while (Forms::IsLoaded(dialog)) {
         Forms::Load(dialog)->setProperty(ShowAgain, false);
@@ -21,17 +21,17 @@ void showUntilDone(const QString& dialog)
     Forms::Unload(dialog);
 }
 
-void showAgain(const QString& dialog)
+void showAgain(const Forms::Form& dialog)
 {
     if (Forms::IsLoaded(dialog) && !ProcessEnded()) {
         Forms::Load(dialog)->setProperty(ShowAgain, true);
     }
 }
 
-void closeDialog(const QString& dialog)
+void closeDialog(const Forms::Form& dialog)
 {
     if (Forms::IsLoaded(dialog)) {
-        Forms::SetVisible(Forms::Load(dialog), false);
+        Forms::SetVisible(dialog, false);
         Forms::Unload(dialog);
     }
 }
