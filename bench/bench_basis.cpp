@@ -20,6 +20,8 @@
 
 #include "core/shell/lq1.h"
 #include "mainwin/seclist.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
 #include "reports/rpt_basd.h"
 
@@ -189,6 +191,24 @@ bool timedFill(std::int16_t scope, const QDate& yearEnd, std::int16_t kind, Timi
     return done;
 }
 
+void printRowCounts(const QString& report)
+{
+    try {
+        Workspace ws(QStringLiteral("Counts"));
+        Database db = ws.OpenDatabase(report, false, true);
+        QStringList counts;
+        for (const char* table : { "BA Info", "BA Secs", "BA Blocks", "BA Trans", "Sched D" }) {
+            Recordset rs = db.OpenRecordset(
+                SqlStatement(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table))),
+                dbOpenSnapshot);
+            counts << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(rs.Fields(0).toLong());
+        }
+        std::printf("rows: %s\n", qPrintable(counts.join(QStringLiteral(", "))));
+    } catch (const LqError& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(report), qPrintable(e.text()));
+    }
+}
+
 int runCommand(const QStringList& args)
 {
     const std::optional<RunOptions> o = readRunOptions(args);
@@ -212,6 +232,7 @@ int runCommand(const QStringList& args)
     SetSellMethodPrompt(previous);
     std::printf("result: %s\nfill: %.1f ms (processor %.1f ms)\n", done ? "True" : "False",
                 timing.wall * 1000, timing.cpu * 1000);
+    printRowCounts(o->report);
     return done ? 0 : 1;
 }
 
