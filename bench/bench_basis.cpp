@@ -6,11 +6,12 @@
 //     method prompt answered as given (",all" ticks its option; a prompt without an answer is
 //     Cancel). Leaves the scratch report file at REPORT; prints the result and the fill time.
 //
-//   bench_basis bench [--transactions 10000,100000]
+//   bench_basis bench [--transactions 10000,100000] [--runs 7]
 //     Generates taxpayer files of those sizes and times, in one run, the fill at taxpayer scope and
 //     the raw floor (every transaction row read and every report row written in one transaction
 //     with plain SQLite). Prints both, their ratio and the growth from the smaller size to the
-//     larger. Pin it to two cores with taskset -c 0,1 to stand for a two-core machine.
+//     larger; each size is timed over that many turns of a fill and a floor. Pin it to two cores with taskset
+//     -c 0,1 to stand for a two-core machine.
 //
 // A taxpayer file's Security Symbols File is CENTRAL.MDB in the taxpayer file's folder.
 
@@ -41,14 +42,13 @@
 namespace {
 
 constexpr int Usage = 2;
-constexpr int RunCount = 5;
 
 int usage()
 {
     std::fputs("usage:\n"
                "  bench_basis run TAXPAYER REPORT --scope 0|1|2 --year-end YYYY-MM-DD --kind 1|2|3\n"
                "                  [--port NAME] [--symbol SYMBOL] [--answer SYMBOL=METHOD[,all]]...\n"
-               "  bench_basis bench [--transactions 10000,100000]\n",
+               "  bench_basis bench [--transactions 10000,100000] [--runs 7]\n",
                stderr);
     return Usage;
 }
@@ -279,7 +279,7 @@ void print(const char* name, const Runs& r)
                 m.wall * 1000, r.runs.size(), r.fastest() * 1000, m.cpu * 1000, r.leastProcessor() * 1000);
 }
 
-std::optional<Measured> measure(long size)
+std::optional<Measured> measure(long size, int runs)
 {
     QTemporaryDir dir;
     const QString taxpayer = dir.filePath(QStringLiteral("BENCH.mdb"));
@@ -299,29 +299,35 @@ std::optional<Measured> measure(long size)
 
     gsReportFile = report;
     const QDate yearEnd(2009, 12, 31);
-    // Symbols without a method would ask; every generated symbol has one.
-    Measured m { file.transactions, {}, {} };
-    for (int i = 0; i < RunCount; ++i) {
-        Timing t;
-        if (!timedFill(BASIS_SCOPE_TAXPAYER, yearEnd, BASIS_AND_SCHEDD_REPORT, &t)) {
-            std::fputs("the fill failed\n", stderr);
-            return std::nullopt;
-        }
-        m.fill.runs.push_back(t);
+    // Symbols without a method would ask; every generated symbol has one. A first fill leaves the
+    // rows the floor writes; then fills and floors take turns, so that both meet the same load of
+    // the machine.
+    Timing first;
+    if (!timedFill(BASIS_SCOPE_TAXPAYER, yearEnd, BASIS_AND_SCHEDD_REPORT, &first)) {
+        std::fputs("the fill failed\n", stderr);
+        return std::nullopt;
     }
     const ReportRows rows = ReportRows::Read(report);
     const QString fresh = dir.filePath(QStringLiteral("~LQFLOOR.MDB"));
-    for (int i = 0; i < RunCount; ++i) {
-        if (!copyFresh(gsReportTemplate, fresh)) {
+    Measured m { file.transactions, {}, {} };
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        Timing fill;
+        if (!timedFill(BASIS_SCOPE_TAXPAYER, yearEnd, BASIS_AND_SCHEDD_REPORT, &fill)
+            || !copyFresh(gsReportTemplate, fresh)) {
             return std::nullopt;
         }
-        m.floor.runs.push_back(timed([&] { RunFloor(taxpayer, fresh, rows); }));
+        const Timing floor = timed([&] { RunFloor(taxpayer, fresh, rows); });
+        m.fill.runs.push_back(fill);
+        m.floor.runs.push_back(floor);
+        ratios.push_back(fill.wall / floor.wall);
     }
+    std::sort(ratios.begin(), ratios.end());
     std::printf("  report rows %ld\n", rows.count());
     print("fill", m.fill);
     print("floor", m.floor);
-    std::printf("  fill / floor %.2f (processor %.2f)\n", m.fill.median().wall / m.floor.median().wall,
-                m.fill.median().cpu / m.floor.median().cpu);
+    std::printf("  fill / floor %.2f (median of the runs' ratios; of the fastest %.2f)\n",
+                ratios[ratios.size() / 2], m.fill.fastest() / m.floor.fastest());
     std::fflush(stdout);
     return m;
 }
@@ -329,23 +335,35 @@ std::optional<Measured> measure(long size)
 int benchCommand(const QStringList& args)
 {
     std::vector<long> sizes { 10000, 100000 };
-    if (args.size() == 2 && args[0] == QLatin1String("--transactions")) {
-        sizes.clear();
-        for (const QString& s : args[1].split(QLatin1Char(','))) {
-            bool ok = false;
-            const long n = s.toLong(&ok);
-            if (!ok || n <= 0) {
-                return usage();
-            }
-            sizes.push_back(n);
+    int runs = 7;
+    for (qsizetype i = 0; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) {
+            return usage();
         }
-        std::sort(sizes.begin(), sizes.end());
-    } else if (!args.isEmpty()) {
-        return usage();
+        bool ok = true;
+        if (args[i] == QLatin1String("--transactions")) {
+            sizes.clear();
+            for (const QString& s : args[i + 1].split(QLatin1Char(','))) {
+                const long n = s.toLong(&ok);
+                if (!ok || n <= 0) {
+                    return usage();
+                }
+                sizes.push_back(n);
+            }
+            std::sort(sizes.begin(), sizes.end());
+        } else if (args[i] == QLatin1String("--runs")) {
+            runs = args[i + 1].toInt(&ok);
+            ok = ok && runs > 0;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            return usage();
+        }
     }
     std::vector<Measured> results;
     for (long size : sizes) {
-        const std::optional<Measured> m = measure(size);
+        const std::optional<Measured> m = measure(size, runs);
         if (!m) {
             return 1;
         }

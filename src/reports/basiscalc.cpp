@@ -67,6 +67,9 @@ QDate LongTermDate(const QDate& purchase)
 
 double SnapShares(double shares)
 {
+    if (shares == 0) {
+        return 0;
+    }
     // RoundDouble gives 0 only below 0.000005; the test it makes is needed only that near 0.
     if (std::fabs(shares) >= 0.00001) {
         return shares;
@@ -318,4 +321,12 @@ float PortfolioStep(float securityStep, int portfolios)
 float BlockStep(float portfolioStep, int blocks)
 {
     return (portfolioStep == 0 || blocks <= 0) ? 0.0f : portfolioStep / float(blocks);
+}
+
+float GaugeSteps::Add(float step)
+{
+    m_pending += step;
+    const float whole = std::floor(m_pending);
+    m_pending -= whole;
+    return whole;
 }

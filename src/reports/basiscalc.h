@@ -173,3 +173,15 @@ QString ArrivalText(); // "Xfer from Block:Short Term Cost"
 float SecurityStep(int symbols);
 float PortfolioStep(float securityStep, int portfolios);
 float BlockStep(float portfolioStep, int blocks);
+
+// The gauge adds a step to the whole percent it shows, so steps under one percent, as a portfolio
+// of many blocks gives them, would never move it. They are gathered here: Add gives the whole
+// percents to hand on now, 0 while less than one has gathered.
+class GaugeSteps
+{
+public:
+    float Add(float step);
+
+private:
+    float m_pending = 0;
+};

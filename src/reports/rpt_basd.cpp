@@ -17,11 +17,15 @@
 #include "reports/db_rprt.h"
 #include "sales/db_meth.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <numeric>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -143,12 +147,43 @@ int columnOf(Recordset& rs, QLatin1StringView name)
     throwError(Err::ItemNotFound, QStringLiteral("Item not found in this collection ('%1').").arg(name));
 }
 
-// A transaction of the security in hand, with its block.
+// A transaction of the run's scope, with its block.
 struct SecTrans
 {
     std::int32_t BlockNo;
     BlockTrans Trans;
 };
+
+// A block of the run's scope.
+struct BlockRow
+{
+    std::int32_t BlockNo;
+    QString BlockID;
+    QDate Date;
+};
+
+// Where the rows of one key start and end in a list ordered by that key.
+using Runs = QHash<std::int32_t, std::pair<size_t, size_t>>;
+
+template <typename Row, typename Key> Runs runsOf(const std::vector<Row>& rows, Key key)
+{
+    Runs runs;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::int32_t k = key(rows[i]);
+        if (i == 0 || key(rows[i - 1]) != k) {
+            runs.insert(k, { i, i });
+        }
+        runs[k].second = i + 1;
+    }
+    return runs;
+}
+
+template <typename Row>
+std::span<const Row> rowsOf(const std::vector<Row>& rows, const Runs& runs, std::int32_t key)
+{
+    const auto [first, last] = runs.value(key);
+    return std::span<const Row>(rows).subspan(first, last - first);
+}
 
 // The module state of one run: the scratch report file and its tables, the taxpayer file's
 // queries, the method chosen for every symbol without one, and the pools of the symbol in hand.
@@ -188,10 +223,12 @@ private:
     bool CalcAvgBlock(const QString& symbol, Pool pool, TotalsRec& totals);
 
     std::int16_t resolveMethod(const QString& symbol, std::int16_t stored);
-    void loadTransactions(std::int32_t secID);
+    void loadScope(const RunScope& scope);
     bool writeRow(std::int32_t baBlockNo, const BATransRow& row);
     bool writeSale(const QString& symbol, const SchedDRow& line);
     std::vector<PoolRow>& pool(Pool p) { return m_pools[size_t(p)]; }
+    void advanceGauge(float step);
+    void yieldToWindows();
 
     const QDate m_yearEnd;
     const std::int16_t m_reportType;
@@ -219,14 +256,23 @@ private:
     std::array<std::vector<PoolRow>, 3> m_pools;
     QHash<QString, std::int32_t> m_poolBlocks; // symbol and pool name: the pool's block number
 
-    // The transactions of the security in hand, and where each block's run starts and ends.
+    GaugeSteps m_gauge;
+    QElapsedTimer m_sinceYield;
+
+    // The scope's blocks by security and their transactions by block, read once for the run: a
+    // query for every security and every block would cost more than the run's own work.
+    std::vector<BlockRow> m_blocks;
+    Runs m_secBlocks;
     std::vector<SecTrans> m_trans;
-    QHash<std::int32_t, std::pair<size_t, size_t>> m_blockTrans;
+    Runs m_blockTrans;
 };
 
 void BasisRun::OpenReport(const RunScope& scope)
 {
     mdbReport = gwsMain->OpenDatabase(gsReportFile, true, false);
+    // The run writes all its rows in one transaction. A page cache that holds them keeps SQLite from
+    // spilling them to the file before the commit, with a sync of the journal at each spill.
+    mdbReport.Execute(SqlStatement(QStringLiteral("PRAGMA cache_size = -65536;")));
     // These stay whatever becomes of the computation; they go in together, in a transaction of their
     // own, so that no table is left half emptied.
     Transaction prepare(*gwsMain);
@@ -257,6 +303,24 @@ void BasisRun::OpenReport(const RunScope& scope)
     info.Update();
     info.Close();
     prepare.Commit();
+}
+
+void BasisRun::advanceGauge(float step)
+{
+    if (const float whole = m_gauge.Add(step); whole > 0) {
+        frmMain().GaugePercentAdd(whole);
+    }
+}
+
+// The windows repaint and their timers run a few times a second while the run goes on; user input
+// waits for its end.
+void BasisRun::yieldToWindows()
+{
+    constexpr int Interval = 25; // milliseconds
+    if (!m_sinceYield.isValid() || m_sinceYield.hasExpired(Interval)) {
+        DoEvents();
+        m_sinceYield.start();
+    }
 }
 
 void BasisRun::CloseBasisRptObjects()
@@ -316,6 +380,7 @@ bool BasisRun::CalcSecurities(const RunScope& scope, const QDate& taxYearStart)
             return false;
         }
 
+        loadScope(scope);
         int n = int(symbols.size());
         const float securityStep = SecurityStep(n);
         for (const auto& [symbol, stored] : symbols) {
@@ -407,11 +472,27 @@ bool BasisRun::CalcPortfolios(const RunScope& scope, const QString& symbol, std:
     }
 }
 
-void BasisRun::loadTransactions(std::int32_t secID)
+void BasisRun::loadScope(const RunScope& scope)
 {
-    m_trans.clear();
-    m_blockTrans.clear();
-    mrsTrans = gdbClient.OpenRecordset(Query_TransInSec(secID), dbOpenSnapshot);
+    const Value portName = scope.PortName ? Value(*scope.PortName) : Value();
+    const Value symbol = scope.Symbol ? Value(*scope.Symbol) : Value();
+
+    mrsBlocks = gdbClient.OpenRecordset(Query_BlocksInScope(portName, symbol), dbOpenSnapshot);
+    const int secIDColumn = columnOf(mrsBlocks, C::Field::SecID);
+    const int blockNoColumn = columnOf(mrsBlocks, C::Field::BlockNo);
+    const int blockIDColumn = columnOf(mrsBlocks, C::Field::BlockID);
+    const int dateColumn = columnOf(mrsBlocks, C::Field::Date);
+    std::vector<std::int32_t> secIDs;
+    for (; !mrsBlocks.Eof(); mrsBlocks.MoveNext()) {
+        secIDs.push_back(mrsBlocks.Fields(secIDColumn).toLong());
+        m_blocks.push_back({ mrsBlocks.Fields(blockNoColumn).toLong(),
+                             mrsBlocks.Fields(blockIDColumn).toString(),
+                             mrsBlocks.Fields(dateColumn).toDate() });
+    }
+    mrsBlocks.Close();
+    m_secBlocks = runsOf(secIDs, [](std::int32_t id) { return id; });
+
+    mrsTrans = gdbClient.OpenRecordset(Query_TransInScope(portName, symbol), dbOpenSnapshot);
     const int blockNo = columnOf(mrsTrans, C::Field::BlockNo);
     const int date = columnOf(mrsTrans, C::Field::Date);
     const int text = columnOf(mrsTrans, QLatin1StringView("Transaction"));
@@ -420,6 +501,8 @@ void BasisRun::loadTransactions(std::int32_t secID)
     const int shares = columnOf(mrsTrans, C::Field::Shares);
     const int fee = columnOf(mrsTrans, C::Field::Fee);
     const int precSort = columnOf(mrsTrans, C::Field::PrecSort);
+    const int uniqueID = columnOf(mrsTrans, C::Field::UniqueID);
+    std::vector<std::int32_t> uniqueIDs;
     for (; !mrsTrans.Eof(); mrsTrans.MoveNext()) {
         SecTrans t;
         t.BlockNo = mrsTrans.Fields(blockNo).toLong();
@@ -430,54 +513,57 @@ void BasisRun::loadTransactions(std::int32_t secID)
         t.Trans.Cost = mrsTrans.Fields(cost).toCurrency();
         t.Trans.SalePrice = mrsTrans.Fields(salePrice).toCurrency();
         t.Trans.Fee = mrsTrans.Fields(fee).toCurrency();
-        if (m_trans.empty() || m_trans.back().BlockNo != t.BlockNo) {
-            m_blockTrans.insert(t.BlockNo, { m_trans.size(), m_trans.size() });
-        }
         m_trans.push_back(std::move(t));
-        m_blockTrans[m_trans.back().BlockNo].second = m_trans.size();
+        uniqueIDs.push_back(mrsTrans.Fields(uniqueID).toLong());
     }
     mrsTrans.Close();
+    // A block's transactions replay by date, then Prec Sort; rows of one kind on one day keep the
+    // order they were entered in.
+    std::vector<size_t> order(m_trans.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [this, &uniqueIDs](size_t a, size_t b) {
+        const SecTrans& x = m_trans[a];
+        const SecTrans& y = m_trans[b];
+        return std::tie(x.BlockNo, x.Trans.Date, x.Trans.PrecSort, uniqueIDs[a])
+            < std::tie(y.BlockNo, y.Trans.Date, y.Trans.PrecSort, uniqueIDs[b]);
+    });
+    std::vector<SecTrans> ordered;
+    ordered.reserve(m_trans.size());
+    for (size_t i : order) {
+        ordered.push_back(std::move(m_trans[i]));
+    }
+    m_trans = std::move(ordered);
+    m_blockTrans = runsOf(m_trans, [](const SecTrans& t) { return t.BlockNo; });
 }
 
 bool BasisRun::CalcBlocks(const QString& symbol, const QString& portName, std::int32_t secID,
                           std::int16_t method, TotalsRec& totals, float portfolioStep)
 {
     try {
-        mrsBlocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(secID), dbOpenSnapshot);
-        if (mrsBlocks.Eof()) {
-            mrsBlocks.Close();
-            frmMain().GaugePercentAdd(portfolioStep);
+        const std::span<const BlockRow> blocks = rowsOf(m_blocks, m_secBlocks, secID);
+        if (blocks.empty()) {
+            advanceGauge(portfolioStep);
             return true;
         }
-        mrsBlocks.MoveLast();
-        const int blocks = int(mrsBlocks.RecordCount());
-        mrsBlocks.MoveFirst();
-        const float blockStep = BlockStep(portfolioStep, blocks);
-        loadTransactions(secID);
-
-        for (; !mrsBlocks.Eof(); mrsBlocks.MoveNext()) {
-            const QString blockID = mrsBlocks[C::Field::BlockID].toString();
-            const QDate purchase = mrsBlocks[C::Field::Date].toDate();
-            if (purchase <= m_yearEnd) {
-                if (!AddBABlock(mrsBABlocks, symbol, portName, blockID, purchase)) {
+        const float blockStep = BlockStep(portfolioStep, int(blocks.size()));
+        for (const BlockRow& row : blocks) {
+            if (row.Date <= m_yearEnd) {
+                if (!AddBABlock(mrsBABlocks, symbol, portName, row.BlockID, row.Date)) {
                     return false;
                 }
                 const auto baBlockNo = std::int32_t(mrsBABlocks.Rows.LastModified());
-                const auto [first, last] = m_blockTrans.value(mrsBlocks[C::Field::BlockNo].toLong());
-                const BlockInfo block { blockID, purchase, LongTermDate(purchase), m_taxYearStart };
+                const BlockInfo block { row.BlockID, row.Date, LongTermDate(row.Date), m_taxYearStart };
                 TotalsRec results;
                 if (!CalcTransactions(method, symbol, baBlockNo, block,
-                                      std::span<const SecTrans>(m_trans).subspan(first, last - first),
-                                      results)) {
+                                      rowsOf(m_trans, m_blockTrans, row.BlockNo), results)) {
                     return false;
                 }
                 totals.Shares += results.Shares;
                 totals.Cost += results.Cost;
             }
-            DoEvents();
-            frmMain().GaugePercentAdd(blockStep);
+            yieldToWindows();
+            advanceGauge(blockStep);
         }
-        mrsBlocks.Close();
         return true;
     } catch (const LqError& e) {
         return m_report.Error(e, "CalcBlocks");

@@ -493,6 +493,15 @@ void TestBasisCalc::gaugeSteps()
     QCOMPARE(step, portfolioStep);
     QCOMPARE(BlockStep(step, blocks), blockStep);
     QCOMPARE(PortfolioStep(31.6f, 0), 0.0f);
+
+    // Steps under one percent still move the gauge, a whole percent at a time.
+    GaugeSteps steps;
+    QList<float> handed;
+    for (int i = 0; i < 9; ++i) {
+        handed << steps.Add(0.25f);
+    }
+    handed << steps.Add(16.0f);
+    QCOMPARE(handed, QList<float>({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 16 }));
 }
 
 QTEST_GUILESS_MAIN(TestBasisCalc)

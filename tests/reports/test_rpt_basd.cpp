@@ -354,7 +354,7 @@ void TestRptBasd::failures_data()
     QTest::newRow("an unknown method") << 1 << 3 << true << "Error!"
                                        << "Invalid Sell Method(7) in CalcTransactions" << false;
     QTest::newRow("an unreadable transaction") << 2 << 3 << true << "Warning!"
-                                               << "Location:           CalcBlocks" << true;
+                                               << "Location:           CalcSecurities" << true;
     QTest::newRow("no securities, basis")
         << 0 << 1 << false << "No Securities"
         << "There are no Securities in this Client File to run a Basis Report for." << false;

@@ -38,6 +38,10 @@ SqlStatement Query_SecsInPort(const QString& sPortName);
 // A block's transactions of one kind (1 Buy ... 6 Adjustment) or all (0), by date, Prec Sort and
 // the order they were entered in.
 SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind);
-// Every transaction of every block of a security, with its Block No first, as Query_TransInBlock
-// gives them: by block, then date, Prec Sort and the order they were entered in.
-SqlStatement Query_TransInSec(std::int32_t lSecID);
+// The securities of one portfolio (vPortName) or one symbol (vSecSymbol), or of every one where the
+// value is Null, matched exactly:
+// every transaction of their blocks, with its Block No first and the columns of Query_TransInBlock,
+// in no particular order;
+SqlStatement Query_TransInScope(const Value& vPortName, const Value& vSecSymbol);
+// their blocks, by Sec ID, then as Query_GetBlocksInSec orders a security's.
+SqlStatement Query_BlocksInScope(const Value& vPortName, const Value& vSecSymbol);

@@ -30,6 +30,52 @@ bool storedAsIs(Value::Kind kind, FieldType type)
     }
 }
 
+// Binds a value the way the layer binds it, without the detours a general binding takes for the
+// kinds a fill writes by the hundred thousand: a date without a time of day and a short plain text
+// are written straight into a small buffer.
+void bindFast(sqlite::Statement& st, int index, const Value& v)
+{
+    using K = Value::Kind;
+    if (v.kind() == K::Date) {
+        const QDate day = v.toDate();
+        if (v == Value(day) && day.year() >= 1 && day.year() <= 9999) {
+            char text[10];
+            const auto put = [&text](int at, int width, int n) {
+                for (int i = width - 1; i >= 0; --i, n /= 10) {
+                    text[at + i] = char('0' + n % 10);
+                }
+            };
+            put(0, 4, day.year());
+            text[4] = '-';
+            put(5, 2, day.month());
+            text[7] = '-';
+            put(8, 2, day.day());
+            if (const int rc = sqlite3_bind_text(st.handle(), index, text, 10, SQLITE_TRANSIENT);
+                rc != SQLITE_OK) {
+                sqlite::raise(st.db(), rc);
+            }
+            return;
+        }
+    } else if (v.kind() == K::Text) {
+        const QString text = v.toString();
+        char plain[128];
+        if (text.size() <= qsizetype(sizeof plain)) {
+            qsizetype i = 0;
+            for (; i < text.size() && text[i].unicode() < 0x80; ++i) {
+                plain[i] = char(text[i].unicode());
+            }
+            if (i == text.size()) {
+                if (const int rc = sqlite3_bind_text(st.handle(), index, plain, int(i), SQLITE_TRANSIENT);
+                    rc != SQLITE_OK) {
+                    sqlite::raise(st.db(), rc);
+                }
+                return;
+            }
+        }
+    }
+    st.bind(index, v);
+}
+
 } // namespace
 
 struct TableAppender::Impl
@@ -91,15 +137,12 @@ void TableAppender::AddRow(std::initializer_list<Value> values)
                    QStringLiteral("%1 values given for %2 fields.").arg(values.size()).arg(d.fields.size()));
     }
     sqlite::Statement& st = *d.insert;
-    // Leaves the statement ready for the next row however this one ends.
+    // Leaves the statement ready for the next row however this one ends; the next row binds every
+    // parameter again.
     struct Reset
     {
         sqlite3_stmt* stmt;
-        ~Reset()
-        {
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-        }
+        ~Reset() { sqlite3_reset(stmt); }
     } reset { st.handle() };
     int index = 1;
     for (const Value& v : values) {
@@ -110,7 +153,7 @@ void TableAppender::AddRow(std::initializer_list<Value> values)
                                       "property for this field is set to True.")
                            .arg(f.name));
         }
-        st.bind(index++, storedAsIs(v.kind(), f.type) ? v : v.convertedTo(f.type));
+        bindFast(st, index++, storedAsIs(v.kind(), f.type) ? v : v.convertedTo(f.type));
     }
     st.exec();
     d.lastModified = sqlite3_last_insert_rowid(st.db());
