@@ -7,6 +7,7 @@
 #include "platform/ui/forms.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
+#include "support/windowglobals.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,6 +78,7 @@ private:
     }
 
     std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<WindowGlobals> m_globals;
     std::unique_ptr<WatchingScript> m_script;
     std::unique_ptr<ScopedInteraction> m_scope;
     std::unique_ptr<FrmMain> m_window;
@@ -91,7 +93,7 @@ void TestDlgAbout::init()
 {
     failOnQtWarnings();
     m_folder = std::make_unique<TestProgramFolder>();
-    App::setPathForTesting(m_folder->path());
+    m_globals = std::make_unique<WindowGlobals>(m_folder->path());
     m_script = std::make_unique<WatchingScript>();
     m_scope = std::make_unique<ScopedInteraction>(*m_script);
     m_window = std::make_unique<FrmMain>();
@@ -105,15 +107,13 @@ void TestDlgAbout::init()
 
 void TestDlgAbout::cleanup()
 {
-    gdbCentral.Close();
-    gdbCentral = Database();
-    gwsMain.reset();
     m_window.reset();
+    const bool aboutLoaded = Forms::IsLoaded(QStringLiteral("dlgAbout"));
     const QString mismatches = m_script->mismatches();
     m_scope.reset();
     m_script.reset();
-    App::setPathForTesting(QString());
-    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgAbout")));
+    m_globals.reset();
+    QVERIFY(!aboutLoaded);
     QCOMPARE(mismatches, QString());
 }
 

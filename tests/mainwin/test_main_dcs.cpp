@@ -5,6 +5,7 @@
 #include "support/fakemainwindow.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
+#include "support/windowglobals.h"
 
 #include <QTest>
 
@@ -31,6 +32,7 @@ private:
     void addPortfolio(const QString& name, const Value& line, const QString& code);
 
     std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<WindowGlobals> m_globals;
     std::unique_ptr<ScriptedInteraction> m_script;
     std::unique_ptr<ScopedInteraction> m_scope;
     std::unique_ptr<FakeMainWindow> m_window;
@@ -40,7 +42,7 @@ void TestMainDcs::init()
 {
     failOnQtWarnings();
     m_folder = std::make_unique<TestProgramFolder>();
-    App::setPathForTesting(m_folder->path());
+    m_globals = std::make_unique<WindowGlobals>(m_folder->path());
     m_script = std::make_unique<ScriptedInteraction>();
     m_scope = std::make_unique<ScopedInteraction>(*m_script);
     m_window = std::make_unique<FakeMainWindow>();
@@ -59,14 +61,11 @@ void TestMainDcs::init()
 
 void TestMainDcs::cleanup()
 {
-    gdbClient.Close();
-    gdbClient = Database();
-    gwsMain.reset();
     m_window.reset();
     const QString mismatches = m_script->mismatches();
     m_scope.reset();
     m_script.reset();
-    App::setPathForTesting(QString());
+    m_globals.reset();
     QCOMPARE(mismatches, QString());
 }
 

@@ -16,6 +16,12 @@ QVariant initialValue(const QByteArray& property)
     if (property == "Value") {
         return 0;
     }
+    if (property == "Rows") {
+        return QVariantList();
+    }
+    if (property == "SelectedRow") {
+        return QStringList();
+    }
     return QString();
 }
 
@@ -35,4 +41,9 @@ std::unique_ptr<QObject> makeStandInForm(std::span<const Forms::ControlName> con
         }
     }
     return form;
+}
+
+void registerStandInForm(std::span<const Forms::ControlName> controls)
+{
+    Forms::Register(controls.front().form, [controls] { return makeStandInForm(controls); });
 }

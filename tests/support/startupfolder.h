@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/programglobals.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
 
@@ -11,7 +12,6 @@
 struct StartUpFolder
 {
     StartUpFolder();
-    ~StartUpFolder();
     StartUpFolder(const StartUpFolder&) = delete;
     StartUpFolder& operator=(const StartUpFolder&) = delete;
 
@@ -21,6 +21,7 @@ struct StartUpFolder
     TestProgramFolder folder;
     QTemporaryDir temp;
     QTemporaryDir store;
+    ProgramGlobals globals { folder.path() };
     ScriptedInteraction script;
     ScopedInteraction installed { script };
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -36,3 +37,11 @@ int errorOf(const std::function<void()>& call, QString* text = nullptr);
 // Overwrites a range of a file's bytes; damages files on purpose.
 void overwriteBytes(const QString& path, qint64 offset, const QByteArray& bytes);
 void truncateFile(const QString& path, qint64 size);
+
+// QCOMPARE and QVERIFY for the places they cannot go: a handler that drives a dialog and returns its
+// result. A failed check is reported at its line with what it saw and what it expected, and the
+// handler goes on.
+#define CHECK_COMPARE(actual, expected)                                                                      \
+    QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__)
+#define CHECK_VERIFY(statement)                                                                              \
+    QTest::qVerify(static_cast<bool>(statement), #statement, "", __FILE__, __LINE__)

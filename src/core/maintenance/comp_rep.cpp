@@ -183,7 +183,7 @@ void showOptions(bool compress)
                 rows << row;
             }
             rs.Close();
-            Forms::SetProperty(Options::SScboClientFile, "Rows", rows);
+            Forms::SetRows(Options::SScboClientFile, rows);
             DoEvents();
         }
         Forms::ShowModal(Options::form);
@@ -216,9 +216,9 @@ void buttonClick(bool compress)
             mbCRAllFiles = true;
         } else if (choice == 2) {
             // Without a taxpayer picked in the list there is no file to take.
-            const QStringList row = Forms::Property(Options::SScboClientFile, "SelectedRow").toStringList();
+            const QStringList row = Forms::SelectedRow(Options::SScboClientFile);
             if (row.size() > 3) {
-                setRow(1, Forms::Caption(Options::SScboClientFile), Waiting);
+                setRow(1, Forms::Text(Options::SScboClientFile), Waiting);
                 mbCRSelFile = true;
                 msCRSelFile = row.at(3);
             }

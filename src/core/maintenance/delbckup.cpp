@@ -4,6 +4,7 @@
 #include "core/errhndlr.h"
 #include "core/maintenance/dlgdelbackupsform.h"
 #include "core/mainwindow.h"
+#include "core/modaldialog.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
@@ -68,9 +69,7 @@ void DelBackups_Delete()
             frmMain().SetHelpBar(QStringLiteral("Backups deleted successfully"));
             MsgBox(QStringLiteral("Backup Files were deleted successfully"), vbOKOnly + vbInformation,
                    QStringLiteral("Backups Deleted"));
-            if (Forms::IsLoaded(Dialog)) {
-                QMetaObject::invokeMethod(Forms::Load(Dialog), "close");
-            }
+            closeDialog(Dialog);
         } else {
             frmMain().SetHelpBar(QStringLiteral("There are no backup files to delete"));
             MsgBox(QStringLiteral("There are no Backup Files to delete"), vbOKOnly + vbInformation,

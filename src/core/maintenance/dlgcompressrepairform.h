@@ -10,9 +10,7 @@ inline constexpr Forms::Label pnlMain { form, "pnlMain" };
 inline constexpr Forms::CheckBox chkSecFile { form, "chkSecFile" };
 inline constexpr Forms::Plain picOptbox { form, "picOptbox" };
 inline constexpr Forms::OptionList CSoptClientFiles { form, "CSoptClientFiles" };
-inline constexpr Forms::Label SScboClientFile {
-    form, "SScboClientFile"
-}; // the taxpayer list: "Rows" to fill it, "SelectedRow" for the row picked
+inline constexpr Forms::DataList SScboClientFile { form, "SScboClientFile" }; // the taxpayers
 inline constexpr Forms::Plain btnCompress { form, "btnCompress" };
 inline constexpr Forms::Plain btnRepair { form, "btnRepair" };
 inline constexpr Forms::Plain btnCancel { form, "btnCancel" };

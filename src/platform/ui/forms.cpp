@@ -269,6 +269,21 @@ int Value(const OptionList& list)
     return Property(Find(list), "Value").toInt();
 }
 
+void SetRows(const DataList& list, const QVariantList& rows)
+{
+    SetProperty(Find(list), "Rows", rows);
+}
+
+QStringList SelectedRow(const DataList& list)
+{
+    return Property(Find(list), "SelectedRow").toStringList();
+}
+
+QString Text(const DataList& list)
+{
+    return Property(Find(list), "text").toString();
+}
+
 void SetProperty(const ControlName& control, const char* property, const QVariant& value)
 {
     SetProperty(Find(control), property, value);
@@ -352,6 +367,9 @@ QStringList PropertiesOf(Kind kind)
         break;
     case Kind::OptionList:
         properties << QStringLiteral("Value");
+        break;
+    case Kind::DataList:
+        properties << QStringLiteral("text") << QStringLiteral("Rows") << QStringLiteral("SelectedRow");
         break;
     case Kind::Object:
         return {};

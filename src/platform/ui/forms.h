@@ -47,6 +47,7 @@ enum class Kind
     TextBox, // and "text", "maxLength", "readOnly" (an edit box)
     CheckBox, // and "checked" (a check box or an option button)
     OptionList, // and "Value", the index of the chosen option
+    DataList, // and "Rows" to fill it, "SelectedRow" the row picked, "text" what it shows of it
     Object, // a part of the form that is no control, such as a data source
 };
 
@@ -78,6 +79,7 @@ using Label = Typed<Kind::Label>;
 using TextBox = Typed<Kind::TextBox>;
 using CheckBox = Typed<Kind::CheckBox>;
 using OptionList = Typed<Kind::OptionList>;
+using DataList = Typed<Kind::DataList>;
 // An object of the form of class T (a QObject), reached as T& through Get.
 template <class T> struct Object : Typed<Kind::Object>
 {
@@ -136,6 +138,11 @@ bool IsChecked(const CheckBox& box);
 
 void SetValue(const OptionList& list, int value);
 int Value(const OptionList& list);
+
+// A list's rows, each a list of texts; the row picked, empty while none is.
+void SetRows(const DataList& list, const QVariantList& rows);
+QStringList SelectedRow(const DataList& list);
+QString Text(const DataList& list);
 
 // A property a control declares beyond its kind's (a list's rows, say).
 void SetProperty(const ControlName& control, const char* property, const QVariant& value);

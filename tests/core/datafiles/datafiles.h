@@ -12,6 +12,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
 #include "support/fakemainwindow.h"
+#include "support/programglobals.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
 
@@ -22,21 +23,11 @@ struct DataFiles
 {
     DataFiles()
     {
-        App::setPathForTesting(folder.path());
         gwsMain = std::make_unique<Workspace>();
         gsTaxpayerPath = folder.clientFolder() + QLatin1Char('/');
         gsSSFPath = folder.centralFolder() + QLatin1Char('/');
         gsCentralFile = gsSSFPath + QStringLiteral("CENTRAL.MDB");
-        gbUpdateAll = false;
         State(CLIENTCLOSED);
-    }
-    ~DataFiles()
-    {
-        gdbClient = Database();
-        gdbCentral = Database();
-        gwsMain.reset();
-        Forms::UnloadAll();
-        App::setPathForTesting(QString());
     }
     DataFiles(const DataFiles&) = delete;
     DataFiles& operator=(const DataFiles&) = delete;
@@ -51,6 +42,7 @@ struct DataFiles
     QString templatePath(const char* name) const { return folder.file(QLatin1String(name)); }
 
     TestProgramFolder folder;
+    ProgramGlobals globals { folder.path() };
     ScriptedInteraction script;
     ScopedInteraction installed { script };
     FakeMainWindow window;

@@ -4,13 +4,13 @@
 // a stand-in main window whose clock moves on with each file worked on, and files to fill and read.
 
 #include "core/datafiles/db_cent.h"
-#include "core/shell/coreforms.h"
 #include "core/shell/lq1.h"
 #include "platform/db/database.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
 #include "support/fakemainwindow.h"
+#include "support/programglobals.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
 
@@ -42,24 +42,14 @@ struct Maintenance
 {
     Maintenance()
     {
-        App::setPathForTesting(folder.path());
         gwsMain = std::make_unique<Workspace>();
         gsSSFPath = folder.centralFolder() + QLatin1Char('/');
         gsTaxpayerPath = folder.clientFolder() + QLatin1Char('/');
         gsCentralName = QStringLiteral("CENTRAL.MDB");
         gsCentralFile = gsSSFPath + gsCentralName;
-        gbUpdateAll = false;
         TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), gsCentralFile);
         OpenCDB(gsCentralFile);
         window.helpBar.clear();
-    }
-    ~Maintenance()
-    {
-        Forms::UnloadAll();
-        gdbClient = Database();
-        gdbCentral = Database();
-        gwsMain.reset();
-        App::setPathForTesting(QString());
     }
     Maintenance(const Maintenance&) = delete;
     Maintenance& operator=(const Maintenance&) = delete;
@@ -101,6 +91,7 @@ struct Maintenance
     QString taxpayerFile(const QString& name) const { return gsTaxpayerPath + name; }
 
     TestProgramFolder folder;
+    ProgramGlobals globals { folder.path() };
     ScriptedInteraction script;
     ScopedInteraction installed { script };
     ClockWindow window { script };

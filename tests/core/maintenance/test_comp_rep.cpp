@@ -3,14 +3,16 @@
 #include "platform/db/lqerror.h"
 #include "support/startupfolder.h"
 
-#include <QAbstractItemView>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
-#include <QPushButton>
-#include <QRadioButton>
+#include "core/maintenance/dlgcompressrepairform.h"
+#include "core/maintenance/dlgcr_reportform.h"
+#include "core/shell/frmsplash2form.h"
+#include "support/standinform.h"
+
 #include <QRegularExpression>
 #include <QTest>
+
+namespace Options = dlgCompressRepairForm;
+namespace Report = dlgCR_ReportForm;
 
 namespace {
 
@@ -24,30 +26,17 @@ enum Scenario
     RepairCentralAndAll,
 };
 
-struct Report
+struct RunReport
 {
     QString caption;
+    bool closeDuringRun = true;
+    bool closeAfterRun = false;
     QStringList rows[2]; // target, status, time
     QString notes;
 };
 
-QObject* rowPanel(QObject* dialog, const char* name, int row)
-{
-    for (QObject* panel : dialog->findChildren<QObject*>(QLatin1String(name))) {
-        if (panel->property("Index").toInt() == row) {
-            return panel;
-        }
-    }
-    return nullptr;
-}
-
-template <typename T> T* child(QObject* dialog, const char* name)
-{
-    return dialog->findChild<T*>(QLatin1String(name));
-}
-
 // The choices of the option dialog: the central file, and 0 no, 1 all or 2 one taxpayer file, the
-// one picked with the keyboard at the given row of the list.
+// one at the given row of the list.
 struct Choice
 {
     bool central = false;
@@ -55,57 +44,42 @@ struct Choice
     int pickRow = -1;
 };
 
-// Picks a row of the taxpayer list as a user would: space opens it, Down moves, space takes the row.
-void pickWithKeyboard(QComboBox* list, int row)
+// What the user does in the option dialog: the choices, then the list's row picked.
+void choose(const Choice& choice)
 {
-    // The offscreen platform says so when a drop-down list opens.
-    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
-    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Space);
-    QVERIFY(list->view()->isVisible());
-    list->view()->setCurrentIndex(list->model()->index(0, 0));
-    for (int i = 0; i < row; ++i) {
-        QTest::keyClick(list->view(), Qt::Key_Down);
-    }
-    QTest::keyClick(list->view(), Qt::Key_Space);
-    QVERIFY(!list->view()->isVisible());
-}
-
-void choose(QObject* dialog, const Choice& choice)
-{
-    child<QCheckBox>(dialog, "chkSecFile")->setChecked(choice.central);
+    Forms::SetChecked(Options::chkSecFile, choice.central);
+    Forms::SetValue(Options::CSoptClientFiles, choice.taxpayers);
     if (choice.pickRow >= 0) {
-        pickWithKeyboard(child<QComboBox>(dialog, "SScboClientFile"), choice.pickRow);
-        QCOMPARE(child<QObject>(dialog, "CSoptClientFiles")->property("Value").toInt(), 2);
-    } else {
-        child<QObject>(dialog, "CSoptClientFiles")->setProperty("Value", choice.taxpayers);
+        QObject* list = Forms::Find(Options::SScboClientFile);
+        const QStringList row = list->property("Rows").toList().value(choice.pickRow).toStringList();
+        list->setProperty("SelectedRow", row);
+        list->setProperty("text", row.value(0));
+        Forms::SetValue(Options::CSoptClientFiles, 2);
     }
 }
 
-// Runs Compress or Repair through both dialogs and returns what the progress dialog showed at the end.
-Report runDialogs(Maintenance& m, bool compress, const Choice& choice)
+// Runs Compress or Repair through both dialogs, as their buttons and the progress dialog's timer
+// do, and returns what the progress dialog showed at the end.
+RunReport runDialogs(Maintenance& m, bool compress, const Choice& choice)
 {
-    Report report;
-    m.script.expectModal(QStringLiteral("dlgCompressRepair"), [&](QObject* dialog) {
-        choose(dialog, choice);
-        child<QPushButton>(dialog, compress ? "btnCompress" : "btnRepair")->click();
+    RunReport report;
+    m.script.expectModal(QStringLiteral("dlgCompressRepair"), [&](QObject*) {
+        choose(choice);
+        compress ? Button_Compress() : Button_Repair();
         return 0;
     });
-    m.script.expectModal(QStringLiteral("dlgCR_Report"), [&](QObject* dialog) {
-        auto* close = child<QPushButton>(dialog, "btnClose");
-        if (!QTest::qWaitFor([close] { return !close->isHidden(); }, 10000)) {
-            return 0;
-        }
-        report.caption = dialog->property("windowTitle").toString();
+    m.script.expectModal(QStringLiteral("dlgCR_Report"), [&](QObject*) {
+        report.closeDuringRun = Forms::Property(Report::btnClose, "visible").toBool();
+        StartCompressRepair();
+        report.closeAfterRun = Forms::Property(Report::btnClose, "visible").toBool();
+        report.caption = Forms::Caption(Report::form);
         for (int row = 0; row < 2; ++row) {
-            for (const char* name : { "pnlTarget", "pnlStatus", "pnlTime" }) {
-                report.rows[row] << rowPanel(dialog, name, row)->property("text").toString();
+            for (const Forms::Label& panel : { Report::pnlTarget, Report::pnlStatus, Report::pnlTime }) {
+                report.rows[row] << Forms::Caption(panel[row]);
             }
         }
-        report.notes = child<QObject>(dialog, "CSlblNotes")->property("text").toString();
-        close->click();
-        return int(QDialog::Accepted);
+        report.notes = Forms::Caption(Report::CSlblNotes);
+        return 1;
     });
     compress ? ShowCompress() : ShowRepair();
     return report;
@@ -163,7 +137,12 @@ private slots:
 
 void TestCompRep::initTestCase()
 {
-    registerCoreForms();
+    for (std::span<const Forms::ControlName> form :
+         { std::span<const Forms::ControlName>(Options::controls),
+           std::span<const Forms::ControlName>(Report::controls),
+           std::span<const Forms::ControlName>(frmSplash2Form::controls) }) {
+        registerStandInForm(form);
+    }
 }
 
 void TestCompRep::init()
@@ -257,7 +236,7 @@ void TestCompRep::run()
     }
     const Snapshot central(gsCentralFile), ableBefore(able), coleBefore(cole);
 
-    Report report;
+    RunReport report;
     if (scenario == NoneChosen) {
         // Nothing chosen: told so, the option dialog stays for another choice, then Cancel.
         m.script.expectModal(QStringLiteral("dlgCompressRepair"), [&](QObject* dialog) {
@@ -266,15 +245,16 @@ void TestCompRep::run()
                 QStringLiteral("You have not selected any files to be compressed. First, select "
                                "the files to be compressed, then click on 'Compress'"),
                 vbOKOnly + vbInformation, vbOK);
-            child<QPushButton>(dialog, "btnCompress")->click();
-            const bool stillShown = qobject_cast<QWidget*>(dialog)->isVisible();
-            child<QPushButton>(dialog, "btnCancel")->click();
-            return stillShown ? 0 : -1;
+            Forms::SetVisible(dialog, true);
+            Button_Compress();
+            return Forms::Property(dialog, "visible").toBool() ? 0 : -1;
         });
         ShowCompress();
         QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgCR_Report")));
     } else {
         report = runDialogs(m, compress, choice);
+        QVERIFY(!report.closeDuringRun);
+        QVERIFY(report.closeAfterRun);
         QCOMPARE(report.caption,
                  compress ? QStringLiteral("Compressing Files...") : QStringLiteral("Repairing Files..."));
         QCOMPARE(report.rows[0], row0);
@@ -336,7 +316,7 @@ void TestCompRep::twiceWithinOneMinute()
     const QStringList rows = rowsOf(m.taxpayerFile(QStringLiteral("ABLE0101.mdb")));
     for (int run = 0; run < 2; ++run) {
         m.script.setNow(QDateTime(QDate(2006, 7, 31), QTime(10, 7, 10 + run)));
-        const Report report = runDialogs(m, true, Choice { true, 1, -1 });
+        const RunReport report = runDialogs(m, true, Choice { true, 1, -1 });
         QCOMPARE(report.rows[0].value(1), QStringLiteral("Finished"));
         QCOMPARE(report.rows[1].value(1), QStringLiteral("Finished"));
         QCOMPARE(report.notes, QString());
@@ -525,5 +505,5 @@ void TestCompRep::startUpRepair()
     }
 }
 
-QTEST_MAIN(TestCompRep)
+QTEST_GUILESS_MAIN(TestCompRep)
 #include "test_comp_rep.moc"

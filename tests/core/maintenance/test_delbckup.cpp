@@ -2,10 +2,12 @@
 #include "core/maintenance/delbckup.h"
 #include "maintenance.h"
 
-#include <QPushButton>
+#include "core/maintenance/dlgbackuprestoreform.h"
+#include "core/maintenance/dlgdelbackupsform.h"
+#include "support/standinform.h"
+
 #include <QRegularExpression>
 #include <QTest>
-#include <QWidget>
 
 namespace {
 
@@ -54,7 +56,8 @@ private slots:
 
 void TestDelBckup::initTestCase()
 {
-    registerCoreForms();
+    registerStandInForm(dlgDelBackupsForm::controls);
+    registerStandInForm(dlgBackupRestoreForm::controls);
 }
 
 void TestDelBckup::init()
@@ -103,6 +106,7 @@ void TestDelBckup::deleteBackups()
     QFETCH(QStringList, helpBar);
 
     TestProgramFolder folder;
+    ProgramGlobals globals(folder.path());
     ScriptedInteraction script;
     ScopedInteraction installed(script);
     FakeMainWindow window;
@@ -118,26 +122,22 @@ void TestDelBckup::deleteBackups()
     const bool deletes = helpBar.last() == QLatin1String("Backups deleted successfully");
 
     bool closedAfterDelete = false;
-    script.expectModal(QStringLiteral("dlgDelBackups"), [&](QObject* dialog) {
-        auto* btnDelete = dialog->findChild<QPushButton*>(QStringLiteral("btnDelete"));
+    script.expectModal(QStringLiteral("dlgDelBackups"), [&](QObject*) {
         if (deletes) {
             script.expectMsgBox(QStringLiteral("Backups Deleted"),
                                 QStringLiteral("Backup Files were deleted successfully"),
                                 vbOKOnly + vbInformation, vbOK);
-            btnDelete->click();
+            DelBackups_Delete();
         } else {
             // Nothing to delete: the dialog stays, and Delete can be pressed again.
             for (int i = 0; i < 2; ++i) {
                 script.expectMsgBox(QStringLiteral("No Backups"),
                                     QStringLiteral("There are no Backup Files to delete"),
                                     vbOKOnly + vbInformation, vbOK);
-                btnDelete->click();
+                DelBackups_Delete();
             }
         }
-        closedAfterDelete = !qobject_cast<QWidget*>(dialog)->isVisible();
-        if (!closedAfterDelete) {
-            dialog->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
-        }
+        closedAfterDelete = !Forms::IsLoaded(dlgDelBackupsForm::form);
         return 0;
     });
     ShowDelBackups();
@@ -157,9 +157,8 @@ void TestDelBckup::notes()
     ScriptedInteraction script;
     ScopedInteraction installed(script);
     FakeMainWindow window;
-    script.expectModal(QStringLiteral("dlgDelBackups"), [&](QObject* dialog) {
-        dialog->findChild<QPushButton*>(QStringLiteral("btnNotes"))->click();
-        dialog->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+    script.expectModal(QStringLiteral("dlgDelBackups"), [&](QObject*) {
+        DelBackups_Notes();
         return 0;
     });
     script.expectMsgBox(
@@ -193,17 +192,18 @@ void TestDelBckup::notice()
 {
     QFETCH(bool, restore);
 
+    ProgramGlobals globals;
     ScriptedInteraction script;
     ScopedInteraction installed(script);
     FakeMainWindow window;
     gsSSFPath = QStringLiteral("/srv/quillon & co/central/");
     gsTaxpayerPath = restore ? QStringLiteral("/home/ann/<taxpayers>/") : QStringLiteral("/srv/taxpayers/");
     QStringList shown;
-    script.expectModal(QStringLiteral("dlgBackupRestore"), [&](QObject* dialog) {
-        for (const char* name : { "lblSSFfolder", "lblTaxpayerFolder", "txtBakInfo" }) {
-            shown << Forms::Caption(dialog->findChild<QObject*>(QLatin1String(name)));
+    script.expectModal(QStringLiteral("dlgBackupRestore"), [&](QObject*) {
+        using namespace dlgBackupRestoreForm;
+        for (const Forms::Label& label : { lblSSFfolder, lblTaxpayerFolder, txtBakInfo }) {
+            shown << Forms::Caption(label);
         }
-        dialog->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
         return 0;
     });
     restore ? RestoreFromDisk() : BackupToDisk();
@@ -211,7 +211,7 @@ void TestDelBckup::notice()
     QCOMPARE(script.mismatches(), QString());
     QCOMPARE(shown.value(0), gsSSFPath);
     QCOMPARE(shown.value(1), gsTaxpayerPath);
-    const QStringList paragraphs = shown.value(2).split(QStringLiteral("\n\n"));
+    const QStringList paragraphs = shown.value(2).split(QStringLiteral("\r\n\r\n"));
     QCOMPARE(paragraphs.size(), 4);
     QVERIFY(paragraphs.at(0).startsWith(
         QLatin1String("As of version LQ2000.20, this program does not have a backup or restore function.")));
@@ -226,5 +226,5 @@ void TestDelBckup::notice()
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgBackupRestore")));
 }
 
-QTEST_MAIN(TestDelBckup)
+QTEST_GUILESS_MAIN(TestDelBckup)
 #include "test_delbckup.moc"

@@ -1,9 +1,11 @@
+#include "core/maintenance/dlgcompressrepairform.h"
 #include "core/shell/coreforms.h"
 #include "platform/ui/forms.h"
 #include "support/fakemainwindow.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -54,6 +56,7 @@ private slots:
     void optionKeys();
     void tabOrder_data();
     void tabOrder();
+    void pickTaxpayerWithKeys();
     void reportClosesOnlyAfterRun();
 };
 
@@ -288,6 +291,36 @@ void TestMaintenanceDialogs::tabOrder()
         QTest::keyClick(focus, Qt::Key_Tab);
     }
     QCOMPARE(visited, order + QStringList { order.first() });
+}
+
+// Space opens the taxpayer list, Down moves in it, Space takes the row: the third choice is made,
+// with the whole row.
+void TestMaintenanceDialogs::pickTaxpayerWithKeys()
+{
+    FakeMainWindow window;
+    ShownForm shown(QStringLiteral("dlgCompressRepair"), QStringLiteral("Compress Files"));
+    QVERIFY(QTest::qWaitForWindowActive(shown.dialog));
+    using namespace dlgCompressRepairForm;
+    const QVariantList taxpayers { QStringList { "Able, Tom", "A1", "Able, Tom", "ABLE0101.mdb" },
+                                   QStringList { "Cole & Sons", "C1", "Cole & Sons", "COLE0303.mdb" } };
+    Forms::SetRows(SScboClientFile, taxpayers);
+    QCOMPARE(Forms::SelectedRow(SScboClientFile), QStringList());
+
+    // The offscreen platform says so when a drop-down list opens.
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    auto* list = qobject_cast<QComboBox*>(shown.control(QStringLiteral("SScboClientFile")));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space);
+    QVERIFY(list->view()->isVisible());
+    list->view()->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Space);
+    QVERIFY(!list->view()->isVisible());
+
+    QCOMPARE(Forms::Value(CSoptClientFiles), 2);
+    QCOMPARE(Forms::SelectedRow(SScboClientFile), taxpayers.at(1).toStringList());
+    QCOMPARE(Forms::Text(SScboClientFile), QStringLiteral("Cole & Sons"));
 }
 
 // Escape does nothing while the run has not ended; once Close shows, it closes the dialog.

@@ -4,6 +4,7 @@
 #include "platform/settings/usersettings.h"
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
+#include "support/programglobals.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
 
@@ -77,17 +78,12 @@ struct Fixture
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
-        App::setPathForTesting(store.path());
         gsSSFPath = QStringLiteral("/start/central/");
         gsTaxpayerPath = QStringLiteral("/start/client/");
     }
-    ~Fixture()
-    {
-        Forms::UnloadAll();
-        App::setPathForTesting(QString());
-    }
 
     QTemporaryDir store;
+    ProgramGlobals globals { store.path() };
     ScriptedInteraction script;
     ScopedInteraction installed { script };
 };

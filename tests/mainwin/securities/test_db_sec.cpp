@@ -4,8 +4,9 @@
 #include "mainwin/secdisp.h"
 #include "platform/ui/interaction.h"
 #include "sales/db_meth.h"
-#include "secfixture.h"
+#include "secfiles.h"
 #include "support/fakemainwindow.h"
+#include "support/holdings.h"
 
 #include <QTest>
 
@@ -35,10 +36,10 @@ QString changed(const QString& what)
 
 // Growth holds ALPH (FIFO) and GONE, whose symbol the central file lost; Income holds BETA (average
 // cost). BETA has no CUSIP.
-struct Holdings : SecWorld
+struct World : SecFiles
 {
-    Holdings()
-        : SecWorld(Window::StandIn)
+    World()
+        : SecFiles()
     {
         addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"), QStringLiteral("111"));
         addCentral(QStringLiteral("BETA"), QStringLiteral("Beta Fund"), QStringLiteral("NO CUSIP"));
@@ -194,7 +195,7 @@ void TestDbSec::addSecurity()
     QFETCH(QStringList, holdings);
     QFETCH(QStringList, methods);
 
-    Holdings world;
+    World world;
     if (told == QLatin1String("Symbol already exists")) {
         world.script.expectMsgBox(
             told,
@@ -220,9 +221,9 @@ void TestDbSec::addSecurity()
 
     QCOMPARE(world.script.mismatches(), QString());
     QCOMPARE(added, result);
-    QCOMPARE(SecWorld::centralRows(), centralRows);
-    QCOMPARE(Holdings::holdings(), holdings);
-    QCOMPARE(Holdings::methods(), methods);
+    QCOMPARE(SecFiles::centralRows(), centralRows);
+    QCOMPARE(World::holdings(), holdings);
+    QCOMPARE(World::methods(), methods);
     QCOMPARE(
         world.script.pointerChanges().value(world.script.pointerChanges().size() - 1, MousePointer::Default),
         MousePointer::Default);
@@ -275,8 +276,8 @@ void TestDbSec::updateCusip()
     QFETCH(QString, box);
     QFETCH(QString, remembered);
 
-    Holdings world;
-    SecWorld::addCentral(QStringLiteral("GAMM"), QStringLiteral("Gamma Fund"), QStringLiteral("222"));
+    World world;
+    SecFiles::addCentral(QStringLiteral("GAMM"), QStringLiteral("Gamma Fund"), QStringLiteral("222"));
     auto& window = static_cast<FakeMainWindow&>(frmMain());
     gsSecDispCusip = QStringLiteral("111");
     if (changeAnswer) {
@@ -296,7 +297,7 @@ void TestDbSec::updateCusip()
 
     QCOMPARE(world.script.mismatches(), QString());
     QCOMPARE(
-        SecWorld::column(QStringLiteral("SELECT Cusip FROM Securities WHERE [Sec Symbol] = 'ALPH'"), true),
+        SecFiles::column(QStringLiteral("SELECT Cusip FROM Securities WHERE [Sec Symbol] = 'ALPH'"), true),
         QStringList { stored });
     QCOMPARE(window.captions.value(QStringLiteral("txtSecCusip")), box);
     QCOMPARE(gsSecDispCusip, remembered);
@@ -330,7 +331,7 @@ void TestDbSec::updateName()
     QFETCH(QString, box);
     QFETCH(QString, remembered);
 
-    Holdings world;
+    World world;
     auto& window = static_cast<FakeMainWindow&>(frmMain());
     gsSecDispName = QStringLiteral("Alpha Fund");
     world.script.expectMsgBox(QStringLiteral("Name has been changed!"), changed(QStringLiteral("Name")),
@@ -343,7 +344,7 @@ void TestDbSec::updateName()
     UpdateSecName(QStringLiteral("ALPH"), typed);
 
     QCOMPARE(world.script.mismatches(), QString());
-    QCOMPARE(SecWorld::column(QStringLiteral("SELECT [Sec Name] FROM Securities WHERE [Sec Symbol] = 'ALPH'"),
+    QCOMPARE(SecFiles::column(QStringLiteral("SELECT [Sec Name] FROM Securities WHERE [Sec Symbol] = 'ALPH'"),
                               true),
              QStringList { stored });
     QCOMPARE(window.captions.value(QStringLiteral("txtSecName")), box);
@@ -352,41 +353,40 @@ void TestDbSec::updateName()
 
 void TestDbSec::optionalLine()
 {
-    Holdings world;
+    World world;
     UpdateSec2ndLine(QStringLiteral("Growth"), QStringLiteral("ALPH"), QStringLiteral("Brokerage   "));
     UpdateSec2ndLine(QStringLiteral("Income"), QStringLiteral("BETA"), QString());
     QCOMPARE(world.script.mismatches(), QString());
-    QCOMPARE(Holdings::holdings(),
-             (QStringList { "Growth|ALPH|Brokerage ", "Growth|GONE| ", "Income|BETA| " }));
+    QCOMPARE(World::holdings(), (QStringList { "Growth|ALPH|Brokerage ", "Growth|GONE| ", "Income|BETA| " }));
     QCOMPARE(gsSecDisp2ndLine, QString());
 }
 
 void TestDbSec::deleteKeepsTheSellMethod()
 {
-    Holdings world;
-    const std::int32_t beta = SecWorld::addSecurity(QStringLiteral("Growth"), QStringLiteral("BETA"));
-    const std::int32_t block = SecWorld::addBlock(beta, QDate(2005, 1, 5), 1);
-    SecWorld::addBuy(block, QDate(2005, 1, 5), 10, 1000, 100, 0);
-    SecWorld::addSell(block, QDate(2005, 2, 5), 500, -50, 0);
+    World world;
+    const std::int32_t beta = SecFiles::addSecurity(QStringLiteral("Growth"), QStringLiteral("BETA"));
+    const std::int32_t block = Holdings::addBlock(gdbClient, beta, QDate(2005, 1, 5), 1);
+    Holdings::addBuy(gdbClient, block, QDate(2005, 1, 5), 10, 1000, 100, 0);
+    Holdings::addSell(gdbClient, block, QDate(2005, 2, 5), 500, -50, 0);
 
     QVERIFY(DelSec(QStringLiteral("growth"), QStringLiteral("beta")));
 
     QCOMPARE(world.script.mismatches(), QString());
-    QCOMPARE(Holdings::holdings(), holdingsBefore);
-    QCOMPARE(SecWorld::column(QStringLiteral("SELECT count(*) FROM Blocks")), QStringList { "0" });
+    QCOMPARE(World::holdings(), holdingsBefore);
+    QCOMPARE(SecFiles::column(QStringLiteral("SELECT count(*) FROM Blocks")), QStringList { "0" });
     QCOMPARE(
-        SecWorld::column(QStringLiteral("SELECT (SELECT count(*) FROM Buy) + (SELECT count(*) FROM Sell)")),
+        SecFiles::column(QStringLiteral("SELECT (SELECT count(*) FROM Buy) + (SELECT count(*) FROM Sell)")),
         QStringList { "0" });
-    QCOMPARE(Holdings::methods(), methodsBefore);
+    QCOMPARE(World::methods(), methodsBefore);
 }
 
 void TestDbSec::sellMethodRowIsAddedOnce()
 {
-    Holdings world;
+    World world;
     AddSellMethod(QStringLiteral("ALPH"), SELL_NOT_SELECTED);
     AddSellMethod(QStringLiteral("DELT"), SELL_AVERAGE_DOUBLE);
     QCOMPARE(world.script.mismatches(), QString());
-    QCOMPARE(Holdings::methods(), plus(methodsBefore, { "DELT|3" }));
+    QCOMPARE(World::methods(), plus(methodsBefore, { "DELT|3" }));
 }
 
 QTEST_MAIN(TestDbSec)

@@ -10,6 +10,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 #include "secfixture.h"
+#include "support/holdings.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <functional>
+
+using namespace Gui;
 
 namespace {
 
@@ -57,30 +60,6 @@ struct Symbols : SecWorld
     }
 };
 
-QStringList gridRows(QWidget* dialog)
-{
-    const auto* grid = control<DataGrid>(dialog, "SSdgSecurities");
-    QStringList rows;
-    for (int r = 0; r < grid->model()->rowCount(); ++r) {
-        rows << grid->model()->index(r, 0).data().toString() + QLatin1Char('|')
-                + grid->model()->index(r, 1).data().toString() + QLatin1Char('|')
-                + grid->model()->index(r, 2).data().toString();
-    }
-    return rows;
-}
-
-void clickRow(QWidget* dialog, int row)
-{
-    auto* grid = control<DataGrid>(dialog, "SSdgSecurities");
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(row, 0)).center());
-}
-
-void click(QWidget* dialog, const char* button)
-{
-    QTest::mouseClick(control(dialog, button), Qt::LeftButton);
-}
-
 QStringList visibleButtons(QWidget* dialog)
 {
     QStringList names;
@@ -94,15 +73,26 @@ QStringList visibleButtons(QWidget* dialog)
 
 QString text(QWidget* dialog, const char* box)
 {
-    return control<QLineEdit>(dialog, box)->text();
+    return edit(dialog, box)->text();
 }
 
-// Something the handler found wrong fails the test through the warning.
-void check(bool ok, const char* what)
+// The add dialog's symbol, name and CUSIP, "|"-joined.
+QString boxes(QWidget* dialog)
 {
-    if (!ok) {
-        qWarning("%s", what);
+    return text(dialog, "txtSymbol") + QLatin1Char('|') + text(dialog, "txtSecName") + QLatin1Char('|')
+        + text(dialog, "txtCusip");
+}
+
+// Those of the named controls that show.
+QStringList shown(QWidget* dialog, const QStringList& names)
+{
+    QStringList visible;
+    for (const QString& name : names) {
+        if (control(dialog, name)->isVisible()) {
+            visible << name;
+        }
     }
+    return visible;
 }
 
 } // namespace
@@ -133,19 +123,17 @@ void TestSecDialogs::manageTheSymbolsFile()
 {
     Symbols world;
     world.expect("dlgSecSymbol", [&world](QWidget* d) {
-        check(visibleButtons(d) == QStringList({ "btnAdd", "btnModify", "btnDelete", "btnClose" }),
-              "the manage mode's buttons");
-        check(control<DataGrid>(d, "SSdgSecurities")->title() == ManageCaption, "the manage caption");
-        check(gridRows(d) == QStringList({ "Alpha Fund|ALPH|111", "Beta Fund|BETA|NO CUSIP" }), "the rows");
+        CHECK_COMPARE(visibleButtons(d), QStringList({ "btnAdd", "btnModify", "btnDelete", "btnClose" }));
+        CHECK_COMPARE(control<DataGrid>(d, "SSdgSecurities")->title(), ManageCaption);
+        CHECK_COMPARE(rows(d, "SSdgSecurities"),
+                      QStringList({ "Alpha Fund|ALPH|111", "Beta Fund|BETA|NO CUSIP" }));
         control(d, "btnAdd")->setFocus();
-        check(world.helpBar() == QLatin1String("Click here to add a Security"), "the Add button's hint");
+        CHECK_COMPARE(world.helpBar(), QStringLiteral("Click here to add a Security"));
 
         // Add: a symbol typed in lower case arrives in upper case.
         world.expect("dlgAddModSec", [](QWidget* a) {
-            check(a->windowTitle() == QLatin1String("Add a Security (SSF)"), "the add mode");
-            check(!control(a, "txt2ndLine")->isVisible() && !control(a, "pnlPortfolio")->isVisible()
-                      && !control(a, "btnFind")->isVisible(),
-                  "the portfolio controls hidden");
+            CHECK_COMPARE(a->windowTitle(), QStringLiteral("Add a Security (SSF)"));
+            CHECK_COMPARE(shown(a, { "txt2ndLine", "pnlPortfolio", "btnFind" }), QStringList());
             QTest::keyClicks(control(a, "txtSymbol"), QStringLiteral("delt"));
             QTest::keyClick(control(a, "txtSymbol"), Qt::Key_Return);
             QTest::keyClicks(control(a, "txtSecName"), QStringLiteral("Delta Fund"));
@@ -154,38 +142,35 @@ void TestSecDialogs::manageTheSymbolsFile()
             click(a, "btnOK");
         });
         click(d, "btnAdd");
-        check(gridRows(d).contains(QStringLiteral("Delta Fund|DELT|444")), "the added row listed");
+        CHECK_VERIFY(rows(d, "SSdgSecurities").contains(QStringLiteral("Delta Fund|DELT|444")));
 
         // Modify the selected row.
-        clickRow(d, 2);
+        clickRow(d, "SSdgSecurities", 2);
         world.script.expectMsgBox(
             QStringLiteral("Modify Security?"),
             QStringLiteral("Modifying information for a Security will change the Security "
                            "for all Taxpayer Files. Are you sure you want to do this?"),
             vbYesNo + vbQuestion, vbYes);
         world.expect("dlgAddModSec", [](QWidget* m) {
-            check(m->windowTitle() == QLatin1String("Modify a Security (SSF)"), "the modify mode");
-            check(text(m, "txtSymbol") == QLatin1String("DELT")
-                      && text(m, "txtSecName") == QLatin1String("Delta Fund")
-                      && text(m, "txtCusip") == QLatin1String("444"),
-                  "the row's values");
-            check(control<QLineEdit>(m, "txtSymbol")->isReadOnly(), "the symbol fixed");
+            CHECK_COMPARE(m->windowTitle(), QStringLiteral("Modify a Security (SSF)"));
+            CHECK_COMPARE(boxes(m), QStringLiteral("DELT|Delta Fund|444"));
+            CHECK_VERIFY(control<QLineEdit>(m, "txtSymbol")->isReadOnly());
             control<QLineEdit>(m, "txtSecName")->setText(QStringLiteral("Delta Fund II"));
             click(m, "btnOK");
         });
         click(d, "btnModify");
 
         // Delete the selected row.
-        clickRow(d, 1);
+        clickRow(d, "SSdgSecurities", 1);
         world.script.expectMsgBox(
             QStringLiteral("Delete Security?"),
             QStringLiteral("You are about to delete 'Beta Fund'. Deleting it will delete it "
                            "for all Taxpayer Files. Are you sure you want to do this?"),
             vbYesNo + vbExclamation, vbYes);
         click(d, "btnDelete");
-        check(gridRows(d) == QStringList({ "Alpha Fund|ALPH|111", "Delta Fund II|DELT|444" }),
-              "the rows after");
-        check(world.helpBar() == QLatin1String("Deleting Security"), "the help bar after the deletion");
+        CHECK_COMPARE(rows(d, "SSdgSecurities"),
+                      QStringList({ "Alpha Fund|ALPH|111", "Delta Fund II|DELT|444" }));
+        CHECK_COMPARE(world.helpBar(), QStringLiteral("Deleting Security"));
         click(d, "btnClose");
     });
     world.mainWindow()->RunCommand(QStringLiteral("mnuFileSecSymbol"));
@@ -226,7 +211,7 @@ void TestSecDialogs::emptySymbolsFile()
         world.script.expectMsgBox(QStringLiteral("No Securities to Modify"), text, vbOKOnly + vbInformation,
                                   vbOK);
         click(d, qPrintable(button));
-        check(d->isVisible(), "the dialog stays open");
+        CHECK_VERIFY(d->isVisible());
         // Enter in the grid selects in the find mode only.
         if (find) {
             world.script.expectMsgBox(QStringLiteral("No Securities to Modify"), text,
@@ -264,8 +249,8 @@ void TestSecDialogs::findFillsTheAddDialog()
     world.expect("dlgAddModSec", [&](QWidget* a) {
         control<QLineEdit>(a, "txtSymbol")->setText(QStringLiteral("typed"));
         world.expect("dlgSecSymbol", [&](QWidget* d) {
-            check(visibleButtons(d) == QStringList({ "btnSelect", "btnClose" }), "the find mode's buttons");
-            check(control<DataGrid>(d, "SSdgSecurities")->title() == FindCaption, "the find caption");
+            CHECK_COMPARE(visibleButtons(d), QStringList({ "btnSelect", "btnClose" }));
+            CHECK_COMPARE(control<DataGrid>(d, "SSdgSecurities")->title(), FindCaption);
             auto* grid = control<DataGrid>(d, "SSdgSecurities");
             if (how == QLatin1String("Enter")) {
                 grid->setFocus();
@@ -295,36 +280,35 @@ void TestSecDialogs::addDialogChecksItsEntries()
 {
     Symbols world;
     world.expect("dlgAddModSec", [&](QWidget* a) {
-        check(a->windowTitle() == QLatin1String("Add a Security"), "the add mode");
-        check(control<QObject>(a, "pnlPortfolio")->property("text") == QStringLiteral("Growth"),
-              "the portfolio");
+        CHECK_COMPARE(a->windowTitle(), QStringLiteral("Add a Security"));
+        CHECK_COMPARE(control<QObject>(a, "pnlPortfolio")->property("text"), QStringLiteral("Growth"));
         world.script.expectMsgBox(
             QStringLiteral("Symbol Missing!"),
             QStringLiteral("A symbol is required to create a security. Please enter one."),
             vbOKOnly + vbInformation, vbOK);
         click(a, "btnOK");
-        check(a->isVisible(), "the dialog stays open");
+        CHECK_VERIFY(a->isVisible());
 
         // Typed letters in upper case, pasted text as it is; Enter moves on and inserts nothing.
         auto* symbol = control<QLineEdit>(a, "txtSymbol");
         symbol->setFocus();
         QTest::keyClicks(symbol, QStringLiteral("ga"));
         symbol->insert(QStringLiteral("mm"));
-        check(symbol->text() == QLatin1String("GAmm"), "typed letters in upper case only");
+        CHECK_COMPARE(symbol->text(), QStringLiteral("GAmm"));
         symbol->setText(QStringLiteral("GAMM"));
         QTest::keyClick(symbol, Qt::Key_Return);
-        check(QApplication::focusWidget() == control(a, "txtSecName"), "Enter moves to the name");
+        CHECK_COMPARE(QApplication::focusWidget(), control(a, "txtSecName"));
         // A name box left empty holds one blank.
         QTest::keyClick(control(a, "txtSecName"), Qt::Key_Tab);
-        check(text(a, "txtSecName") == QLatin1String(" "), "the name left as one blank");
+        CHECK_COMPARE(text(a, "txtSecName"), QStringLiteral(" "));
         world.script.expectMsgBox(QStringLiteral("Item not entered"), NoItem, vbYesNo + vbQuestion, vbNo);
         click(a, "btnOK");
-        check(a->isVisible(), "the dialog stays open after No");
+        CHECK_VERIFY(a->isVisible());
         world.script.expectMsgBox(QStringLiteral("Item not entered"), NoItem, vbYesNo + vbQuestion, vbYes);
         control<QLineEdit>(a, "txtSecName")->setText(QStringLiteral("Gamma Fund"));
         control<QLineEdit>(a, "txt2ndLine")->setText(QStringLiteral("IRA  "));
         click(a, "btnOK");
-        check(text(a, "txtCusip").isEmpty(), "the CUSIP box still empty");
+        CHECK_VERIFY(text(a, "txtCusip").isEmpty());
     });
     world.mainWindow()->RunCommand(QStringLiteral("mnuSecurityAdd"));
 
@@ -351,10 +335,7 @@ void TestSecDialogs::refusedEntriesComeBack()
                                             QStringLiteral("already exists in this Portfolio"),
                                             vbOKOnly + vbInformation, vbOK);
         world.expect("dlgAddModSec", [](QWidget* again) {
-            check(text(again, "txtSymbol") == QLatin1String("GONE")
-                      && text(again, "txtSecName") == QLatin1String("Gone Fund")
-                      && text(again, "txtCusip").isEmpty(),
-                  "the entries as they were");
+            CHECK_COMPARE(boxes(again), QStringLiteral("GONE|Gone Fund|"));
             click(again, "btnCancel");
         });
         click(a, "btnOK");
@@ -424,7 +405,7 @@ void TestSecDialogs::changedInformation()
         symbol->setFocus();
         symbol->setText(QStringLiteral("BETA"));
         QTest::keyClick(symbol, Qt::Key_Tab);
-        check(text(a, "txtSecName") == QLatin1String("Beta Fund"), "the central name filled in");
+        CHECK_COMPARE(text(a, "txtSecName"), QStringLiteral("Beta Fund"));
         control<QLineEdit>(a, "txtSecName")->setText(QStringLiteral("Beta Growth Fund"));
         control<QLineEdit>(a, "txtCusip")->setText(QStringLiteral("555"));
         world.script.expectMsgBox(
@@ -458,12 +439,12 @@ void TestSecDialogs::modifyModeFixesTheSymbol()
             vbOKOnly + vbInformation, vbOK);
         auto* symbol = control<QLineEdit>(m, "txtSymbol");
         QTest::mouseClick(symbol, Qt::LeftButton);
-        check(world.helpBar() == QLatin1String("The Symbol can not be modified."), "the symbol's hint");
+        CHECK_COMPARE(world.helpBar(), QStringLiteral("The Symbol can not be modified."));
         QTest::keyClicks(symbol, QStringLiteral("x"));
         // Leaving the symbol brings back the central name.
         control(m, "txtCusip")->setFocus(Qt::TabFocusReason);
         name = text(m, "txtSecName");
-        check(text(m, "txtSymbol") == QLatin1String("ALPH"), "the symbol unchanged");
+        CHECK_COMPARE(text(m, "txtSymbol"), QStringLiteral("ALPH"));
         click(m, "btnCancel");
     });
     ShowModSecInCDB(QStringLiteral("Alpha Fund"), QStringLiteral("ALPH"), QStringLiteral("111"));

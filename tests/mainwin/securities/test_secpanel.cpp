@@ -10,6 +10,7 @@
 #include "platform/ui/interaction.h"
 #include "secfixture.h"
 
+#include "support/holdings.h"
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+
+using namespace Gui;
 
 namespace {
 
@@ -36,29 +39,29 @@ struct Portfolio : SecWorld
             = addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), Value("Core holding "), Value(1));
         const QDate march(2004, 3, 15);
         const QDate june(2004, 6, 1);
-        oldest = addBlock(alph, march, 1);
-        addBuy(oldest, march, 10, 1234.5, 100, 9.99, QStringLiteral("first"));
-        addBuy(oldest, march, 20, 50.25, 2.5, 0);
-        addSplit(oldest, june, 11, 2, 1, 102.5);
-        addSplit(oldest, june, 21, 5, 100, 10.25);
-        addSell(oldest, june, 4500.755, -30, 5);
-        addAdjust(oldest, june, -12.5, -0.5);
+        oldest = Holdings::addBlock(gdbClient, alph, march, 1);
+        Holdings::addBuy(gdbClient, oldest, march, 10, 1234.5, 100, 9.99, QStringLiteral("first"));
+        Holdings::addBuy(gdbClient, oldest, march, 20, 50.25, 2.5, 0);
+        Holdings::addSplit(gdbClient, oldest, june, 11, 2, 1, 102.5);
+        Holdings::addSplit(gdbClient, oldest, june, 21, 5, 100, 10.25);
+        Holdings::addSell(gdbClient, oldest, june, 4500.755, -30, 5);
+        Holdings::addAdjust(gdbClient, oldest, june, -12.5, -0.5);
         // Labels of one date list as text: 1, 10, 2.
-        const std::int32_t second = addBlock(alph, Jan5, 2);
-        addAdjust(second, Jan5, 0, -0.000004);
-        const std::int32_t tenth = addBlock(alph, Jan5, 10);
-        addBuy(tenth, Jan5, 10, 100, 50.5, 0);
-        const std::int32_t first = addBlock(alph, Jan5, 1);
-        addBuy(first, Jan5, 20, 10, 0.25, 0);
-        addSell(first, Jan5.addDays(1), 12, -0.25, 0);
+        const std::int32_t second = Holdings::addBlock(gdbClient, alph, Jan5, 2);
+        Holdings::addAdjust(gdbClient, second, Jan5, 0, -0.000004);
+        const std::int32_t tenth = Holdings::addBlock(gdbClient, alph, Jan5, 10);
+        Holdings::addBuy(gdbClient, tenth, Jan5, 10, 100, 50.5, 0);
+        const std::int32_t first = Holdings::addBlock(gdbClient, alph, Jan5, 1);
+        Holdings::addBuy(gdbClient, first, Jan5, 20, 10, 0.25, 0);
+        Holdings::addSell(gdbClient, first, Jan5.addDays(1), 12, -0.25, 0);
 
         const std::int32_t beta
             = addSecurity(QStringLiteral("Growth"), QStringLiteral("BETA"), Value(), Value());
-        const std::int32_t block = addBlock(beta, Jan5, 1);
-        addBuy(block, Jan5, 10, 1000, 100, 0);
-        addBuy(block, Jan5, 20, 500, 50.5, 0);
-        addSell(block, Jan5.addDays(9), 300, -30, 0);
-        addAdjust(block, Jan5.addDays(10), 0, -0.123456);
+        const std::int32_t block = Holdings::addBlock(gdbClient, beta, Jan5, 1);
+        Holdings::addBuy(gdbClient, block, Jan5, 10, 1000, 100, 0);
+        Holdings::addBuy(gdbClient, block, Jan5, 20, 500, 50.5, 0);
+        Holdings::addSell(gdbClient, block, Jan5.addDays(9), 300, -30, 0);
+        Holdings::addAdjust(gdbClient, block, Jan5.addDays(10), 0, -0.123456);
         addSecurity(QStringLiteral("Growth"), QStringLiteral("EMPT"));
 
         openPortfolio(QStringLiteral("Growth"));

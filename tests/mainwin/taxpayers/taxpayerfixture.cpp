@@ -7,6 +7,7 @@
 #include "platform/db/workspace.h"
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
+#include "support/holdings.h"
 #include "support/taxpayerfiles.h"
 
 #include <QAction>
@@ -29,13 +30,11 @@ std::unique_ptr<FrmMain> makeMainWindow()
 TaxpayerWorld::TaxpayerWorld()
     : mainWindow(makeMainWindow())
 {
-    App::setPathForTesting(folder.path());
     gwsMain = std::make_unique<Workspace>();
     goFileUtil = std::make_unique<FileUtilComponent>();
     gsTaxpayerPath = folder.clientFolder() + QLatin1Char('/');
     gsSSFPath = folder.centralFolder() + QLatin1Char('/');
     gsCentralFile = gsSSFPath + QStringLiteral("CENTRAL.MDB");
-    gbUpdateAll = false;
     TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), gsCentralFile);
     gdbCentral = gwsMain->OpenDatabase(gsCentralFile);
     State(CLIENTCLOSED);
@@ -43,17 +42,9 @@ TaxpayerWorld::TaxpayerWorld()
 
 TaxpayerWorld::~TaxpayerWorld()
 {
+    // The window lets go of the taxpayer file before the files close.
     Forms::UnloadAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    gdbClient.Close();
-    gdbClient = Database();
     State(CLIENTCLOSED);
-    gdbCentral.Close();
-    gdbCentral = Database();
-    gwsMain.reset();
-    goFileUtil.reset();
-    mainWindow.reset();
-    App::setPathForTesting(QString());
 }
 
 void TaxpayerWorld::addCentralRow(const QString& code, const QString& name, const QString& sortName,
@@ -84,47 +75,15 @@ void TaxpayerWorld::addPortfolioWithHoldings(const QString& fileName, const QStr
 {
     Workspace ws(QStringLiteral("Setup"));
     Database db = ws.OpenDatabase(taxpayerFile(fileName));
-    const auto run = [&db](const QString& sql, QList<QPair<QString, Value>> values) {
-        db.Execute(SqlStatement(sql, std::move(values)));
-    };
-    run(QStringLiteral(
-            "INSERT INTO [Portfolio] ([Port Name], [2nd Line], [Client Code]) VALUES (:p, ' ', 'X')"),
-        { { QStringLiteral("p"), portName } });
-    db.Close();
-    addHoldings(fileName, portName, symbol);
+    Holdings::addPortfolio(db, portName, QStringLiteral("X"));
+    Holdings::addSecurityWithEveryKind(db, portName, symbol);
 }
 
 void TaxpayerWorld::addHoldings(const QString& fileName, const QString& portName, const QString& symbol)
 {
     Workspace ws(QStringLiteral("Setup"));
     Database db = ws.OpenDatabase(taxpayerFile(fileName));
-    const auto run = [&db](const QString& sql, QList<QPair<QString, Value>> values) {
-        db.Execute(SqlStatement(sql, std::move(values)));
-    };
-    run(QStringLiteral("INSERT OR IGNORE INTO [Sell Method] ([Sec Symbol], [Sell Method]) VALUES (:s, 1)"),
-        { { QStringLiteral("s"), symbol } });
-    run(QStringLiteral("INSERT INTO [Security] ([Sec Symbol], [Port Name], [2nd Line]) VALUES (:s, :p, ' ')"),
-        { { QStringLiteral("s"), symbol }, { QStringLiteral("p"), portName } });
-    run(QStringLiteral("INSERT INTO [Blocks] ([Sec ID], [Block ID], [Date]) SELECT max([Sec ID]), "
-                       "'01/02/2004-1', '2004-01-02' FROM [Security]"),
-        {});
-    const QString block = QStringLiteral("(SELECT max([Block No]) FROM [Blocks])");
-    run(QStringLiteral("INSERT INTO [Buy] ([Block No], [Date], [Type], [Cost], [Shares], [Fee], [Notes], "
-                       "[Prec Sort]) VALUES (%1, '2004-01-02', 10, 10000000, 100, 0, '', 1)")
-            .arg(block),
-        {});
-    run(QStringLiteral("INSERT INTO [Sell] ([Block No], [Date], [Sale Price], [Fee], [Shares], [Notes], "
-                       "[Prec Sort]) VALUES (%1, '2005-01-02', 500000, 0, 10, '', 3)")
-            .arg(block),
-        {});
-    run(QStringLiteral("INSERT INTO [Split] ([Block No], [Date], [Type], [Pre Ratio], [Post Ratio], "
-                       "[Shares], [Notes], [Prec Sort]) VALUES (%1, '2005-02-02', 11, 1, 2, 90, '', 4)")
-            .arg(block),
-        {});
-    run(QStringLiteral("INSERT INTO [Adjust] ([Block No], [Date], [Shares], [Cost], [Notes], [Prec Sort]) "
-                       "VALUES (%1, '2005-03-02', 0, 10000, '', 6)")
-            .arg(block),
-        {});
+    Holdings::addSecurityWithEveryKind(db, portName, symbol);
 }
 
 QStringList TaxpayerWorld::centralRows()
@@ -170,73 +129,6 @@ QString TaxpayerWorld::panel(const char* name)
 QString TaxpayerWorld::helpBar()
 {
     return window()->findChild<QObject*>(QStringLiteral("pnlHelpBar"))->property("text").toString();
-}
-
-bool activate(QWidget* dialog)
-{
-    dialog->activateWindow();
-    return QTest::qWaitForWindowActive(dialog);
-}
-
-QString focusedName()
-{
-    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-}
-
-void doubleClickRow(QTableView* grid, int row)
-{
-    const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-}
-
-void trigger(const char* item)
-{
-    TaxpayerWorld::window()->findChild<QAction*>(QLatin1String(item))->trigger();
-}
-
-void click(QObject* dialog, const char* name)
-{
-    QTest::mouseClick(control<QPushButton>(dialog, name), Qt::LeftButton);
-}
-
-QLineEdit* edit(QObject* dialog, const char* name)
-{
-    return control<QLineEdit>(dialog, name);
-}
-
-QStringList rows(QObject* dialog, const char* grid)
-{
-    const QAbstractItemModel* model = control<QTableView>(dialog, grid)->model();
-    QStringList lines;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c) {
-            cells << model->index(r, c).data().toString();
-        }
-        lines << cells.join(QLatin1Char('|'));
-    }
-    return lines;
-}
-
-QStringList tabOrder(QWidget* dialog, QWidget* first)
-{
-    QStringList names { first->objectName() };
-    for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog) && w->isEnabled()
-            && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) {
-            names << w->objectName();
-        }
-    }
-    return names;
-}
-
-void saveShot(QWidget* dialog, const QString& name)
-{
-    const QString shots = qEnvironmentVariable("QUILLON_SCREENSHOTS");
-    if (!shots.isEmpty()) {
-        dialog->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 }
 
 bool sendHintEvent(const QString& dialog, const QString& mode, const QString& control, const QString& event)

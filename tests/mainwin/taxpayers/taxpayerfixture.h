@@ -5,8 +5,10 @@
 // and their rows are made by code.
 
 #include "platform/db/database.h"
+#include "support/gui.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
+#include "support/windowglobals.h"
 
 #include <QDate>
 #include <QStringList>
@@ -14,8 +16,6 @@
 #include <memory>
 
 class FrmMain;
-class QLineEdit;
-class QTableView;
 class QWidget;
 
 struct TaxpayerWorld
@@ -33,7 +33,8 @@ struct TaxpayerWorld
                                  const QString& sortName = QString());
     // Both: a complete taxpayer.
     static void addTaxpayer(const QString& code, const QString& name, const QString& fileName);
-    // A portfolio of a taxpayer file with a security, a block and one row in each transaction table.
+    // A portfolio of a taxpayer file with a security, a block and one row in each transaction table
+    // (Holdings::addSecurityWithEveryKind).
     static void addPortfolioWithHoldings(const QString& fileName, const QString& portName,
                                          const QString& symbol);
     // A security in an existing portfolio, with a block and one row in each transaction table.
@@ -53,6 +54,7 @@ struct TaxpayerWorld
     static QString helpBar();
 
     TestProgramFolder folder;
+    WindowGlobals globals { folder.path() };
     ScriptedInteraction script;
     ScopedInteraction installed { script };
     std::unique_ptr<FrmMain> mainWindow;
@@ -61,32 +63,6 @@ struct TaxpayerWorld
 // A main window of the test's own, installed as frmMain() for its lifetime.
 std::unique_ptr<FrmMain> makeMainWindow();
 
-// Makes the dialog the active window, so that focus moves and hints happen as for a user.
-bool activate(QWidget* dialog);
-// The controls of a dialog by name; a missing one ends the test run.
-template <typename T> T* control(QObject* dialog, const char* name)
-{
-    T* c = dialog->findChild<T*>(QLatin1String(name));
-    if (!c) {
-        qFatal("no control %s", name);
-    }
-    return c;
-}
-QString focusedName();
-// A user's double click on a row: the first click selects it.
-void doubleClickRow(QTableView* grid, int row);
-
-// A menu item or tool bar button of the main window, by name, triggered.
-void trigger(const char* item);
-// A user's click on a dialog's button.
-void click(QObject* dialog, const char* name);
-QLineEdit* edit(QObject* dialog, const char* name);
-// The rows a list dialog's grid shows, one "|"-joined line each.
-QStringList rows(QObject* dialog, const char* grid);
-// The focusable controls in tab order, from the first.
-QStringList tabOrder(QWidget* dialog, QWidget* first);
-// The dialog's picture, saved as name.png when QUILLON_SCREENSHOTS names a folder.
-void saveShot(QWidget* dialog, const QString& name);
 // Shows the dialog in a mode, writes "before" into the help bar, and gives a control a hint event:
 // "focus", or "move" of the mouse (on a grid's rows for "name:viewport"). False when the dialog
 // does not come up.

@@ -7,6 +7,7 @@
 #include "platform/db/templatebuilder.h"
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
+#include "support/startupfolder.h"
 #include "taxpayerfixture.h"
 
 #include <QDialog>
@@ -17,6 +18,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Gui;
 
 namespace {
 
@@ -72,9 +75,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 // A folder entry of a fixture: "file|CODE|Name|Sort" a taxpayer file; "file|" one whose Client table
 // is empty; "file|-" a database without a Client table; "file|junk" bytes that are no database.
-void makeFolderFile(const QString& spec)
+void makeFolderFile(const QString& entry)
 {
-    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QStringList parts = entry.split(QLatin1Char('|'));
     const QString path = TaxpayerWorld::taxpayerFile(parts[0]);
     if (parts[1] == QLatin1String("-")) {
         buildDataFile(QStringLiteral("CREATE TABLE \"Other\" (\"x\" TEXT(5));"), path);
@@ -211,8 +214,8 @@ void TestChkFiles::check()
         const QStringList p = row.split(QLatin1Char('|'));
         TaxpayerWorld::addCentralRow(p[0], p[1], p[2], p[3]);
     }
-    for (const QString& spec : files) {
-        makeFolderFile(spec);
+    for (const QString& entry : files) {
+        makeFolderFile(entry);
     }
 
     QStringList shown;
@@ -263,14 +266,9 @@ void TestChkFiles::check()
 // Start-up runs the check between opening the central file and counting the start.
 void TestChkFiles::startUpAsksBeforeCounting()
 {
-    TestProgramFolder folder;
-    QTemporaryDir temp;
-    QTemporaryDir store;
-    App::setPathForTesting(folder.path());
-    qputenv("TMPDIR", temp.path().toLocal8Bit());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
-    const QString central = folder.centralFolder() + QStringLiteral("/CENTRAL.MDB");
+    StartUpFolder world;
+    ScriptedInteraction& script = world.script;
+    const QString central = world.folder.centralFolder() + QStringLiteral("/CENTRAL.MDB");
     TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), central);
     {
         Workspace ws(QStringLiteral("Setup"));
@@ -279,8 +277,6 @@ void TestChkFiles::startUpAsksBeforeCounting()
                                                "[Client Code], [File Name]) VALUES ('John Doe', 'Doe, "
                                                "John', 'DOE01', 'doe.mdb')")));
     }
-    ScriptedInteraction script;
-    ScopedInteraction installed(script);
     const std::unique_ptr<FrmMain> window = makeMainWindow();
     int usageWhenAsked = -1;
     script.expectModal(QStringLiteral("dlgChkFiles"), [&](QObject* dialog) {
@@ -301,14 +297,6 @@ void TestChkFiles::startUpAsksBeforeCounting()
     QCOMPARE(TaxpayerWorld::column(central, QStringLiteral("SELECT [Usage Count] FROM [Usage]")),
              QStringList { "1" });
     QCOMPARE(State(STATE_QUERY), CLIENTCLOSED);
-
-    Forms::UnloadAll();
-    gdbCentral.Close();
-    gdbCentral = Database();
-    gwsMain.reset();
-    goSettings.reset();
-    goFileUtil.reset();
-    App::setPathForTesting(QString());
 }
 
 void TestChkFiles::dialogLayout()

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace Gui;
+
 class TestEntryLimits : public QObject
 {
     Q_OBJECT

@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QTest>
 
+using namespace Gui;
+
 namespace {
 
 const QString Taxpayer = QStringLiteral("John & Jo <b>Doe</b>");
@@ -26,7 +28,7 @@ const QString InUse = QStringLiteral("Portfolio Name in use!");
 // The rows the portfolio list shows, "name|line" each.
 QStringList rows(QObject* dialog)
 {
-    return rows(dialog, "SSdgPortfolios");
+    return Gui::rows(dialog, "SSdgPortfolios");
 }
 
 QString doeFile()
@@ -475,7 +477,7 @@ void TestPortfolios::deleteFromList()
         auto* grid = control<QTableView>(d, "SSdgPortfolios");
         const QAbstractItemModelTester tester(grid->model(),
                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
-        doubleClickRow(grid, row);
+        doubleClickRow(d, "SSdgPortfolios", row);
         shown = rows(d);
         click(d, "btnClose");
         return 0;

@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QTest>
 
+using namespace Gui;
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -491,7 +493,7 @@ void TestTaxpayerDialogs::openOnlyPortfolio()
     }
     frmMain().SetOptionMark(QStringLiteral("mnuOpenOnlyPort"), option);
     w.script.expectModal(QStringLiteral("dlgOpenClient"), [](QObject* d) {
-        doubleClickRow(control<QTableView>(d, "SSdgClients"), 0);
+        doubleClickRow(d, "SSdgClients", 0);
         return 1;
     });
     trigger("mnuFileOpenClient");
