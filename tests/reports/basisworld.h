@@ -9,6 +9,7 @@
 #include "support/fakemainwindow.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
+#include "support/windowglobals.h"
 
 #include <QDate>
 #include <QStringList>
@@ -41,14 +42,10 @@ struct BasisWorld
     static std::int32_t addSecurity(const QString& portName, const QString& symbol, int method);
     // A block with its purchase (type 10) or reinvestment (20); its label is the next free one of
     // its day.
-    static std::int32_t buy(std::int32_t secID, const QDate& date, const char* cost, double shares,
-                            const char* fee = "0", int type = 10);
+    static std::int32_t buy(std::int32_t secID, const QDate& date, double cost, double shares, double fee = 0,
+                            int type = 10);
     // A sale of shares (stored negated) from a block.
-    static void sell(std::int32_t blockNo, const QDate& date, double shares, const char* price,
-                     const char* fee = "0");
-    static void adjust(std::int32_t blockNo, const QDate& date, double shares, const char* cost);
-    static void split(std::int32_t blockNo, const QDate& date, int type, double pre, double post,
-                      double shares);
+    static void sell(std::int32_t blockNo, const QDate& date, double shares, double price, double fee = 0);
 
     void openPortfolio(const QString& portName);
     void selectSecurity(const QString& symbol);
@@ -70,14 +67,14 @@ struct BasisWorld
     QStringList prompts;
     QList<int> promptLevels; // the transaction level at each prompt
 
-    std::unique_ptr<Transaction> rows; // the rows written before the first run
-
     TestProgramFolder folder;
-    std::unique_ptr<Workspace> reader;
-    Database readerFile;
+    WindowGlobals globals { folder.path() };
     RecordingInteraction script;
     ScopedInteraction installed { script };
     FakeMainWindow window;
+    std::unique_ptr<Workspace> reader;
+    Database readerFile;
+    std::unique_ptr<Transaction> rows; // the rows written before the first run
 };
 
 // The usual year end of the tests.

@@ -89,10 +89,10 @@ void TestRptBasd::buyAndSell()
     w.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"));
     w.addPortfolio(QStringLiteral("Growth"));
     const auto alpha = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
-    const auto block = w.buy(alpha, QDate(2005, 1, 10), "100", 10, "1");
-    w.sell(block, QDate(2005, 6, 1), 4, "50", "0.5");
+    const auto block = w.buy(alpha, QDate(2005, 1, 10), 100, 10, 1);
+    w.sell(block, QDate(2005, 6, 1), 4, 50, 0.5);
     const auto beta = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("BETA"), 0);
-    w.buy(beta, QDate(2005, 2, 1), "10", 3);
+    w.buy(beta, QDate(2005, 2, 1), 10, 3);
 
     QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_AND_SCHEDD_REPORT));
     QCOMPARE(w.script.mismatches(), QString());
@@ -156,12 +156,10 @@ void TestRptBasd::scopes()
         for (const char* port : { "Growth", "*", "G[#?]" }) {
             w.addPortfolio(QLatin1String(port));
         }
-        w.buy(w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1), QDate(2005, 1, 3), "100",
-              10);
-        w.buy(w.addSecurity(QStringLiteral("Growth"), QStringLiteral("*"), 1), QDate(2005, 1, 3), "5", 1);
-        w.buy(w.addSecurity(QStringLiteral("*"), QStringLiteral("ALPH"), 1), QDate(2004, 1, 3), "200", 20);
-        w.buy(w.addSecurity(QStringLiteral("G[#?]"), QStringLiteral("BETA"), 1), QDate(2005, 1, 3), "300",
-              30);
+        w.buy(w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1), QDate(2005, 1, 3), 100, 10);
+        w.buy(w.addSecurity(QStringLiteral("Growth"), QStringLiteral("*"), 1), QDate(2005, 1, 3), 5, 1);
+        w.buy(w.addSecurity(QStringLiteral("*"), QStringLiteral("ALPH"), 1), QDate(2004, 1, 3), 200, 20);
+        w.buy(w.addSecurity(QStringLiteral("G[#?]"), QStringLiteral("BETA"), 1), QDate(2005, 1, 3), 300, 30);
         // A run before each row's, and a table the basis run does not write: a run leaves no rows
         // of the one before, and the other table's rows alone.
         QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_REPORT));
@@ -225,7 +223,7 @@ void TestRptBasd::methodPrompt()
         for (const char* symbol : { "AAA", "BBB", "CCC", "DDD" }) {
             const QString s = QLatin1String(symbol);
             w.buy(w.addSecurity(QStringLiteral("Growth"), s, s == QLatin1String("CCC") ? 0 : 255),
-                  QDate(2005, 1, 3), "100", 10);
+                  QDate(2005, 1, 3), 100, 10);
         }
     });
     w.prompts.clear();
@@ -264,12 +262,12 @@ void TestRptBasd::taxYear()
     BasisWorld w;
     w.addPortfolio(QStringLiteral("Growth"));
     const auto sec = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
-    const auto block = w.buy(sec, QDate(2004, 6, 1), "100", 10);
-    w.sell(block, QDate(2006, 1, 1), 1, "20");
-    w.sell(block, QDate(2004, 12, 31), 2, "30");
-    w.sell(block, QDate(2005, 1, 1), 2, "30");
-    w.sell(block, QDate(2005, 1, 1), 1, "16");
-    w.buy(sec, QDate(2006, 1, 1), "100", 10);
+    const auto block = w.buy(sec, QDate(2004, 6, 1), 100, 10);
+    w.sell(block, QDate(2006, 1, 1), 1, 20);
+    w.sell(block, QDate(2004, 12, 31), 2, 30);
+    w.sell(block, QDate(2005, 1, 1), 2, 30);
+    w.sell(block, QDate(2005, 1, 1), 1, 16);
+    w.buy(sec, QDate(2006, 1, 1), 100, 10);
 
     QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_AND_SCHEDD_REPORT));
     QCOMPARE(w.report(BlocksQuery), QStringList { "ALPH|Growth|06/01/2004-1|06/01/2004" });
@@ -290,12 +288,12 @@ void TestRptBasd::averageCostPools()
     w.addPortfolio(QStringLiteral("Growth"));
     w.addPortfolio(QStringLiteral("Income"));
     const auto single = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AVG1"), 2);
-    const auto a = w.buy(single, QDate(2004, 3, 1), "100", 10, "1");
-    w.buy(single, QDate(2004, 9, 1), "120", 10);
-    w.sell(a, QDate(2005, 6, 1), 5, "70", "0.5");
+    const auto a = w.buy(single, QDate(2004, 3, 1), 100, 10, 1);
+    w.buy(single, QDate(2004, 9, 1), 120, 10);
+    w.sell(a, QDate(2005, 6, 1), 5, 70, 0.5);
     const auto twofold = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AVG2"), 3);
-    w.sell(w.buy(twofold, QDate(2004, 3, 15), "100", 10), QDate(2005, 5, 10), 4, "60");
-    w.buy(w.addSecurity(QStringLiteral("Income"), QStringLiteral("INC"), 1), QDate(2005, 2, 1), "50", 5);
+    w.sell(w.buy(twofold, QDate(2004, 3, 15), 100, 10), QDate(2005, 5, 10), 4, 60);
+    w.buy(w.addSecurity(QStringLiteral("Income"), QStringLiteral("INC"), 1), QDate(2005, 2, 1), 50, 5);
 
     QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_AND_SCHEDD_REPORT));
     QCOMPARE(w.script.mismatches(), QString());
@@ -379,11 +377,11 @@ void TestRptBasd::failures()
     w.addPortfolio(QStringLiteral("Growth"));
     if (securities) {
         const int method = fault == 0 ? 255 : 1;
-        w.buy(w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), method), QDate(2005, 1, 3),
-              "100", 10);
+        w.buy(w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), method), QDate(2005, 1, 3), 100,
+              10);
         const auto bad
             = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("BBB"), fault == 1 ? 7 : method);
-        const auto block = w.buy(bad, QDate(2005, 1, 3), "100", 10);
+        const auto block = w.buy(bad, QDate(2005, 1, 3), 100, 10);
         if (fault == 2) {
             gdbClient.Execute(
                 SqlStatement(QStringLiteral("UPDATE [Buy] SET [Date] = NULL WHERE [Block No] = :b"),
