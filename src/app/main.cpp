@@ -1,5 +1,6 @@
 #include "core/shell/coreforms.h"
 #include "core/shell/lq1.h"
+#include "lots/lotsforms.h"
 #include "mainwin/registermainwindow.h"
 #include "platform/ui/app.h"
 #include "platform/ui/interaction.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     setInteraction(&interaction);
     registerCoreForms();
     registerMainWindow();
+    registerLotsForms();
 
     // Closing the main window ends the process through ExitProgram. Should the event loop be ended
     // any other way, the shutdown still writes the settings and removes the scratch file, while the

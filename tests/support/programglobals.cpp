@@ -41,9 +41,6 @@ ProgramGlobals::ProgramGlobals(const QString& programFolder)
     keep(gsXactEnd);
     keep(gsSchDFye);
     keep(gsExpPath);
-    keep(gaSharesLeft);
-    keep(gaSharesSold);
-    keep(gsRemovedBlocks);
     keep(giChkFilesChoice, std::int16_t(0));
 }
 

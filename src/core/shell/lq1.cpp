@@ -53,10 +53,6 @@ QString gsXactEnd;
 QString gsSchDFye;
 QString gsExpPath;
 
-QList<BlockShares> gaSharesLeft;
-QList<BlockShares> gaSharesSold;
-QStringList gsRemovedBlocks;
-
 std::int16_t giChkFilesChoice = 0;
 
 namespace {
@@ -245,6 +241,12 @@ void waitForSplash(const QDateTime& started)
     } else if (elapsed < 0) {
         ui().wait(static_cast<int>(minimum)); // the clock was put back meanwhile
     }
+}
+
+QList<void (*)()>& runListErasers()
+{
+    static QList<void (*)()> erasers;
+    return erasers;
 }
 
 template <typename Step> void skipOnError(Step step)
@@ -512,13 +514,20 @@ void ExitProgram()
         }
     });
     deleteScratchFiles();
-    gaSharesLeft.clear();
-    gaSharesSold.clear();
-    gsRemovedBlocks.clear();
+    for (void (*erase)() : runListErasers()) {
+        erase();
+    }
 
     skipOnError([saved] { ui().setMousePointer(saved); });
     state.exiting = false;
     EndProcess(0);
+}
+
+void RegisterRunListEraser(void (*erase)())
+{
+    if (!runListErasers().contains(erase)) {
+        runListErasers().append(erase);
+    }
 }
 
 QString GetUniqueReportName()

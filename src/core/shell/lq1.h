@@ -14,14 +14,6 @@
 #include <cstdint>
 #include <memory>
 
-// One block's label, number and share count, as the sale and split posts pass them around.
-struct BlockShares
-{
-    QString BlockID;
-    std::int32_t BlockNo = 0;
-    double Shares = 0;
-};
-
 // Components and the workspace, made by Main and released by ExitProgram.
 extern std::unique_ptr<SettingsComponent> goSettings;
 extern std::unique_ptr<FileUtilComponent> goFileUtil;
@@ -56,12 +48,6 @@ extern QString gsXactEnd;
 extern QString gsSchDFye;
 extern QString gsExpPath;
 
-// Lists that live for the whole run: the shares left and sold per block during a sale, and the
-// labels of blocks removed because they became empty.
-extern QList<BlockShares> gaSharesLeft;
-extern QList<BlockShares> gaSharesSold;
-extern QStringList gsRemovedBlocks;
-
 // The answer of the start-up check's question: 100 Delete, 101 Create, 102 Ignore, 0 none.
 extern std::int16_t giChkFilesChoice;
 
@@ -87,6 +73,11 @@ void Main();
 // Closes down the program and ends the process. Under a test the process end is only recorded,
 // so callers return at once after it.
 void ExitProgram();
+
+// The lists that live for the whole run belong to the units that fill them (the shares per block,
+// the removed blocks). Each unit registers how its lists are erased, once, and ExitProgram erases
+// them all.
+void RegisterRunListEraser(void (*erase)());
 
 // Ends the process at once, through the interaction seam. ExitProgram and the data file locations
 // dialog end the program through it.

@@ -630,9 +630,9 @@ void TestLq1::exitProgram()
         gsXactStart = QStringLiteral("01/01/2005");
         gsExpPath = QStringLiteral("/home/u/tax export");
     }
-    gaSharesLeft = { BlockShares { QStringLiteral("01/02/2005-1"), 1, 10 } };
-    gaSharesSold = gaSharesLeft;
-    gsRemovedBlocks = QStringList { QStringLiteral("01/02/2005-1") };
+    static int listsErased;
+    listsErased = 0;
+    RegisterRunListEraser([] { ++listsErased; });
     p.script.setMousePointer(MousePointer::Arrow);
 
     ExitProgram();
@@ -656,9 +656,7 @@ void TestLq1::exitProgram()
     QVERIFY(!central.isOpen());
     QVERIFY(!gdbCentral.isOpen());
     QVERIFY(!gwsMain || !gwsMain->isFileOpen(p.folder.centralFolder() + QStringLiteral("/CENTRAL.MDB")));
-    QVERIFY(gaSharesLeft.isEmpty());
-    QVERIFY(gaSharesSold.isEmpty());
-    QVERIFY(gsRemovedBlocks.isEmpty());
+    QCOMPARE(listsErased, 1);
     QVERIFY(!QFileInfo::exists(p.log()));
 }
 

@@ -1,0 +1,463 @@
+#include "lots/db_trans.h"
+
+#include "core/datafiles/db_clnt.h"
+#include "core/datafiles/filenames.h"
+#include "core/datafiles/query.h"
+#include "core/errhndlr.h"
+#include "core/shell/lq1.h"
+#include "mainwin/datasource.h"
+#include "mainwin/secdisp.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/recordset.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/interaction.h"
+
+#include <QSet>
+
+#include <functional>
+
+namespace F = ClientFile::Field;
+namespace T = ClientFile::Table;
+
+namespace {
+
+// A same-date question: the first line, the date, ".", a line feed and the second line.
+struct SameDateQuestion
+{
+    const char* first;
+    const char* second;
+    const char* title;
+};
+
+const SameDateQuestion PurchaseExists { "There is already a Purchase of Shares in this Security on ",
+                                        "Do you still want to add this transaction?",
+                                        "Purchase with same date exists" };
+const SameDateQuestion AdjustmentExists { "There is already an Adjustment in this block for ",
+                                          "Do you still want to add this Adjustment?",
+                                          "Adjustment with same Date exists" };
+const SameDateQuestion SaleExists { "There is already a Sale in this block on ",
+                                    "Do you still want to add this Sale?", "Sale with same Date exists" };
+const SameDateQuestion SplitExists { "There is already a Stock Split(or Stock Dividend) on ",
+                                     "Do you still want to add this Stock Split?",
+                                     "Stock Split with same Date exists" };
+const SameDateQuestion DividendExists { "There is already a Stock Dividend(or Stock Split) on ",
+                                        "Do you still want to add this Stock Dividend?",
+                                        "Stock Dividend with same Date exists" };
+const SameDateQuestion PurchaseMoved {
+    "There is already a Purchase (or Reinvestment) of Shares in this Security on ",
+    "Do you still want to modify this transaction?", "Purchase with same date exists"
+};
+
+bool askSameDate(const SameDateQuestion& q, const QDate& dtDate)
+{
+    return MsgBox(QLatin1String(q.first) + formatUsDate(dtDate) + QStringLiteral(".\n")
+                      + QLatin1String(q.second),
+                  vbYesNo + vbQuestion + vbDefaultButton1, QLatin1String(q.title))
+        == vbYes;
+}
+
+Recordset openQuery(const QString& name, const QString& parameter, std::int32_t value)
+{
+    QueryDef qd = gdbClient.QueryDefs(name);
+    qd.setParameter(parameter, Value(value));
+    return qd.OpenRecordset(dbOpenDynaset);
+}
+
+Recordset buysInSecurity(std::int32_t lSecID)
+{
+    return openQuery(QStringLiteral("Buys In Security"), QStringLiteral("lSecID"), lSecID);
+}
+
+bool isOn(Recordset& rs, const QDate& day)
+{
+    const Value date = rs.Fields(F::Date);
+    return !date.isNull() && date.toDate() == day;
+}
+
+bool typeIn(Recordset& rs, std::initializer_list<std::int16_t> types)
+{
+    const Value type = rs.Fields(F::Type);
+    return !type.isNull() && std::find(types.begin(), types.end(), type.toInteger()) != types.end();
+}
+
+// True when the security has a purchase of one of the types on the day.
+bool purchaseOn(std::int32_t lSecID, const QDate& day, std::initializer_list<std::int16_t> types)
+{
+    Recordset buys = buysInSecurity(lSecID);
+    buys.FindFirst([&](Recordset& r) { return isOn(r, day) && typeIn(r, types); });
+    return !buys.NoMatch();
+}
+
+// The lowest free label of the day among the security's blocks, read under the write lock.
+QString newBlockLabel(Recordset& blocksOfSecurity, const QDate& dtDate)
+{
+    QStringList taken;
+    for (blocksOfSecurity.Requery(); !blocksOfSecurity.Eof(); blocksOfSecurity.MoveNext()) {
+        taken << blocksOfSecurity.Fields(F::BlockID).toStringOrEmpty();
+    }
+    return BlockLabel(dtDate, FreeBlockNumber(dtDate, taken));
+}
+
+// The writers of one row of a block: the block's rows of the table through its query, the
+// question when one is dated that day, then the new row.
+bool addBlockRow(const char* location, const QString& query, std::int32_t lBlockNo, const QDate& dtDate,
+                 const SameDateQuestion& question, const std::function<void(Recordset&)>& fill)
+{
+    HourglassGuard hourglass;
+    try {
+        Recordset rs = openQuery(query, QStringLiteral("lBlockNo"), lBlockNo);
+        rs.FindFirst([&](Recordset& r) { return isOn(r, dtDate); });
+        if (!rs.NoMatch() && !askSameDate(question, dtDate)) {
+            return false;
+        }
+        rs.AddNew();
+        rs[F::BlockNo] = Value(lBlockNo);
+        rs[F::Date] = Value(dtDate);
+        fill(rs);
+        rs.Update();
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, location);
+    }
+    return false;
+}
+
+// A field of a stored row that a modification compares, logs and writes.
+struct FieldChange
+{
+    QLatin1StringView field;
+    const char* logName;
+    Value value;
+};
+
+QString logText(const Value& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Null:
+        return QString();
+    case Value::Kind::Date: {
+        const QDateTime when = v.toDateTime();
+        return when.time() == QTime(0, 0)
+            ? LogText(when.date())
+            : LogText(when.date()) + QLatin1Char(' ') + when.time().toString(QStringLiteral("h:mm:ss AP"));
+    }
+    case Value::Kind::Currency:
+        return LogText(v.toCurrency());
+    default:
+        return LogText(v.toDouble());
+    }
+}
+
+// Stored and new values compare as what they are: a day with a day, an amount with an amount, a
+// share count with a share count. A stored field without a value differs from any new value.
+bool sameValue(const Value& stored, const Value& value)
+{
+    if (stored.isNull()) {
+        return value.isNull();
+    }
+    switch (value.kind()) {
+    case Value::Kind::Date:
+        return stored.toDateTime() == value.toDateTime();
+    case Value::Kind::Currency:
+        return stored.toCurrency() == value.toCurrency();
+    default:
+        return stored.toDouble() == value.toDouble();
+    }
+}
+
+// Before the first field is looked at: the purchase's block takes a new date. False stops the
+// modification with nothing written.
+using BeforeDate = std::function<bool(Recordset& row)>;
+
+// The modifiers of one table. The row, its block and its log rows are written in one database
+// transaction, whose write lock is taken before the row is read.
+bool modifyRow(const char* location, QLatin1StringView table, const char* tableWord, const QString& sPortName,
+               std::int32_t lSecID, std::int32_t lUniqueID, const QList<FieldChange>& fields,
+               const QString& sNotes, const BeforeDate& beforeDate = {})
+{
+    HourglassGuard hourglass;
+    try {
+        bool found = false;
+        {
+            Transaction trans(*gwsMain);
+            LockClientFile();
+            Recordset rs
+                = gdbClient.OpenRecordset(Query_GetTransaction(table, Value(lUniqueID)), dbOpenDynaset);
+            found = !rs.Eof();
+            if (found) {
+                rs.Edit();
+                const QDate today = Today();
+                for (const FieldChange& change : fields) {
+                    const Value stored = rs.Fields(change.field);
+                    if (sameValue(stored, change.value)) {
+                        continue;
+                    }
+                    if (change.field == F::Date && beforeDate && !beforeDate(rs)) {
+                        return false;
+                    }
+                    LogChange(sPortName, lSecID, today,
+                              ChangeDescription(QLatin1String(tableWord), lUniqueID,
+                                                QLatin1String(change.logName), logText(stored),
+                                                logText(change.value)));
+                    if (!gdbClient.isOpen()) {
+                        return false; // the log's own error has closed the program down
+                    }
+                    rs[change.field] = change.value;
+                }
+                rs[F::Notes] = sNotes;
+                rs.Update();
+                trans.Commit();
+            }
+        }
+        if (!found) {
+            TransactionNotFound(lUniqueID);
+        }
+        return found;
+    } catch (const LqError& e) {
+        ErrorExit(e, location);
+    }
+    return false;
+}
+
+} // namespace
+
+void TransactionNotFound(std::int32_t lUniqueID)
+{
+    MsgBox(QStringLiteral("The transaction could not be located with Unique ID = ")
+               + QString::number(lUniqueID) + QStringLiteral(". This modification can not be made. ")
+               + QStringLiteral("It is suggested that you exit the Modify form and ")
+               + QStringLiteral("try this modification again. If you continue to get ")
+               + QStringLiteral("this error please contact Orvalle Tax Software, Inc."),
+           vbOKOnly + vbCritical, QStringLiteral("Error!"));
+}
+
+QString BlockLabel(const QDate& dtDate, int number)
+{
+    return formatUsDate(dtDate) + QLatin1Char('-') + QString::number(number);
+}
+
+int FreeBlockNumber(const QDate& dtDate, const QStringList& takenLabels)
+{
+    const QSet<QString> taken(takenLabels.begin(), takenLabels.end());
+    int number = 1;
+    while (taken.contains(BlockLabel(dtDate, number))) {
+        ++number;
+    }
+    return number;
+}
+
+void LockClientFile()
+{
+    // A write that changes nothing: SQLite takes the file's write lock for it, and the open
+    // transaction keeps it until its end.
+    gdbClient.Execute(SqlStatement(QStringLiteral("DELETE FROM [Blocks] WHERE 0;")));
+}
+
+bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QDate& dtDate, Currency cCost,
+            double dShares, Currency cFee, const QString& sNotes)
+{
+    HourglassGuard hourglass;
+    try {
+        if (purchaseOn(lSecID, dtDate, { TYPE_BUY }) && !askSameDate(PurchaseExists, dtDate)) {
+            return false;
+        }
+        Transaction trans(*gwsMain);
+        LockClientFile();
+        Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(lSecID), dbOpenDynaset);
+        const QString label = newBlockLabel(blocks, dtDate);
+        blocks.AddNew();
+        blocks[F::SecID] = Value(lSecID);
+        blocks[F::BlockID] = label;
+        blocks[F::Date] = Value(dtDate);
+        blocks.Update();
+        blocks.setBookmark(blocks.LastModified());
+        const std::int32_t blockNo = blocks.Fields(F::BlockNo).toLong();
+        sBlockID = label;
+
+        Recordset buys = buysInSecurity(lSecID);
+        buys.AddNew();
+        buys[F::BlockNo] = Value(blockNo);
+        buys[F::Date] = Value(dtDate);
+        buys[F::Type] = Value(int(iType));
+        buys[F::Cost] = Value(cCost);
+        buys[F::Shares] = Value(dShares);
+        buys[F::Fee] = Value(cFee);
+        buys[F::Notes] = sNotes;
+        buys[F::PrecSort] = Value(int(iType == TYPE_BUY ? PREC_BUY : PREC_REINVEST));
+        buys.Update();
+        trans.Commit();
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "AddBuy");
+    }
+    return false;
+}
+
+bool AddAdjust(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cCost,
+               const QString& sNotes)
+{
+    return addBlockRow("AddAdjust", QStringLiteral("Adjusts In Block"), lBlockNo, dtDate, AdjustmentExists,
+                       [&](Recordset& rs) {
+                           rs[F::Shares] = Value(dShares);
+                           rs[F::Cost] = Value(cCost);
+                           rs[F::Notes] = sNotes;
+                           rs[F::PrecSort] = Value(int(PREC_ADJUST));
+                       });
+}
+
+bool AddSell(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cSalePrice, Currency cFee,
+             const QString& sNotes)
+{
+    return addBlockRow("AddSell", QStringLiteral("Sells In Block"), lBlockNo, dtDate, SaleExists,
+                       [&](Recordset& rs) {
+                           rs[F::SalePrice] = Value(cSalePrice);
+                           rs[F::Fee] = Value(cFee);
+                           rs[F::Shares] = Value(dShares);
+                           rs[F::Notes] = sNotes;
+                           rs[F::PrecSort] = Value(int(PREC_SELL));
+                       });
+}
+
+bool AddSplit(std::int32_t lBlockNo, const QDate& dtDate, std::int16_t iType, double dPreRatio,
+              double dPostRatio, double dShares, const QString& sNotes)
+{
+    return addBlockRow("AddSplit", QStringLiteral("Splits In Block"), lBlockNo, dtDate,
+                       iType == TYPE_SPLIT ? SplitExists : DividendExists, [&](Recordset& rs) {
+                           rs[F::Type] = Value(int(iType));
+                           rs[F::PreRatio] = Value(dPreRatio);
+                           rs[F::PostRatio] = Value(dPostRatio);
+                           rs[F::Shares] = Value(dShares);
+                           rs[F::Notes] = sNotes;
+                           rs[F::PrecSort] = Value(int(iType == TYPE_SPLIT ? PREC_SPLIT : PREC_DIVIDEND));
+                       });
+}
+
+bool RollBackTable(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo, const QDate& dtDate)
+{
+    HourglassGuard hourglass;
+    try {
+        gdbClient.Execute(Query_RollBack(sTable, iType, lBlockNo, dtDate));
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "RollBackTable");
+    }
+    return false;
+}
+
+bool ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
+                  Currency cCost, double dShares, const QString& sNotes)
+{
+    return modifyRow("ModifyAdjust", T::Adjust, "Adjust", sPortName, lSecID, lUniqueID,
+                     { { F::Date, "Date", Value(dtDate) },
+                       { F::Cost, "Cost", Value(cCost) },
+                       { F::Shares, "Shares", Value(dShares) } },
+                     sNotes);
+}
+
+bool ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
+               Currency cCost, Currency cFee, double dShares, const QString& sNotes)
+{
+    std::int32_t redated = -1;
+    const bool modified = modifyRow("ModifyBuy", T::Buy, "Buy", sPortName, lSecID, lUniqueID,
+                                    { { F::Date, "Date", Value(dtDate) },
+                                      { F::Cost, "Cost", Value(cCost) },
+                                      { F::Fee, "Fee", Value(cFee) },
+                                      { F::Shares, "Shares", Value(dShares) } },
+                                    sNotes, [&](Recordset& row) {
+                                        const std::int32_t blockNo = row.Fields(F::BlockNo).toLong();
+                                        if (!UpdateBlock(lSecID, blockNo, dtDate)) {
+                                            return false;
+                                        }
+                                        redated = blockNo;
+                                        return true;
+                                    });
+    // The block list shows the new label once it is stored.
+    if (modified && redated >= 0) {
+        ShowUpdatedBlock(redated);
+    }
+    return modified;
+}
+
+bool ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
+                Currency cSalePrice, Currency cFee, double dShares, const QString& sNotes)
+{
+    return modifyRow("ModifySell", T::Sell, "Sell", sPortName, lSecID, lUniqueID,
+                     { { F::Date, "Date", Value(dtDate) },
+                       { F::SalePrice, "[Sale Price]", Value(cSalePrice) },
+                       { F::Fee, "Fee", Value(cFee) },
+                       { F::Shares, "Shares", Value(dShares) } },
+                     sNotes);
+}
+
+bool ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
+                 double dShares, const QString& sNotes)
+{
+    return modifyRow("ModifySplit", T::Split, "Split", sPortName, lSecID, lUniqueID,
+                     { { F::Date, "Date", Value(dtDate) }, { F::Shares, "Shares", Value(dShares) } }, sNotes);
+}
+
+bool UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate)
+{
+    HourglassGuard hourglass;
+    try {
+        if (purchaseOn(lSecID, dtDate, { TYPE_BUY, TYPE_REINVEST }) && !askSameDate(PurchaseMoved, dtDate)) {
+            return false;
+        }
+        LockClientFile();
+        Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(lSecID), dbOpenDynaset);
+        const QString label = newBlockLabel(blocks, dtDate);
+        blocks.FindFirst(F::BlockNo, Value(lBlockNo));
+        if (blocks.NoMatch()) {
+            throwError(Err::NoCurrentRecord);
+        }
+        blocks.Edit();
+        blocks[F::BlockID] = label;
+        blocks[F::Date] = Value(dtDate);
+        blocks.Update();
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "UpdateBlock");
+    }
+    return false;
+}
+
+void ShowUpdatedBlock(std::int32_t lBlockNo)
+{
+    try {
+        DoEvents();
+        DataSource& blocks = dcBlocks();
+        blocks.Refresh();
+        for (int row = 0; row < blocks.RecordCount(); ++row) {
+            if (blocks.cell(row, 1).toLong() == lBlockNo) {
+                blocks.setCurrentRow(row);
+                break;
+            }
+        }
+        UpdateTransInBlock(DisplayTransIndex());
+    } catch (const LqError& e) {
+        ErrorExit(e, "UpdateBlock");
+    }
+}
+
+QString ChangeDescription(const QString& sTableWord, std::int32_t lUniqueID, const QString& sField,
+                          const QString& sFrom, const QString& sTo)
+{
+    return QStringLiteral("Changed ") + sTableWord + QStringLiteral(" (Unique ID = ")
+        + QString::number(lUniqueID) + QStringLiteral("), field '") + sField + QStringLiteral("' from ")
+        + sFrom + QStringLiteral(" to ") + sTo;
+}
+
+QString LogText(const QDate& date)
+{
+    return formatUsDate(date);
+}
+
+QString LogText(Currency amount)
+{
+    return amount.toString();
+}
+
+QString LogText(double shares)
+{
+    return formatGeneralNumber(shares);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// The transaction store: the blocks of the taxpayer file and their purchases, reinvestments, sales,
+// splits, stock dividends and adjustments. The writers ask the same-date questions, store every
+// value exactly as passed and report success; the callers check the input and refresh the main
+// window. A writer called while a database transaction is open writes inside it.
+
+#include "platform/db/currency.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Type codes of the Buy and Split rows; 99 stands for any type where rows are rolled back.
+inline constexpr std::int16_t TYPE_BUY = 10;
+inline constexpr std::int16_t TYPE_REINVEST = 20;
+inline constexpr std::int16_t TYPE_SPLIT = 11;
+inline constexpr std::int16_t TYPE_DIVIDEND = 21;
+inline constexpr std::int16_t TYPE_ANY = 99;
+
+// Prec Sort: the order of a block's transactions within one day.
+inline constexpr std::int16_t PREC_BUY = 10;
+inline constexpr std::int16_t PREC_REINVEST = 20;
+inline constexpr std::int16_t PREC_ADJUST = 30;
+inline constexpr std::int16_t PREC_SELL = 40;
+inline constexpr std::int16_t PREC_DIVIDEND = 50;
+inline constexpr std::int16_t PREC_SPLIT = 60;
+
+// A purchase (10) or reinvestment (20), each in a new block, whose label comes back in sBlockID.
+// The block and its buy row are written together or not at all. False after a declined question or
+// a reported error.
+bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QDate& dtDate, Currency cCost,
+            double dShares, Currency cFee, const QString& sNotes);
+// An adjustment, a sale row (shares negative) or a split (11) or dividend (21) row of a block.
+bool AddAdjust(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cCost,
+               const QString& sNotes);
+bool AddSell(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cSalePrice, Currency cFee,
+             const QString& sNotes);
+bool AddSplit(std::int32_t lBlockNo, const QDate& dtDate, std::int16_t iType, double dPreRatio,
+              double dPostRatio, double dShares, const QString& sNotes);
+// Deletes the block's rows of the table ("Buy", "Sell", "Split", "Adjust") dated after the day, of
+// one Type unless 99.
+bool RollBackTable(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo, const QDate& dtDate);
+
+// Change one stored row, found by its Unique ID, and log each changed date, amount and share count
+// in the change log, all in one database transaction. The notes are written every time and never
+// logged. False leaves the row, its block and the log as they were.
+bool ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
+                  Currency cCost, double dShares, const QString& sNotes);
+// A new date re-dates and re-labels the purchase's block (UpdateBlock) and shows it selected.
+bool ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
+               Currency cCost, Currency cFee, double dShares, const QString& sNotes);
+bool ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
+                Currency cSalePrice, Currency cFee, double dShares, const QString& sNotes);
+bool ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
+                 double dShares, const QString& sNotes);
+// Tells the user that no row of the table has that Unique ID any more.
+void TransactionNotFound(std::int32_t lUniqueID);
+// Gives the block the new purchase date and the lowest free label of that day, after asking when
+// the security has another purchase or reinvestment that day. Call it inside a database transaction.
+bool UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate);
+// Reads the block list again and selects the block, with its transactions under the chosen filter.
+void ShowUpdatedBlock(std::int32_t lBlockNo);
+
+// Block labels: the purchase date as mm/dd/yyyy, "-" and a number, the lowest from 1 that no other
+// block of the security bears.
+QString BlockLabel(const QDate& dtDate, int number);
+int FreeBlockNumber(const QDate& dtDate, const QStringList& takenLabels);
+
+// Takes the write lock of the open taxpayer file inside the open database transaction, so that what
+// is read next (the labels in use) cannot change before it is written.
+void LockClientFile();
+
+// A change log description: "Changed Buy (Unique ID = 7), field 'Cost' from 100 to 150.25". The
+// values are written as the log writes them (see LogText).
+QString ChangeDescription(const QString& sTableWord, std::int32_t lUniqueID, const QString& sField,
+                          const QString& sFrom, const QString& sTo);
+// Dates as mm/dd/yyyy, amounts with up to 4 decimals and no trailing zeros, share counts with up to
+// 15 significant digits.
+QString LogText(const QDate& date);
+QString LogText(Currency amount);
+QString LogText(double shares);

@@ -1,0 +1,104 @@
+#include "lots/f_adjst.h"
+
+#include "core/aux1.h"
+#include "core/datafiles/filenames.h"
+#include "core/datafiles/query.h"
+#include "core/errhndlr.h"
+#include "core/shell/lq1.h"
+#include "lots/db_trans.h"
+#include "lots/dlgadjustblockform.h"
+#include "lots/entryvalues.h"
+#include "lots/lotsdialogs.h"
+#include "mainwin/datasource.h"
+#include "mainwin/secdisp.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/interaction.h"
+
+namespace {
+
+using namespace dlgAdjustBlockForm;
+
+// The date of the block's first transaction of any kind, whatever the main window lists.
+QDate firstTransactionDate(std::int32_t lBlockNo)
+{
+    Recordset rs = gdbClient.OpenRecordset(Query_TransInBlock(lBlockNo, 0), dbOpenSnapshot);
+    const Value date = rs.Eof() ? Value() : rs.Fields(ClientFile::Field::Date);
+    return date.isNull() ? QDate() : date.toDate();
+}
+
+// A box whose text is no number is refused, and the user corrects it.
+bool readOrRefuse(const Forms::TextBox& box, const char* what, bool money)
+{
+    const QString text = Forms::Text(box);
+    if (money ? ReadMoney(text).has_value() : ReadShares(text).has_value()) {
+        return true;
+    }
+    MsgBox(QStringLiteral("The ") + QLatin1String(what) + QStringLiteral(" entered is not a number. Please ")
+               + QStringLiteral("correct it."),
+           vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+    SetFocusTo(box);
+    return false;
+}
+
+} // namespace
+
+void ShowAdjustBlock()
+{
+    try {
+        if (dcBlocks().RecordCount() == 0) {
+            MsgBox(QStringLiteral("There are no Blocks to make an Adjustment to. To ")
+                       + QStringLiteral("enter a purchase of Shares click on the Buy ")
+                       + QStringLiteral("button."),
+                   vbOKOnly + vbInformation, QStringLiteral("No Blocks to add to"));
+            return;
+        }
+        {
+            HourglassGuard hourglass;
+            Forms::SetCaption(pnlSecurity, SelectedSecName());
+            Forms::SetCaption(pnlBlock, SelectedBlockID());
+        }
+        ShowAndRelease(form);
+    } catch (const LqError& e) {
+        ErrorExit(e, "ShowAdjustBlock");
+    }
+}
+
+void AdjustBlock_OK()
+{
+    try {
+        QDate date;
+        if (!DateValid(Forms::Text(dtDate), QStringLiteral("date"), date)) {
+            return;
+        }
+        const std::int32_t blockNo = SelectedBlockNo();
+        const QDate first = firstTransactionDate(blockNo);
+        if (first.isValid() && first > date) {
+            MsgBox(QStringLiteral("You can't enter an Adjustment that is before the ")
+                       + QStringLiteral("original purchase of this block of shares. Please ")
+                       + QStringLiteral("correct the date, and make sure you are adding this ")
+                       + QStringLiteral("to the correct block."),
+                   vbOKOnly + vbExclamation, QStringLiteral("Incorrect Date"));
+            return;
+        }
+        if (!readOrRefuse(DblNumShares, "Adjustment to Shares", false)
+            || !readOrRefuse(CurrCostBasis, "Adjustment to Cost Basis", true)) {
+            return;
+        }
+        HourglassGuard hourglass;
+        const double shares = ReadShares(Forms::Text(DblNumShares)).value_or(0);
+        const Currency cost = ReadMoney(Forms::Text(CurrCostBasis)).value_or(Currency());
+        if (!AddAdjust(blockNo, date, shares, cost, Forms::Text(txtNotes))) {
+            MsgBox(QStringLiteral("The Adjustment was not added. If an error message was ")
+                       + QStringLiteral("displayed you should try to correc the error ")
+                       + QStringLiteral("first. You will need to add this Adjustment again."),
+                   vbOKOnly + vbCritical, QStringLiteral("Error!"));
+            return;
+        }
+        UpdateTransInBlock(DisplayTransIndex());
+        UpdateSharesInSec();
+        CloseAndRelease(form);
+    } catch (const LqError& e) {
+        ErrorExit(e, "AdjustBlock_OK");
+    }
+}

@@ -1,0 +1,368 @@
+#include "lots/f_mtrns.h"
+
+#include "core/aux1.h"
+#include "core/datafiles/filenames.h"
+#include "core/datafiles/query.h"
+#include "core/errhndlr.h"
+#include "core/mainwindow.h"
+#include "core/shell/lq1.h"
+#include "lots/db_trans.h"
+#include "lots/dlgmodifytransform.h"
+#include "lots/entryvalues.h"
+#include "lots/lotsdialogs.h"
+#include "lots/remblocks.h"
+#include "mainwin/datasource.h"
+#include "mainwin/secdisp.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/recordset.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/interaction.h"
+
+#include <optional>
+
+namespace {
+
+using namespace dlgModifyTransForm;
+namespace F = ClientFile::Field;
+namespace T = ClientFile::Table;
+
+// What a transaction text of the main window's list stands for.
+struct Mode
+{
+    QLatin1StringView table;
+    const char* caption;
+    bool cost; // the cost (or sale price) box shows
+    bool fee;
+};
+
+// The first four texts whole, the two Split texts by their beginning.
+std::optional<Mode> modeOf(const QString& transaction)
+{
+    if (transaction == QLatin1String("Buy")) {
+        return Mode { T::Buy, MODIFY_BUY, true, true };
+    }
+    if (transaction == QLatin1String("Reinvestment")) {
+        return Mode { T::Buy, MODIFY_REINVESTMENT, true, true };
+    }
+    if (transaction == QLatin1String("Sell")) {
+        return Mode { T::Sell, MODIFY_SELL, true, true };
+    }
+    if (transaction == QLatin1String("Adjustment")) {
+        return Mode { T::Adjust, MODIFY_ADJUSTMENT, true, false };
+    }
+    if (transaction.startsWith(QLatin1String("Stock Split"))) {
+        return Mode { T::Split, MODIFY_SPLIT, false, false };
+    }
+    if (transaction.startsWith(QLatin1String("Stock Div."))) {
+        return Mode { T::Split, MODIFY_DIVIDEND, false, false };
+    }
+    return std::nullopt;
+}
+
+bool isMode(const char* caption)
+{
+    return Forms::Caption(form) == QLatin1String(caption);
+}
+
+bool buyOrReinvestment()
+{
+    return isMode(MODIFY_BUY) || isMode(MODIFY_REINVESTMENT);
+}
+
+void refuse(const QString& text, const char* title)
+{
+    MsgBox(text, vbOKOnly + vbExclamation, QLatin1String(title));
+}
+
+std::optional<Currency> moneyIn(const Forms::TextBox& box)
+{
+    return ReadMoney(Forms::Text(box));
+}
+
+QString stored(Recordset& rs, QLatin1StringView field, bool money)
+{
+    const Value v = rs.Fields(field);
+    if (money) {
+        return MoneyText(v.isNull() ? Currency() : v.toCurrency());
+    }
+    return SharesText(v.isNull() ? 0 : v.toDouble());
+}
+
+bool askZero(const QString& what)
+{
+    return MsgBox(what + QStringLiteral("Do you still want to add this modification?"), vbYesNo + vbQuestion,
+                  QStringLiteral("Modify Transaction?"))
+        == vbYes;
+}
+
+} // namespace
+
+void ShowModifyTrans()
+{
+    try {
+        const DataSource& transactions = dcTransactions();
+        if (transactions.RecordCount() == 0) {
+            MsgBox(QStringLiteral("There are no transactions to modify. To Buy shares ")
+                       + QStringLiteral("click on the 'Buy' button."),
+                   vbOKOnly + vbInformation, QStringLiteral("No Transactions"));
+            return;
+        }
+        {
+            HourglassGuard hourglass;
+            const QString transaction = transactions.Columns(1).toStringOrEmpty();
+            const std::int32_t uniqueID = transactions.Columns(7).toLong();
+            const std::optional<Mode> mode = modeOf(transaction);
+            if (!mode) {
+                MsgBox(QStringLiteral("Error in caption on dlgModifyTrans in ShowModifyTrans"));
+                return;
+            }
+            // The stored row, not the list's rounded text, so that an unchanged OK changes nothing.
+            Recordset rs
+                = gdbClient.OpenRecordset(Query_GetTransaction(mode->table, Value(uniqueID)), dbOpenSnapshot);
+            if (rs.Eof()) {
+                TransactionNotFound(uniqueID);
+                return;
+            }
+            Forms::SetCaption(pnlSecurity, SelectedSecName());
+            Forms::SetCaption(pnlBlock, SelectedBlockID());
+            Forms::SetCaption(lblUniqueID, QString::number(uniqueID));
+            const Value date = rs.Fields(F::Date);
+            Forms::SetText(dtDate, date.isNull() ? QString() : formatUsDate(date.toDate()));
+            const bool sale = mode->table == T::Sell;
+            Forms::SetText(CurrCostOfShares,
+                           mode->cost ? stored(rs, sale ? F::SalePrice : F::Cost, true)
+                                      : MoneyText(Currency()));
+            Forms::SetText(DblNumShares, stored(rs, F::Shares, false));
+            Forms::SetText(CurrFee, mode->fee ? stored(rs, F::Fee, true) : MoneyText(Currency()));
+            Forms::SetText(txtNotes, rs.Fields(F::Notes).toStringOrEmpty());
+            Forms::SetCaption(form, QLatin1String(mode->caption));
+            if (sale) {
+                Forms::SetCaption(lblCostOfShares, QStringLiteral("Sale Price:"));
+            }
+            Forms::SetVisible(lblCostOfShares, mode->cost);
+            Forms::SetVisible(CurrCostOfShares, mode->cost);
+            Forms::SetVisible(lblFee, mode->fee);
+            Forms::SetVisible(CurrFee, mode->fee);
+        }
+        ShowAndRelease(form);
+    } catch (const LqError& e) {
+        Forms::Unload(form);
+        ErrorExit(e, "ShowModifyTrans");
+    }
+}
+
+bool CheckDateMT()
+{
+    try {
+        if (readDate(Forms::Text(dtDate))) {
+            return true;
+        }
+        refuse(QStringLiteral("The date you have entered is invalid. ")
+                   + QStringLiteral("Please correct the date. If you are cancelling, ")
+                   + QStringLiteral("click on OK, and then click on Cancel again."),
+               "Warning");
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckDateMT");
+    }
+    return false;
+}
+
+bool CheckNumSharesMT()
+{
+    try {
+        const std::optional<double> shares = ReadShares(Forms::Text(DblNumShares));
+        const char* title = "Invalid Number of Shares";
+        if (!shares) {
+            refuse(QStringLiteral("The Number of Shares entered is not a number. Please correct this."),
+                   title);
+            return false;
+        }
+        if (buyOrReinvestment() && *shares <= 0) {
+            refuse(QStringLiteral("The Number of Shares can not be less than or equal ")
+                       + QStringLiteral("to zero. Please correct this."),
+                   title);
+            return false;
+        }
+        if (isMode(MODIFY_SELL) && *shares > 0) {
+            refuse(QStringLiteral("The Number of Shares can not be greater than zero. ")
+                       + QStringLiteral("Because this is a sale, the shares sold should ")
+                       + QStringLiteral("be listed as a negative amount. (if 100 shares ")
+                       + QStringLiteral("were sold then enter -100.) ") + QLatin1Char('\n')
+                       + QStringLiteral("Please correct this."),
+                   title);
+            return false;
+        }
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckNumSharesMT");
+    }
+    return false;
+}
+
+bool CheckCostOfSharesMT()
+{
+    try {
+        if (isMode(MODIFY_SPLIT) || isMode(MODIFY_DIVIDEND)) {
+            return true;
+        }
+        const bool sale = isMode(MODIFY_SELL);
+        const char* title = sale ? "Invalid Sale Price" : "Invalid Cost of Shares";
+        const std::optional<Currency> cost = moneyIn(CurrCostOfShares);
+        if (!cost) {
+            refuse((sale ? QStringLiteral("The Sale Price") : QStringLiteral("The Cost of Shares"))
+                       + QStringLiteral(" entered is not an amount. Please correct this."),
+                   title);
+            return false;
+        }
+        if ((sale || buyOrReinvestment()) && *cost < Currency()) {
+            refuse((sale ? QStringLiteral("The Sale Price can not be less than zero. ")
+                         : QStringLiteral("The Cost of Shares can not be less than zero. "))
+                       + QStringLiteral("Please correct this."),
+                   title);
+            return false;
+        }
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckCostOfSharesMT");
+    }
+    return false;
+}
+
+bool CheckFeeMT()
+{
+    try {
+        if (!buyOrReinvestment() && !isMode(MODIFY_SELL)) {
+            return true;
+        }
+        const std::optional<Currency> fee = moneyIn(CurrFee);
+        if (!fee) {
+            refuse(QStringLiteral("The Fee entered is not an amount. Please correct this."), "Invalid Fee");
+            return false;
+        }
+        if (*fee < Currency()) {
+            refuse(QStringLiteral("The Fee can not be less than zero. ")
+                       + QStringLiteral("Please correct this."),
+                   "Invalid Fee");
+            return false;
+        }
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckFeeMT");
+    }
+    return false;
+}
+
+void ModifyTrans_OK()
+{
+    try {
+        if (!CheckDateMT() || !CheckNumSharesMT() || !CheckCostOfSharesMT() || !CheckFeeMT()) {
+            return;
+        }
+        const double shares = ReadShares(Forms::Text(DblNumShares)).value_or(0);
+        const Currency cost = moneyIn(CurrCostOfShares).value_or(Currency());
+        const Currency fee = moneyIn(CurrFee).value_or(Currency());
+        const bool splitOrDividend = isMode(MODIFY_SPLIT) || isMode(MODIFY_DIVIDEND);
+        if (shares == 0
+            && !askZero(QStringLiteral("The Number of Shares is zero. This is could be a mistake. "))) {
+            return;
+        }
+        if (!splitOrDividend && cost == Currency()
+            && !askZero((isMode(MODIFY_SELL) ? QStringLiteral("The Sale Price ")
+                                             : QStringLiteral("The Cost of Shares "))
+                        + QStringLiteral("is zero. This could be a mistake. "))) {
+            return;
+        }
+        HourglassGuard hourglass;
+        const QString portName = frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]"));
+        const std::int32_t secID = SelectedSecID();
+        const std::int32_t uniqueID = Forms::Caption(lblUniqueID).toInt();
+        const QDate date = readDate(Forms::Text(dtDate)).value_or(QDate());
+        const QString notes = Forms::Text(txtNotes);
+
+        bool modified = false;
+        if (isMode(MODIFY_ADJUSTMENT)) {
+            modified = ModifyAdjust(portName, secID, uniqueID, date, cost, shares, notes);
+        } else if (buyOrReinvestment()) {
+            modified = ModifyBuy(portName, secID, uniqueID, date, cost, fee, shares, notes);
+        } else if (isMode(MODIFY_SELL)) {
+            modified = ModifySell(portName, secID, uniqueID, date, cost, fee, shares, notes);
+        } else if (splitOrDividend) {
+            modified = ModifySplit(portName, secID, uniqueID, date, shares, notes);
+        } else {
+            MsgBox(QStringLiteral("Error in caption on dlgModifyTrans in ModifyTrans_OK"),
+                   vbOKOnly + vbCritical, QStringLiteral("Error!"));
+            return;
+        }
+        if (!modified) {
+            MsgBox(QStringLiteral("The modification was not completed successfully. If an error ")
+                       + QStringLiteral("message was displayed you should try to correct the ")
+                       + QStringLiteral("error first. You will need to enter this modification ")
+                       + QStringLiteral("again."),
+                   vbOKOnly + vbCritical, QStringLiteral("Error!"));
+            return;
+        }
+        DoEvents();
+        UpdateTransInBlock(DisplayTransIndex());
+        CloseAndRelease(form);
+        UpdateSharesInSec();
+    } catch (const LqError& e) {
+        ErrorExit(e, "ModifyTrans_OK");
+    }
+}
+
+void DeleteTransaction()
+{
+    try {
+        DataSource& transactions = dcTransactions();
+        if (transactions.RecordCount() == 0) {
+            MsgBox(QStringLiteral("There is no Transaction to delete. To show All transactions ")
+                       + QStringLiteral("for this Block click on the '...' button and select ")
+                       + QStringLiteral("All."),
+                   vbOKOnly + vbInformation, QStringLiteral("No Transactions!"));
+            return;
+        }
+        const QString transaction = transactions.Columns(1).toStringOrEmpty();
+        const QString blockID = SelectedBlockID();
+        if (MsgBox(QStringLiteral("You are about to delete the ") + transaction + QStringLiteral(" on ")
+                       + DataSource::formatted(transactions.Columns(0), DataSource::Format::Date)
+                       + QStringLiteral(" from Block ") + blockID
+                       + QStringLiteral(". Are you sure you want to do this? "),
+                   vbYesNo + vbQuestion, QStringLiteral("Delete Transaction?"))
+            != vbYes) {
+            return;
+        }
+        HourglassGuard hourglass;
+        const std::optional<Mode> mode = modeOf(transaction);
+        if (!mode) {
+            MsgBox(QStringLiteral("Error in transaction type on SSdgTransactions in DeleteTransaction"),
+                   vbOKOnly + vbCritical, QStringLiteral("Error!"));
+            return;
+        }
+        const std::int32_t uniqueID = transactions.Columns(7).toLong();
+        const std::int32_t blockNo = SelectedBlockNo();
+        bool blockRemoved = false;
+        {
+            // The row and the block it leaves empty go together.
+            Transaction trans(*gwsMain);
+            LockClientFile();
+            gdbClient.Execute(Query_DeleteTrans(mode->table, uniqueID));
+            Recordset left = gdbClient.OpenRecordset(Query_TransInBlock(blockNo, 0), dbOpenSnapshot);
+            blockRemoved = left.Eof();
+            left.Close();
+            if (blockRemoved) {
+                gdbClient.Execute(Query_DeleteBlock(Value(blockNo)));
+            }
+            trans.Commit();
+        }
+        if (blockRemoved) {
+            DoEvents();
+            dcBlocks().Refresh();
+            gsRemovedBlocks = QStringList { blockID };
+            ShowRemovedBlocks();
+        }
+        UpdateTransInBlock(DisplayTransIndex());
+        UpdateSharesInSec();
+    } catch (const LqError& e) {
+        ErrorExit(e, "DeleteTransaction");
+    }
+}

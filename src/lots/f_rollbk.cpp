@@ -1,0 +1,269 @@
+#include "lots/f_rollbk.h"
+
+#include "core/aux1.h"
+#include "core/datafiles/query.h"
+#include "core/errhndlr.h"
+#include "core/mainwindow.h"
+#include "core/shell/lq1.h"
+#include "lots/db_trans.h"
+#include "lots/dlgrollbackform.h"
+#include "lots/lotsdialogs.h"
+#include "lots/remblocks.h"
+#include "mainwin/blockwalk.h"
+#include "mainwin/datasource.h"
+#include "mainwin/secdisp.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/interaction.h"
+
+namespace {
+
+using namespace dlgRollbackForm;
+
+// The kinds in the order a block's rows are rolled back.
+struct Kind
+{
+    Forms::CheckBox box;
+    const char* table;
+    std::int16_t type;
+};
+
+const Kind Kinds[] = {
+    { chkBuys, "Buy", TYPE_BUY },
+    { chkReinvests, "Buy", TYPE_REINVEST },
+    { chkSells, "Sell", TYPE_ANY },
+    { chkSplits, "Split", TYPE_SPLIT },
+    { chkDividends, "Split", TYPE_DIVIDEND },
+    { chkAdjusts, "Adjust", TYPE_ANY },
+};
+
+constexpr int OnlyThisBlock = 0;
+constexpr int AllBlocks = 1;
+
+// Deletes the scope's blocks that list no transaction any more, in the open database transaction,
+// and names them in the removed blocks list.
+void removeEmpty(BlockWalk& walk, int scope)
+{
+    gsRemovedBlocks.clear();
+    QList<qint64> rows;
+    if (scope == AllBlocks) {
+        for (int row = 0; row < walk.count(); ++row) {
+            rows << row;
+        }
+    } else if (walk.savedBookmark() >= 0) {
+        rows << walk.savedBookmark();
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        walk.Select(rows[i]);
+        if (walk.Listed().isEmpty()) {
+            gdbClient.Execute(Query_DeleteBlock(Value(walk.BlockNo())));
+            gsRemovedBlocks << walk.BlockID();
+        }
+        if (i == rows.size() - 1) {
+            frmMain().GaugePercent(100);
+        }
+    }
+}
+
+// Once the removal is stored: the main window as before when nothing went, else the security
+// shown again (or hidden, without blocks) and the removed blocks named.
+void showRemoval(BlockWalk& walk)
+{
+    DoEvents();
+    if (gsRemovedBlocks.isEmpty()) {
+        walk.Restore();
+        return;
+    }
+    walk.KeepSelection();
+    dcTransactions().setRedraw(true);
+    dcBlocks().Refresh();
+    if (dcBlocks().RecordCount() > 0) {
+        ShowSecDisplay(dcSecList().Columns(0).toStringOrEmpty());
+    } else {
+        HideSecDisplay();
+    }
+    ShowRemovedBlocks();
+}
+
+void removeEmptyBlocks(BlockWalk& walk, int scope)
+{
+    {
+        Transaction trans(*gwsMain);
+        LockClientFile();
+        removeEmpty(walk, scope);
+        trans.Commit();
+    }
+    showRemoval(walk);
+}
+
+} // namespace
+
+void ShowRollBack()
+{
+    try {
+        if (dcTransactions().RecordCount() == 0) {
+            MsgBox(QStringLiteral("There are no transactions to rollback. To buy shares ")
+                       + QStringLiteral("click on the 'Buy' button."),
+                   vbOKOnly + vbInformation, QStringLiteral("No transactions"));
+            return;
+        }
+        if (MsgBox(QStringLiteral("When transactions are rolled back, they are removed from ")
+                       + QStringLiteral("the file. Also, any blocks that have no transactions ")
+                       + QStringLiteral("after a rollback will be removed from the file. ")
+                       + QStringLiteral("For this reason, it is recommended that you ")
+                       + QStringLiteral("backup your files before doing a rollback. By making ")
+                       + QStringLiteral("a backup, you will be able to retrieve your original ")
+                       + QStringLiteral("file if you rollback the wrong, or too many, transactions."),
+                   vbOKCancel + vbExclamation, QStringLiteral("Warning!"))
+            == vbCancel) {
+            return;
+        }
+        {
+            HourglassGuard hourglass;
+            Forms::SetCaption(pnlSecurity, SelectedSecName());
+            Forms::SetCaption(pnlBlock, SelectedBlockID());
+        }
+        ShowAndRelease(form);
+    } catch (const LqError& e) {
+        Forms::Unload(form);
+        ErrorExit(e, "ShowRollBack");
+    }
+}
+
+bool TransForRollBack()
+{
+    try {
+        for (const Kind& kind : Kinds) {
+            if (Forms::IsChecked(kind.box)) {
+                return true;
+            }
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "TransForRollBack");
+    }
+    return false;
+}
+
+void CheckdateRB()
+{
+    try {
+        QDate date;
+        DateValid(Forms::Text(dtDate), QStringLiteral("date"), date);
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckdateRB");
+    }
+}
+
+void RollBack_OK()
+{
+    try {
+        QDate date;
+        if (!DateValid(Forms::Text(dtDate), QStringLiteral("date"), date)) {
+            return;
+        }
+        if (!TransForRollBack()) {
+            MsgBox(QStringLiteral("You must select the transaction types you would like to ")
+                       + QStringLiteral("Rollback. To do this, click on the box next to the ")
+                       + QStringLiteral("type of transaction so that an X appears in it."),
+                   vbOKOnly + vbInformation, QStringLiteral("No Transactions selected"));
+            return;
+        }
+        if (Forms::Value(CSoptBlocks) == AllBlocks
+            && MsgBox(QStringLiteral("You are about to Rollback transactions in all blocks ")
+                          + QStringLiteral("in this security! Are you sure you want to do this?"),
+                      vbYesNo + vbQuestion, QStringLiteral("Are you sure?"))
+                != vbYes) {
+            return;
+        }
+        HourglassGuard hourglass;
+        frmMain().SetHelpBar(QStringLiteral("Rolling Back Transactions"));
+        if (!RollBackTrans(date)) {
+            MsgBox(QStringLiteral("The RollBack was not completed. If an error message was ")
+                       + QStringLiteral("displayed you will need to correct that first. Please ")
+                       + QStringLiteral("do the RollBack again."),
+                   vbOKOnly + vbExclamation, QStringLiteral("Rollback not completed"));
+            return;
+        }
+        UpdateSharesInSec();
+        CloseAndRelease(form);
+        DoEvents();
+    } catch (const LqError& e) {
+        ErrorExit(e, "RollBack_OK");
+    }
+}
+
+bool RollBackTrans(const QDate& dtDate)
+{
+    try {
+        GaugeGuard gauge;
+        const int scope = Forms::Value(CSoptBlocks);
+        if (scope != OnlyThisBlock && scope != AllBlocks) {
+            MsgBox(QStringLiteral("You need to select either All Blocks, or the Current ")
+                       + QStringLiteral("Block to rollback. "),
+                   vbOKOnly + vbInformation, QStringLiteral("No blocks selected"));
+            return false;
+        }
+        QList<bool> checked;
+        for (const Kind& kind : Kinds) {
+            checked << Forms::IsChecked(kind.box);
+        }
+        BlockWalk walk;
+        QList<std::int32_t> blockNos;
+        if (scope == AllBlocks) {
+            for (int row = 0; row < dcBlocks().RecordCount(); ++row) {
+                blockNos << dcBlocks().cell(row, 1).toLong();
+            }
+            frmMain().GaugePercent(6);
+        } else {
+            blockNos << SelectedBlockNo();
+        }
+        bool done = true;
+        {
+            Transaction trans(*gwsMain);
+            LockClientFile();
+            if (scope == AllBlocks) {
+                frmMain().GaugePercent(10);
+            }
+            const auto n = blockNos.size();
+            for (qsizetype i = 0; i < n && done; ++i) {
+                for (int k = 0; k < 6; ++k) {
+                    if (done && checked[k]) {
+                        done = RollBackTable(QLatin1String(Kinds[k].table), Kinds[k].type, blockNos[i],
+                                             dtDate);
+                    }
+                    if (scope == OnlyThisBlock) {
+                        frmMain().GaugePercent(float(20 + 10 * k));
+                    }
+                }
+                if (scope == AllBlocks) {
+                    frmMain().GaugePercent(n > 1 ? float(i) / float(n - 1) * 60 + 10 : 100);
+                }
+            }
+            if (done) {
+                removeEmpty(walk, scope);
+                trans.Commit();
+            }
+        }
+        if (done) {
+            showRemoval(walk);
+            UpdateTransInBlock(DisplayTransIndex());
+        } else if (gdbClient.isOpen()) {
+            // What was empty before the rollback is still looked for.
+            removeEmptyBlocks(walk, scope);
+        }
+        return done;
+    } catch (const LqError& e) {
+        ErrorExit(e, "RollBackTrans");
+    }
+    return false;
+}
+
+void RemoveEmptyBlocks()
+{
+    try {
+        BlockWalk walk;
+        removeEmptyBlocks(walk, Forms::Value(CSoptBlocks));
+    } catch (const LqError& e) {
+        ErrorExit(e, "RemoveEmptyBlocks");
+    }
+}

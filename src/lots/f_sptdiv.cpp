@@ -1,0 +1,335 @@
+#include "lots/f_sptdiv.h"
+
+#include "core/aux1.h"
+#include "core/datafiles/filenames.h"
+#include "core/errhndlr.h"
+#include "core/mainwindow.h"
+#include "core/shell/lq1.h"
+#include "lots/db_trans.h"
+#include "lots/dlgsplitdivform.h"
+#include "lots/entryvalues.h"
+#include "lots/lotsdialogs.h"
+#include "mainwin/blockwalk.h"
+#include "mainwin/datasource.h"
+#include "mainwin/secdisp.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/interaction.h"
+#include "sales/f_selspc.h"
+
+#include <QSet>
+
+std::int32_t glModSplitSecID = 0;
+QDate gdtModSplitDate;
+
+namespace {
+
+namespace F = ClientFile::Field;
+
+QueryDef entireSplitDiv(const char* query, const SplitDivEvent& event)
+{
+    QueryDef qd = gdbClient.QueryDefs(QLatin1String(query));
+    qd.setParameter(QStringLiteral("lSecID"), Value(event.lSecID));
+    qd.setParameter(QStringLiteral("dtDate"), Value(event.dtDate));
+    qd.setParameter(QStringLiteral("nType"), Value(int(event.iType)));
+    return qd;
+}
+
+// Deletes the event's rows and gives the blocks that held them.
+QSet<std::int32_t> removeEvent(const SplitDivEvent& event)
+{
+    QSet<std::int32_t> blocks;
+    Recordset rs = entireSplitDiv("Get Entire SplitDiv", event).OpenRecordset(dbOpenSnapshot);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        blocks.insert(rs.Fields(F::BlockNo).toLong());
+    }
+    rs.Close();
+    entireSplitDiv("Delete Entire SplitDiv", event).Execute();
+    return blocks;
+}
+
+// The block grid's rows the post visits, as bookmarks, in grid order.
+QList<qint64> blocksToVisit(std::int16_t iScope, qint64 vBookmark, const QSet<std::int32_t>& replacedBlocks)
+{
+    const DataSource& blocks = dcBlocks();
+    QList<qint64> rows;
+    if (!replacedBlocks.isEmpty()) {
+        for (int row = 0; row < blocks.RecordCount(); ++row) {
+            if (replacedBlocks.contains(blocks.cell(row, 1).toLong())) {
+                rows << row;
+            }
+        }
+    } else if (iScope == 1) {
+        for (int row = 0; row < blocks.RecordCount(); ++row) {
+            rows << row;
+        }
+    } else {
+        rows << vBookmark;
+    }
+    return rows;
+}
+
+// The holding list goes on every way out of the post.
+struct HoldingList
+{
+    HoldingList() { EraseBlockShares(gaSharesSold, gbSharesSoldEmpty); }
+    ~HoldingList() { EraseBlockShares(gaSharesSold, gbSharesSoldEmpty); }
+    HoldingList(const HoldingList&) = delete;
+    HoldingList& operator=(const HoldingList&) = delete;
+};
+
+const QString SplitExample
+    = QStringLiteral("For a 2 to 1 Stock Split, 'Ratio of Number of New Shares:' would be ")
+    + QStringLiteral("2, and 'To Number of Old Shares:' would be 1.");
+const QString DividendExample
+    = QStringLiteral("For a .1 to 1 Stock Dividend, 'Ratio of Number of New Shares:' would be ")
+    + QStringLiteral(".1, and 'To Number of Old Shares:' would be 1.");
+
+bool noBlocks(const char* text)
+{
+    if (dcBlocks().RecordCount() > 0) {
+        return false;
+    }
+    MsgBox(QLatin1String(text) + QStringLiteral("enter a purchase of Shares click on the Buy ")
+               + QStringLiteral("button."),
+           vbOKOnly + vbInformation, QStringLiteral("No Blocks"));
+    return true;
+}
+
+void fillPanels()
+{
+    Forms::SetCaption(dlgSplitDivForm::pnlSecurity, SelectedSecName());
+    Forms::SetCaption(dlgSplitDivForm::pnlBlock, SelectedBlockID());
+}
+
+// A ratio part not above 0 is refused and set to 0.
+bool ratioAccepted(const Forms::TextBox& box, const char* part)
+{
+    const std::optional<double> value = ReadShares(Forms::Text(box));
+    if (value && *value > 0) {
+        return true;
+    }
+    MsgBox(QStringLiteral("The %1 part of the Ratio is either negative or zero. ").arg(QLatin1String(part))
+               + QStringLiteral("Please re-enter the %1 part of the ratio.").arg(QLatin1String(part)),
+           vbOKOnly + vbInformation, QStringLiteral("Please Re-enter"));
+    Forms::SetText(box, SharesText(0));
+    return false;
+}
+
+} // namespace
+
+void ShowSplit(const QString& sCaption)
+{
+    using namespace dlgSplitDivForm;
+    try {
+        if (noBlocks("There are no Blocks to enter a Stock Split or Stock Dividend for. To ")) {
+            return;
+        }
+        fillPanels();
+        Forms::SetCaption(form, sCaption);
+        Forms::SetCaption(lblExplanation,
+                          sCaption == QLatin1String(STOCK_SPLIT) ? SplitExample : DividendExample);
+        ShowAndRelease(form);
+    } catch (const LqError& e) {
+        Forms::Unload(form);
+        ErrorExit(e, "ShowSplit");
+    }
+}
+
+void ShowModEntSplitDiv(std::int16_t iType, std::int32_t lSecID, const QDate& dtDate)
+{
+    namespace D = dlgSplitDivForm;
+    try {
+        if (noBlocks("There are no Blocks to enter a Stock Split for. To ")) {
+            return;
+        }
+        const bool split = iType == TYPE_SPLIT;
+        const QString caption = QLatin1String(split ? MODIFY_ENTIRE_SPLIT : MODIFY_ENTIRE_DIVIDEND);
+        const QString t = split ? QStringLiteral("stock split") : QStringLiteral("stock dividend");
+        const QString question = QStringLiteral("In-order for the program to modify an entire ") + t
+            + QStringLiteral(" it must assume ") + QStringLiteral("that any ") + t
+            + QStringLiteral(" transaction in the security with the same date ")
+            + QStringLiteral("is part of the original ") + t
+            + QStringLiteral(" on that date.  Therefore, if you ") + QStringLiteral("entered two separate ")
+            + t + QStringLiteral("s that were on the same date as the ") + t
+            + QStringLiteral(" you are modifying, it will consider them to be one ") + t
+            + QStringLiteral(". ") + QStringLiteral("If this is the case, you will need to adjust each ") + t
+            + QStringLiteral(" ") + QStringLiteral("transaction separately.") + QStringLiteral("\n\n")
+            + QStringLiteral("Do you want to continue?");
+        if (MsgBox(question, vbYesNo + vbQuestion, caption) != vbYes) {
+            return;
+        }
+        glModSplitSecID = lSecID;
+        gdtModSplitDate = dtDate;
+        double pre = 0;
+        double post = 0;
+        QString notes;
+        bool stored = false;
+        {
+            Recordset rs = entireSplitDiv("Get Entire SplitDiv", { lSecID, dtDate, iType })
+                               .OpenRecordset(dbOpenSnapshot);
+            stored = !rs.Eof();
+            if (stored) {
+                pre = rs.Fields(F::PreRatio).toDouble();
+                post = rs.Fields(F::PostRatio).toDouble();
+                notes = rs.Fields(F::Notes).toStringOrEmpty();
+            }
+        }
+        fillPanels();
+        Forms::SetCaption(D::form, caption);
+        Forms::SetCaption(D::lblExplanation, split ? SplitExample : DividendExample);
+        Forms::SetText(D::dtDate, formatUsDate(dtDate));
+        Forms::SetText(D::DblPreRatio, SharesText(pre));
+        Forms::SetText(D::DblPostRatio, SharesText(post));
+        Forms::SetValue(D::CSoptBlocks, 1);
+        // The new post covers the blocks the stored event covers, whatever the scope would say.
+        Forms::SetEnabled(D::CSoptBlocks, !stored);
+        Forms::SetText(D::txtNotes, notes);
+        ShowAndRelease(D::form);
+    } catch (const LqError& e) {
+        Forms::Unload(D::form);
+        ErrorExit(e, "ShowModEntSplitDiv");
+    }
+}
+
+void SplitDiv_OK(bool bModify)
+{
+    using namespace dlgSplitDivForm;
+    try {
+        if (!ratioAccepted(DblPreRatio, "first") || !ratioAccepted(DblPostRatio, "second")) {
+            return;
+        }
+        HourglassGuard hourglass;
+        QDate date;
+        if (!DateValid(Forms::Text(dtDate), QStringLiteral("Date"), date)) {
+            return;
+        }
+        const double pre = ReadShares(Forms::Text(DblPreRatio)).value_or(0);
+        const double post = ReadShares(Forms::Text(DblPostRatio)).value_or(0);
+        const QString notes = Forms::Text(txtNotes);
+        const std::int16_t scope = std::int16_t(Forms::Value(CSoptBlocks));
+        const qint64 bookmark = dcBlocks().Bookmark();
+        const QString caption = Forms::Caption(form);
+        const std::int16_t type
+            = caption == QLatin1String(STOCK_SPLIT) || caption == QLatin1String(MODIFY_ENTIRE_SPLIT)
+            ? TYPE_SPLIT
+            : TYPE_DIVIDEND;
+        std::optional<SplitDivEvent> replaced;
+        if (bModify) {
+            replaced = SplitDivEvent { glModSplitSecID, gdtModSplitDate, type };
+        }
+        if (!AddAllSplitDivs(type, date, pre, post, notes, scope, bookmark, replaced)) {
+            MsgBox(QStringLiteral("The transaction was not made. If an error message was ")
+                       + QStringLiteral("displayed the error will need to be corrected. ")
+                       + QStringLiteral("You will have to add this transaction again."),
+                   vbOKOnly + vbExclamation, QStringLiteral("Transaction not completed"));
+            return;
+        }
+        UpdateSharesInSec();
+        CloseAndRelease(form);
+        DoEvents();
+    } catch (const LqError& e) {
+        ErrorExit(e, "SplitDiv_OK");
+    }
+}
+
+void CheckDateSD()
+{
+    try {
+        QDate date;
+        DateValid(Forms::Text(dlgSplitDivForm::dtDate), QStringLiteral("Date"), date);
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckDateSD");
+    }
+}
+
+void CheckPreRatioSD()
+{
+    try {
+        ratioAccepted(dlgSplitDivForm::DblPreRatio, "first");
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckPreRatioSD");
+    }
+}
+
+void CheckPostRatioSD()
+{
+    try {
+        ratioAccepted(dlgSplitDivForm::DblPostRatio, "second");
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckPostRatioSD");
+    }
+}
+
+double SplitDivShares(std::int16_t iType, double dPreRatio, double dPostRatio, double S)
+{
+    if (dPostRatio == 0) {
+        return 0;
+    }
+    const double added = dPreRatio / dPostRatio * S;
+    return iType == TYPE_DIVIDEND ? RoundDouble(added, 5) : RoundDouble(RoundDouble(added - S, 5), 5);
+}
+
+bool HoldsShares(double S)
+{
+    return RoundDouble(S, 5) > 0;
+}
+
+bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, double dPostRatio,
+                     const QString& sNotes, std::int16_t iScope, qint64 vBookmark,
+                     const std::optional<SplitDivEvent>& replaced)
+{
+    HourglassGuard hourglass;
+    bool posted = false;
+    int added = 0;
+    try {
+        frmMain().SetHelpBar(iType == TYPE_SPLIT ? QStringLiteral("Calculating and adding Stock Split")
+                                                 : QStringLiteral("Calculating and adding Stock Dividend"));
+        BlockWalk walk;
+        HoldingList holding;
+        GaugeGuard gauge;
+        {
+            Transaction trans(*gwsMain);
+            LockClientFile();
+            const QSet<std::int32_t> replacedBlocks
+                = replaced ? removeEvent(*replaced) : QSet<std::int32_t>();
+            const QList<qint64> rows = blocksToVisit(iScope, vBookmark, replacedBlocks);
+            const auto n = rows.size();
+            for (qsizetype i = 0; i < n; ++i) {
+                walk.Select(rows[i]);
+                AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
+                                  { QString(), walk.BlockNo(), SumSharesOnOrBefore(walk.Listed(), dtDate) });
+                if (n > 1) {
+                    frmMain().GaugePercent(float(i) / float(n - 1) * 50);
+                }
+            }
+            bool failed = false;
+            for (qsizetype i = 0; i < BlockSharesCount(gaSharesSold, gbSharesSoldEmpty) && !failed; ++i) {
+                const BlockShares& block = gaSharesSold[i];
+                if (HoldsShares(block.Shares)) {
+                    failed = !AddSplit(block.BlockNo, dtDate, iType, dPreRatio, dPostRatio,
+                                       SplitDivShares(iType, dPreRatio, dPostRatio, block.Shares), sNotes);
+                    added += failed ? 0 : 1;
+                }
+                frmMain().GaugePercent(n > 1 ? float(i) / float(n - 1) * 50 + 50 : 50);
+            }
+            frmMain().GaugePercent(100);
+            if (!failed) {
+                trans.Commit();
+                posted = true;
+            }
+        }
+        walk.Restore();
+    } catch (const LqError& e) {
+        ErrorExit(e, "AddAllSplitDivs");
+        return false;
+    }
+    // Unless an error has closed the program down meanwhile.
+    if (added == 0 && gdbClient.isOpen()) {
+        MsgBox(QStringLiteral("No Stock Splits (or Dividends) were added. If you think this ")
+                   + QStringLiteral("is incorrect you should check your data, and try this ")
+                   + QStringLiteral("again."),
+               vbOKOnly + vbInformation, QStringLiteral("Please Note!"));
+    }
+    return posted;
+}

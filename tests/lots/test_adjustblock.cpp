@@ -1,0 +1,169 @@
+#include "lots/blocks.h"
+#include "lots/f_adjst.h"
+#include "lotsworld.h"
+#include "mainwin/datasource.h"
+#include "platform/ui/forms.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QDate Mar15(2004, 3, 15);
+
+// ALPH: block 03/15/2004-1 bought on March 15 and sold from on June 1; block 04/01/2004-1 bought
+// on April 1.
+struct Blocks : LotsWorld
+{
+    Blocks()
+    {
+        setUp([this] {
+            first = addBlock(alph, Mar15, 1);
+            addBuy(first, Mar15, 10, 1000, 100, 0);
+            addSell(first, QDate(2004, 6, 1), 500, -40, 0);
+            const std::int32_t second = addBlock(alph, QDate(2004, 4, 1), 1);
+            addBuy(second, QDate(2004, 4, 1), 10, 100, 10, 0);
+        });
+        show(QStringLiteral("ALPH"));
+    }
+    std::int32_t first = 0;
+};
+
+const QString IncorrectDate = QStringLiteral(
+    "You can't enter an Adjustment that is before the original purchase of this block of shares. "
+    "Please correct the date, and make sure you are adding this to the correct block.");
+
+} // namespace
+
+class TestAdjustBlock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { failOnQtWarnings(); }
+    void adjust_data();
+    void adjust();
+    void deleteBlock_data();
+    void deleteBlock();
+    void noBlocks();
+};
+
+void TestAdjustBlock::adjust_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QString>("refusal"); // title, empty when stored
+
+    QTest::newRow("on the purchase date") << 0 << "03/15/2004"
+                                          << "-10" << QString();
+    QTest::newRow("a day before") << 0 << "03/14/2004"
+                                  << "-10"
+                                  << "Incorrect Date";
+    QTest::newRow("sales shown, between purchase and sale") << 3 << "05/01/2004"
+                                                            << "2.5" << QString();
+    QTest::newRow("shares not a number") << 0 << "05/01/2004"
+                                         << "."
+                                         << "Warning";
+}
+
+// The date may not precede the block's purchase, whatever the list shows; the list keeps its filter
+// and the selected row either way.
+void TestAdjustBlock::adjust()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, date);
+    QFETCH(QString, shares);
+    QFETCH(QString, refusal);
+
+    Blocks w;
+    w.selectFilter(filter);
+    const int selectedRow = dcTransactions().currentRow();
+    w.expect("dlgAdjustBlock", [&](QWidget* d) {
+        QCOMPARE(Forms::Caption(d->findChild<QObject*>(QStringLiteral("pnlBlock"))),
+                 QStringLiteral("03/15/2004-1"));
+        control<QLineEdit>(d, "dtDate")->setText(date);
+        control<QLineEdit>(d, "DblNumShares")->setText(shares);
+        control<QLineEdit>(d, "CurrCostBasis")->setText(QStringLiteral("0"));
+        control<QPushButton>(d, "btnOK")->click();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(dcTransactions().currentRow(), selectedRow);
+            QTest::keyClick(d, Qt::Key_Escape);
+        }
+    });
+    if (refusal == QLatin1String("Incorrect Date")) {
+        w.script.expectMsgBox(refusal, IncorrectDate, vbOKOnly + vbExclamation, vbOK);
+    } else if (!refusal.isEmpty()) {
+        w.script.expectMsgBoxContaining(refusal, QStringLiteral("not a number"), vbOKOnly + vbExclamation,
+                                        vbOK);
+    }
+
+    ShowAdjustBlock();
+
+    const QString stored
+        = QStringLiteral("03/15/2004-1|%1|%2|0.0000||30")
+              .arg(QDate::fromString(date, QStringLiteral("MM/dd/yyyy")).toString(Qt::ISODate), shares);
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Adjust")),
+             refusal.isEmpty() ? QStringList { stored } : QStringList());
+    QCOMPARE(LotsWorld::filter(), filter);
+    QCOMPARE(dcTransactions().RecordCount(), filter == 3 ? 1 : refusal.isEmpty() ? 3 : 2);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestAdjustBlock::deleteBlock_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("blocks");
+    QTest::addColumn<QString>("totalShares");
+
+    QTest::newRow("No") << vbNo << QStringList { "03/15/2004-1|2004-03-15", "04/01/2004-1|2004-04-01" } << "";
+    QTest::newRow("Yes") << vbYes << QStringList { "04/01/2004-1|2004-04-01" } << "10";
+}
+
+// The block goes with every transaction in it; the total drops by what it held.
+void TestAdjustBlock::deleteBlock()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, blocks);
+    QFETCH(QString, totalShares);
+
+    Blocks w;
+    const QString before = w.find<QObject>("pnlTotalShares")->property("text").toString();
+    w.script.expectMsgBox(
+        QStringLiteral("Delete Block?"),
+        QStringLiteral("You are about to delete Block: 03/15/2004-1. This will also delete all "
+                       "transactions in this block. Are you sure you want to do this?"),
+        vbYesNo + vbQuestion, answer);
+
+    DeleteBlock();
+
+    QCOMPARE(LotsWorld::blocks(w.alph), blocks);
+    QCOMPARE(LotsWorld::column(QStringLiteral("SELECT count(*) FROM [Sell]")).first(),
+             answer == vbYes ? QStringLiteral("0") : QStringLiteral("1"));
+    QCOMPARE(w.find<QObject>("pnlTotalShares")->property("text").toString(),
+             totalShares.isEmpty() ? before : totalShares);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestAdjustBlock::noBlocks()
+{
+    LotsWorld w;
+    w.show(QStringLiteral("BETA"));
+    w.script.expectMsgBox(
+        QStringLiteral("No Blocks to add to"),
+        QStringLiteral("There are no Blocks to make an Adjustment to. To enter a purchase of Shares "
+                       "click on the Buy button."),
+        vbOKOnly + vbInformation, vbOK);
+    w.script.expectMsgBox(
+        QStringLiteral("No Blocks"),
+        QStringLiteral("There are no blocks to delete. To add a block you need to enter a Buy or "
+                       "Reinvestment."),
+        vbOKOnly + vbInformation, vbOK);
+    ShowAdjustBlock();
+    DeleteBlock();
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+QTEST_MAIN(TestAdjustBlock)
+#include "test_adjustblock.moc"

@@ -1,0 +1,263 @@
+#include "core/mainwindow.h"
+#include "lots/f_buyrnv.h"
+#include "lotsworld.h"
+#include "mainwin/datasource.h"
+#include "platform/ui/forms.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString NotAdded = QStringLiteral("This transaction was not added. If an error message was displayed "
+                                        "you should try to correct the error first. "
+                                        "you will need to add this transaction again.");
+
+QString zeroQuestion(const char* what)
+{
+    return QStringLiteral("The %1 entered is zero. This is probably a mistake. Do you still want to add this "
+                          "transaction?")
+        .arg(QLatin1String(what));
+}
+
+} // namespace
+
+class TestBuyReinvest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { failOnQtWarnings(); }
+    void buyFromTheKeyboard();
+    void reinvestmentsWithNext();
+    void zeroQuestions_data();
+    void zeroQuestions();
+    void negativeValuesNeverStored_data();
+    void negativeValuesNeverStored();
+    void invalidDate();
+    void reinvestmentNeedsABlock();
+};
+
+// A buy typed field by field: the fee typed below 0 is set back to 0, the total follows, and the new
+// block is selected in the main window with the security's new total.
+void TestBuyReinvest::buyFromTheKeyboard()
+{
+    LotsWorld w;
+    w.show(QStringLiteral("ALPH"));
+    QString totalAfterFee;
+    QString security;
+    w.expect("dlgBuyReinvest", [&](QWidget* d) {
+        QCOMPARE(d->windowTitle(), QStringLiteral("Buy Shares"));
+        security = Forms::Caption(d->findChild<QObject*>(QStringLiteral("pnlSecurity")));
+        LotsWorld::type(d, "dtDate", QStringLiteral("05032004"));
+        LotsWorld::type(d, "CurrCostOfShares", QStringLiteral("1,234.5678"));
+        LotsWorld::type(d, "DblNumShares", QStringLiteral("10.5"));
+        LotsWorld::type(d, "CurrFee", QStringLiteral("-5"));
+        totalAfterFee = LotsWorld::text(d, "CurrTotalCost");
+        auto* notes = control<QLineEdit>(d, "txtNotes");
+        QVERIFY(notes->hasFocus());
+        QTest::keyClicks(notes, QStringLiteral("first lot"));
+        QTest::keyClick(notes, Qt::Key_Return);
+        QVERIFY(control<QPushButton>(d, "btnOK")->hasFocus());
+        QTest::keyClick(control<QPushButton>(d, "btnOK"), Qt::Key_Space);
+    });
+    w.script.expectMsgBox(QStringLiteral("Warning"),
+                          QStringLiteral("The Fee can not be less than zero. Please re-enter the Fee"),
+                          vbOKOnly + vbExclamation, vbOK);
+
+    QVERIFY(activate(w.windowWidget()));
+    QTest::mouseClick(w.find<QPushButton>("btnBuy"), Qt::LeftButton);
+
+    QCOMPARE(security, QStringLiteral("Alpha & Omega Fund"));
+    QCOMPARE(totalAfterFee, QStringLiteral("1234.5678"));
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Buy")),
+             QStringList { "05/03/2004-1|2004-05-03|10|1234.5678|10.5|0.0000|first lot|10" });
+    QCOMPARE(LotsWorld::selectedBlock(), QStringLiteral("05/03/2004-1"));
+    QCOMPARE(dcTransactions().RecordCount(), 1);
+    QCOMPARE(w.find<QObject>("pnlTotalShares")->property("text").toString(), QStringLiteral("10.5"));
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgBuyReinvest")));
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+// Next stores the entry and clears the dialog for another; two reinvestments of one day get labels
+// 1 and 2, and the dialog keeps its mode.
+void TestBuyReinvest::reinvestmentsWithNext()
+{
+    LotsWorld w;
+    LotsWorld::setUp([&] {
+        const std::int32_t block = LotsWorld::addBlock(w.alph, QDate(2004, 1, 2), 1);
+        LotsWorld::addBuy(block, QDate(2004, 1, 2), 10, 100, 10, 0);
+    });
+    w.show(QStringLiteral("ALPH"));
+    QStringList afterNext;
+    w.expect("dlgBuyReinvest", [&](QWidget* d) {
+        for (const char* cost : { "12.5", "13" }) {
+            LotsWorld::type(d, "dtDate", QStringLiteral("06302004"));
+            LotsWorld::type(d, "CurrCostOfShares", QLatin1String(cost));
+            LotsWorld::type(d, "DblNumShares", QStringLiteral("0.25"));
+            LotsWorld::click(d, "btnNext");
+            afterNext << d->windowTitle() + QLatin1Char('|') + LotsWorld::text(d, "dtDate") + QLatin1Char('|')
+                    + LotsWorld::text(d, "CurrCostOfShares") + QLatin1Char('|')
+                    + LotsWorld::text(d, "DblNumShares") + QLatin1Char('|')
+                    + LotsWorld::text(d, "CurrTotalCost") + QLatin1Char('|')
+                    + (control<QWidget>(d, "dtDate")->hasFocus() ? QStringLiteral("focus")
+                                                                 : QStringLiteral("-"));
+        }
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+
+    ShowReinvest();
+
+    QCOMPARE(afterNext, QStringList(2, QStringLiteral("Reinvestment|__/__/____|0.00|0|0.00|focus")));
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Buy")).mid(1),
+             (QStringList { "06/30/2004-1|2004-06-30|20|12.5000|0.25|0.0000||20",
+                            "06/30/2004-2|2004-06-30|20|13.0000|0.25|0.0000||20" }));
+    QCOMPARE(LotsWorld::selectedBlock(), QStringLiteral("06/30/2004-2"));
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestBuyReinvest::zeroQuestions_data()
+{
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QList<int>>("answers"); // to the cost question, then the shares question
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("both zero, Yes, Yes") << "0"
+                                         << "0" << QList<int> { vbYes, vbYes } << true;
+    QTest::newRow("both zero, No to the cost") << "0"
+                                               << "0" << QList<int> { vbNo } << false;
+    QTest::newRow("both zero, No to the shares") << "0"
+                                                 << "0" << QList<int> { vbYes, vbNo } << false;
+    QTest::newRow("shares zero, No") << "5"
+                                     << "0" << QList<int> { 0, vbNo } << false;
+}
+
+// The cost question comes first; No to either keeps the dialog with its values and stores nothing.
+void TestBuyReinvest::zeroQuestions()
+{
+    QFETCH(QString, cost);
+    QFETCH(QString, shares);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, stored);
+
+    LotsWorld w;
+    w.show(QStringLiteral("ALPH"));
+    bool open = false;
+    w.expect("dlgBuyReinvest", [&](QWidget* d) {
+        control<QLineEdit>(d, "dtDate")->setText(QStringLiteral("05/03/2004"));
+        control<QLineEdit>(d, "CurrCostOfShares")->setText(cost);
+        control<QLineEdit>(d, "DblNumShares")->setText(shares);
+        control<QPushButton>(d, "btnOK")->click();
+        open = Forms::IsLoaded(QStringLiteral("dlgBuyReinvest")) && d->isVisible();
+        if (open) {
+            QCOMPARE(LotsWorld::text(d, "CurrCostOfShares"), cost);
+            LotsWorld::click(d, "btnCancel");
+        }
+    });
+    const char* questions[] = { "Cost of Shares", "Number of Shares" };
+    for (int i = 0; i < answers.size(); ++i) {
+        if (answers[i] != 0) {
+            w.script.expectMsgBox(QStringLiteral("Warning!"), zeroQuestion(questions[i]),
+                                  vbYesNo + vbQuestion, answers[i]);
+        }
+    }
+
+    ShowBuyShares();
+
+    QCOMPARE(open, !stored);
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Buy")).size(), stored ? 1 : 0);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestBuyReinvest::negativeValuesNeverStored_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("cost")
+        << "CurrCostOfShares"
+        << "-100"
+        << "The Cost Of Shares can not be less than zero. Please re-enter the Cost of Shares";
+    QTest::newRow("fee") << "CurrFee"
+                         << "-1.5"
+                         << "The Fee can not be less than zero. Please re-enter the Fee";
+    QTest::newRow("shares")
+        << "DblNumShares"
+        << "-3"
+        << "The Number Of Shares can not be less than zero. Please re-enter the Number of "
+           "Shares";
+    QTest::newRow("shares not a number")
+        << "DblNumShares"
+        << "-"
+        << "The Number of Shares entered is not a number. Please re-enter the "
+           "Number of Shares";
+}
+
+// OK checks every box again, so a value typed and never left is refused all the same.
+void TestBuyReinvest::negativeValuesNeverStored()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+
+    LotsWorld w;
+    w.show(QStringLiteral("ALPH"));
+    QString after;
+    w.expect("dlgBuyReinvest", [&](QWidget* d) {
+        control<QLineEdit>(d, "dtDate")->setText(QStringLiteral("05/03/2004"));
+        control<QLineEdit>(d, "CurrCostOfShares")->setText(QStringLiteral("10"));
+        control<QLineEdit>(d, "DblNumShares")->setText(QStringLiteral("1"));
+        auto* edit = control<QLineEdit>(d, qPrintable(box));
+        edit->setFocus();
+        edit->setText(typed);
+        control<QPushButton>(d, "btnOK")->click();
+        after = edit->text();
+        LotsWorld::click(d, "btnCancel");
+    });
+    w.script.expectMsgBox(QStringLiteral("Warning"), refusal, vbOKOnly + vbExclamation, vbOK);
+
+    ShowBuyShares();
+
+    QVERIFY(after == QLatin1String("0") || after == QLatin1String("0.00"));
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Buy")), QStringList());
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+// A date that is no date draws DateValid's message alone: no question, nothing stored.
+void TestBuyReinvest::invalidDate()
+{
+    LotsWorld w;
+    w.show(QStringLiteral("ALPH"));
+    w.expect("dlgBuyReinvest", [&](QWidget* d) {
+        control<QLineEdit>(d, "dtDate")->setText(QStringLiteral("13/45/2004"));
+        control<QPushButton>(d, "btnOK")->click();
+        LotsWorld::click(d, "btnCancel");
+    });
+    w.script.expectMsgBox(
+        QStringLiteral("Invalid Date"),
+        QStringLiteral("The date entered as 13/45/2004 is not valid.  Please re-enter the date. If you "
+                       "are cancelling, click OK, and then click Cancel again."),
+        vbOKOnly + vbExclamation, vbOK);
+    ShowBuyShares();
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Buy")), QStringList());
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestBuyReinvest::reinvestmentNeedsABlock()
+{
+    LotsWorld w;
+    w.show(QStringLiteral("ALPH"));
+    w.script.expectMsgBox(
+        QStringLiteral("No Blocks to add to"),
+        QStringLiteral("There are no Blocks to enter a Reinvestment into. To enter a purchase of "
+                       "Shares click on the Buy button."),
+        vbOKOnly + vbInformation, vbOK);
+    ShowReinvest();
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+QTEST_MAIN(TestBuyReinvest)
+#include "test_buyreinvest.moc"
