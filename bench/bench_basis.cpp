@@ -1,5 +1,25 @@
 // bench_basis: the basis run on real files, from the command line.
 //
+//   bench_basis replay ACTIONS TAXPAYER
+//     Makes the taxpayer file TAXPAYER from the template and replays the entries of ACTIONS into it
+//     through the program's own windows and procedures. ACTIONS is JSON Lines, one object an entry;
+//     amounts and share counts are decimal text, dates yyyy-mm-dd; other fields are ignored:
+//       {"op":"portfolio","name"}
+//       {"op":"security","port","symbol","name"}   the symbol joins the Security Symbols File when
+//                                                   it is missing there
+//       {"op":"method","symbol","method"}          0 to 3
+//       {"op":"buy","port","symbol","date","type","cost","shares","fee","notes"}   10 buy, 20
+//                                                   reinvestment
+//       {"op":"sell","port","symbol","date","price","fee","notes","picks"}   picks: [[block label,
+//                                                   shares], ...] under methods 0 and 3; without
+//                                                   them the oldest blocks first
+//       {"op":"split","port","symbol","date","type","pre","post","scope","block","notes"}   11 split,
+//                                                   21 dividend; scope "one" (of the block) or "all"
+//       {"op":"adjust","port","symbol","block","date","shares","cost","notes"}
+//     Every question is answered Yes, but a security's name other than the Security Symbols File's
+//     is left as the file has it. An entry the program refuses prints "refused LINE: REASON" and
+//     changes nothing; the replay goes on.
+//
 //   bench_basis run TAXPAYER REPORT --scope 0|1|2 --year-end YYYY-MM-DD --kind 1|2|3 [--port NAME]
 //       [--symbol SYMBOL] [--answer SYMBOL=METHOD[,all]]...
 //     Runs the basis fill with the taxpayer file open, the portfolio or security chosen and the
@@ -17,6 +37,7 @@
 
 #include "basisfloor.h"
 #include "basisgen.h"
+#include "basisreplay.h"
 #include "basissession.h"
 
 #include "core/shell/lq1.h"
@@ -26,6 +47,7 @@
 #include "platform/db/workspace.h"
 #include "reports/rpt_basd.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <QElapsedTimer>
@@ -46,6 +68,7 @@ constexpr int Usage = 2;
 int usage()
 {
     std::fputs("usage:\n"
+               "  bench_basis replay ACTIONS TAXPAYER\n"
                "  bench_basis run TAXPAYER REPORT --scope 0|1|2 --year-end YYYY-MM-DD --kind 1|2|3\n"
                "                  [--port NAME] [--symbol SYMBOL] [--answer SYMBOL=METHOD[,all]]...\n"
                "  bench_basis bench [--transactions 10000,100000] [--runs 7]\n",
@@ -384,16 +407,36 @@ int benchCommand(const QStringList& args)
     return 0;
 }
 
+// The offscreen platform's notices about what it cannot do for a window nobody sees.
+void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support"))
+        || message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // The replay works the program's own windows, unseen.
+    const bool replay = argc > 1 && qstrcmp(argv[1], "replay") == 0;
+    if (replay && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(quietOffscreen);
+    }
+    std::unique_ptr<QCoreApplication> app = replay ? std::make_unique<QApplication>(argc, argv)
+                                                   : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         return usage();
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("replay")) {
+        return args.size() == 2 ? ReplayActions(args[0], args[1]) : usage();
+    }
     if (command == QLatin1String("run")) {
         return runCommand(args);
     }
