@@ -5,6 +5,8 @@
 #include "platform/ui/app.h"
 #include "platform/ui/interaction.h"
 #include "platform/ui/widgetinteraction.h"
+#include "sales/salesforms.h"
+#include "reports/registerreports.h"
 
 #include <QApplication>
 
@@ -18,6 +20,8 @@ int main(int argc, char* argv[])
     registerCoreForms();
     registerMainWindow();
     registerLotsForms();
+    registerSalesForms();
+    registerReports();
 
     // Closing the main window ends the process through ExitProgram. Should the event loop be ended
     // any other way, the shutdown still writes the settings and removes the scratch file, while the

@@ -106,8 +106,13 @@ double RoundDouble(double value, std::int16_t digits)
             return value;
         }
         // Below 10^15 the whole part is read from t written with 15 significant digits. Beyond, that
-        // text would be in exponent form, so t's own whole part is taken.
-        const double whole = t < 1e15 ? std::trunc(QString::number(t, 'g', 15).toDouble()) : std::trunc(t);
+        // text would be in exponent form, so t's own whole part is taken. Writing t with 15 digits
+        // changes its whole part only when it rounds t up to the next whole number: t's own is taken
+        // when it lies clear of that, which spares the text for nearly every value.
+        double whole = std::trunc(t);
+        if (t < 1e15 && whole + 1 - t <= std::pow(10.0, std::floor(std::log10(t)) - 14)) {
+            whole = std::trunc(QString::number(t, 'g', 15).toDouble());
+        }
         if (whole == 0) {
             return 0;
         }

@@ -1,23 +1,58 @@
 #include "sales/db_meth.h"
 
+#include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/recordset.h"
 
+namespace {
+
+// The table opened on its primary key and moved to the symbol's row; NoMatch tells whether it has one.
+Recordset seekSymbol(const QString& sSymbol)
+{
+    Recordset rs = gdbClient.OpenRecordset(ClientFile::Table::SellMethod, dbOpenTable);
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    rs.Seek(QStringLiteral("="), sSymbol);
+    return rs;
+}
+
+void addRow(Recordset& rs, const QString& sSymbol, std::int16_t iMethod)
+{
+    rs.AddNew();
+    rs[ClientFile::Field::SecSymbol] = sSymbol;
+    rs[ClientFile::Field::SellMethod] = int(iMethod);
+    rs.Update();
+}
+
+} // namespace
+
 void AddSellMethod(const QString& sSymbol, std::int16_t iMethod)
 {
     try {
-        Recordset rs = gdbClient.OpenRecordset(QStringLiteral("Sell Method"), dbOpenTable);
-        rs.setIndex(QStringLiteral("PrimaryKey"));
-        rs.Seek(QStringLiteral("="), sSymbol);
+        Recordset rs = seekSymbol(sSymbol);
         if (rs.NoMatch()) {
-            rs.AddNew();
-            rs[QStringLiteral("Sec Symbol")] = sSymbol;
-            rs[QStringLiteral("Sell Method")] = int(iMethod);
-            rs.Update();
+            addRow(rs, sSymbol, iMethod);
         }
     } catch (const LqError& e) {
         ErrorExit(e, "AddSellMethod");
     }
+}
+
+bool ModSellMethod(const QString& sSymbol, std::int16_t iMethod)
+{
+    try {
+        Recordset rs = seekSymbol(sSymbol);
+        if (rs.NoMatch()) {
+            addRow(rs, sSymbol, iMethod);
+        } else {
+            rs.Edit();
+            rs[ClientFile::Field::SellMethod] = int(iMethod);
+            rs.Update();
+        }
+        return true;
+    } catch (const LqError& e) {
+        ErrorExit(e, "ModSellMethod");
+    }
+    return false;
 }

@@ -2,7 +2,7 @@
 
 // The taxpayer file's Sell Method table: one method code per security symbol, for every portfolio
 // of the file that holds the symbol. Rows are never deleted, so a symbol added again finds its old
-// method.
+// method. Neither writer begins a transaction, asks anything or writes the change log.
 
 #include <QString>
 
@@ -17,3 +17,6 @@ constexpr std::int16_t SELL_NOT_SELECTED = 255;
 
 // Adds the symbol's row with the code when the table has none; an existing row keeps its code.
 void AddSellMethod(const QString& sSymbol, std::int16_t iMethod);
+// Sets the symbol's code: the existing row is changed, a missing one added. False after a reported
+// error, so that a caller writing more in the same transaction can undo it all.
+bool ModSellMethod(const QString& sSymbol, std::int16_t iMethod);

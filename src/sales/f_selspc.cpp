@@ -1,12 +1,24 @@
 #include "sales/f_selspc.h"
 
+#include "core/aux1.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "mainwin/blockwalk.h"
+#include "mainwin/datasource.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/recordset.h"
 #include "platform/db/value.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
+#include "sales/dlgsellsharesform.h"
+#include "sales/dlgsellspecificform.h"
+#include "sales/gaugesteps.h"
+#include "sales/salemath.h"
+
+#include <QHash>
+
+#include <algorithm>
 
 QList<BlockShares> gaSharesLeft;
 bool gbSharesLeftEmpty = true;
@@ -46,30 +58,126 @@ qsizetype BlockSharesCount(const QList<BlockShares>& list, bool bEmpty)
     return bEmpty ? 0 : list.size();
 }
 
-std::int16_t BuildSharesLeftList()
+namespace {
+
+QString onOrBefore(const QDate& dtLatest, const char* blocks)
+{
+    return dtLatest.isValid()
+        ? QStringLiteral(" AND date(%1.[Date]) <= date(:dtLatest)").arg(QLatin1String(blocks))
+        : QString();
+}
+
+SqlStatement bound(QString sql, std::int32_t lSecID, const QDate& dtLatest)
+{
+    SqlStatement st(std::move(sql));
+    st.bind(QStringLiteral("lSecID"), Value(lSecID));
+    if (dtLatest.isValid()) {
+        st.bind(QStringLiteral("dtLatest"), Value(dtLatest));
+    }
+    return st;
+}
+
+// The share count of every transaction of the security's blocks, block by block, each block's in
+// the order its transaction list shows them.
+SqlStatement sharesRows(std::int32_t lSecID, const QDate& dtLatest)
+{
+    const char* const tables[] = { "Buy", "Adjust", "Sell", "Split" };
+    QStringList parts;
+    for (int i = 0; i < 4; ++i) {
+        parts << QStringLiteral(
+                     "SELECT t.[Block No] AS BlockNo, t.[Date] AS TransDate, t.[Prec Sort] AS PrecSort, "
+                     "%1 AS Kind, t.[Unique ID] AS UniqueID, t.[Shares] AS Shares FROM [Blocks] b INNER "
+                     "JOIN [%2] t ON t.[Block No] = b.[Block No] WHERE b.[Sec ID] = :lSecID")
+                     .arg(i)
+                     .arg(QLatin1String(tables[i]))
+                + onOrBefore(dtLatest, "b");
+    }
+    return bound(QStringLiteral("SELECT BlockNo, Shares FROM (") + parts.join(QStringLiteral(" UNION ALL "))
+                     + QStringLiteral(") ORDER BY BlockNo, TransDate, PrecSort, Kind, UniqueID;"),
+                 lSecID, dtLatest);
+}
+
+QDate storedDate(const Value& v)
+{
+    return v.kind() == Value::Kind::Date ? v.toDate() : dateFromStorage(v.toStringOrEmpty()).date();
+}
+
+} // namespace
+
+QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
+{
+    QList<BlockBalance> blocks;
+    Recordset rs = gdbClient.OpenRecordset(
+        bound(
+            QStringLiteral("SELECT [Block No], [Block ID], [Date] FROM [Blocks] b WHERE b.[Sec ID] = :lSecID")
+                + onOrBefore(dtLatest, "b") + QStringLiteral(" ORDER BY [Date], [Block ID], [Block No];"),
+            lSecID, dtLatest),
+        dbOpenSnapshot);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        BlockBalance block;
+        block.BlockNo = rs.Fields(0).toLong();
+        block.BlockID = rs.Fields(1).toStringOrEmpty();
+        block.Date = storedDate(rs.Fields(2));
+        blocks << block;
+    }
+    rs.Close();
+    return blocks;
+}
+
+QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding)
+{
+    QList<BlockBalance> blocks = ReadBlocks(lSecID, dtLatest);
+    QHash<std::int32_t, qsizetype> position;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        position.insert(blocks[i].BlockNo, i);
+    }
+    Recordset rs = gdbClient.OpenRecordset(sharesRows(lSecID, dtLatest), dbOpenSnapshot);
+    double* balance = nullptr;
+    std::int32_t blockNo = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const std::int32_t no = rs.Fields(0).toLong();
+        if (!balance || no != blockNo) {
+            blockNo = no;
+            balance = &blocks[position.value(no)].Shares;
+        }
+        // A share count that cannot be read is an error, as it is for every walk over the blocks.
+        *balance += rs.Fields(1).toDouble();
+        if (rounding == BalanceRounding::EachTransaction) {
+            *balance = RoundDouble(*balance, 5);
+        }
+    }
+    rs.Close();
+    if (rounding == BalanceRounding::AtTheEnd) {
+        for (BlockBalance& block : blocks) {
+            block.Shares = RoundDouble(block.Shares, 5);
+        }
+    }
+    return blocks;
+}
+
+std::int16_t BuildSharesLeftList(const QDate& dtLatest)
 {
     HourglassGuard hourglass;
+    gbSharesLeftEmpty = true;
     try {
-        BlockWalk walk;
-        gbSharesLeftEmpty = true;
         GaugeGuard gauge;
-        std::int16_t count = 0;
-        const int last = walk.count() - 1;
-        for (int i = 0; i <= last; ++i) {
-            walk.Select(i);
-            const double sum = SumShares(walk.Listed());
-            if (sum > 0) {
-                AppendBlockShares(gaSharesLeft, gbSharesLeftEmpty, { walk.BlockID(), walk.BlockNo(), sum });
-                ++count;
+        const QList<BlockBalance> blocks
+            = ReadBlockBalances(dcSecList().Columns(2).toLong(), dtLatest, BalanceRounding::AtTheEnd);
+        GaugeSteps steps;
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            const BlockBalance& block = blocks[i];
+            if (block.Shares > 0) {
+                AppendBlockShares(gaSharesLeft, gbSharesLeftEmpty,
+                                  { block.BlockID, block.BlockNo, block.Shares });
             }
-            if (last != 0) {
-                frmMain().GaugePercent(float(i) / float(last) * 95);
+            if (blocks.size() > 1) {
+                steps.show(float(i) / float(blocks.size() - 1) * 95);
             }
         }
-        walk.Restore();
         frmMain().GaugePercent(100);
-        return gbSharesLeftEmpty ? 0 : std::int16_t(gaSharesLeft.size());
+        return std::int16_t(BlockSharesCount(gaSharesLeft, gbSharesLeftEmpty));
     } catch (...) {
+        gbSharesLeftEmpty = true;
         ErrorExit("BuildSharesLeftList");
     }
     return 0;
@@ -79,4 +187,288 @@ QString BlockSharesRow(const BlockShares& entry)
 {
     return entry.BlockID + QLatin1Char('\t') + formatGeneralNumber(entry.Shares) + QLatin1Char('\t')
         + QString::number(entry.BlockNo);
+}
+
+namespace {
+
+namespace P = dlgSellSpecificForm;
+namespace N = dlgNumSharesForm;
+namespace S = dlgSellSharesForm;
+
+// A grid mirrors its list: one row per valid entry, in list order.
+void showList(const Forms::Plain& grid, const QList<BlockShares>& list, bool bEmpty)
+{
+    QStringList rows;
+    if (!bEmpty) {
+        for (const BlockShares& entry : list) {
+            rows << BlockSharesRow(entry);
+        }
+    }
+    Forms::SetProperty(grid, "rows", rows);
+}
+
+int selectedRow(const Forms::Plain& grid)
+{
+    return Forms::Property(grid, "row").toInt();
+}
+
+void selectRow(const Forms::Plain& grid, qsizetype row)
+{
+    Forms::SetProperty(grid, "row", int(row));
+}
+
+void setSaleShares(const QString& shown)
+{
+    Forms::SetText(S::DblNumShares, shown);
+}
+
+void hidePick()
+{
+    Forms::SetVisible(P::form, false);
+}
+
+// The sale dialog's date, when it holds one: the pick offers no block bought after it.
+QDate saleDate()
+{
+    if (!Forms::IsLoaded(S::form)) {
+        return QDate();
+    }
+    return readDate(Forms::Text(S::dtDate)).value_or(QDate());
+}
+
+// Asks for a number of shares up to the maximum; 0 when the prompt was cancelled.
+double askNumShares(const QString& mode, const QString& request, double maximum)
+{
+    struct UnloadPrompt
+    {
+        ~UnloadPrompt() { Forms::Unload(N::form); }
+    } unload;
+    Forms::Load(N::form);
+    const QString shown = formatGeneralNumber(maximum);
+    Forms::SetCaption(N::form, mode);
+    Forms::SetCaption(N::lblNote,
+                      request + QLatin1Char('\n') + QStringLiteral("(0 - ") + shown + QLatin1Char(')'));
+    Forms::SetCaption(N::lblMaxShares, shown);
+    Forms::ShowModal(N::form);
+    return ReadSaleShares(Forms::Text(N::DblNumShares));
+}
+
+void showTotals()
+{
+    ComputeSharesLeft();
+    ComputeSharesSold();
+}
+
+} // namespace
+
+void ComputeSharesLeft()
+{
+    HourglassGuard hourglass;
+    try {
+        Forms::SetCaption(P::pnlSharesLeft,
+                          formatGeneralNumber(SharesTotal(gaSharesLeft, gbSharesLeftEmpty)));
+    } catch (const LqError& e) {
+        ErrorExit(e, "ComputeSharesLeft");
+    }
+}
+
+void ComputeSharesSold()
+{
+    HourglassGuard hourglass;
+    try {
+        Forms::SetCaption(P::pnlSharesSold,
+                          formatGeneralNumber(SharesTotal(gaSharesSold, gbSharesSoldEmpty)));
+    } catch (const LqError& e) {
+        ErrorExit(e, "ComputeSharesSold");
+    }
+}
+
+std::int16_t ResetShareLists()
+{
+    HourglassGuard hourglass;
+    try {
+        frmMain().SetHelpBar(
+            QStringLiteral("Please be patient, it may take a while to calculate the blocks"));
+        gbSharesLeftEmpty = true;
+        gbSharesSoldEmpty = true;
+        showList(P::SSdgSharesSold, gaSharesSold, gbSharesSoldEmpty);
+        const std::int16_t count = BuildSharesLeftList(saleDate());
+        showList(P::SSdgSharesLeft, gaSharesLeft, gbSharesLeftEmpty);
+        Forms::SetCaption(P::pnlSecurity, Forms::Caption(S::pnlSecurity));
+        showTotals();
+        return count;
+    } catch (const LqError& e) {
+        ErrorExit(e, "ResetShareLists");
+    }
+    return 0;
+}
+
+void PrepareSellSpecific(const QString& sSecurity)
+{
+    Forms::Load(P::form);
+    Forms::SetCaption(P::pnlSecurity, sSecurity);
+    showList(P::SSdgSharesLeft, gaSharesLeft, gbSharesLeftEmpty);
+    showList(P::SSdgSharesSold, gaSharesSold, gbSharesSoldEmpty);
+    showTotals();
+}
+
+void ShowSellSpecific()
+{
+    try {
+        {
+            HourglassGuard hourglass;
+            Forms::Load(P::form);
+            if (gbSharesLeftEmpty && gbSharesSoldEmpty) {
+                if (ResetShareLists() == 0) {
+                    MsgBox(QStringLiteral("There are no shares in this security to sell. You may want ")
+                               + QStringLiteral("to verify your transactions for this security if you ")
+                               + QStringLiteral("think this is a mistake. You will not be able to make ")
+                               + QStringLiteral("a sale."),
+                           vbOKOnly + vbExclamation, QStringLiteral("No shares"));
+                    return;
+                }
+            } else {
+                showList(P::SSdgSharesLeft, gaSharesLeft, gbSharesLeftEmpty);
+                showList(P::SSdgSharesSold, gaSharesSold, gbSharesSoldEmpty);
+                showTotals();
+            }
+            setSaleShares(QStringLiteral("1"));
+        }
+        Forms::ShowModal(P::form);
+        DoEvents();
+    } catch (const LqError& e) {
+        ErrorExit(e, "ShowSellSpecific");
+    }
+}
+
+void SellSpecific_Add()
+{
+    try {
+        if (BlockSharesCount(gaSharesLeft, gbSharesLeftEmpty) == 0) {
+            MsgBox(QStringLiteral("There are no more Blocks to sell shares from."), vbOKOnly + vbInformation,
+                   QStringLiteral("No more Blocks"));
+            return;
+        }
+        HourglassGuard hourglass;
+        const qsizetype i = std::max(0, selectedRow(P::SSdgSharesLeft));
+        if (gaSharesLeft[i].Shares == 0) {
+            MsgBox(QStringLiteral("There are no more shares in this block. Please select ")
+                       + QStringLiteral("another block to sell shares from."),
+                   vbOKOnly + vbInformation, QStringLiteral("No shares"));
+            return;
+        }
+        const double n = askNumShares(QStringLiteral("Add Shares"),
+                                      QStringLiteral("Enter the number of shares you want to Add"),
+                                      gaSharesLeft[i].Shares);
+        if (n == 0) {
+            return;
+        }
+        const qsizetype k = AddPickedShares(gaSharesLeft, i, gaSharesSold, gbSharesSoldEmpty, n);
+        showList(P::SSdgSharesLeft, gaSharesLeft, gbSharesLeftEmpty);
+        showList(P::SSdgSharesSold, gaSharesSold, gbSharesSoldEmpty);
+        selectRow(P::SSdgSharesLeft, i);
+        selectRow(P::SSdgSharesSold, k);
+        showTotals();
+    } catch (const LqError& e) {
+        ErrorExit(e, "SellSpecific_Add");
+    }
+}
+
+void SellSpecific_Remove()
+{
+    try {
+        if (BlockSharesCount(gaSharesSold, gbSharesSoldEmpty) == 0) {
+            MsgBox(QStringLiteral("There are no shares to remove from the sale. To add shares ")
+                       + QStringLiteral("to the sale select a Block and then click on the ")
+                       + QStringLiteral("'Add' button."),
+                   vbOKOnly + vbInformation, QStringLiteral("Can't remove shares"));
+            return;
+        }
+        HourglassGuard hourglass;
+        const qsizetype k = std::max(0, selectedRow(P::SSdgSharesSold));
+        const double n
+            = askNumShares(QStringLiteral("Remove Shares"),
+                           QStringLiteral("Enter the number of shares to remove"), gaSharesSold[k].Shares);
+        if (n == 0) {
+            return;
+        }
+        const qsizetype i
+            = RemovePickedShares(gaSharesSold, gbSharesSoldEmpty, k, gaSharesLeft, gbSharesLeftEmpty, n);
+        showList(P::SSdgSharesLeft, gaSharesLeft, gbSharesLeftEmpty);
+        showList(P::SSdgSharesSold, gaSharesSold, gbSharesSoldEmpty);
+        selectRow(P::SSdgSharesLeft, i);
+        selectRow(P::SSdgSharesSold, std::min(k, BlockSharesCount(gaSharesSold, gbSharesSoldEmpty) - 1));
+        showTotals();
+    } catch (const LqError& e) {
+        ErrorExit(e, "SellSpecific_Remove");
+    }
+}
+
+void SellSpecific_OK()
+{
+    try {
+        const QString total = Forms::Caption(P::pnlSharesSold);
+        const double shares = ReadSaleShares(total);
+        if (shares == 0
+            && MsgBox(QStringLiteral("You have not selected any shares to sell. This could be ")
+                          + QStringLiteral("a mistake.") + QLatin1Char('\n')
+                          + QStringLiteral("Do you still want to exit?"),
+                      vbYesNo + vbQuestion, QStringLiteral("No shares selected"))
+                == vbNo) {
+            return;
+        }
+        setSaleShares(SaleSharesText(shares));
+        hidePick();
+    } catch (const LqError& e) {
+        ErrorExit(e, "SellSpecific_OK");
+    }
+}
+
+void SellSpecific_Cancel()
+{
+    try {
+        gbSharesLeftEmpty = true;
+        gbSharesSoldEmpty = true;
+        setSaleShares(SaleSharesText(0));
+        hidePick();
+    } catch (const LqError& e) {
+        ErrorExit(e, "SellSpecific_Cancel");
+    }
+}
+
+void NumShares_OK()
+{
+    try {
+        const double number = ReadSaleShares(Forms::Text(N::DblNumShares));
+        const QString maximum = Forms::Caption(N::lblMaxShares);
+        switch (CheckPickedCount(number, maximum.toDouble())) {
+        case PickedCount::Negative:
+            MsgBox(QStringLiteral("You cannot sell a negative number of shares. Please enter ")
+                       + QStringLiteral("the number of shares as a positive number."),
+                   vbOKOnly + vbInformation, QStringLiteral("Invalid number of shares"));
+            break;
+        case PickedCount::Accepted:
+            Forms::SetVisible(N::form, false);
+            break;
+        case PickedCount::TooMany:
+            MsgBox(QStringLiteral("The Block you are selecting shares from only has ") + maximum
+                       + QStringLiteral(" shares in it. The number you select must ")
+                       + QStringLiteral("be less than this amount. Please re-enter the ")
+                       + QStringLiteral("number of shares"),
+                   vbOKOnly + vbInformation, QStringLiteral("Too many shares"));
+            break;
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "NumShares_OK");
+    }
+}
+
+void NumShares_Cancel()
+{
+    try {
+        Forms::SetText(N::DblNumShares, SaleSharesText(0));
+        Forms::SetVisible(N::form, false);
+    } catch (const LqError& e) {
+        ErrorExit(e, "NumShares_Cancel");
+    }
 }

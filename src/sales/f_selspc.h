@@ -8,6 +8,7 @@
 // keeps; every reader tests the flag before it looks at the list, and whoever empties or erases a
 // list marks it empty. A pick dialog's grid shows a list row by row and is refilled from it.
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -36,12 +37,59 @@ void EraseBlockShares(QList<BlockShares>& list, bool& bEmpty);
 // The list's valid entries: none when it is marked empty.
 qsizetype BlockSharesCount(const QList<BlockShares>& list, bool bEmpty);
 
+// A block's balance: the shares of all its transactions, whatever their dates, added up in the order
+// the block's transaction list shows them (date, then kind).
+struct BlockBalance
+{
+    std::int32_t BlockNo = 0;
+    QString BlockID;
+    QDate Date; // of its purchase
+    double Shares = 0;
+};
+
+// How a balance is added up: rounded to 5 decimals after each transaction (the choice oldest first),
+// or summed as it comes and rounded once at the end (the shares left to pick from).
+enum class BalanceRounding
+{
+    EachTransaction,
+    AtTheEnd
+};
+
+// The blocks of a security in the block list's order (date, then label as text); blocks bought after
+// dtLatest are left out (an invalid date leaves none out). Their shares are left at 0.
+QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest);
+// The same blocks with their balances, read from the open taxpayer file in two statements; the main
+// window is left as it is.
+QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding);
+
 // Rebuilds the shares-left list from the stored transactions of every block of the displayed
-// security, read through the main window's own grids: each block whose transactions add up to more
-// than 0 shares gets an entry with that sum, unrounded. The main window shows the same block and
-// filter afterwards. Returns the number of entries; 0 after a reported error.
-std::int16_t BuildSharesLeftList();
+// security: each block whose transactions add up to more than 0 shares gets an entry with that sum,
+// rounded to 5 decimals, so that the whole of it can be typed and picked. Blocks bought after
+// dtLatest, the date of the sale, are not offered. The main window shows what it showed. Returns the
+// number of entries; 0 after a reported error.
+std::int16_t BuildSharesLeftList(const QDate& dtLatest = QDate());
 
 // A row of a pick dialog's shares grid: the label, a tab, the shares, a tab and the block's number,
 // the numbers in the general number format.
 QString BlockSharesRow(const BlockShares& entry);
+
+// The totals of the two lists, rounded to 5 decimals, shown in the pick dialog.
+void ComputeSharesLeft();
+void ComputeSharesSold();
+// Starts the pick afresh: nothing sold, the shares left rebuilt (for the sale dialog's date, when it
+// holds one), both grids and totals shown. Returns the number of blocks offered.
+std::int16_t ResetShareLists();
+// Loads the pick dialog for the lists as they stand (a sale being modified): the security, both
+// grids and both totals.
+void PrepareSellSpecific(const QString& sSecurity);
+
+// The pick: opens the dialog (building the lists when both are marked empty), moves shares of the
+// selected block into the sale or back, and hands the chosen total to the sale dialog or drops it.
+void ShowSellSpecific();
+void SellSpecific_Add();
+void SellSpecific_Remove();
+void SellSpecific_OK();
+void SellSpecific_Cancel();
+// The number prompt's buttons: OK takes a number from 0 up to the block's maximum, Cancel is 0.
+void NumShares_OK();
+void NumShares_Cancel();

@@ -31,6 +31,8 @@ private slots:
     void appendRule();
     void buildSharesLeftList_data();
     void buildSharesLeftList();
+    void readBlockBalances_data();
+    void readBlockBalances();
     void shutdownErasesTheLists();
 };
 
@@ -117,6 +119,67 @@ void TestFSelSpc::buildSharesLeftList()
     QCOMPARE(LotsWorld::selectedBlock(), shown);
     QCOMPARE(LotsWorld::filter(), 3);
     QVERIFY(dcTransactions().redraw());
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestFSelSpc::readBlockBalances_data()
+{
+    QTest::addColumn<QString>("latest"); // ISO date, or "" for none
+    QTest::addColumn<bool>("eachTransaction");
+    QTest::addColumn<QStringList>("balances");
+    QTest::addColumn<QStringList>("left");
+
+    // 03/15/2004-10 before -2 (labels compare as text); -2 holds 20.22066 less 20; the block of
+    // 06/01/2004 holds 0.1 three times; the one of 01/05/2005 was sold out.
+    const QStringList all
+        = { "03/15/2004-10|50", "03/15/2004-2|0.22066", "06/01/2004-1|0.3", "01/05/2005-1|0" };
+    const QStringList offered = { "03/15/2004-10\t50", "03/15/2004-2\t0.22066", "06/01/2004-1\t0.3" };
+    QTest::newRow("every block, rounded at the end") << "" << false << all << offered;
+    QTest::newRow("every block, rounded each time") << "" << true << all << offered;
+    QTest::newRow("none bought after the sale")
+        << "2004-05-31" << false << QStringList { all[0], all[1] } << QStringList { offered[0], offered[1] };
+    QTest::newRow("bought on the sale's day") << "2004-06-01" << false << all.mid(0, 3) << offered;
+}
+
+// The balances come in the block list's order, each over every kind of transaction whatever its date,
+// rounded to 5 decimals, so that the pick offers what can be typed.
+void TestFSelSpc::readBlockBalances()
+{
+    QFETCH(QString, latest);
+    QFETCH(bool, eachTransaction);
+    QFETCH(QStringList, balances);
+    QFETCH(QStringList, left);
+
+    LotsWorld w;
+    const std::int32_t two = LotsWorld::addBlock(w.alph, Mar15, 2);
+    const std::int32_t ten = LotsWorld::addBlock(w.alph, Mar15, 10);
+    const std::int32_t june = LotsWorld::addBlock(w.alph, QDate(2004, 6, 1), 1);
+    const std::int32_t sold = LotsWorld::addBlock(w.alph, QDate(2005, 1, 5), 1);
+    LotsWorld::addBuy(two, Mar15, 10, 1000, 20.22066, 0);
+    LotsWorld::addSell(two, QDate(2006, 1, 2), 900, -20, 0);
+    LotsWorld::addBuy(ten, Mar15, 10, 500, 50, 0);
+    LotsWorld::addBuy(june, QDate(2004, 6, 1), 20, 1, 0.1, 0);
+    LotsWorld::addAdjust(june, QDate(2004, 6, 2), 0, 0.1);
+    LotsWorld::addAdjust(june, QDate(2004, 6, 3), 0, 0.1);
+    LotsWorld::addBuy(sold, QDate(2005, 1, 5), 10, 100, 10, 0);
+    LotsWorld::addSell(sold, QDate(2005, 2, 5), 100, -10, 0);
+    const QDate date = QDate::fromString(latest, Qt::ISODate);
+
+    QStringList got;
+    for (const BlockBalance& b : ReadBlockBalances(
+             w.alph, date, eachTransaction ? BalanceRounding::EachTransaction : BalanceRounding::AtTheEnd)) {
+        got << b.BlockID + QLatin1Char('|') + QString::number(b.Shares, 'g', 15);
+    }
+    QCOMPARE(got, balances);
+
+    w.show(QStringLiteral("ALPH"));
+    const std::int16_t count = BuildSharesLeftList(date);
+    QStringList offered;
+    for (const BlockShares& entry : gaSharesLeft) {
+        offered << BlockSharesRow(entry).section(QLatin1Char('\t'), 0, 1);
+    }
+    QCOMPARE(offered, left);
+    QCOMPARE(int(count), left.size());
     QCOMPARE(w.script.mismatches(), QString());
 }
 

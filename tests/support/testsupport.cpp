@@ -19,6 +19,11 @@ TestProgramFolder::TestProgramFolder()
     for (const char* name : { "LQ_CENT.MDB", "LQ_CLNT.MDB", "LQ_REPRT.MDB" }) {
         copyTemplate(QLatin1String(name), dir.filePath(QLatin1String(name)));
     }
+    // The report definitions lie beside the program too.
+    for (const QString& name :
+         QDir(builtProgramFolder()).entryList({ QStringLiteral("*.RPT") }, QDir::Files)) {
+        copyTemplate(name, dir.filePath(name));
+    }
 }
 
 QString TestProgramFolder::builtProgramFolder()

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "reports/reportoptions.h"
+
+class ReportOptionList;
+
+// "Security Listing Options": the securities of the taxpayer or of the portfolio, by name or symbol.
+class DlgSecReportOpt : public ReportOptionDialog
+{
+    Q_OBJECT
+
+public:
+    DlgSecReportOpt();
+
+protected:
+    void run(std::int16_t destination) override;
+
+private:
+    ReportOptionList* m_listFrom;
+    ReportOptionList* m_sortBy;
+};

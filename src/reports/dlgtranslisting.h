@@ -1,0 +1,24 @@
+#pragma once
+
+#include "reports/reportoptions.h"
+
+class ReportDateBox;
+class ReportOptionList;
+
+// "Transaction Listing Options": the scope and the date range of the transaction listing.
+class DlgTransListing : public ReportOptionDialog
+{
+    Q_OBJECT
+
+public:
+    DlgTransListing();
+
+protected:
+    void run(std::int16_t destination) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ReportOptionList* m_select;
+    ReportDateBox* m_begDate;
+    ReportDateBox* m_endDate;
+};

@@ -1,0 +1,96 @@
+#include "reports/frmviewer.h"
+
+#include "core/errhndlr.h"
+#include "platform/db/lqerror.h"
+#include "platform/report/reportview.h"
+#include "reports/prnsetup.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+
+FrmViewer::FrmViewer()
+    : m_viewer(new report::ReportView(this))
+{
+    setObjectName(QStringLiteral("frmViewer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_viewer->setObjectName(QStringLiteral("CRViewer"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_viewer);
+    connect(m_viewer, &report::ReportView::printRequested, this,
+            [this] { PrintReport(m_viewer->reportSource(), windowTitle()); });
+}
+
+void FrmViewer::completeReport(report::Completion rest)
+{
+    struct Outcome
+    {
+        report::DocumentPtr document;
+        int number = 0;
+        QString text;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QThread* worker = QThread::create([rest = std::move(rest), outcome] {
+        try {
+            outcome->document = rest();
+        } catch (const LqError& e) {
+            outcome->number = e.number();
+            outcome->text = e.text();
+        } catch (const std::bad_alloc&) {
+            outcome->number = Err::OutOfMemory;
+            outcome->text = engineErrorText(Err::OutOfMemory);
+        }
+    });
+    setCursor(Qt::BusyCursor);
+    // The thread finishes on its own even when the window is closed first; its work is then dropped.
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, outcome] {
+        unsetCursor();
+        if (outcome->document) {
+            m_viewer->replaceReportSource(outcome->document);
+            return;
+        }
+        close();
+        ErrorExit(LqError(outcome->number, outcome->text), "RunReport");
+    });
+    worker->start();
+}
+
+void CloseAllViewers()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("frmViewer")) {
+            w->close();
+        }
+    }
+}
+
+void WindowReportOutput::view(report::DocumentPtr document, report::Completion rest, const QString& caption)
+{
+    auto* frmViewer = new FrmViewer; // deletes itself when closed
+    frmViewer->setWindowTitle(caption);
+    report::ReportView* viewer = frmViewer->CRViewer();
+    viewer->setReportSource(std::move(document));
+    viewer->setZoom(100);
+    viewer->viewReport();
+    // Wide enough for a whole page at 100 %, as tall as the screen allows.
+    const double inch = frmViewer->logicalDpiX();
+    QSize size(int(inch * 8.5) + 60, int(inch * 11) + 80);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    }
+    frmViewer->resize(size);
+    frmViewer->show();
+    frmViewer->activateWindow();
+    if (rest) {
+        frmViewer->completeReport(std::move(rest));
+    }
+}
+
+void WindowReportOutput::print(report::DocumentPtr document, const QString& caption)
+{
+    PrintReport(document, caption);
+}

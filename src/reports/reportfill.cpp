@@ -1,0 +1,44 @@
+#include "reports/reportfill.h"
+
+#include "core/datafiles/db_cent.h"
+#include "core/datafiles/filenames.h"
+#include "core/datafiles/query.h"
+#include "core/mainwindow.h"
+#include "core/shell/lq1.h"
+#include "platform/ui/interaction.h"
+
+FillGauge::FillGauge()
+{
+    frmMain().StartHelpBarGauge();
+}
+
+FillGauge::~FillGauge()
+{
+    frmMain().StopHelpBarGauge();
+}
+
+void ClearReportTables(Database& db, const QStringList& tables)
+{
+    for (const QString& table : tables) {
+        db.Execute(Query_ClearTable(table));
+    }
+}
+
+void AddUsageRow(Database& db)
+{
+    Recordset rs = db.OpenRecordset(ReportFile::Table::Usage, dbOpenTable);
+    rs.AddNew();
+    rs[ReportFile::Field::UsageCount] = Value(GetUsageCount());
+    rs.Update();
+    rs.Close();
+}
+
+QString ReportDefinitionPath(const QString& fileName)
+{
+    return ProgramFolder() + QLatin1Char('/') + fileName;
+}
+
+void ShowCantCreateReport(const QString& title, const QString& text)
+{
+    MsgBox(text, vbOKOnly + vbExclamation, title);
+}

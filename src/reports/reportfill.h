@@ -1,0 +1,29 @@
+#pragma once
+
+// What every report fill does alike: the help bar's gauge for the length of the fill, the emptying
+// of the tables it writes, its Usage row, and the paths of the report definitions.
+
+#include "platform/db/database.h"
+
+#include <QString>
+#include <QStringList>
+
+// Runs the help bar's gauge for its lifetime: started on construction, stopped on every way out.
+class FillGauge
+{
+public:
+    FillGauge();
+    ~FillGauge();
+    FillGauge(const FillGauge&) = delete;
+    FillGauge& operator=(const FillGauge&) = delete;
+};
+
+// Empties each table, one statement per table, in the order given.
+void ClearReportTables(Database& db, const QStringList& tables);
+// Adds the scratch file's one Usage row: the central file's usage count.
+void AddUsageRow(Database& db);
+// The full path of a report definition beside the program.
+QString ReportDefinitionPath(const QString& fileName);
+
+// "Can't create Report" after a failed fill, in the wording of the listing that failed.
+void ShowCantCreateReport(const QString& title, const QString& text);

@@ -1,0 +1,191 @@
+#include "reports/reportoptions.h"
+
+#include "core/dialoghints.h"
+#include "core/dialogkit.h"
+#include "platform/ui/forms.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+ReportOptionList::ReportOptionList(const QStringList& captions, QWidget* parent)
+    : QWidget(parent)
+    , m_group(new QButtonGroup(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* button = new QRadioButton(captions.at(i), this);
+        m_group->addButton(button, i);
+        layout->addWidget(button);
+        button->installEventFilter(this);
+        const qsizetype amp = captions.at(i).indexOf(QLatin1Char('&'));
+        m_letters += amp >= 0 ? captions.at(i).at(amp + 1).toUpper() : QChar();
+    }
+    setFocusProxy(m_group->button(0));
+}
+
+int ReportOptionList::value() const
+{
+    return m_group->checkedId();
+}
+
+void ReportOptionList::setValue(int value)
+{
+    QAbstractButton* button = m_group->button(value);
+    if (!button) {
+        button = m_group->button(0);
+    }
+    button->setChecked(true);
+}
+
+QList<QRadioButton*> ReportOptionList::buttons() const
+{
+    QList<QRadioButton*> result;
+    for (QAbstractButton* b : m_group->buttons()) {
+        result << static_cast<QRadioButton*>(b);
+    }
+    return result;
+}
+
+bool ReportOptionList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isEnter(key)) {
+            // Past the other choices of the list, to the control after it.
+            QWidget* last = buttons().last();
+            QWidget* next = last;
+            do {
+                next = next->nextInFocusChain();
+            } while (next != last
+                     && (next->parentWidget() == this || !(next->focusPolicy() & Qt::TabFocus)
+                         || !next->isVisibleTo(window()) || !next->isEnabled()));
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if ((key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && !key->text().isEmpty()) {
+            const qsizetype i = m_letters.indexOf(key->text().at(0).toUpper());
+            if (i >= 0 && !key->text().at(0).isSpace()) {
+                m_group->button(int(i))->setChecked(true);
+                m_group->button(int(i))->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+ReportDateBox::ReportDateBox(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setInputMask(QStringLiteral("99/99/9999; "));
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
+}
+
+ReportOptionDialog::ReportOptionDialog(const ReportOptionControls& controls, const QString& caption,
+                                       bool closesWhenLeft)
+    : m_controls(controls)
+    , m_closesWhenLeft(closesWhenLeft)
+    , m_panel(Forms::Named(new QWidget(this), controls.pnlMain))
+    , m_hints(new DialogHints(this))
+{
+    setObjectName(controls.form.str());
+    setWindowTitle(caption);
+    setModal(false);
+}
+
+QGroupBox* ReportOptionDialog::frame(const Forms::Label& name, const QString& title, QWidget* content)
+{
+    auto* box = Forms::Named(new QGroupBox(title, m_panel), name);
+    auto* layout = new QVBoxLayout(box);
+    content->setParent(box);
+    layout->addWidget(content);
+    return box;
+}
+
+void ReportOptionDialog::finish(QWidget* body, const QString& viewHint, const QString& printHint,
+                                const QString& cancelHint)
+{
+    QPushButton* view = dialogButton(m_controls.btnView, QStringLiteral("View"), m_panel);
+    QPushButton* print = dialogButton(m_controls.btnPrint, QStringLiteral("Print"), m_panel);
+    QPushButton* cancel = dialogButton(m_controls.btnCancel, QStringLiteral("Cancel"), m_panel);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(view);
+    buttons->addWidget(print);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    auto* row = new QHBoxLayout(m_panel);
+    row->addWidget(body, 1);
+    row->addSpacing(8);
+    row->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_panel);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(view, &QPushButton::clicked, this, [this] { run(0); });
+    connect(print, &QPushButton::clicked, this, [this] { run(1); });
+    connect(cancel, &QPushButton::clicked, this, &ReportOptionDialog::reject);
+    m_hints->set(view, viewHint);
+    m_hints->set(print, printHint);
+    m_hints->set(cancel, cancelHint);
+    m_hints->set(m_panel, QString(), DialogHints::MouseOnly);
+    m_hints->install();
+    // The option lists take Enter themselves; the date boxes and the buttons through the kit.
+    auto* enter = new EnterMovesOn(this);
+    for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        enter->watch(box);
+    }
+    for (QPushButton* button : { view, print, cancel }) {
+        enter->watch(button);
+    }
+}
+
+void ReportOptionDialog::reject()
+{
+    QDialog::reject();
+    if (Forms::IsLoaded(m_controls.form) && Forms::Load(m_controls.form) == this) {
+        Forms::Unload(m_controls.form);
+    }
+}
+
+void ReportOptionDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (m_closesWhenLeft && event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        // Decided once the activation has settled on the other window.
+        QTimer::singleShot(0, this, [this] { closeUnlessActive(); });
+    }
+}
+
+void ReportOptionDialog::closeUnlessActive()
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (!Forms::IsLoaded(m_controls.form) || Forms::Load(m_controls.form) != this) {
+        return; // unloaded already; a new dialog of the same name may be up
+    }
+    if (!active || isActiveWindow() || QApplication::activeModalWidget()) {
+        return; // another program is active, or a box this dialog asked is up
+    }
+    for (const QWidget* w = active; w; w = w->parentWidget()) {
+        if (w == this) {
+            return;
+        }
+    }
+    Forms::Unload(m_controls.form);
+}

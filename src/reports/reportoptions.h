@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/ui/widgetunit.h"
+
+#include "platform/ui/forms.h"
+
+#include <QDialog>
+#include <QLineEdit>
+
+#include <functional>
+
+class DialogHints;
+class QButtonGroup;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+// What the report option dialogs share: option lists chosen by letter, date boxes, the View,
+// Print and Cancel buttons, and their closing when another window of the program is activated.
+
+// An option list: its choices are numbered from 0 (its Value); a choice's letter, in either case,
+// selects it; Enter moves on to the next control as Tab does.
+class ReportOptionList : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int Value READ value WRITE setValue)
+
+public:
+    // Each caption marks its letter with "&".
+    ReportOptionList(const QStringList& captions, QWidget* parent);
+    int value() const;
+    void setValue(int value);
+    QList<QRadioButton*> buttons() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QButtonGroup* m_group;
+    QString m_letters;
+};
+
+// A date box "mm/dd/yyyy", empty as "  /  /    ".
+class ReportDateBox : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit ReportDateBox(QWidget* parent);
+};
+
+// The controls every report option dialog has.
+struct ReportOptionControls
+{
+    Forms::Form form;
+    Forms::Plain pnlMain;
+    Forms::Plain btnView;
+    Forms::Plain btnPrint;
+    Forms::Plain btnCancel;
+};
+
+// A modeless option dialog with its background panel and its View, Print and Cancel buttons. View
+// and Print call run with the destination (0 and 1); Enter moves on in its fields and presses a
+// focused button.
+class ReportOptionDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ReportOptionDialog(const ReportOptionControls& controls, const QString& caption, bool closesWhenLeft);
+
+protected:
+    // The dialog's own controls go into this panel's layout, beside the buttons.
+    QWidget* panel() const { return m_panel; }
+    QGroupBox* frame(const Forms::Label& name, const QString& title, QWidget* content);
+    void finish(QWidget* body, const QString& viewHint, const QString& printHint, const QString& cancelHint);
+    virtual void run(std::int16_t destination) = 0;
+    DialogHints* hints() const { return m_hints; }
+
+    void changeEvent(QEvent* event) override;
+    // Escape and the window's close button unload the dialog, as Cancel does.
+    void reject() override;
+
+private:
+    void closeUnlessActive();
+
+    ReportOptionControls m_controls;
+    bool m_closesWhenLeft;
+    QWidget* m_panel;
+    DialogHints* m_hints;
+};

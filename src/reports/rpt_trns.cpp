@@ -1,0 +1,417 @@
+#include "reports/rpt_trns.h"
+
+#include "core/aux1.h"
+#include "core/datafiles/db_cent.h"
+#include "core/datafiles/filenames.h"
+#include "core/datafiles/query.h"
+#include "core/errhndlr.h"
+#include "core/mainwindow.h"
+#include "core/shell/lq1.h"
+#include "core/shell/state.h"
+#include "mainwin/seclist.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/interaction.h"
+#include "reports/c_rnrpt.h"
+#include "reports/dlgtranslistingform.h"
+#include "reports/reportfill.h"
+
+#include <QJsonDocument>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+namespace RF = ReportFile::Field;
+namespace CF = ClientFile::Field;
+
+constexpr std::int16_t TypeBuy = 10;
+constexpr std::int16_t TypeSplit = 11;
+
+constexpr int RowsPerStatement = 2000;
+
+bool inRange(const Value& date, const QDate& dtBegin, const QDate& dtEnd)
+{
+    if (date.isNull()) {
+        return false;
+    }
+    const QDate d = date.toDate();
+    return d >= dtBegin && d <= dtEnd;
+}
+
+Currency negated(const Value& amount)
+{
+    return amount.isNull() ? Currency() : -amount.toCurrency();
+}
+
+// The security's rows of a transaction table, by block; its errors go out under the writer's name.
+struct TableRows
+{
+    const char* writer;
+    QString table;
+    QString amountField;
+};
+
+std::optional<TLRowsByBlock> readByBlock(const TableRows& source, std::int32_t lSecID)
+{
+    try {
+        const QString fields = QStringLiteral("[Block No], [Date], [Shares], ") + source.amountField
+            + (source.table == ClientFile::Table::Split
+                   ? QStringLiteral(", [Type], [Pre Ratio], [Post Ratio]")
+                   : QString())
+            + (source.table == ClientFile::Table::Sell ? QStringLiteral(", [Fee]") : QString());
+        Recordset rs = gdbClient.OpenRecordset(
+            SqlStatement(
+                QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM [") + source.table
+                    + QStringLiteral("] WHERE [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] "
+                                     "= :lSecID) ORDER BY [Block No], [Date], [Unique ID];"),
+                { { QStringLiteral("lSecID"), Value(lSecID) } }),
+            dbOpenSnapshot);
+        TLRowsByBlock rows;
+        const bool split = source.table == ClientFile::Table::Split;
+        const bool sell = source.table == ClientFile::Table::Sell;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            TLSourceRow row;
+            row.date = rs.Fields(CF::Date);
+            row.shares = rs.Fields(CF::Shares);
+            row.amount
+                = split ? Value() : rs.Fields(source.amountField.mid(1, source.amountField.size() - 2));
+            row.fee = sell ? rs.Fields(CF::Fee) : Value();
+            if (split) {
+                row.type = rs.Fields(CF::Type);
+                row.preRatio = rs.Fields(CF::PreRatio);
+                row.postRatio = rs.Fields(CF::PostRatio);
+            }
+            rows[rs.Fields(CF::BlockNo).toLong()].push_back(std::move(row));
+        }
+        rs.Close();
+        return rows;
+    } catch (const LqError& e) {
+        ErrorExit(e, source.writer);
+        return std::nullopt;
+    }
+}
+
+long writeBlockRows(const char* writer, const TLRowsByBlock& rows, std::int32_t lBlockNo,
+                    const QDate& dtBegin, const QDate& dtEnd,
+                    const std::function<void(const TLSourceRow&)>& write)
+{
+    try {
+        long count = 0;
+        for (const TLSourceRow& row : rows.value(lBlockNo)) {
+            if (inRange(row.date, dtBegin, dtEnd)) {
+                write(row);
+                ++count;
+            }
+        }
+        return count;
+    } catch (const LqError& e) {
+        ErrorExit(e, writer);
+        return -1;
+    }
+}
+
+// A row writer or a read failed and has told the user; the fill stops.
+struct WriterFailed
+{
+};
+
+} // namespace
+
+TLTransRows::TLTransRows(Database& db)
+    : m_db(db)
+{
+}
+
+void TLTransRows::add(std::int32_t lSecID, const Value& date, const QString& text, const Value& shares,
+                      const Value& cost, const Value& fee)
+{
+    // Each value as the data files store it: a date as its text, an amount in ten-thousandths.
+    auto stored = [](const Value& v) -> QJsonValue {
+        switch (v.kind()) {
+        case Value::Kind::Null:
+            return QJsonValue(QJsonValue::Null);
+        case Value::Kind::Date:
+            return dateToStorage(v.toDateTime());
+        case Value::Kind::Currency:
+            return qint64(v.toCurrency().raw());
+        case Value::Kind::Text:
+            return v.toString();
+        default:
+            return v.toDouble();
+        }
+    };
+    m_rows.append(
+        QJsonArray { qint64(lSecID), stored(date), text, stored(shares), stored(cost), stored(fee) });
+    if (m_rows.size() == RowsPerStatement) {
+        flush();
+    }
+}
+
+void TLTransRows::flush()
+{
+    if (m_rows.isEmpty()) {
+        return;
+    }
+    // The rows travel as one bound value and are inserted in their order.
+    const QString rows = QString::fromUtf8(QJsonDocument(m_rows).toJson(QJsonDocument::Compact));
+    m_rows = QJsonArray();
+    m_db.Execute(SqlStatement(
+        QStringLiteral(
+            "INSERT INTO [TL Trans] ([Sec ID], [Date], [Transaction], [Shares], [Cost], [Fee]) "
+            "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'), "
+            "json_extract(value, '$[3]'), json_extract(value, '$[4]'), json_extract(value, '$[5]') "
+            "FROM json_each(:rows) ORDER BY key;"),
+        { { QStringLiteral("rows"), Value(rows) } }));
+}
+
+long CalcTLBuys(TLTransRows& rsTrans, std::int32_t lSecID, const QDate& dtBegin, const QDate& dtEnd)
+{
+    try {
+        QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Buys In Security"));
+        qd.setParameter(QStringLiteral("lSecID"), Value(lSecID));
+        Recordset rs = qd.OpenRecordset(dbOpenSnapshot);
+        long count = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            if (!inRange(rs.Fields(CF::Date), dtBegin, dtEnd)) {
+                continue;
+            }
+            const Value type = rs.Fields(CF::Type);
+            const bool buy = !type.isNull() && type.toInteger() == TypeBuy;
+            rsTrans.add(lSecID, rs.Fields(CF::Date),
+                        buy ? QStringLiteral("Buy") : QStringLiteral("Reinvestment"), rs.Fields(CF::Shares),
+                        rs.Fields(CF::Cost), rs.Fields(CF::Fee));
+            ++count;
+        }
+        rs.Close();
+        return count;
+    } catch (const LqError& e) {
+        ErrorExit(e, "CalcTLBuys");
+        return -1;
+    }
+}
+
+long CalcTLSells(TLTransRows& rsTrans, const TLRowsByBlock& sells, std::int32_t lSecID, std::int32_t lBlockNo,
+                 const QDate& dtBegin, const QDate& dtEnd)
+{
+    return writeBlockRows("CalcTLSells", sells, lBlockNo, dtBegin, dtEnd, [&](const TLSourceRow& row) {
+        rsTrans.add(lSecID, row.date, QStringLiteral("Sell"), row.shares, Value(negated(row.amount)),
+                    row.fee);
+    });
+}
+
+long CalcTLSplits(TLTransRows& rsTrans, const TLRowsByBlock& splits, std::int32_t lSecID,
+                  std::int32_t lBlockNo, const QDate& dtBegin, const QDate& dtEnd)
+{
+    return writeBlockRows("CalcTLSplits", splits, lBlockNo, dtBegin, dtEnd, [&](const TLSourceRow& row) {
+        const bool split = !row.type.isNull() && row.type.toInteger() == TypeSplit;
+        const QString pre = formatGeneralNumber(row.preRatio.toDouble());
+        const QString post = formatGeneralNumber(row.postRatio.toDouble());
+        rsTrans.add(lSecID, row.date,
+                    split ? QStringLiteral("Stock Split ") + pre + QStringLiteral(" for ") + post
+                          : QStringLiteral("Stock Div. ") + pre + QStringLiteral(" per ") + post,
+                    row.shares, Value(Currency()), Value(Currency()));
+    });
+}
+
+long CalcTLAdjusts(TLTransRows& rsTrans, const TLRowsByBlock& adjusts, std::int32_t lSecID,
+                   std::int32_t lBlockNo, const QDate& dtBegin, const QDate& dtEnd)
+{
+    return writeBlockRows("CalcTLAdjusts", adjusts, lBlockNo, dtBegin, dtEnd, [&](const TLSourceRow& row) {
+        rsTrans.add(lSecID, row.date, QStringLiteral("Adjustment"), row.shares, row.amount,
+                    Value(Currency()));
+    });
+}
+
+bool VerifyDatesTL(const QString& sBegDate, const QString& sEndDate)
+{
+    QDate dtBegin;
+    QDate dtEnd;
+    const bool begOk = DateValid(sBegDate, QStringLiteral("Beginning Date"), dtBegin);
+    const bool endOk = DateValid(sEndDate, QStringLiteral("Ending Date"), dtEnd);
+    if (!begOk || !endOk) {
+        return false;
+    }
+    if (dtBegin >= dtEnd) {
+        MsgBox(QStringLiteral("The Ending Date must be after the beginning date. Please ")
+                   + QStringLiteral("correct this."),
+               vbOKOnly + vbInformation, QStringLiteral("Please Correct!"));
+        return false;
+    }
+    return true;
+}
+
+bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, const QDate& dtBegin,
+                      const QDate& dtEnd)
+{
+    if (!dtBegin.isValid() || !dtEnd.isValid() || dtEnd <= dtBegin) {
+        // Checked before anything is emptied or written.
+        MsgBox(QStringLiteral("The Ending Date must be after the beginning date. Please ")
+                   + QStringLiteral("correct this."),
+               vbOKOnly + vbInformation, QStringLiteral("Please Correct!"));
+        return false;
+    }
+    FillGauge gauge;
+    Database dbReport;
+    std::optional<Transaction> trans;
+    try {
+        dbReport = gwsMain->OpenDatabase(gsReportFile, true);
+        ClearReportTables(dbReport,
+                          { ReportFile::Table::TLInfo, ReportFile::Table::TLPort, ReportFile::Table::TLSec,
+                            ReportFile::Table::TLTrans, ReportFile::Table::Usage });
+        AddUsageRow(dbReport);
+        {
+            Recordset info = dbReport.OpenRecordset(ReportFile::Table::TLInfo, dbOpenTable);
+            info.AddNew();
+            info[RF::ClientName] = Value(frmMain().GetCurrClientInfo(QStringLiteral("[Client Name]")));
+            info[RF::ClientCode] = Value(frmMain().GetCurrClientInfo(QStringLiteral("[Client Code]")));
+            info[RF::SecondLine]
+                = Value(frmMain().GetCurrClientInfo(QStringLiteral("[2nd Line]")) + QLatin1Char(' '));
+            info[RF::Type] = Value(sSymbolFilter != QLatin1String("*")     ? QStringLiteral("Security")
+                                       : sPortFilter == QLatin1String("*") ? QStringLiteral("Taxpayer")
+                                                                           : QStringLiteral("Portfolio"));
+            info[RF::BeginningDate] = Value(dtBegin);
+            info[RF::EndDate] = Value(dtEnd);
+            info.Update();
+            info.Close();
+        }
+        frmMain().GaugePercent(5);
+        trans.emplace(*gwsMain);
+        Recordset ports = gdbClient.OpenRecordset(Query_GetPort(sPortFilter), dbOpenSnapshot);
+        Recordset tlPort = dbReport.OpenRecordset(ReportFile::Table::TLPort, dbOpenTable);
+        Recordset tlSec = dbReport.OpenRecordset(ReportFile::Table::TLSec, dbOpenTable);
+        TLTransRows tlTrans(dbReport);
+        const long nports = ports.RecordCount();
+        const float portStep = nports > 0 ? 95.0f / float(nports) : 0.0f;
+        for (; !ports.Eof(); ports.MoveNext()) {
+            const QString portName = ports.Fields(CF::PortName).toStringOrEmpty();
+            tlPort.AddNew();
+            tlPort[RF::PortName] = Value(portName);
+            tlPort.Update();
+            QueryDef secsInPort = gdbClient.QueryDefs(QStringLiteral("Secs In Port"));
+            secsInPort.setParameter(QStringLiteral("sPortName"), Value(portName));
+            Recordset secs = secsInPort.OpenRecordset(dbOpenSnapshot);
+            const long nsecs = secs.RecordCount();
+            const bool allSymbols = sSymbolFilter == QLatin1String("*");
+            const float secStep = nsecs > 0 && allSymbols ? portStep / float(nsecs) : portStep;
+            for (; !secs.Eof(); secs.MoveNext()) {
+                const QString symbol = secs.Fields(CF::SecSymbol).toStringOrEmpty();
+                if (!allSymbols && symbol.compare(sSymbolFilter, Qt::CaseSensitive) != 0) {
+                    continue;
+                }
+                const QString secName = GetSecInfoFromCDB(symbol, QStringLiteral("[Sec Name]"));
+                const std::int32_t secID = secs.Fields(CF::SecID).toLong();
+                // Each step stops the fill at its first failure, which it has reported.
+                auto checked = [](auto result) {
+                    if (!result) {
+                        throw WriterFailed();
+                    }
+                    return result;
+                };
+                long count = CalcTLBuys(tlTrans, secID, dtBegin, dtEnd);
+                if (count < 0) {
+                    throw WriterFailed();
+                }
+                const auto sells = checked(readByBlock(
+                    { "CalcTLSells", ClientFile::Table::Sell, QStringLiteral("[Sale Price]") }, secID));
+                const auto splits = checked(readByBlock(
+                    { "CalcTLSplits", ClientFile::Table::Split, QStringLiteral("[Shares]") }, secID));
+                const auto adjusts = checked(readByBlock(
+                    { "CalcTLAdjusts", ClientFile::Table::Adjust, QStringLiteral("[Cost]") }, secID));
+                Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(secID), dbOpenSnapshot);
+                const long nblocks = blocks.RecordCount();
+                if (nblocks == 0) {
+                    frmMain().GaugePercentAdd(secStep);
+                }
+                for (; !blocks.Eof(); blocks.MoveNext()) {
+                    const std::int32_t blockNo = blocks.Fields(CF::BlockNo).toLong();
+                    for (const auto& writer : { &CalcTLSells, &CalcTLSplits, &CalcTLAdjusts }) {
+                        const TLRowsByBlock& rows = writer == &CalcTLSells
+                            ? *sells
+                            : (writer == &CalcTLSplits ? *splits : *adjusts);
+                        const long added = writer(tlTrans, rows, secID, blockNo, dtBegin, dtEnd);
+                        if (added < 0) {
+                            throw WriterFailed();
+                        }
+                        count += added;
+                    }
+                    frmMain().GaugePercentAdd(secStep / float(nblocks));
+                }
+                blocks.Close();
+                if (count > 0) {
+                    tlTrans.flush();
+                    tlSec.AddNew();
+                    tlSec[RF::PortName] = Value(portName);
+                    tlSec[RF::SecName] = Value(secName);
+                    tlSec[RF::SecSymbol] = Value(symbol);
+                    tlSec[RF::SecID] = Value(secID);
+                    tlSec.Update();
+                }
+            }
+            secs.Close();
+        }
+        tlTrans.flush();
+        frmMain().GaugePercent(100);
+        ports.Close();
+        tlPort.Close();
+        tlSec.Close();
+        trans->Commit();
+        trans.reset();
+        dbReport.Close();
+        return true;
+    } catch (const LqError& e) {
+        trans.reset();
+        dbReport.Close();
+        ErrorExit(e, "CalcTransListRpt");
+        return false;
+    } catch (const WriterFailed&) {
+        // A row writer has reported its error: the rows written so far go with the transaction.
+        trans.reset();
+        dbReport.Close();
+        return false;
+    }
+}
+
+void RunTransListRpt(std::int16_t iScope, const QString& sBegDate, const QString& sEndDate,
+                     std::int16_t iDestination)
+{
+    if (!VerifyDatesTL(sBegDate, sEndDate)) {
+        return;
+    }
+    PointerSaver pointer;
+    try {
+        const QDate dtBegin = *readDate(sBegDate);
+        const QDate dtEnd = *readDate(sEndDate);
+        const std::int16_t state = State(STATE_QUERY);
+        if (iScope == 2 && state < SECOPEN) {
+            MsgBox(QStringLiteral("You must have a security open to do a Transaction Listing on one."),
+                   vbOKOnly + vbInformation, QStringLiteral("Invalid Input"));
+            return;
+        }
+        if (iScope == 1 && state < PORTOPEN) {
+            MsgBox(QStringLiteral("You must have a portfolio open that has at least one security ")
+                       + QStringLiteral("in it to do a Transaction Listing on it."),
+                   vbOKOnly + vbInformation, QStringLiteral("Invalid Input"));
+            return;
+        }
+        ui().setMousePointer(MousePointer::Hourglass);
+        Forms::Unload(dlgTransListingForm::form);
+        DoEvents();
+        QString portFilter = QStringLiteral("*");
+        QString symbolFilter = QStringLiteral("*");
+        if (iScope >= 1) {
+            portFilter = frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]"));
+        }
+        if (iScope == 2) {
+            symbolFilter = gsCurrSecSymbol;
+        }
+        if (CalcTransListRpt(portFilter, symbolFilter, dtBegin, dtEnd)) {
+            RunReport(ReportDefinitionPath(QStringLiteral("TRNSLIST.RPT")), gsReportFile, iDestination,
+                      QStringLiteral("Transaction Listing Report"));
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "RunTransListRpt");
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// The transaction listing: every transaction of the taxpayer, the open portfolio or the selected
+// security dated within a range, by portfolio and security.
+
+#include "platform/db/database.h"
+#include "platform/db/value.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+
+// True when both texts are dates and the ending date is later than the beginning date; otherwise
+// the user has been told why not.
+bool VerifyDatesTL(const QString& sBegDate, const QString& sEndDate);
+// From the option dialog's View (0) and Print (1); iScope 0 taxpayer, 1 portfolio, 2 security.
+void RunTransListRpt(std::int16_t iScope, const QString& sBegDate, const QString& sEndDate,
+                     std::int16_t iDestination);
+// Fills TL Info, TL Port, TL Sec, TL Trans and Usage for the filters ("*" for all); True once
+// committed. A range that ends before it begins is refused before anything is written, and a row
+// that cannot be read fails the whole fill.
+bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, const QDate& dtBegin,
+                      const QDate& dtEnd);
+
+// The TL Trans rows of a fill, written a batch at a time: one statement for many rows keeps the
+// listing of a large taxpayer quick.
+class TLTransRows
+{
+public:
+    explicit TLTransRows(Database& db);
+    void add(std::int32_t lSecID, const Value& date, const QString& text, const Value& shares,
+             const Value& cost, const Value& fee);
+    // Writes the rows not yet written.
+    void flush();
+
+private:
+    Database& m_db;
+    QJsonArray m_rows;
+};
+
+// One transaction of a block as the listing reads it.
+struct TLSourceRow
+{
+    Value date;
+    Value type;
+    Value shares;
+    Value amount; // the cost, or a sale's proceeds
+    Value fee;
+    Value preRatio;
+    Value postRatio;
+};
+// A security's rows of one transaction table by block, each block's in the order of its per-block
+// query ("Sells In Block" and the others): by date, then as entered.
+using TLRowsByBlock = QHash<std::int32_t, QList<TLSourceRow>>;
+
+// The row writers: each adds a TL Trans row for each of its rows dated within the range and
+// returns how many it added, or -1 after reporting an error. The buys are read per security; the
+// sales, splits and adjustments of each block come from its security's rows, read once.
+long CalcTLBuys(TLTransRows& rsTrans, std::int32_t lSecID, const QDate& dtBegin, const QDate& dtEnd);
+long CalcTLSells(TLTransRows& rsTrans, const TLRowsByBlock& sells, std::int32_t lSecID, std::int32_t lBlockNo,
+                 const QDate& dtBegin, const QDate& dtEnd);
+long CalcTLSplits(TLTransRows& rsTrans, const TLRowsByBlock& splits, std::int32_t lSecID,
+                  std::int32_t lBlockNo, const QDate& dtBegin, const QDate& dtEnd);
+long CalcTLAdjusts(TLTransRows& rsTrans, const TLRowsByBlock& adjusts, std::int32_t lSecID,
+                   std::int32_t lBlockNo, const QDate& dtBegin, const QDate& dtEnd);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/ui/widgetunit.h"
+
+#include <QDialog>
+
+// The pick dialog, dlgSellSpecific: the blocks that still hold shares on the left, the shares picked
+// for the sale on the right. Closing the window is Cancel.
+class DlgSellSpecific : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit DlgSellSpecific(QWidget* parent = nullptr);
+
+    void reject() override;
+};

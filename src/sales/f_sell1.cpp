@@ -1,0 +1,445 @@
+#include "sales/f_sell1.h"
+
+#include "core/aux1.h"
+#include "core/datafiles/filenames.h"
+#include "core/errhndlr.h"
+#include "core/mainwindow.h"
+#include "core/shell/lq1.h"
+#include "lots/db_trans.h"
+#include "mainwin/datasource.h"
+#include "mainwin/secdisp.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/interaction.h"
+#include "sales/db_meth.h"
+#include "sales/dlgsellsharesform.h"
+#include "sales/dlgsellspecificform.h"
+#include "sales/f_sell2.h"
+#include "sales/f_selspc.h"
+
+#include <QMetaObject>
+#include <QScopedValueRollback>
+
+std::int32_t glModSellSecID = 0;
+QDate gdtModSellDate;
+
+namespace {
+
+using namespace dlgSellSharesForm;
+
+// True while OK posts: a second OK, or a Cancel, waits until it is done.
+bool postRunning = false;
+
+bool picksByHand(std::int16_t method)
+{
+    return method == SELL_SPECIFIC_ID || method == SELL_AVERAGE_DOUBLE;
+}
+
+void showTotalSale()
+{
+    Forms::SetText(
+        CurrTotalSale,
+        SaleMoneyText(ReadSaleMoney(Forms::Text(CurrSalePrice)) - ReadSaleMoney(Forms::Text(CurrFee))));
+}
+
+// The three amounts' refusals of a negative value; the field is set to 0.
+bool refuseNegativeShares()
+{
+    if (ReadSaleShares(Forms::Text(DblNumShares)) >= 0) {
+        return false;
+    }
+    MsgBox(QStringLiteral("The Number Of Shares can not be less than zero. ")
+               + QStringLiteral("Please re-enter the Number of Shares"),
+           vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+    Forms::SetText(DblNumShares, SaleSharesText(0));
+    return true;
+}
+
+bool refuseNegativeSalePrice()
+{
+    if (ReadSaleMoney(Forms::Text(CurrSalePrice)) >= Currency()) {
+        return false;
+    }
+    MsgBox(QStringLiteral("The Sale Price can not be less than zero. ")
+               + QStringLiteral("Please re-enter the Sale Price"),
+           vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+    Forms::SetText(CurrSalePrice, SaleMoneyText(Currency()));
+    return true;
+}
+
+bool refuseNegativeFee()
+{
+    if (ReadSaleMoney(Forms::Text(CurrFee)) >= Currency()) {
+        return false;
+    }
+    MsgBox(QStringLiteral("The Fee can not be less than zero. ") + QStringLiteral("Please re-enter the Fee"),
+           vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+    Forms::SetText(CurrFee, SaleMoneyText(Currency()));
+    return true;
+}
+
+void deleteEntireSell(std::int32_t lSecID, const QDate& dtDate)
+{
+    QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Delete Entire Sell"));
+    qd.setParameter(QStringLiteral("lSecID"), Value(lSecID));
+    qd.setParameter(QStringLiteral("dtDate"), Value(dtDate));
+    qd.Execute();
+    qd.Close();
+}
+
+// The main window's transaction list shows what the file holds once the post's transaction is over:
+// after a post that was undone, the list the post refreshed may show the old sale's rows deleted.
+struct RefreshTransactions
+{
+    bool needed = true;
+    ~RefreshTransactions()
+    {
+        if (!needed || ProcessEnded()) {
+            return;
+        }
+        try {
+            UpdateTransInBlock(DisplayTransIndex());
+        } catch (const LqError&) {
+            // The list reports its own errors; there is nothing more to show.
+        }
+    }
+};
+
+void closeSale()
+{
+    EraseBlockShares(gaSharesLeft, gbSharesLeftEmpty);
+    EraseBlockShares(gaSharesSold, gbSharesSoldEmpty);
+    if (Forms::IsLoaded(dlgSellSpecificForm::form)) {
+        Forms::Unload(dlgSellSpecificForm::form);
+    }
+    Forms::SetVisible(form, false);
+    Forms::Unload(form);
+    DoEvents();
+}
+
+bool noBlocks(const QString& text)
+{
+    if (dcBlocks().RecordCount() != 0) {
+        return false;
+    }
+    MsgBox(text, vbOKOnly + vbInformation, QStringLiteral("No Blocks"));
+    return true;
+}
+
+// Fills the method box with the four names, at the index of their codes.
+void fillMethods()
+{
+    QStringList names;
+    for (std::int16_t code = SELL_SPECIFIC_ID; code <= SELL_AVERAGE_DOUBLE; ++code) {
+        names << GetSellName(code);
+    }
+    Forms::SetProperty(SScboSellMethod, "items", names);
+}
+
+void showModally()
+{
+    Forms::ShowModal(form);
+    if (Forms::IsLoaded(form)) {
+        Forms::Unload(form);
+    }
+}
+
+} // namespace
+
+std::int16_t StoredSellMethod()
+{
+    bool ok = false;
+    const int code = Forms::Caption(mainWindowControl(QStringLiteral("lblSellMethod"))).toInt(&ok);
+    return ok ? std::int16_t(code) : SELL_NOT_SELECTED;
+}
+
+void SetStoredSellMethod(std::int16_t iMethod)
+{
+    frmMain().SetControlCaption(QStringLiteral("lblSellMethod"), QString::number(iMethod));
+}
+
+void SetUpSellMethod(std::int16_t iMethod)
+{
+    switch (iMethod) {
+    case SELL_NOT_SELECTED:
+    case SELL_SPECIFIC_ID:
+    case SELL_FIFO:
+    case SELL_AVERAGE_SINGLE:
+    case SELL_AVERAGE_DOUBLE:
+        break;
+    default:
+        return;
+    }
+    Forms::SetCaption(SScboSellMethod, GetSellName(iMethod));
+    const bool byHand = picksByHand(iMethod);
+    Forms::SetEnabled(btnSelect, byHand);
+    Forms::SetReadOnly(DblNumShares, byHand);
+    if (iMethod == SELL_AVERAGE_DOUBLE) {
+        Forms::SetTabStop(DblNumShares, false);
+    } else if (iMethod == SELL_FIFO || iMethod == SELL_AVERAGE_SINGLE) {
+        Forms::SetTabStop(DblNumShares, true);
+    }
+}
+
+void ShowSellShares()
+{
+    try {
+        if (noBlocks(QStringLiteral("There are no Blocks to Sell shares from. To ")
+                     + QStringLiteral("enter a purchase of Shares click on the Buy ")
+                     + QStringLiteral("button."))) {
+            return;
+        }
+        {
+            HourglassGuard hourglass;
+            Forms::Load(form);
+            fillMethods();
+            Forms::SetCaption(form, QLatin1String(SELL_SHARES));
+            Forms::SetCaption(pnlSecurity, Forms::Caption(mainWindowControl(QStringLiteral("txtSecName"))));
+            SetUpSellMethod(StoredSellMethod());
+            gbSharesSoldEmpty = true;
+            gbSharesLeftEmpty = true;
+        }
+        showModally();
+    } catch (const LqError& e) {
+        ErrorExit(e, "ShowSellShares");
+    }
+}
+
+void ShowModEntireSell(std::int32_t lSecID, const QDate& dtDate)
+{
+    try {
+        if (noBlocks(QStringLiteral("There are no Blocks in this Security. To ")
+                     + QStringLiteral("enter a purchase of Shares click on the Buy ")
+                     + QStringLiteral("button."))) {
+            return;
+        }
+        if (MsgBox(QStringLiteral("In-order for the program to modify an entire sell it must assume ")
+                       + QStringLiteral("that any sell transaction in the security with the same date ")
+                       + QStringLiteral("is part of the original sell on that date. Therefore, if you ")
+                       + QStringLiteral("entered two separate sells that were on the same date as the ")
+                       + QStringLiteral("sell you are modifying, it will consider them to be one sell. ")
+                       + QStringLiteral("If this is the case, you will need to adjust each sell ")
+                       + QStringLiteral("transaction separately.") + QStringLiteral("\n\n")
+                       + QStringLiteral("Do you want to continue?"),
+                   vbYesNo + vbQuestion, QStringLiteral("Modify Entire Sell?"))
+            == vbNo) {
+            return;
+        }
+        {
+            HourglassGuard hourglass;
+            glModSellSecID = lSecID;
+            gdtModSellDate = dtDate;
+            const std::int16_t method = StoredSellMethod();
+
+            QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Get Entire Sell"));
+            qd.setParameter(QStringLiteral("lSecID"), Value(lSecID));
+            qd.setParameter(QStringLiteral("dtDate"), Value(dtDate));
+            Recordset rs = qd.OpenRecordset(dbOpenSnapshot);
+            EraseBlockShares(gaSharesSold, gbSharesSoldEmpty);
+            Currency proceeds;
+            Currency fee;
+            double shares = 0;
+            QString notes;
+            for (; !rs.Eof(); rs.MoveNext()) {
+                proceeds += rs[ClientFile::Field::SalePrice].toCurrency();
+                fee += rs[ClientFile::Field::Fee].toCurrency();
+                const double sold = -rs[ClientFile::Field::Shares].toDouble();
+                shares += sold;
+                notes = rs[ClientFile::Field::Notes].toStringOrEmpty();
+                if (picksByHand(method)) {
+                    AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
+                                      BlockShares { rs[ClientFile::Field::BlockID].toStringOrEmpty(),
+                                                    rs[ClientFile::Field::BlockNo].toLong(),
+                                                    RoundDouble(sold, 5) });
+                }
+            }
+            rs.Close();
+            qd.Close();
+            BuildSharesLeftList(dtDate);
+
+            Forms::Load(form);
+            fillMethods();
+            Forms::SetText(dlgSellSharesForm::dtDate, formatUsDate(dtDate));
+            Forms::SetText(DblNumShares, SaleSharesText(RoundDouble(shares, 5)));
+            Forms::SetText(CurrSalePrice, SaleMoneyText(proceeds));
+            Forms::SetText(CurrFee, SaleMoneyText(fee));
+            Forms::SetText(CurrTotalSale, SaleMoneyText(proceeds - fee));
+            Forms::SetText(txtNotes, notes);
+            Forms::SetCaption(form, QLatin1String(MODIFY_ENTIRE_SELL));
+            Forms::SetCaption(pnlSecurity, Forms::Caption(mainWindowControl(QStringLiteral("txtSecName"))));
+            SetUpSellMethod(method);
+            PrepareSellSpecific(Forms::Caption(pnlSecurity));
+        }
+        showModally();
+    } catch (const LqError& e) {
+        ErrorExit(e, "ShowModEntireSell");
+    }
+}
+
+void CheckDateSS()
+{
+    try {
+        const QString shown = Forms::Text(dtDate);
+        QDate date;
+        DateValid(shown, QStringLiteral("Date"), date);
+        ChkTransDate(shown);
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckDateSS");
+    }
+}
+
+void CheckFeeSS()
+{
+    try {
+        refuseNegativeFee();
+        showTotalSale();
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckFeeSS");
+    }
+}
+
+void CheckSalePriceSS()
+{
+    try {
+        if (ReadSaleMoney(Forms::Text(CurrSalePrice)) == Currency()) {
+            MsgBox(QStringLiteral("The Sale Price entered is zero. This is probably a ")
+                       + QStringLiteral("mistake."),
+                   vbOKOnly + vbExclamation, QStringLiteral("Warning!"));
+        }
+        refuseNegativeSalePrice();
+        showTotalSale();
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckSalePriceSS");
+    }
+}
+
+void CheckNumSharesSS()
+{
+    try {
+        const std::int16_t method = GetSellMethod(Forms::Caption(SScboSellMethod));
+        if (ReadSaleShares(Forms::Text(DblNumShares)) == 0 && !picksByHand(method)) {
+            MsgBox(QStringLiteral("The Number of Shares entered is zero. This is probably a ")
+                       + QStringLiteral("mistake."),
+                   vbOKOnly + vbExclamation, QStringLiteral("Warning!"));
+        }
+        refuseNegativeShares();
+        if (picksByHand(method)) {
+            QMetaObject::invokeMethod(Forms::Find(btnSelect), "setFocus");
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "CheckNumSharesSS");
+    }
+}
+
+void NumSharesSS_Click()
+{
+    try {
+        const QString method = Forms::Caption(SScboSellMethod);
+        if (method == QLatin1String("Average Cost - Double Cat.")
+            || method == QLatin1String("Specific Identification")) {
+            ShowSellSpecific();
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "NumSharesSS_Click");
+    }
+}
+
+void SellShares_OK(bool bModify)
+{
+    if (postRunning) {
+        return;
+    }
+    const QScopedValueRollback<bool> posting(postRunning, true);
+    try {
+        {
+            HourglassGuard hourglass;
+            QDate date;
+            if (!DateValid(Forms::Text(dtDate), QStringLiteral("Date"), date)) {
+                return;
+            }
+            // Every field is checked again: OK may come without leaving the field last typed in.
+            if (refuseNegativeShares() || refuseNegativeSalePrice() || refuseNegativeFee()) {
+                showTotalSale();
+                return;
+            }
+            const double shares = ReadSaleShares(Forms::Text(DblNumShares));
+            const Currency salePrice = ReadSaleMoney(Forms::Text(CurrSalePrice));
+            const Currency fee = ReadSaleMoney(Forms::Text(CurrFee));
+            const QString notes = Forms::Text(txtNotes);
+            const std::int16_t method = GetSellMethod(Forms::Caption(SScboSellMethod));
+
+            if (method == SELL_NOT_SELECTED) {
+                MsgBox(QStringLiteral("You must specify a Sell Method to use when selling shares ")
+                           + QStringLiteral("from this security. Please select one."),
+                       vbOKOnly + vbInformation, QStringLiteral("No Sell Method"));
+                return;
+            }
+            if (shares == 0) {
+                MsgBox(QStringLiteral("The Number of Shares is equal to zero. To make a sale ")
+                           + QStringLiteral("you must have shares to sell. ")
+                           + (picksByHand(method)
+                                  ? QStringLiteral("To select shares click on the 'Select' button.")
+                                  : QString()),
+                       vbOKOnly + vbExclamation, QStringLiteral("No Shares"));
+                return;
+            }
+            if (salePrice == Currency()
+                && MsgBox(QStringLiteral("The Sale Price is equal to zero, this is probably a mistake. ")
+                              + QLatin1Char('\n') + QStringLiteral("Do still want to enter this sale?"),
+                          vbYesNo + vbQuestion, QStringLiteral("Sale Price is zero"))
+                    == vbNo) {
+                return;
+            }
+
+            RefreshTransactions refresh;
+            Transaction trans(*gwsMain);
+            LockClientFile();
+            if (bModify) {
+                deleteEntireSell(glModSellSecID, gdtModSellDate);
+            }
+            if (!picksByHand(method) && !SelectSharesByFIFO(shares, date)) {
+                return;
+            }
+            if (!AddAllSales(gaSharesSold, date, shares, salePrice, fee, notes)) {
+                if (ProcessEnded()) {
+                    return;
+                }
+                trans.Rollback();
+                MsgBox(QStringLiteral("The Sale of Shares was not completed. If there was an error ")
+                           + QStringLiteral("message you should correct that problem first, ")
+                           + QStringLiteral("if possible. You will need to add this Sale again by ")
+                           + QStringLiteral("clicking the OK button."),
+                       vbOKOnly + vbCritical, QStringLiteral("Sale not completed!"));
+                return;
+            }
+            // A first method, or one changed here, is kept with the sale made under it.
+            const bool newMethod = StoredSellMethod() != method;
+            if (newMethod && !ModSellMethod(dcSecList().Columns(0).toString(), method) && ProcessEnded()) {
+                return;
+            }
+            trans.Commit();
+            refresh.needed = false; // the post showed the rows it wrote
+            if (newMethod) {
+                SetStoredSellMethod(method);
+            }
+        }
+        UpdateSharesInSec();
+        closeSale();
+    } catch (const LqError& e) {
+        ErrorExit(e, "SellShares_OK");
+    }
+}
+
+void SellShares_Cancel()
+{
+    if (postRunning) {
+        return;
+    }
+    try {
+        Forms::SetVisible(form, false);
+        Forms::Unload(form);
+    } catch (const LqError& e) {
+        ErrorExit(e, "SellShares_Cancel");
+    }
+}

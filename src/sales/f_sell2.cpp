@@ -1,0 +1,288 @@
+#include "sales/f_sell2.h"
+
+#include "core/aux1.h"
+#include "core/datafiles/db_clnt.h"
+#include "core/errhndlr.h"
+#include "core/mainwindow.h"
+#include "core/shell/lq1.h"
+#include "lots/db_trans.h"
+#include "mainwin/blockwalk.h"
+#include "mainwin/datasource.h"
+#include "mainwin/secdisp.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/interaction.h"
+#include "sales/db_meth.h"
+#include "sales/dlgsellsharesform.h"
+#include "sales/f_sell1.h"
+#include "sales/f_selspc.h"
+#include "sales/gaugesteps.h"
+
+#include <QHash>
+#include <QMetaObject>
+
+#include <optional>
+
+namespace {
+
+struct MethodName
+{
+    std::int16_t code;
+    const char* name;
+};
+
+// In the order GetSellMethod compares them.
+const MethodName methodNames[] = {
+    { SELL_NOT_SELECTED, "NOT SELECTED" },
+    { SELL_SPECIFIC_ID, "Specific Identification" },
+    { SELL_FIFO, "FIFO" },
+    { SELL_AVERAGE_SINGLE, "Average Cost - Single Cat." },
+    { SELL_AVERAGE_DOUBLE, "Average Cost - Double Cat." },
+};
+
+// The blocks of one sale, each once, in the order they were first listed.
+QList<BlockShares> mergedByBlock(const QList<BlockShares>& list)
+{
+    QList<BlockShares> merged;
+    QHash<std::int32_t, qsizetype> position;
+    for (const BlockShares& entry : list) {
+        const auto found = position.constFind(entry.BlockNo);
+        if (found == position.constEnd()) {
+            position.insert(entry.BlockNo, merged.size());
+            merged << entry;
+        } else {
+            BlockShares& first = merged[found.value()];
+            first.Shares = RoundDouble(first.Shares + entry.Shares, 5);
+        }
+    }
+    return merged;
+}
+
+std::int32_t selectedSecID()
+{
+    return dcSecList().Columns(2).toLong();
+}
+
+// Why a list of shares cannot be posted as the sale; none when it can.
+struct Refusal
+{
+    QString title;
+    QString text;
+};
+
+std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& dtDate, double dShares)
+{
+    if (gbSharesSoldEmpty || merged.isEmpty()) {
+        return Refusal { QStringLiteral("No Shares Selected"),
+                         QStringLiteral("No shares have been chosen for this sale. Click on the 'Select' ")
+                             + QStringLiteral("button to choose the shares to sell, or enter the Number ")
+                             + QStringLiteral("of Shares again.") };
+    }
+    double total = 0;
+    for (const BlockShares& entry : merged) {
+        total += entry.Shares;
+    }
+    if (RoundDouble(total, 5) != RoundDouble(dShares, 5)) {
+        return Refusal { QStringLiteral("Shares do not match"),
+                         QStringLiteral("The shares chosen for this sale add up to ")
+                             + formatGeneralNumber(RoundDouble(total, 5)) + QStringLiteral(", not the ")
+                             + formatGeneralNumber(dShares)
+                             + QStringLiteral(" shares of the sale. Please choose the shares again.") };
+    }
+    QHash<std::int32_t, BlockBalance> blocks;
+    for (const BlockBalance& b : ReadBlocks(selectedSecID(), QDate())) {
+        blocks.insert(b.BlockNo, b);
+    }
+    for (const BlockShares& entry : merged) {
+        const auto block = blocks.constFind(entry.BlockNo);
+        if (block == blocks.constEnd() || !(entry.Shares > 0)) {
+            return Refusal { QStringLiteral("Shares do not match"),
+                             QStringLiteral("The shares chosen for this sale are not shares of this ")
+                                 + QStringLiteral("security. Please choose the shares again.") };
+        }
+        if (block->Date > dtDate) {
+            return Refusal { QStringLiteral("Block bought after the sale"),
+                             QStringLiteral("The Block ") + block->BlockID
+                                 + QStringLiteral(" was bought after ") + formatUsDate(dtDate)
+                                 + QStringLiteral(", the date of this sale, so no shares of it can be ")
+                                 + QStringLiteral("sold on that date. Please check the date, or choose ")
+                                 + QStringLiteral("the shares again.") };
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString GetSellName(std::int16_t iMethod)
+{
+    for (const MethodName& m : methodNames) {
+        if (m.code == iMethod) {
+            return QLatin1String(m.name);
+        }
+    }
+    MsgBox(QStringLiteral("Incorrect parameter passed to GetSellName"), vbOKOnly + vbCritical,
+           QStringLiteral("Error!"));
+    return QString();
+}
+
+std::int16_t GetSellMethod(const QString& sName)
+{
+    for (const MethodName& m : methodNames) {
+        if (sName.compare(QLatin1String(m.name), Qt::CaseSensitive) == 0) {
+            return m.code;
+        }
+    }
+    MsgBox(QStringLiteral("Incorrect parameter passed to GetSellMethod"), vbOKOnly + vbCritical,
+           QStringLiteral("Error!"));
+    return SELL_NOT_SELECTED;
+}
+
+bool SelectSharesByFIFO(double dShares, const QDate& dtDate)
+{
+    HourglassGuard hourglass;
+    gbSharesSoldEmpty = true;
+    try {
+        frmMain().SetHelpBar(QStringLiteral("Selecting shares for the sale"));
+        GaugeGuard gauge;
+        const QList<BlockBalance> blocks
+            = ReadBlockBalances(selectedSecID(), dtDate, BalanceRounding::EachTransaction);
+        frmMain().GaugePercent(50);
+        const FifoChoice choice = ChooseSharesByFIFO(blocks, dShares, dtDate);
+        frmMain().GaugePercent(100);
+        switch (choice.outcome) {
+        case FifoChoice::Outcome::Selected:
+            gaSharesSold = choice.sold;
+            gbSharesSoldEmpty = false;
+            return true;
+        case FifoChoice::Outcome::Shortfall:
+            MsgBox(QStringLiteral("There are ") + formatGeneralNumber(choice.available)
+                       + QStringLiteral(" shares in this ")
+                       + QStringLiteral("security. There are not enough shares to make the sale. ")
+                       + QStringLiteral("If you think this is incorrect, please review your ")
+                       + QStringLiteral("security for any incorrect, or missing transactions."),
+                   vbOKOnly + vbExclamation, QStringLiteral("Not enough shares"));
+            return false;
+        case FifoChoice::Outcome::NoShares:
+            MsgBox(QStringLiteral("This sale can't be made. There are no shares in this ")
+                       + QStringLiteral("Security. If you think this is incorrect, please ")
+                       + QStringLiteral("review your security for any incorrect, or ")
+                       + QStringLiteral("missing transactions."),
+                   vbOKOnly + vbInformation, QStringLiteral("No Shares"));
+            return false;
+        }
+    } catch (const LqError& e) {
+        gbSharesSoldEmpty = true;
+        ErrorExit(e, "SelectSharesByFIFO");
+    }
+    return false;
+}
+
+bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, Currency cSalePrice,
+                 Currency cFee, const QString& sNotes)
+{
+    HourglassGuard hourglass;
+    try {
+        frmMain().SetHelpBar(QStringLiteral("Adding Sales, Please wait"));
+        const QList<BlockShares> merged = gbSharesSoldEmpty ? QList<BlockShares>() : mergedByBlock(list);
+        if (const std::optional<Refusal> refusal = refusalOf(merged, dtDate, dShares)) {
+            MsgBox(refusal->text, vbOKOnly + vbExclamation, refusal->title);
+            return false;
+        }
+        QList<double> shares;
+        for (const BlockShares& entry : merged) {
+            shares << entry.Shares;
+        }
+        const QList<Currency> prices = ShareOutAmount(cSalePrice, shares, dShares);
+        const QList<Currency> fees = ShareOutAmount(cFee, shares, dShares);
+
+        bool posted = true;
+        {
+            GaugeGuard gauge;
+            Transaction trans(*gwsMain);
+            LockClientFile();
+            GaugeSteps steps;
+            for (qsizetype i = 0; i < merged.size(); ++i) {
+                if (!AddSell(merged[i].BlockNo, dtDate, -merged[i].Shares, prices[i], fees[i], sNotes)) {
+                    posted = false;
+                    break;
+                }
+                steps.show(merged.size() > 1 ? float(i) / float(merged.size() - 1) * 100 : 100);
+            }
+            if (ProcessEnded()) {
+                return false; // the files are closed; the guard has nothing left to undo
+            }
+            if (posted) {
+                trans.Commit();
+            } else {
+                trans.Rollback();
+            }
+        }
+        UpdateTransInBlock(DisplayTransIndex());
+        return posted;
+    } catch (const LqError& e) {
+        ErrorExit(e, "AddAllSales");
+    }
+    return false;
+}
+
+void SellMethodChange()
+{
+    using namespace dlgSellSharesForm;
+    HourglassGuard hourglass;
+    try {
+        std::int16_t method = GetSellMethod(Forms::Caption(SScboSellMethod));
+        const std::int16_t old = StoredSellMethod();
+        if (old != SELL_NOT_SELECTED && method != old) {
+            const bool confirmed = method != SELL_NOT_SELECTED
+                && MsgBox(QStringLiteral("You have changed the Sell Method for this Security. Once ")
+                              + QStringLiteral("a Sell Method is used to sell shares, it must be ")
+                              + QStringLiteral("used for all additional sales from that security. ")
+                              + QLatin1Char('\n') + QStringLiteral("Are you sure you want to change the ")
+                              + QStringLiteral("Sell Method for this security?"),
+                          vbYesNo + vbQuestion, QStringLiteral("Sell Method changed!"))
+                    == vbYes;
+            bool stored = false;
+            if (confirmed) {
+                const QString description = QStringLiteral("Sell Method changed from ") + QLatin1Char('\n')
+                    + GetSellName(old) + QLatin1Char('\n') + QStringLiteral(" to ") + QLatin1Char('\n')
+                    + GetSellName(method) + QLatin1Char('.');
+                MsgBox(description, vbOKOnly + vbInformation, QStringLiteral("Sell Method Changed"));
+                // The method and its line in the change log are kept together or not at all.
+                Transaction trans(*gwsMain);
+                LockClientFile();
+                if (ModSellMethod(dcSecList().Columns(0).toString(), method)) {
+                    LogChange(frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")), selectedSecID(),
+                              Today(), description);
+                    if (ProcessEnded()) {
+                        return;
+                    }
+                    trans.Commit();
+                    SetStoredSellMethod(method);
+                    stored = true;
+                } else if (ProcessEnded()) {
+                    return;
+                }
+            }
+            if (!stored) {
+                Forms::SetCaption(SScboSellMethod, GetSellName(old));
+                method = old;
+            }
+        }
+        if (method == SELL_SPECIFIC_ID || method == SELL_AVERAGE_DOUBLE) {
+            Forms::SetEnabled(btnSelect, true);
+            Forms::SetReadOnly(DblNumShares, true);
+            Forms::SetText(DblNumShares, SaleSharesText(0));
+            QMetaObject::invokeMethod(Forms::Find(btnSelect), "setFocus");
+        } else {
+            Forms::SetEnabled(btnSelect, false);
+            Forms::SetReadOnly(DblNumShares, false);
+            // A count to be typed is reached with Tab too.
+            Forms::SetTabStop(DblNumShares, true);
+            QMetaObject::invokeMethod(Forms::Find(DblNumShares), "setFocus");
+        }
+    } catch (const LqError& e) {
+        ErrorExit(e, "SellMethodChange");
+    }
+}

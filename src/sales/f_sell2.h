@@ -1,0 +1,34 @@
+#pragma once
+
+// The sell method names, the choice of shares oldest first, the post of a sale's rows and the change
+// of method in the sale dialog.
+
+#include "platform/db/currency.h"
+#include "sales/salemath.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+// The display name of a method code; another code shows an error box and gives "".
+QString GetSellName(std::int16_t iMethod);
+// The code of a display name, compared exactly; another text shows an error box and gives 255 (not
+// selected), so that a text nobody chose never stands for a method.
+std::int16_t GetSellMethod(const QString& sName);
+
+// Fills gaSharesSold with the shares of the selected security's blocks, oldest first, for a sale of
+// dShares on dtDate. False after the shortfall or no-shares message; the list is then marked empty.
+bool SelectSharesByFIFO(double dShares, const QDate& dtDate);
+
+// Writes one Sell row per block of the list (a block listed twice is written once, with its shares
+// summed), with the price and the fee shared out, in one database transaction. An empty list, or one
+// that does not fit the sale (its shares do not add up to dShares, a block of another security or
+// bought after the sale date), is refused with a message. False when nothing was written.
+bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, Currency cSalePrice,
+                 Currency cFee, const QString& sNotes);
+
+// The sale dialog's method box was left: a change of a method chosen before is confirmed, stored at
+// once and logged; then the dialog is switched to suit the method.
+void SellMethodChange();

@@ -1,0 +1,185 @@
+#include "sales/salemath.h"
+
+#include "core/aux1.h"
+
+#include <cmath>
+
+namespace {
+
+// Money rounded as a sale's parts are: to the ten-thousandth, then to the cent, each half to even.
+Currency roundedPart(double amount)
+{
+    return CCur(amount).roundedToCents();
+}
+
+bool oppositeSigns(Currency part, Currency total)
+{
+    return (total > Currency() && part < Currency()) || (total < Currency() && part > Currency());
+}
+
+QList<Currency> cumulativeShareOut(Currency cTotal, const QList<double>& shares, double dShares)
+{
+    QList<Currency> parts;
+    Currency before;
+    double through = 0;
+    for (qsizetype i = 0; i < shares.size(); ++i) {
+        through += shares[i];
+        const Currency upTo
+            = i + 1 == shares.size() ? cTotal : roundedPart(cTotal.toDouble() * through / dShares);
+        parts << upTo - before;
+        before = upTo;
+    }
+    return parts;
+}
+
+qsizetype findBlock(const QList<BlockShares>& list, bool bEmpty, std::int32_t blockNo)
+{
+    if (bEmpty) {
+        return -1;
+    }
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].BlockNo == blockNo) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QList<Currency> ShareOutAmount(Currency cTotal, const QList<double>& shares, double dShares)
+{
+    const double perShare = dShares != 0 ? cTotal.toDouble() / dShares : 0;
+    QList<Currency> parts;
+    Currency sum;
+    bool opposite = false;
+    for (qsizetype i = 0; i < shares.size(); ++i) {
+        Currency part = roundedPart(perShare * shares[i]);
+        sum = (sum + part).roundedToCents();
+        if (i + 1 == shares.size()) {
+            part += cTotal - sum;
+        }
+        opposite = opposite || oppositeSigns(part, cTotal);
+        parts << part;
+    }
+    if (opposite && dShares != 0) {
+        return cumulativeShareOut(cTotal, shares, dShares);
+    }
+    return parts;
+}
+
+FifoChoice ChooseSharesByFIFO(const QList<BlockBalance>& blocks, double dShares, const QDate& dtSaleDate)
+{
+    FifoChoice choice;
+    double remaining = dShares;
+    bool found = false;
+    for (const BlockBalance& block : blocks) {
+        if (!(block.Shares > 0) || (dtSaleDate.isValid() && block.Date > dtSaleDate)) {
+            continue;
+        }
+        BlockShares entry;
+        entry.BlockNo = block.BlockNo;
+        if (block.Shares <= remaining) {
+            entry.Shares = block.Shares;
+            remaining = RoundDouble(remaining - block.Shares, 5);
+        } else {
+            entry.Shares = remaining;
+            remaining = 0;
+        }
+        choice.sold << entry;
+        found = true;
+        if (remaining <= 0) {
+            break;
+        }
+    }
+    if (remaining > 0) {
+        choice.outcome = found ? FifoChoice::Outcome::Shortfall : FifoChoice::Outcome::NoShares;
+        choice.available = RoundDouble(dShares - remaining, 5);
+        choice.sold.clear();
+    } else {
+        choice.outcome = FifoChoice::Outcome::Selected;
+        choice.available = dShares;
+    }
+    return choice;
+}
+
+double SharesTotal(const QList<BlockShares>& list, bool bEmpty)
+{
+    double total = 0;
+    if (!bEmpty) {
+        for (const BlockShares& entry : list) {
+            total += entry.Shares;
+        }
+    }
+    return RoundDouble(total, 5);
+}
+
+qsizetype AddPickedShares(QList<BlockShares>& left, qsizetype i, QList<BlockShares>& sold, bool& bSoldEmpty,
+                          double n)
+{
+    BlockShares& from = left[i];
+    from.Shares = RoundDouble(from.Shares - n, 5);
+    const qsizetype k = findBlock(sold, bSoldEmpty, from.BlockNo);
+    if (k >= 0) {
+        sold[k].Shares = RoundDouble(sold[k].Shares + n, 5);
+        return k;
+    }
+    AppendBlockShares(sold, bSoldEmpty, BlockShares { from.BlockID, from.BlockNo, RoundDouble(n, 5) });
+    return sold.size() - 1;
+}
+
+qsizetype RemovePickedShares(QList<BlockShares>& sold, bool& bSoldEmpty, qsizetype k,
+                             QList<BlockShares>& left, bool& bLeftEmpty, double n)
+{
+    const BlockShares entry = sold[k];
+    const double rest = RoundDouble(entry.Shares - n, 5);
+    if (rest == 0) {
+        if (sold.size() == 1) {
+            EraseBlockShares(sold, bSoldEmpty);
+        } else {
+            sold.removeAt(k);
+        }
+    } else {
+        sold[k].Shares = rest;
+    }
+    const qsizetype i = findBlock(left, bLeftEmpty, entry.BlockNo);
+    if (i >= 0) {
+        left[i].Shares = RoundDouble(left[i].Shares + n, 5);
+        return i;
+    }
+    AppendBlockShares(left, bLeftEmpty, BlockShares { entry.BlockID, entry.BlockNo, RoundDouble(n, 5) });
+    return left.size() - 1;
+}
+
+PickedCount CheckPickedCount(double number, double maximum)
+{
+    if (number < 0) {
+        return PickedCount::Negative;
+    }
+    return number <= maximum ? PickedCount::Accepted : PickedCount::TooMany;
+}
+
+QString SaleSharesText(double shares)
+{
+    return QString::number(shares, 'f', 5);
+}
+
+QString SaleMoneyText(Currency amount)
+{
+    const QString shown = QLatin1Char('$') + (amount < Currency() ? -amount : amount).format(2, true);
+    return amount < Currency() ? QLatin1Char('(') + shown + QLatin1Char(')') : shown;
+}
+
+double ReadSaleShares(const QString& shown)
+{
+    QString t = shown.trimmed();
+    t.remove(QLatin1Char(','));
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+Currency ReadSaleMoney(const QString& shown)
+{
+    return Currency::fromString(shown).value_or(Currency());
+}

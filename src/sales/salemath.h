@@ -1,0 +1,72 @@
+#pragma once
+
+// The arithmetic of a sale over plain values, apart from the files and the windows: how the price and
+// the fee are shared out over the blocks, how shares are taken oldest first, and how the pick moves
+// shares between the lists of shares left and shares sold.
+
+#include "platform/db/currency.h"
+#include "sales/f_selspc.h"
+
+#include <QDate>
+#include <QList>
+
+#include <cstdint>
+
+// Shares a sale's total (its price or its fee) out over the blocks by the shares taken from each:
+// each part is the total per share times the block's shares, rounded half to even to the cent, and
+// the last block takes what rounding left over. Where that would give a part of the opposite sign to
+// the total, every part is cut from the running share total instead: part i is the total times the
+// shares of blocks 0 to i over dShares, rounded, less the same for blocks 0 to i - 1. Either way the
+// parts add up to the total exactly.
+QList<Currency> ShareOutAmount(Currency cTotal, const QList<double>& shares, double dShares);
+
+// The outcome of taking shares oldest first.
+struct FifoChoice
+{
+    enum class Outcome
+    {
+        Selected, // sold holds the blocks, adding up to the shares asked for
+        Shortfall, // the blocks hold only `available` shares
+        NoShares // no block holds any
+    };
+    Outcome outcome = Outcome::NoShares;
+    QList<BlockShares> sold; // BlockNo and Shares only
+    double available = 0;
+};
+
+// Takes dShares from the blocks in their order: whole blocks, then the remainder from the last one
+// needed; the shares still to place are rounded to 5 decimals after each block. Blocks without
+// shares are passed over, and so are blocks bought after the sale date: a sale cannot sell shares
+// not yet bought.
+FifoChoice ChooseSharesByFIFO(const QList<BlockBalance>& blocks, double dShares, const QDate& dtSaleDate);
+
+// The total of a list's entries, rounded to 5 decimals; 0 for a list marked empty.
+double SharesTotal(const QList<BlockShares>& list, bool bEmpty);
+
+// Moves n shares of the shares-left entry i into the sale: the sold entry of the same block gains
+// them, or a new one is appended. Returns the position of that sold entry. Counts are rounded to 5
+// decimals.
+qsizetype AddPickedShares(QList<BlockShares>& left, qsizetype i, QList<BlockShares>& sold, bool& bSoldEmpty,
+                          double n);
+
+// Moves n shares of the sold entry k back to its block's shares-left entry, appending one when the
+// block has none. A sold entry left with 0 shares leaves the list. Returns the position of the
+// shares-left entry.
+qsizetype RemovePickedShares(QList<BlockShares>& sold, bool& bSoldEmpty, qsizetype k,
+                             QList<BlockShares>& left, bool& bLeftEmpty, double n);
+
+// What the number prompt makes of a typed count against the block's maximum.
+enum class PickedCount
+{
+    Accepted, // 0 (nothing changes) up to the maximum itself
+    Negative,
+    TooMany
+};
+PickedCount CheckPickedCount(double number, double maximum);
+
+// Share counts and money as the dialogs' boxes show them, "20.00000" and "$1,234.50" ("($5.00)" below
+// zero), and read back however they were typed; a blank box, or one that holds no number, is 0.
+QString SaleSharesText(double shares);
+QString SaleMoneyText(Currency amount);
+double ReadSaleShares(const QString& shown);
+Currency ReadSaleMoney(const QString& shown);

@@ -1,0 +1,167 @@
+#include "sales/salewidgets.h"
+
+#include "sales/salemath.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QValidator>
+
+namespace {
+
+// Digits with at most one decimal point and as many decimals as the box keeps, and the signs and
+// marks a typed number may carry.
+class NumberValidator : public QValidator
+{
+public:
+    NumberValidator(QString marks, int decimals, QObject* parent)
+        : QValidator(parent)
+        , m_marks(std::move(marks))
+        , m_decimals(decimals)
+    {
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        const qsizetype point = input.indexOf(QLatin1Char('.'));
+        if (point >= 0 && input.indexOf(QLatin1Char('.'), point + 1) >= 0) {
+            return Invalid;
+        }
+        qsizetype decimals = 0;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if (c.isDigit() && c.unicode() < 128) {
+                decimals += point >= 0 && i > point ? 1 : 0;
+            } else if (c != QLatin1Char('.') && !m_marks.contains(c)) {
+                return Invalid;
+            }
+        }
+        return decimals > m_decimals ? Invalid : Acceptable;
+    }
+
+private:
+    QString m_marks;
+    int m_decimals;
+};
+
+constexpr int Columns = 3;
+
+} // namespace
+
+NumberBox::NumberBox(Kind kind, bool allowsMinus, QWidget* parent)
+    : QLineEdit(parent)
+    , m_kind(kind)
+{
+    QString marks = kind == Kind::Money ? QStringLiteral("$, ") : QStringLiteral(", ");
+    if (allowsMinus) {
+        marks += kind == Kind::Money ? QStringLiteral("-()") : QStringLiteral("-");
+    }
+    // Money keeps 4 decimals, as the files do; the box shows 2.
+    setValidator(new NumberValidator(marks, kind == Kind::Money ? 4 : 5, this));
+    setAlignment(Qt::AlignRight);
+    normalize();
+}
+
+void NumberBox::normalize()
+{
+    setText(m_kind == Kind::Money ? SaleMoneyText(ReadSaleMoney(text()))
+                                  : SaleSharesText(ReadSaleShares(text())));
+}
+
+void NumberBox::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    normalize();
+}
+
+MethodBox::MethodBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    setEditable(false);
+}
+
+QString MethodBox::text() const
+{
+    return currentIndex() >= 0 ? currentText() : placeholderText();
+}
+
+void MethodBox::setText(const QString& text)
+{
+    const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    setPlaceholderText(index < 0 ? text : QString());
+    setCurrentIndex(index);
+}
+
+QStringList MethodBox::items() const
+{
+    QStringList names;
+    for (int i = 0; i < count(); ++i) {
+        names << itemText(i);
+    }
+    return names;
+}
+
+void MethodBox::setItems(const QStringList& items)
+{
+    const QString shown = text();
+    clear();
+    addItems(items);
+    setText(shown);
+}
+
+SharesGrid::SharesGrid(QWidget* parent)
+    : QTableWidget(0, Columns, parent)
+{
+    setHorizontalHeaderLabels(
+        { QStringLiteral("Block"), QStringLiteral("Shares"), QStringLiteral("Block No") });
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this] { emit chosen(); });
+}
+
+void SharesGrid::setRows(const QStringList& rows)
+{
+    const int keep = row();
+    m_rows = rows;
+    setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList cells = rows[r].split(QLatin1Char('\t'));
+        for (int c = 0; c < Columns; ++c) {
+            auto* item = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());
+            item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                          : Qt::AlignRight | Qt::AlignVCenter);
+            setItem(r, c, item);
+        }
+    }
+    setRow(rows.isEmpty() ? -1 : std::clamp(keep, 0, int(rows.size()) - 1));
+}
+
+int SharesGrid::row() const
+{
+    return currentRow();
+}
+
+void SharesGrid::setRow(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        setCurrentCell(-1, -1);
+        return;
+    }
+    setCurrentCell(row, 0);
+    selectRow(row);
+}
+
+void SharesGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool choosing
+        = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (choosing && row() >= 0) {
+        emit chosen();
+    }
+    // The key still does what it does in any list.
+    QTableWidget::keyPressEvent(event);
+}

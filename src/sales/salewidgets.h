@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/ui/widgetunit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStringList>
+#include <QTableWidget>
+
+// The boxes of the sale windows, each showing its value as text so that the logic reads and writes
+// them through their captions.
+
+// A share count (5 decimals) or an amount of money (2 decimals): takes digits, one decimal point and,
+// where a negative may be typed, a minus; shows its value in the fixed form once left.
+class NumberBox : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    enum class Kind
+    {
+        Shares,
+        Money
+    };
+    NumberBox(Kind kind, bool allowsMinus, QWidget* parent = nullptr);
+
+    // The value in its fixed form: "0.00000", "$1,234.50".
+    void normalize();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    Kind m_kind;
+};
+
+// The sell method box: the four method names to choose from. Its text is the chosen name, or the
+// text last set when it names none ("NOT SELECTED").
+class MethodBox : public QComboBox
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+    Q_PROPERTY(QStringList items READ items WRITE setItems)
+
+public:
+    explicit MethodBox(QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    QStringList items() const;
+    void setItems(const QStringList& items);
+};
+
+// A pick list: one row per entry, "label<tab>shares<tab>block number" in its rows property, and the
+// selected row (-1 for none). Enter, Space and a double click on a row choose it; the row stays
+// selected whatever the list becomes.
+class SharesGrid : public QTableWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList rows READ rows WRITE setRows)
+    Q_PROPERTY(int row READ row WRITE setRow)
+
+public:
+    explicit SharesGrid(QWidget* parent = nullptr);
+
+    QStringList rows() const { return m_rows; }
+    void setRows(const QStringList& rows);
+    int row() const;
+    void setRow(int row);
+
+signals:
+    void chosen();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QStringList m_rows;
+};

@@ -1,0 +1,380 @@
+#include "platform/db/database.h"
+#include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
+#include "platform/report/report.h"
+#include "platform/report/reportformat.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace report;
+
+namespace {
+
+// A scratch report file from the real template, and definitions written beside it.
+struct EngineFixture
+{
+    EngineFixture()
+        : data(TestProgramFolder::copyTemplate(QStringLiteral("LQ_REPRT.MDB"),
+                                               dir.filePath(QStringLiteral("scratch.MDB"))))
+    {
+    }
+
+    void execute(const QString& sql, const QList<QPair<QString, Value>>& values = {}) const
+    {
+        Workspace ws;
+        Database db = ws.OpenDatabase(data);
+        db.Execute(SqlStatement(sql, values));
+        db.Close();
+    }
+
+    // n transactions of security 1 dated from 1/1/2006, one a day, costing 1.10 each.
+    void addTransactions(int n, int secID = 1) const
+    {
+        Workspace ws;
+        Database db = ws.OpenDatabase(data);
+        ws.BeginTrans();
+        for (int i = 0; i < n; ++i) {
+            db.Execute(SqlStatement(
+                QStringLiteral(
+                    "INSERT INTO [TL Trans] ([Sec ID], [Date], [Transaction], [Shares], [Cost], [Fee]) "
+                    "VALUES (:s, :d, :t, :n, :c, 0)"),
+                { { QStringLiteral("s"), Value(secID) },
+                  { QStringLiteral("d"), Value(QDate(2006, 1, 1).addDays(i)) },
+                  { QStringLiteral("t"), Value(QStringLiteral("Row %1").arg(i + 1)) },
+                  { QStringLiteral("n"), Value(1.5) },
+                  { QStringLiteral("c"), Value(Currency::fromRaw(11000)) } }));
+        }
+        ws.CommitTrans();
+        db.Close();
+    }
+
+    QString definition(const QString& name, const QString& text) const
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0) {
+            qFatal("cannot write %s", qPrintable(path));
+        }
+        return path;
+    }
+
+    DocumentPtr run(const QString& definitionPath) const
+    {
+        std::unique_ptr<Report> rpt = Report::Open(definitionPath);
+        if (!rpt) {
+            return nullptr;
+        }
+        for (int i = 0; i < rpt->Tables().size(); ++i) {
+            rpt->SetLocation(i, data);
+        }
+        return rpt->Run(QDate(2007, 2, 3));
+    }
+
+    QTemporaryDir dir;
+    QString data;
+};
+
+QStringList texts(const ReportDocument& doc, int page)
+{
+    QStringList result;
+    for (const PageItem& item : doc.pages[size_t(page)].items) {
+        if (item.font >= 0) {
+            result << item.text;
+        }
+    }
+    return result;
+}
+
+const QString Listing = QString::fromUtf8(R"RPT(
+# A plain listing with page numbers.
+report "Listing"
+page letter portrait
+margins 1in
+font "DejaVu Sans" 10
+table T "TL Trans"
+column When 0in 1in
+column What 1.2in 3in
+column Cost 4.5in 1in
+page-header
+  cell page center bold = "Listing as of " & format(today(), "date")
+end
+page-footer
+  cell page right = "Page " & page() & " of " & pages()
+end
+section T
+  header repeat
+    cell When = "Date"
+    cell What = "Transaction" & if(continued(), " (continued)", "")
+    cell Cost right = "Cost"
+    rule page bottom
+  end
+  detail
+    cell When date = [Date]
+    cell What = [Transaction]
+    cell Cost right money = [Cost]
+  end
+  footer
+    rule Cost top
+    cell What = count(T) & " transactions"
+    cell Cost right money = sum([Cost])
+  end
+end
+)RPT");
+
+} // namespace
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { failOnQtWarnings(); }
+    void formats_data();
+    void formats();
+    void pagination();
+    void groupTotals();
+    void nestedSections();
+    void faultyDefinitions_data();
+    void faultyDefinitions();
+    void keepsItsOwnCopy();
+};
+
+void TestReportEngine::formats_data()
+{
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("text");
+
+    const int money = int(Format::Money);
+    const int shares = int(Format::Shares);
+    QTest::newRow("money") << Value(Currency::fromRaw(12345000)) << money << "1,234.50";
+    QTest::newRow("negative money in parentheses")
+        << Value(Currency::fromRaw(-1500000)) << money << "(150.00)";
+    QTest::newRow("a half cent to even") << Value(Currency::fromRaw(1250)) << money << "0.12";
+    QTest::newRow("money from a double") << Value(2.675) << money << "2.68";
+    QTest::newRow("millions grouped") << Value(Currency::fromWhole(1234567)) << money << "1,234,567.00";
+    QTest::newRow("shares, five decimals") << Value(1.234567) << shares << "1.23457";
+    QTest::newRow("shares, no trailing zeros") << Value(1500.5) << shares << "1,500.5";
+    QTest::newRow("whole shares") << Value(10.0) << shares << "10";
+    QTest::newRow("sold shares") << Value(-10.0) << shares << "-10";
+    QTest::newRow("date m/d/yyyy") << Value(QDate(2006, 7, 4)) << int(Format::Date) << "7/4/2006";
+    QTest::newRow("Null prints empty") << Value() << money << "";
+    QTest::newRow("text as typed") << Value(QStringLiteral("A&B \"Q\" <b>x</b>")) << int(Format::Text)
+                                   << "A&B \"Q\" <b>x</b>";
+    QTest::newRow("integer") << Value(12345) << int(Format::Integer) << "12,345";
+    QTest::newRow("yes/no") << Value(true) << int(Format::YesNo) << "Yes";
+}
+
+void TestReportEngine::formats()
+{
+    QFETCH(Value, value);
+    QFETCH(int, format);
+    QFETCH(QString, text);
+    QCOMPARE(formatValue(value, Format(format)), text);
+}
+
+void TestReportEngine::pagination()
+{
+    EngineFixture f;
+    f.addTransactions(130);
+    const DocumentPtr doc = f.run(f.definition(QStringLiteral("LIST.RPT"), Listing));
+    QVERIFY(doc);
+    QVERIFY2(doc->pageCount() >= 3, qPrintable(QString::number(doc->pageCount())));
+    const QString of = QStringLiteral(" of %1").arg(doc->pageCount());
+    QStringList rows;
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        const QStringList t = texts(*doc, p);
+        QCOMPARE(t.first(), QStringLiteral("Listing as of 2/3/2007"));
+        QVERIFY(t.contains(QStringLiteral("Page %1").arg(p + 1) + of));
+        // The column headings come again on every page, marked as continued after the first.
+        QVERIFY(
+            t.contains(p == 0 ? QStringLiteral("Transaction") : QStringLiteral("Transaction (continued)")));
+        for (const QString& s : t) {
+            if (s.startsWith(QLatin1String("Row "))) {
+                rows << s;
+            }
+        }
+        // Nothing runs into the bottom margin.
+        for (const PageItem& item : doc->pages[size_t(p)].items) {
+            QVERIFY(item.rect.bottom() <= doc->pageSize.height() - 720 + 1);
+        }
+    }
+    QCOMPARE(rows.size(), 130);
+    QCOMPARE(rows.first(), QStringLiteral("Row 1"));
+    QCOMPARE(rows.last(), QStringLiteral("Row 130"));
+    const QStringList last = texts(*doc, doc->pageCount() - 1);
+    QVERIFY(last.contains(QStringLiteral("130 transactions")));
+    QVERIFY(last.contains(QStringLiteral("143.00"))); // 130 x 1.10, exactly
+    QVERIFY(
+        doc->writePdf(QCoreApplication::applicationDirPath() + QStringLiteral("/report_engine_listing.pdf")));
+}
+
+void TestReportEngine::groupTotals()
+{
+    EngineFixture f;
+    // Two short-term sales of ABC, one long-term of ABC and one of XYZ at a loss.
+    struct Sale
+    {
+        const char* symbol;
+        qint64 price;
+        qint64 cost;
+        int longTerm;
+    };
+    for (const Sale& s : { Sale { "ABC", 100100, 100000, 0 }, Sale { "ABC", 100000, 100100, 0 },
+                           Sale { "ABC", 150000, 100000, -1 }, Sale { "XYZ", 5000, 25000, -1 } }) {
+        f.execute(
+            QStringLiteral("INSERT INTO [Sched D] ([Sec Symbol], [Sale Price], [Cost], [GainLoss], [Long "
+                           "Term], [Shares]) VALUES (:s, :p, :c, :g, :l, 1)"),
+            { { QStringLiteral("s"), Value(QLatin1String(s.symbol)) },
+              { QStringLiteral("p"), Value(Currency::fromRaw(s.price)) },
+              { QStringLiteral("c"), Value(Currency::fromRaw(s.cost)) },
+              { QStringLiteral("g"), Value(Currency::fromRaw(s.price - s.cost)) },
+              { QStringLiteral("l"), Value(s.longTerm) } });
+    }
+    const QString def = QString::fromUtf8(R"RPT(
+table D "Sched D"
+column Sym 0in 1in
+column Gain 5in 1.5in
+section D
+  group [Long Term] desc
+    header
+      cell page bold = if([Long Term], "Long-term", "Short-term")
+    end
+    footer
+      cell Sym = "Total"
+      cell Gain right money = sum([GainLoss])
+    end
+  end
+  group [Sec Symbol]
+    footer
+      cell Sym = [Sec Symbol] & " (" & count(D) & ")"
+      cell Gain right money = sum([GainLoss])
+    end
+  end
+end
+report-footer
+  cell Sym = "Net"
+  cell Gain right money = sum(D.[GainLoss])
+end
+)RPT");
+    const DocumentPtr doc = f.run(f.definition(QStringLiteral("SCHD.RPT"), def));
+    QVERIFY(doc);
+    QCOMPARE(doc->pageCount(), 1);
+    // Short term first (0 before -1 when descending), each symbol's subtotal, each term's total.
+    QCOMPARE(texts(*doc, 0),
+             QStringList({ "Short-term", "ABC (2)", "0.00", "Total", "0.00", "Long-term", "ABC (1)", "5.00",
+                           "XYZ (1)", "(2.00)", "Total", "3.00", "Net", "3.00" }));
+}
+
+void TestReportEngine::nestedSections()
+{
+    EngineFixture f;
+    f.execute(QStringLiteral("INSERT INTO [TL Port] ([Port Name]) VALUES ('Growth'), ('Empty & \"Quiet\"')"));
+    f.execute(QStringLiteral("INSERT INTO [TL Sec] ([Port Name], [Sec Name], [Sec Symbol], [Sec ID]) VALUES "
+                             "('Growth', 'Beta <b>Fund</b>', 'BETA', 2), ('Growth', 'Alpha', 'ALPH', 1)"));
+    f.addTransactions(2, 1);
+    f.addTransactions(1, 2);
+    const QString def = QString::fromUtf8(R"RPT(
+table P "TL Port"
+table S "TL Sec"
+table T "TL Trans"
+column A 0in 3in
+column B 3in 1in
+section P
+  detail keep
+    cell page bold = [Port Name]
+  end
+  section S
+    link [Port Name] = P.[Port Name]
+    sort [Sec Name]
+    detail keep
+      cell A = [Sec Name] & " (" & [Sec Symbol] & ")"
+    end
+    section T
+      link [Sec ID] = S.[Sec ID]
+      detail
+        cell A = [Transaction]
+      end
+    end
+    footer
+      cell A = "Securities: " & count(S) & ", rows: " & count(T)
+      cell B right money = sum([Cost])
+    end
+    empty
+      cell A italic = "No securities"
+    end
+  end
+end
+)RPT");
+    const DocumentPtr doc = f.run(f.definition(QStringLiteral("NEST.RPT"), def));
+    QVERIFY(doc);
+    QCOMPARE(texts(*doc, 0),
+             QStringList({ "Growth", "Alpha (ALPH)", "Row 1", "Row 2", "Beta <b>Fund</b> (BETA)", "Row 1",
+                           "Securities: 2, rows: 3", "3.30", "Empty & \"Quiet\"", "No securities" }));
+}
+
+void TestReportEngine::faultyDefinitions_data()
+{
+    QTest::addColumn<QString>("text"); // empty: no file at all
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing file") << QString() << "not found";
+    QTest::newRow("unknown field")
+        << "table T \"TL Trans\"\nsection T\n detail\n  cell page = [Costs]\n end\nend\n"
+        << "line 4: no table has the field [Costs]";
+    QTest::newRow("field of another table")
+        << "table T \"TL Trans\"\nsection T\n detail\n  cell page = T.[Port Name]\n end\nend\n"
+        << "line 4: the table 'TL Trans' has no field [Port Name]";
+    QTest::newRow("table the data file lacks") << "table T \"TL Nothing\"\nsection T\nend\n"
+                                               << "reads a table the data file lacks";
+    QTest::newRow("no end") << "table T \"TL Trans\"\nsection T\n detail\n  cell page = [Cost]\n"
+                            << "line 3: the band has no 'end'";
+    QTest::newRow("bad expression")
+        << "table T \"TL Trans\"\nsection T\n detail\n  cell page = [Cost] +\n end\nend\n"
+        << "line 4: an expression is missing";
+    QTest::newRow("total in a header")
+        << "table T \"TL Trans\"\nsection T\n header\n  cell page = sum([Cost])\n end\nend\n"
+        << "line 4: sum() adds up rows not yet read";
+    QTest::newRow("unknown column")
+        << "table T \"TL Trans\"\nsection T\n detail\n  cell Wide = [Cost]\n end\nend\n"
+        << "line 4: no column 'Wide'";
+    QTest::newRow("not a text file") << QStringLiteral("\x01\x02") + QChar(0) + QStringLiteral("binary")
+                                     << "no text file";
+}
+
+void TestReportEngine::faultyDefinitions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    EngineFixture f;
+    const QString path = text.isNull() ? f.dir.filePath(QStringLiteral("GONE.RPT"))
+                                       : f.definition(QStringLiteral("BAD.RPT"), text);
+    QString error;
+    QCOMPARE(errorOf([&] { f.run(path); }, &error), ReportFileError);
+    QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestReportEngine::keepsItsOwnCopy()
+{
+    EngineFixture f;
+    f.addTransactions(3);
+    std::unique_ptr<Report> rpt = Report::Open(f.definition(QStringLiteral("LIST.RPT"), Listing));
+    QVERIFY(rpt);
+    QCOMPARE(rpt->Tables(), QStringList { QStringLiteral("TL Trans") });
+    rpt->SetLocation(0, f.data);
+    const DocumentPtr doc = rpt->Run(QDate(2007, 2, 3));
+    // The data file is free: it can be taken exclusively and emptied, and the laid-out report stays.
+    Workspace ws;
+    Database db = ws.OpenDatabase(f.data, true);
+    db.Execute(SqlStatement(QStringLiteral("DELETE FROM [TL Trans]")));
+    db.Close();
+    QVERIFY(texts(*doc, 0).contains(QStringLiteral("Row 3")));
+    QVERIFY(QFile::remove(f.data));
+    QVERIFY(texts(*doc, 0).contains(QStringLiteral("3 transactions")));
+}
+
+QTEST_MAIN(TestReportEngine)
+#include "test_report_engine.moc"

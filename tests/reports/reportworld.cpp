@@ -1,0 +1,75 @@
+#include "reportworld.h"
+
+#include "core/shell/lq1.h"
+#include "platform/db/workspace.h"
+#include "platform/report/document.h"
+#include "platform/settings/fileutil.h"
+#include "support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+QStringList CaughtReport::texts() const
+{
+    QStringList result;
+    for (const report::Page& page : document->pages) {
+        for (const report::PageItem& item : page.items) {
+            if (item.font >= 0) {
+                result << item.text;
+            }
+        }
+    }
+    return result;
+}
+
+void CatchReports::view(report::DocumentPtr document, report::Completion rest, const QString& caption)
+{
+    caught.push_back({ rest ? rest() : std::move(document), caption, false });
+}
+
+void CatchReports::print(report::DocumentPtr document, const QString& caption)
+{
+    caught.push_back({ std::move(document), caption, true });
+}
+
+ReportWorld::ReportWorld()
+{
+    goFileUtil = std::make_unique<FileUtilComponent>();
+    gsReportFile = TestProgramFolder::copyTemplate(QStringLiteral("LQ_REPRT.MDB"),
+                                                   temp.filePath(QStringLiteral("~LQ0101.MDB")));
+    previousOutput = setReportOutput(&reports);
+}
+
+ReportWorld::~ReportWorld()
+{
+    setReportOutput(previousOutput);
+}
+
+QStringList ReportWorld::scratchRows(const QString& table, const QStringList& fields) const
+{
+    Workspace ws;
+    Database db = ws.OpenDatabase(gsReportFile, false, true);
+    Recordset rs = db.OpenRecordset(table, dbOpenSnapshot);
+    QStringList rows;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList values;
+        for (const QString& f : fields) {
+            const Value v = rs.Fields(f);
+            values << (v.isNull() ? QStringLiteral("<Null>") : v.toString());
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    rs.Close();
+    db.Close();
+    return rows;
+}
+
+void ReportWorld::writePdf(const QString& name) const
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/reports");
+    QDir().mkpath(dir);
+    if (reports.caught.isEmpty()
+        || !reports.caught.last().document->writePdf(dir + QLatin1Char('/') + name)) {
+        qFatal("no report to write as %s", qPrintable(name));
+    }
+}

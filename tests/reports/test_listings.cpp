@@ -1,0 +1,354 @@
+#include "core/shell/lq1.h"
+#include "core/shell/state.h"
+#include "mainwin/seclist.h"
+#include "platform/db/workspace.h"
+#include "reports/rpt_clnt.h"
+#include "reports/rpt_sec.h"
+#include "reports/rpt_trns.h"
+#include "reportworld.h"
+#include "support/fakemainwindow.h"
+#include "support/holdings.h"
+#include "support/oldfiles.h"
+#include "support/taxpayerfiles.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const QString Odd = QStringLiteral("Ames & \"Q\" <b>Co</b>");
+
+QStringList sorted(QStringList rows)
+{
+    rows.sort();
+    return rows;
+}
+
+FakeMainWindow& standIn()
+{
+    return static_cast<FakeMainWindow&>(frmMain());
+}
+
+// Growth holds ALPH (FIFO, a name as typed with &, quotes and <b>) and GONE (lost from the central
+// file, no method); Income holds BETA (average cost) and ALPH again.
+struct Securities : ReportWorld
+{
+    Securities()
+    {
+        addCentral(QStringLiteral("ALPH"), Odd, QStringLiteral("111"));
+        addCentral(QStringLiteral("BETA"), QStringLiteral("Aardvark Fund"), QStringLiteral("NO CUSIP"));
+        alphGrowth = addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), Value("IRA "), Value(1));
+        addSecurity(QStringLiteral("Growth"), QStringLiteral("GONE"));
+        beta = addSecurity(QStringLiteral("Income"), QStringLiteral("BETA"), Value(" "), Value(2));
+        alphIncome = addSecurity(QStringLiteral("Income"), QStringLiteral("ALPH"));
+        standIn().client.insert(QStringLiteral("[Client Name]"), Odd);
+        standIn().client.insert(QStringLiteral("[2nd Line]"), QStringLiteral("Trust "));
+    }
+    std::int32_t alphGrowth = 0;
+    std::int32_t alphIncome = 0;
+    std::int32_t beta = 0;
+};
+
+// Transactions of 2006 and one on each side of it.
+void addTransactions(const Securities& w)
+{
+    const std::int32_t b1 = Holdings::addBlock(gdbClient, w.alphGrowth, QDate(2006, 1, 10), 1);
+    Holdings::addBuy(gdbClient, b1, QDate(2006, 1, 10), 10, 1000, 100, 10);
+    Holdings::addSell(gdbClient, b1, QDate(2006, 3, 1), 150, -10, 5);
+    Holdings::addSplit(gdbClient, b1, QDate(2006, 4, 1), 11, 2, 1, 90);
+    Holdings::addAdjust(gdbClient, b1, QDate(2006, 5, 1), -10.5, -1);
+    const std::int32_t b2 = Holdings::addBlock(gdbClient, w.alphGrowth, QDate(2005, 12, 31), 1);
+    Holdings::addBuy(gdbClient, b2, QDate(2005, 12, 31), 10, 50, 5, 0);
+    Holdings::addSplit(gdbClient, b2, QDate(2006, 12, 31), 21, 0.05, 1, 0.25);
+    const std::int32_t b3 = Holdings::addBlock(gdbClient, w.alphIncome, QDate(2006, 2, 15), 1);
+    Holdings::addBuy(gdbClient, b3, QDate(2006, 2, 15), 20, 12.34, 1.234, 0);
+    Holdings::addBuy(gdbClient, Holdings::addBlock(gdbClient, w.beta, QDate(2007, 1, 1), 1),
+                     QDate(2007, 1, 1), 10, 70, 7, 1);
+}
+
+const QStringList TransFields = { "Sec ID", "Date", "Transaction", "Shares", "Cost", "Fee" };
+
+} // namespace
+
+class TestListings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { failOnQtWarnings(); }
+    void taxpayerListing_data();
+    void taxpayerListing();
+    void securityListing_data();
+    void securityListing();
+    void transactionListing_data();
+    void transactionListing();
+    void transactionListingChecks_data();
+    void transactionListingChecks();
+    void failedFillShowsNothing();
+};
+
+void TestListings::taxpayerListing_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("by name") << 0 << QStringList { "AMP", "SMITH", "DAMG", "OLD", "JONES" };
+    QTest::newRow("by sort name") << 1 << QStringList { "AMP", "DAMG", "JONES", "OLD", "SMITH" };
+    QTest::newRow("by code") << 2 << QStringList { "AMP", "DAMG", "JONES", "OLD", "SMITH" };
+}
+
+void TestListings::taxpayerListing()
+{
+    QFETCH(int, order);
+    QFETCH(QStringList, codes);
+    ReportWorld w;
+    using TaxpayerFiles::addCentralRow;
+    addCentralRow(QStringLiteral("SMITH"), QStringLiteral("John Smith"), QStringLiteral("Smith, John"),
+                  QStringLiteral("SMIT0101.mdb"));
+    const QString ames
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), gsTaxpayerPath + "AMES0101.mdb");
+    TaxpayerFiles::addClientRow(ames, QStringLiteral("AMP"), Odd, QStringLiteral("Ames"),
+                                QDate(2006, 12, 31));
+    addCentralRow(QStringLiteral("AMP"), Odd, QStringLiteral("Ames"), QStringLiteral("AMES0101.mdb"));
+    addCentralRow(QStringLiteral("JONES"), QStringLiteral("Z Jones"), QStringLiteral("Jones, Z"),
+                  QStringLiteral("JONE0101.mdb"));
+    QFile damaged(gsTaxpayerPath + "DAMG0101.mdb");
+    QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write(QByteArray(4096, 'x')) == 4096);
+    damaged.close();
+    addCentralRow(QStringLiteral("DAMG"), QStringLiteral("X Damaged"), QStringLiteral("Damaged, X"),
+                  QStringLiteral("DAMG0101.mdb"));
+    OldFiles::makeTaxpayer(gsTaxpayerPath + "OLDF0101.mdb", QStringLiteral("LQ99.10"));
+    TaxpayerFiles::addClientRow(gsTaxpayerPath + "OLDF0101.mdb", QStringLiteral("OLD"),
+                                QStringLiteral("Y Old"), QStringLiteral("Old, Y"), QDate(2005, 6, 30));
+    addCentralRow(QStringLiteral("OLD"), QStringLiteral("Y Old"), QStringLiteral("Old, Y"),
+                  QStringLiteral("OLDF0101.mdb"));
+
+    RunClientReport(REPORT_VIEW, std::int16_t(order));
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QStringList rows = w.scratchRows(
+        QStringLiteral("Client Report"),
+        { "Client Code", "Client Name", "Sort Name", "2nd Line", "Year End", "File Name", "No File" });
+    QStringList order_;
+    for (const QString& r : rows) {
+        order_ << r.section(QLatin1Char('|'), 0, 0);
+    }
+    QCOMPARE(order_, codes);
+    // A missing value prints empty, never the one of the taxpayer listed before.
+    QCOMPARE(
+        sorted(rows),
+        QStringList(
+            { "AMP|" + Odd + "|Ames|line  |12/31/2006|AMES0101.mdb|True",
+              "DAMG|X Damaged|Damaged, X| |<Null>|DAMG0101.mdb - Taxpayer File Damaged|True",
+              "JONES|Z Jones|Jones, Z| |<Null>|Taxpayer File Missing|False",
+              "OLD|Y Old|Old, Y|line  |06/30/2005|OLDF0101.mdb (older version LQ99.10, listed as it is)|True",
+              "SMITH|John Smith|Smith, John|  |<Null>|SMIT0101.mdb|True" }));
+    QCOMPARE(
+        sorted(w.scratchRows(QStringLiteral("Portfolio Report"), { "Client Code", "Port Name", "2nd Line" })),
+        QStringList({ "SMITH|Growth|  ", "SMITH|Income|  " }));
+    QCOMPARE(w.scratchRows(QStringLiteral("Usage"), { "Usage Count" }).size(), 1);
+    QCOMPARE(w.reports.caught.size(), 1);
+    QCOMPARE(w.reports.caught.last().caption, QStringLiteral("Taxpayer Listing Report"));
+    const QStringList texts = w.reports.caught.last().texts();
+    QVERIFY(texts.contains(Odd));
+    QVERIFY(texts.contains(QStringLiteral("Taxpayer File Missing")));
+    QVERIFY(texts.contains(QStringLiteral("Taxpayers listed: 5")));
+    QVERIFY(texts.contains(QStringLiteral("Taxpayer files missing: 1")));
+    QCOMPARE(standIn().gauge.last(), -1.0f); // the gauge is stopped
+    if (order == 0) {
+        w.writePdf(QStringLiteral("TAXPAYER.pdf"));
+    }
+}
+
+void TestListings::securityListing_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("rows"); // empty: refused
+    QTest::addColumn<QString>("firstSymbol"); // of the printed listing
+
+    const QString gone = QStringLiteral("SYMBOL DOES NOT EXIST IN SECURITY SYMBOLS FILE");
+    const QStringList all
+        = { "Growth|ALPH|" + Odd + "|111|IRA  |FIFO", "Growth|GONE|" + gone + "|" + gone + "|  |NOT SELECTED",
+            "Income|ALPH|" + Odd + "|111|  |FIFO",
+            "Income|BETA|Aardvark Fund|NO CUSIP|  |Average Cost - Single Cat." };
+    QTest::newRow("taxpayer, by name") << int(PORTOPEN) << 0 << 0 << all << "BETA";
+    QTest::newRow("taxpayer, by symbol") << int(CLIENTOPEN) << 0 << 1 << all << "ALPH";
+    QTest::newRow("portfolio") << int(PORTOPEN) << 1 << 0 << QStringList { all[0], all[1] } << "ALPH";
+    QTest::newRow("portfolio without one open") << int(CLIENTOPEN) << 1 << 0 << QStringList() << "";
+}
+
+void TestListings::securityListing()
+{
+    QFETCH(int, state);
+    QFETCH(int, scope);
+    QFETCH(int, order);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, firstSymbol);
+    Securities w;
+    w.openPortfolio(QStringLiteral("Growth"));
+    if (state == CLIENTOPEN) {
+        State(CLIENTOPEN);
+    }
+    if (rows.isEmpty()) {
+        w.script.expectMsgBoxContaining(QStringLiteral("No Portfolio open"), QStringLiteral("Either select"),
+                                        vbOKOnly + vbInformation, vbOK);
+    }
+    RunSecReport(REPORT_PRINT, std::int16_t(scope), std::int16_t(order));
+    QCOMPARE(w.script.mismatches(), QString());
+    if (rows.isEmpty()) {
+        QVERIFY(w.reports.caught.isEmpty());
+        return;
+    }
+    QCOMPARE(
+        sorted(w.scratchRows(QStringLiteral("Sec List Report"),
+                             { "Port Name", "Sec Symbol", "Sec Name", "CUSIP", "2nd Line", "Sell Method" })),
+        rows);
+    QCOMPARE(w.scratchRows(QStringLiteral("Client Report"), { "Client Name", "Client Code", "Year End" }),
+             QStringList { Odd + "|SMITH|<Null>" });
+    QCOMPARE(w.reports.caught.size(), 1);
+    const CaughtReport& caught = w.reports.caught.last();
+    QVERIFY(caught.printed);
+    QCOMPARE(caught.caption, QStringLiteral("Security Listing Report"));
+    const QStringList texts = caught.texts();
+    QVERIFY(texts.contains(order == 0 ? QStringLiteral("Sorted by security name")
+                                      : QStringLiteral("Sorted by security symbol")));
+    QCOMPARE(texts.at(texts.indexOf(QStringLiteral("Sell Method")) + 1), firstSymbol);
+    w.writePdf(QStringLiteral("SECLIST%1.pdf").arg(order + 1));
+}
+
+void TestListings::transactionListing_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("secs");
+
+    QTest::newRow("taxpayer") << 0
+                              << QStringList { "1|01/10/2006|Buy|100|1000|10",
+                                               "1|03/01/2006|Sell|-10|-150|5",
+                                               "1|04/01/2006|Stock Split 2 for 1|90|0|0",
+                                               "1|05/01/2006|Adjustment|-1|-10.5|0",
+                                               "1|12/31/2006|Stock Div. 0.05 per 1|0.25|0|0",
+                                               "4|02/15/2006|Reinvestment|1.234|12.34|0" }
+                              << QStringList { "Growth|ALPH|1", "Income|ALPH|4" };
+    QTest::newRow("portfolio") << 1 << QStringList {} << QStringList { "Growth|ALPH|1" };
+    QTest::newRow("security, in the open portfolio only")
+        << 2 << QStringList {} << QStringList { "Growth|ALPH|1" };
+}
+
+void TestListings::transactionListing()
+{
+    QFETCH(int, scope);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, secs);
+    Securities w;
+    addTransactions(w);
+    w.openPortfolio(QStringLiteral("Growth"));
+    gsCurrSecSymbol = QStringLiteral("ALPH");
+    State(SECOPEN);
+    RunTransListRpt(std::int16_t(scope), QStringLiteral("01/01/2006"), QStringLiteral("12/31/2006"),
+                    REPORT_VIEW);
+    gsCurrSecSymbol.clear();
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.scratchRows(QStringLiteral("TL Sec"), { "Port Name", "Sec Symbol", "Sec ID" }), secs);
+    const QStringList types = { "Taxpayer", "Portfolio", "Security" };
+    const QStringList info = { Odd + "|Trust  |" + types.at(scope) + "|01/01/2006|12/31/2006" };
+    QCOMPARE(w.scratchRows(QStringLiteral("TL Info"),
+                           { "Client Name", "2nd Line", "Type", "Beginning Date", "End Date" }),
+             info);
+    // Every portfolio of the scope, with transactions in the range or not.
+    const QStringList ports = scope == 0 ? QStringList { "Growth", "Income" } : QStringList { "Growth" };
+    QCOMPARE(sorted(w.scratchRows(QStringLiteral("TL Port"), { "Port Name" })), ports);
+    const QStringList written = w.scratchRows(QStringLiteral("TL Trans"), TransFields);
+    if (!rows.isEmpty()) {
+        QCOMPARE(sorted(written), rows);
+    }
+    QCOMPARE(written.size(), scope == 0 ? 6 : 5);
+    QCOMPARE(w.reports.caught.size(), 1);
+    const CaughtReport& caught = w.reports.caught.last();
+    QCOMPARE(caught.caption, QStringLiteral("Transaction Listing Report"));
+    const QStringList texts = caught.texts();
+    QVERIFY(texts.contains(QStringLiteral("(150.00)")));
+    QVERIFY(texts.contains(QStringLiteral("-10")));
+    QVERIFY(texts.contains(Odd + QStringLiteral(" (ALPH)")));
+    QVERIFY(texts.contains(QStringLiteral("Total, 5 transactions")));
+    QVERIFY(texts.contains(QStringLiteral("839.50"))); // 1,000 - 150 - 10.50: the security's net cost
+    if (scope == 0) {
+        w.writePdf(QStringLiteral("TRNSLIST.pdf"));
+    }
+}
+
+void TestListings::transactionListingChecks_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QStringList>("told"); // titles, in order
+
+    const QString empty = QStringLiteral("  /  /    ");
+    QTest::newRow("both dates empty")
+        << int(SECOPEN) << 0 << empty << empty
+        << QStringList { "Invalid Date|Beginning Date", "Invalid Date|Ending Date" };
+    QTest::newRow("equal dates") << int(SECOPEN) << 0 << "06/30/2006"
+                                 << "06/30/2006"
+                                 << QStringList { "Please Correct!|The Ending Date must be after" };
+    QTest::newRow("ending before beginning")
+        << int(SECOPEN) << 0 << "06/30/2006"
+        << "01/01/2006" << QStringList { "Please Correct!|The Ending Date must be after" };
+    QTest::newRow("security without one selected")
+        << int(PORTOPEN) << 2 << "01/01/2006"
+        << "12/31/2006" << QStringList { "Invalid Input|security open" };
+    QTest::newRow("portfolio without one open")
+        << int(CLIENTOPEN) << 1 << "01/01/2006"
+        << "12/31/2006" << QStringList { "Invalid Input|portfolio open" };
+}
+
+void TestListings::transactionListingChecks()
+{
+    QFETCH(int, state);
+    QFETCH(int, scope);
+    QFETCH(QString, begin);
+    QFETCH(QString, end);
+    QFETCH(QStringList, told);
+    Securities w;
+    addTransactions(w);
+    w.openPortfolio(QStringLiteral("Growth"));
+    State(std::int16_t(state));
+    for (const QString& t : told) {
+        w.script.expectMsgBoxContaining(
+            t.section(QLatin1Char('|'), 0, 0), t.section(QLatin1Char('|'), 1),
+            t.startsWith(QLatin1String("Invalid Date")) ? vbOKOnly + vbExclamation : vbOKOnly + vbInformation,
+            vbOK);
+    }
+    RunTransListRpt(std::int16_t(scope), begin, end, REPORT_VIEW);
+    QCOMPARE(w.script.mismatches(), QString());
+    QVERIFY(w.reports.caught.isEmpty());
+    // Nothing was written: the scratch tables are as the template left them.
+    QVERIFY(w.scratchRows(QStringLiteral("TL Info"), { "Type" }).isEmpty());
+    QVERIFY(w.scratchRows(QStringLiteral("Usage"), { "Usage Count" }).isEmpty());
+    // A range that ends before it begins is refused by the fill itself too, before it writes.
+    w.script.expectMsgBoxContaining(QStringLiteral("Please Correct!"), QStringLiteral("Ending Date"),
+                                    vbOKOnly + vbInformation, vbOK);
+    QVERIFY(
+        !CalcTransListRpt(QStringLiteral("*"), QStringLiteral("*"), QDate(2006, 2, 1), QDate(2006, 1, 1)));
+    QVERIFY(w.scratchRows(QStringLiteral("Usage"), { "Usage Count" }).isEmpty());
+}
+
+void TestListings::failedFillShowsNothing()
+{
+    Securities w;
+    addTransactions(w);
+    w.openPortfolio(QStringLiteral("Growth"));
+    // The sales cannot be read: the listing would lack them, so it is not shown at all.
+    gdbClient.Execute(SqlStatement(QStringLiteral("DROP TABLE [Sell]")));
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                    QStringLiteral("Location:           CalcTLSells"), vbOKOnly + vbCritical,
+                                    vbOK);
+    RunTransListRpt(0, QStringLiteral("01/01/2006"), QStringLiteral("12/31/2006"), REPORT_VIEW);
+    QCOMPARE(w.script.mismatches(), QString());
+    QVERIFY(w.reports.caught.isEmpty());
+}
+
+QTEST_MAIN(TestListings)
+#include "test_listings.moc"

@@ -1,0 +1,275 @@
+#include "platform/db/database.h"
+#include "platform/db/workspace.h"
+#include "platform/report/reportview.h"
+#include "platform/ui/app.h"
+#include "reports/c_rnrpt.h"
+#include "reports/frmviewer.h"
+#include "reports/prnsetup.h"
+#include "support/scriptedinteraction.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTest>
+
+namespace {
+
+const QString Definition = QString::fromUtf8(R"RPT(
+report "Test Listing"
+table T "TL Trans"
+column A 0in 3in
+page-footer
+  cell page right = "Page " & page() & " of " & pages()
+end
+section T
+  detail
+    cell A = [Transaction]
+  end
+end
+)RPT");
+
+struct RunFixture
+{
+    RunFixture()
+    {
+        App::setPathForTesting(folder.path());
+        output = setReportOutput(&windows);
+        data = folder.file(QStringLiteral("LQ_REPRT.MDB"));
+        addRow(QStringLiteral("First & \"only\" <b>row</b>"));
+    }
+    ~RunFixture()
+    {
+        CloseAllViewers();
+        QApplication::processEvents(); // the closed windows delete themselves
+        setReportOutput(output);
+        App::setPathForTesting(QString());
+    }
+
+    void addRow(const QString& text) const
+    {
+        Workspace ws;
+        Database db = ws.OpenDatabase(data);
+        db.Execute(
+            SqlStatement(QStringLiteral("INSERT INTO [TL Trans] ([Sec ID], [Transaction]) VALUES (1, :t)"),
+                         { { QStringLiteral("t"), Value(text) } }));
+        db.Close();
+    }
+
+    QString definition(const QString& text, const QString& name = QStringLiteral("TEST.RPT")) const
+    {
+        QFile f(folder.file(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0) {
+            qFatal("cannot write the definition");
+        }
+        return f.fileName();
+    }
+
+    static QList<QWidget*> viewers()
+    {
+        QList<QWidget*> result;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmViewer") && w->isVisible()) {
+                result << w;
+            }
+        }
+        return result;
+    }
+    static QStringList shownTexts(QWidget* viewer)
+    {
+        QStringList texts;
+        const auto* view = viewer->findChild<report::ReportView*>(QStringLiteral("CRViewer"));
+        for (const report::PageItem& item : view->reportSource()->pages.front().items) {
+            texts << item.text;
+        }
+        return texts;
+    }
+
+    TestProgramFolder folder;
+    ScriptedInteraction script;
+    ScopedInteraction installed { script };
+    WindowReportOutput windows;
+    ReportOutput* output = nullptr;
+    QString data;
+};
+
+} // namespace
+
+class TestRunReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { failOnQtWarnings(); }
+    void viewsEachReportInAWindowOfItsOwn();
+    void failures_data();
+    void failures();
+    void longReportShowsItsFirstPageAtOnce();
+    void viewerFollowsItsWindow();
+    void prints();
+    void printSetup();
+};
+
+void TestRunReport::viewsEachReportInAWindowOfItsOwn()
+{
+    RunFixture f;
+    const QString rpt = f.definition(Definition);
+    RunReport(rpt, f.data, REPORT_VIEW, QStringLiteral("Transaction Listing Report"));
+    QCOMPARE(f.viewers().size(), 1);
+    QWidget* first = f.viewers().first();
+    auto* view = first->findChild<report::ReportView*>(QStringLiteral("CRViewer"));
+    view->setZoom(150);
+
+    // A refill of the data file while the window is open leaves the window as it was, and the
+    // file is not held: it can be taken for exclusive use.
+    f.addRow(QStringLiteral("Second row"));
+    {
+        Workspace ws;
+        Database db = ws.OpenDatabase(f.data, true);
+        db.Close();
+    }
+    RunReport(rpt, f.data, REPORT_VIEW, QStringLiteral("Transaction Listing Report"));
+    QCOMPARE(f.viewers().size(), 2);
+    QWidget* second = f.viewers().first() == first ? f.viewers().last() : f.viewers().first();
+    QCOMPARE(second->windowTitle(), QStringLiteral("Transaction Listing Report"));
+    QCOMPARE(second->findChild<report::ReportView*>(QStringLiteral("CRViewer"))->zoom(), 100);
+    QCOMPARE(f.shownTexts(first), QStringList({ "First & \"only\" <b>row</b>", "Page 1 of 1" }));
+    QCOMPARE(f.shownTexts(second),
+             QStringList({ "First & \"only\" <b>row</b>", "Second row", "Page 1 of 1" }));
+    QVERIFY(second->parentWidget() == nullptr);
+    QCOMPARE(f.script.pointerChanges().last(), MousePointer::Default);
+    QCOMPARE(f.script.pointerChanges().first(), MousePointer::Hourglass);
+    QCOMPARE(f.script.mismatches(), QString());
+}
+
+void TestRunReport::failures_data()
+{
+    QTest::addColumn<QString>("text"); // null: no definition file
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("fragment");
+
+    QTest::newRow("missing definition") << QString() << "Report File Missing"
+                                        << "Location:           RunReport";
+    QTest::newRow("damaged definition")
+        << "table T \"TL Trans\"\nsection T\n detail\n  cell page = [Nothing]\n end\nend\n"
+        << "Report File Missing"
+        << "line 4: no table has the field [Nothing]";
+    QTest::newRow("nothing to lay out")
+        << "# only a comment\n"
+        << ""
+        << "The report engine found nothing to lay out while trying to run: Caption";
+}
+
+void TestRunReport::failures()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(QString, fragment);
+    RunFixture f;
+    const QString rpt = text.isNull() ? f.folder.file(QStringLiteral("GONE.RPT")) : f.definition(text);
+    f.script.expectMsgBoxContaining(title, fragment, title.isEmpty() ? vbOKOnly : vbOKOnly + vbInformation,
+                                    vbOK);
+    RunReport(rpt, f.data, REPORT_VIEW, QStringLiteral("Caption"));
+    QCOMPARE(f.script.mismatches(), QString());
+    QVERIFY(f.viewers().isEmpty());
+    QCOMPARE(f.script.pointerChanges().last(), MousePointer::Default);
+    QCOMPARE(f.script.endProcessCalls(), 0);
+    QVERIFY(!QFile::exists(f.folder.file(QStringLiteral("LQERR.LOG"))));
+}
+
+void TestRunReport::longReportShowsItsFirstPageAtOnce()
+{
+    RunFixture f;
+    for (int i = 2; i <= 150; ++i) {
+        f.addRow(QStringLiteral("Row %1").arg(i));
+    }
+    RunReport(f.definition(Definition), f.data, REPORT_VIEW, QStringLiteral("Long Report"));
+    QCOMPARE(f.viewers().size(), 1);
+    auto* view = f.viewers().first()->findChild<report::ReportView*>(QStringLiteral("CRViewer"));
+    // The first page is up while the others are laid out; its page count follows once known.
+    QCOMPARE(view->pageCount(), 1);
+    QVERIFY(f.shownTexts(f.viewers().first()).contains(QStringLiteral("Page 1 of ...")));
+    QTRY_VERIFY(view->reportSource()->complete);
+    QCOMPARE(view->pageCount(), 3);
+    QCOMPARE(view->currentPage(), 1);
+    QVERIFY(f.shownTexts(f.viewers().first()).contains(QStringLiteral("Page 1 of 3")));
+    QTest::keyClick(f.viewers().first()->findChild<QWidget*>(QStringLiteral("scrPage")), Qt::Key_End);
+    QCOMPARE(view->currentPage(), 3);
+    QCOMPARE(f.script.mismatches(), QString());
+}
+
+void TestRunReport::viewerFollowsItsWindow()
+{
+    RunFixture f;
+    RunReport(f.definition(Definition), f.data, REPORT_VIEW, QStringLiteral("Report"));
+    QWidget* window = f.viewers().value(0);
+    QVERIFY(window);
+    auto* view = window->findChild<QWidget*>(QStringLiteral("CRViewer"));
+    for (const QSize& size : { QSize(200, 150), QSize(900, 700) }) {
+        window->resize(size);
+        QApplication::processEvents();
+        QCOMPARE(view->geometry(), window->rect());
+    }
+}
+
+void TestRunReport::prints()
+{
+    RunFixture f;
+    const QString pdf = QCoreApplication::applicationDirPath() + QStringLiteral("/runreport_print.pdf");
+    QFile::remove(pdf);
+    f.script.expectModal(QStringLiteral("dlgPrint"), [&](QObject* dialog) {
+        auto* print = qobject_cast<QPrintDialog*>(dialog);
+        print->printer()->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    RunReport(f.definition(Definition), f.data, REPORT_PRINT, QStringLiteral("Printed Report"));
+    QCOMPARE(f.script.mismatches(), QString());
+    QVERIFY(f.viewers().isEmpty());
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QCOMPARE(ReportPrinter().docName(), QStringLiteral("Printed Report"));
+
+    // A file that cannot be written is said plainly, not taken for printed.
+    f.script.expectModal(QStringLiteral("dlgPrint"), [&](QObject* dialog) {
+        qobject_cast<QPrintDialog*>(dialog)->printer()->setOutputFileName(
+            f.folder.file(QStringLiteral("no/such/folder/x.pdf")));
+        return int(QDialog::Accepted);
+    });
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    f.script.expectMsgBoxContaining(QStringLiteral("Print Printed Report"),
+                                    QStringLiteral("could not be printed"), vbOKOnly + vbExclamation, vbOK);
+    RunReport(f.definition(Definition), f.data, REPORT_PRINT, QStringLiteral("Printed Report"));
+    QCOMPARE(f.script.mismatches(), QString());
+
+    // Cancelling the print dialog prints nothing.
+    QFile::remove(pdf);
+    f.script.expectModal(QStringLiteral("dlgPrint"), [](QObject*) { return int(QDialog::Rejected); });
+    RunReport(f.definition(Definition), f.data, REPORT_PRINT, QStringLiteral("Printed Report"));
+    QCOMPARE(f.script.mismatches(), QString());
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void TestRunReport::printSetup()
+{
+    RunFixture f;
+    ReportPrinter().setCopyCount(3);
+    bool checked = false;
+    f.script.expectModal(QStringLiteral("dlgPrintSetup"), [&](QObject* dialog) {
+        auto* setup = qobject_cast<QPrintDialog*>(dialog);
+        checked = !setup->testOption(QAbstractPrintDialog::PrintSelection)
+            && !setup->testOption(QAbstractPrintDialog::PrintToFile) && setup->printer()->collateCopies()
+            && setup->printer() == &ReportPrinter();
+        return int(QDialog::Rejected);
+    });
+    PrintSetup();
+    QCOMPARE(f.script.mismatches(), QString());
+    QVERIFY(checked);
+    // Cancel changes nothing, and shows nothing more.
+    QCOMPARE(ReportPrinter().copyCount(), 3);
+    QCOMPARE(f.script.asked().size(), 1);
+}
+
+QTEST_MAIN(TestRunReport)
+#include "test_runreport.moc"

@@ -1,0 +1,302 @@
+#include "sales/salemath.h"
+
+#include <QTest>
+
+namespace {
+
+Currency money(const char* text)
+{
+    return *Currency::fromString(QString::fromLatin1(text));
+}
+
+QString moneyList(const QList<Currency>& parts)
+{
+    QStringList texts;
+    for (const Currency& c : parts) {
+        texts << c.format(2);
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
+// "no:shares" per entry, "-" for a list marked empty.
+QString entries(const QList<BlockShares>& list, bool bEmpty)
+{
+    if (bEmpty) {
+        return QStringLiteral("-");
+    }
+    QStringList texts;
+    for (const BlockShares& e : list) {
+        texts << QStringLiteral("%1:%2").arg(e.BlockNo).arg(QString::number(e.Shares, 'g', 15));
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
+// Blocks "no:shares@yyyy-mm-dd" separated by blanks.
+QList<BlockBalance> blocksOf(const QString& text)
+{
+    QList<BlockBalance> blocks;
+    for (const QString& item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList noRest = item.split(QLatin1Char(':'));
+        const QStringList sharesDate = noRest[1].split(QLatin1Char('@'));
+        BlockBalance b;
+        b.BlockNo = noRest[0].toInt();
+        b.BlockID = QStringLiteral("label") + noRest[0];
+        b.Shares = sharesDate[0].toDouble();
+        b.Date = QDate::fromString(sharesDate[1], Qt::ISODate);
+        blocks << b;
+    }
+    return blocks;
+}
+
+QList<BlockShares> listOf(const QString& text)
+{
+    QList<BlockShares> list;
+    for (const QString& item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        list << BlockShares { QStringLiteral("label") + parts[0], parts[0].toInt(), parts[1].toDouble() };
+    }
+    return list;
+}
+
+} // namespace
+
+class TestSaleMath : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shareOut_data();
+    void shareOut();
+    void fifo_data();
+    void fifo();
+    void picks_data();
+    void picks();
+    void totals_data();
+    void totals();
+    void pickedCount_data();
+    void pickedCount();
+};
+
+void TestSaleMath::shareOut_data()
+{
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QList<double>>("shares");
+    QTest::addColumn<double>("dShares");
+    QTest::addColumn<QString>("parts");
+
+    QTest::newRow("100.00 over three shares")
+        << "100.00" << QList<double> { 1, 1, 1 } << 3.0 << "33.33 33.33 33.34";
+    QTest::newRow("fee 1.00 over three shares")
+        << "1.00" << QList<double> { 1, 1, 1 } << 3.0 << "0.33 0.33 0.34";
+    QTest::newRow("0.125 rounds to the even 0.12") << "0.25" << QList<double> { 1, 1 } << 2.0 << "0.12 0.13";
+    QTest::newRow("0.075 rounds to the even 0.08") << "0.15" << QList<double> { 1, 1 } << 2.0 << "0.08 0.07";
+    QTest::newRow("0.025 rounds to the even 0.02") << "0.05" << QList<double> { 1, 1 } << 2.0 << "0.02 0.03";
+    QTest::newRow("by the shares taken") << "100.00" << QList<double> { 2.5, 7.5 } << 10.0 << "25.00 75.00";
+    QTest::newRow("one block takes it all") << "123.45" << QList<double> { 10 } << 10.0 << "123.45";
+    QTest::newRow("nothing to share") << "0" << QList<double> { 1, 2 } << 3.0 << "0.00 0.00";
+    QTest::newRow("a last part of 0 is no opposite sign")
+        << "0.03" << QList<double> { 1, 1, 1, 1 } << 4.0 << "0.01 0.01 0.01 0.00";
+    // Shared by the rule, the last of six parts of 0.02 would be -0.01.
+    QTest::newRow("fee 0.09 over six blocks, by the running total")
+        << "0.09" << QList<double> { 1, 1, 1, 1, 1, 1 } << 6.0 << "0.02 0.01 0.01 0.02 0.02 0.01";
+    QTest::newRow("0.05 over seven blocks, by the running total")
+        << "0.05" << QList<double> { 1, 1, 1, 1, 1, 1, 1 } << 7.0 << "0.01 0.00 0.01 0.01 0.01 0.00 0.01";
+    QTest::newRow("a picked total of 15.00001")
+        << "1000.00" << QList<double> { 10.000004, 5.000004 } << 15.00001 << "666.67 333.33";
+}
+
+void TestSaleMath::shareOut()
+{
+    QFETCH(QString, total);
+    QFETCH(QList<double>, shares);
+    QFETCH(double, dShares);
+    QFETCH(QString, parts);
+
+    const Currency cTotal = money(total.toLatin1().constData());
+    const QList<Currency> got = ShareOutAmount(cTotal, shares, dShares);
+    QCOMPARE(moneyList(got), parts);
+    Currency sum;
+    for (const Currency& part : got) {
+        QVERIFY2(!(cTotal > Currency() && part < Currency()), "a part of the opposite sign");
+        sum += part;
+    }
+    QCOMPARE(sum, cTotal);
+}
+
+void TestSaleMath::fifo_data()
+{
+    QTest::addColumn<QString>("blocks");
+    QTest::addColumn<double>("dShares");
+    QTest::addColumn<QString>("saleDate");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("sold");
+    QTest::addColumn<double>("available");
+
+    const int selected = int(FifoChoice::Outcome::Selected);
+    const int shortfall = int(FifoChoice::Outcome::Shortfall);
+    const int none = int(FifoChoice::Outcome::NoShares);
+    const QString twoBlocks = QStringLiteral("1:100@2004-01-05 2:50@2004-06-01");
+
+    QTest::newRow("120 of 100 and 50")
+        << twoBlocks << 120.0 << "2006-01-01" << selected << "1:100 2:20" << 120.0;
+    QTest::newRow("150 takes both whole")
+        << twoBlocks << 150.0 << "2006-01-01" << selected << "1:100 2:50" << 150.0;
+    QTest::newRow("200 falls short at 150")
+        << twoBlocks << 200.0 << "2006-01-01" << shortfall << "-" << 150.0;
+    QTest::newRow("sold-out and over-sold blocks are passed over")
+        << "1:0@2004-01-05 2:-3@2004-02-01 3:40@2004-03-01" << 30.0 << "2006-01-01" << selected << "3:30"
+        << 30.0;
+    QTest::newRow("no block holds shares")
+        << "1:0@2004-01-05 2:-1@2004-02-01" << 5.0 << "2006-01-01" << none << "-" << 0.0;
+    QTest::newRow("no blocks at all") << "" << 5.0 << "2006-01-01" << none << "-" << 0.0;
+    QTest::newRow("the rounded remainder ends at exactly 0")
+        << "1:0.3@2004-01-05 2:0.1@2004-02-01 3:7@2004-03-01" << 0.4 << "2006-01-01" << selected
+        << "1:0.3 2:0.1" << 0.4;
+    QTest::newRow("a block bought after the sale is not sold from")
+        << twoBlocks << 120.0 << "2004-05-31" << shortfall << "-" << 100.0;
+    QTest::newRow("a block bought on the sale's day is")
+        << twoBlocks << 120.0 << "2004-06-01" << selected << "1:100 2:20" << 120.0;
+    QTest::newRow("every block bought after the sale")
+        << twoBlocks << 10.0 << "2003-12-31" << none << "-" << 0.0;
+}
+
+void TestSaleMath::fifo()
+{
+    QFETCH(QString, blocks);
+    QFETCH(double, dShares);
+    QFETCH(QString, saleDate);
+    QFETCH(int, outcome);
+    QFETCH(QString, sold);
+    QFETCH(double, available);
+
+    const FifoChoice choice
+        = ChooseSharesByFIFO(blocksOf(blocks), dShares, QDate::fromString(saleDate, Qt::ISODate));
+    QCOMPARE(int(choice.outcome), outcome);
+    QCOMPARE(entries(choice.sold, choice.sold.isEmpty()), sold);
+    QCOMPARE(choice.available, available);
+}
+
+void TestSaleMath::picks_data()
+{
+    // Steps: "+i:n" adds n shares of shares-left entry i, "-k:n" removes n of sold entry k.
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("sold");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("leftAfter");
+    QTest::addColumn<QString>("soldAfter");
+    QTest::addColumn<double>("soldTotal");
+
+    const QString three = QStringLiteral("1:30 2:20 3:10");
+    QTest::newRow("add part of a block") << three << ""
+                                         << "+1:5"
+                                         << "1:30 2:15 3:10"
+                                         << "2:5" << 5.0;
+    QTest::newRow("add a whole block leaves it at 0") << three << ""
+                                                      << "+0:30"
+                                                      << "1:0 2:20 3:10"
+                                                      << "1:30" << 30.0;
+    QTest::newRow("adding a block twice merges") << three << ""
+                                                 << "+2:4 +0:10 +0:10"
+                                                 << "1:10 2:20 3:6"
+                                                 << "3:4 1:20" << 24.0;
+    QTest::newRow("remove part goes back to the block") << three << ""
+                                                        << "+0:10 -0:4"
+                                                        << "1:24 2:20 3:10"
+                                                        << "1:6" << 6.0;
+    QTest::newRow("removing the only entry marks the list empty") << three << ""
+                                                                  << "+0:10 -0:10"
+                                                                  << "1:30 2:20 3:10"
+                                                                  << "-" << 0.0;
+    QTest::newRow("removing the second of three shifts the third up") << three << ""
+                                                                      << "+0:1 +1:2 +2:3 -1:2"
+                                                                      << "1:29 2:20 3:7"
+                                                                      << "1:1 3:3" << 4.0;
+    QTest::newRow("removing a block the shares-left list lacks appends it") << "1:30"
+                                                                            << "5:12.5"
+                                                                            << "-0:2.5"
+                                                                            << "1:30 5:2.5"
+                                                                            << "5:10" << 10.0;
+    QTest::newRow("a left list marked empty starts again") << ""
+                                                           << "5:12.5"
+                                                           << "-0:12.5"
+                                                           << "5:12.5"
+                                                           << "-" << 0.0;
+    QTest::newRow("a remainder of 20.22066 less 20") << "1:20.22066"
+                                                     << ""
+                                                     << "+0:20 +0:0.22066"
+                                                     << "1:0"
+                                                     << "1:20.22066" << 20.22066;
+}
+
+void TestSaleMath::picks()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, sold);
+    QFETCH(QString, steps);
+    QFETCH(QString, leftAfter);
+    QFETCH(QString, soldAfter);
+    QFETCH(double, soldTotal);
+
+    QList<BlockShares> leftList = listOf(left);
+    bool leftEmpty = leftList.isEmpty();
+    QList<BlockShares> soldList = listOf(sold);
+    bool soldEmpty = soldList.isEmpty();
+    for (const QString& step : steps.split(QLatin1Char(' '))) {
+        const QStringList parts = step.mid(1).split(QLatin1Char(':'));
+        const qsizetype index = parts[0].toInt();
+        const double n = parts[1].toDouble();
+        if (step.startsWith(QLatin1Char('+'))) {
+            const qsizetype k = AddPickedShares(leftList, index, soldList, soldEmpty, n);
+            QCOMPARE(soldList[k].BlockNo, leftList[index].BlockNo);
+        } else {
+            const std::int32_t blockNo = soldList[index].BlockNo;
+            const qsizetype i = RemovePickedShares(soldList, soldEmpty, index, leftList, leftEmpty, n);
+            QCOMPARE(leftList[i].BlockNo, blockNo);
+        }
+    }
+    QCOMPARE(entries(leftList, leftEmpty), leftAfter);
+    QCOMPARE(entries(soldList, soldEmpty), soldAfter);
+    QCOMPARE(SharesTotal(soldList, soldEmpty), soldTotal);
+}
+
+void TestSaleMath::totals_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("markedEmpty");
+    QTest::addColumn<double>("total");
+
+    QTest::newRow("rounded to 5 decimals") << "1:10.000004 2:5.000004" << false << 15.00001;
+    QTest::newRow("0.1 and 0.2") << "1:0.1 2:0.2" << false << 0.3;
+    QTest::newRow("a list marked empty") << "1:7" << true << 0.0;
+}
+
+void TestSaleMath::totals()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, markedEmpty);
+    QFETCH(double, total);
+    QCOMPARE(SharesTotal(listOf(list), markedEmpty), total);
+}
+
+void TestSaleMath::pickedCount_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<int>("verdict");
+
+    QTest::newRow("the maximum itself") << 0.22066 << 0.22066 << int(PickedCount::Accepted);
+    QTest::newRow("nothing") << 0.0 << 5.0 << int(PickedCount::Accepted);
+    QTest::newRow("above the maximum") << 5.00001 << 5.0 << int(PickedCount::TooMany);
+    QTest::newRow("negative") << -1.0 << 5.0 << int(PickedCount::Negative);
+}
+
+void TestSaleMath::pickedCount()
+{
+    QFETCH(double, number);
+    QFETCH(double, maximum);
+    QFETCH(int, verdict);
+    QCOMPARE(int(CheckPickedCount(number, maximum)), verdict);
+}
+
+QTEST_GUILESS_MAIN(TestSaleMath)
+#include "test_salemath.moc"

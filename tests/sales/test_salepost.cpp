@@ -1,0 +1,441 @@
+#include "core/shell/lq1.h"
+#include "mainwin/datasource.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/interaction.h"
+#include "sales/dlgsellsharesform.h"
+#include "sales/f_sell1.h"
+#include "sales/f_selspc.h"
+#include "saleworld.h"
+
+#include <QTest>
+
+namespace {
+
+using namespace dlgSellSharesForm;
+
+const QDate Jan5(2004, 1, 5);
+const QDate Feb5(2004, 2, 5);
+const QDate Mar15(2004, 3, 15);
+const QDate Jun1(2004, 6, 1);
+const QDate Jul1(2004, 7, 1);
+
+// A message the sale shows: its title, style, the answer given and a piece of its text.
+struct Told
+{
+    QString title;
+    int style;
+    int answer;
+    QString fragment;
+};
+
+// "title|style|answer|fragment"
+Told toldOf(const QString& text)
+{
+    const QStringList p = text.split(QLatin1Char('|'));
+    return { p[0], p[1].toInt(), p[2].toInt(), p.value(3) };
+}
+
+void expectTold(ScriptedInteraction& script, const QStringList& told)
+{
+    for (const QString& t : told) {
+        const Told m = toldOf(t);
+        script.expectMsgBoxContaining(m.title, m.fragment, m.style, m.answer);
+    }
+}
+
+const QString notCompleted = QStringLiteral("Sale not completed!|16|1|The Sale of Shares was not completed.");
+
+// Sale rows are written from the transaction tables with their block's label.
+QString row(const QString& block, const QDate& date, const char* price, const char* fee, const char* shares,
+            const char* notes = "note")
+{
+    return QStringList { block,
+                         date.toString(Qt::ISODate),
+                         QLatin1String(price),
+                         QLatin1String(fee),
+                         QLatin1String(shares),
+                         QLatin1String(notes) }
+        .join(QLatin1Char('|'));
+}
+
+// A trigger that makes the database refuse a sale row of the block, with an error the user may go on
+// from, as a full disk or a lost connection would.
+void refuseSalesOf(std::int32_t blockNo)
+{
+    gdbClient.Execute(
+        SqlStatement(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON [Sell] WHEN "
+                                    "NEW.[Block No] = %1 BEGIN SELECT RAISE(ABORT, 'LQ68 Sell'); END;")
+                         .arg(blockNo)));
+}
+
+} // namespace
+
+class TestSalePost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { failOnQtWarnings(); }
+    void sale_data();
+    void sale();
+    void modify_data();
+    void modify();
+    void noBlocks();
+    void cancelKeepsTheLists();
+};
+
+void TestSalePost::sale_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("combo"); // the method chosen in the dialog, "" to keep
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<QString>("picks"); // "block:shares" of the hand pick, blocks 0 to 2
+    QTest::addColumn<bool>("sameDay"); // block 1 already holds a sale (of no shares) on the day
+    QTest::addColumn<int>("refuse"); // the block whose sale row the database refuses, or -1
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("rows"); // the new sale rows
+    QTest::addColumn<int>("storedMethod");
+    QTest::addColumn<QString>("date"); // of the sale, "" for 07/01/2004
+
+    // Three blocks of one share, bought 01/05, 02/05 and 06/01/2004; the sale is on 07/01/2004.
+    const QStringList thirds = { row("01/05/2004-1", Jul1, "33.33", "0.33", "-1"),
+                                 row("02/05/2004-1", Jul1, "33.33", "0.33", "-1"),
+                                 row("06/01/2004-1", Jul1, "33.34", "0.34", "-1") };
+    const QString same = QStringLiteral(
+        "Sale with same Date exists|36|%1|There is already a Sale in this block on 07/01/2004.");
+    const QStringList none;
+
+    QTest::newRow("price and fee shared out") << 1 << ""
+                                              << "3"
+                                              << "100"
+                                              << "1"
+                                              << "" << false << -1 << none << thirds << 1 << QString();
+    QTest::newRow("a Yes at block 2 of 3")
+        << 1 << ""
+        << "3"
+        << "100"
+        << "1"
+        << "" << true << -1 << QStringList { same.arg(vbYes) } << thirds << 1 << QString();
+    QTest::newRow("a No at block 2 of 3")
+        << 1 << ""
+        << "3"
+        << "100"
+        << "1"
+        << "" << true << -1 << QStringList { same.arg(vbNo), notCompleted } << none << 1 << QString();
+    QTest::newRow("an error at block 2 of 3")
+        << 2 << ""
+        << "3"
+        << "100"
+        << "1"
+        << "" << false << 1 << QStringList { "Error!|16|1|AddSell", notCompleted } << none << 2 << QString();
+    QTest::newRow("too few shares")
+        << 1 << ""
+        << "3.5"
+        << "100"
+        << "1"
+        << "" << false << -1 << QStringList { "Not enough shares|48|1|There are 3 shares in this security." }
+        << none << 1 << QString();
+    QTest::newRow("a first method is kept with the sale")
+        << 255 << "Average Cost - Single Cat."
+        << "2"
+        << "10"
+        << "0"
+        << "" << false << -1 << none
+        << QStringList { row("01/05/2004-1", Jul1, "5.00", "0.00", "-1"),
+                         row("02/05/2004-1", Jul1, "5.00", "0.00", "-1") }
+        << 2 << QString();
+    QTest::newRow("no method") << 255 << ""
+                               << "2"
+                               << "10"
+                               << "0"
+                               << "" << false << -1
+                               << QStringList { "No Sell Method|64|1|You must specify a Sell Method" } << none
+                               << 255 << QString();
+    QTest::newRow("no shares, typed")
+        << 1 << ""
+        << "0"
+        << "10"
+        << "0"
+        << "" << false << -1 << QStringList { "No Shares|48|1|you must have shares to sell. " } << none << 1
+        << QString();
+    QTest::newRow("no shares, picked")
+        << 0 << ""
+        << "0"
+        << "10"
+        << "0"
+        << "" << false << -1
+        << QStringList { "No Shares|48|1|To select shares click on the 'Select' button." } << none << 0
+        << QString();
+    QTest::newRow("a negative count is refused at OK")
+        << 1 << ""
+        << "-2"
+        << "10"
+        << "0"
+        << "" << false << -1 << QStringList { "Warning|48|1|The Number Of Shares can not be less than zero." }
+        << none << 1 << QString();
+    QTest::newRow("a negative fee is refused at OK")
+        << 1 << ""
+        << "2"
+        << "10"
+        << "-1"
+        << "" << false << -1 << QStringList { "Warning|48|1|The Fee can not be less than zero." } << none << 1
+        << QString();
+    QTest::newRow("no price, No")
+        << 1 << ""
+        << "2"
+        << "0"
+        << "0"
+        << "" << false << -1 << QStringList { "Sale Price is zero|36|7|Do still want to enter this sale?" }
+        << none << 1 << QString();
+    QTest::newRow("no price, Yes") << 1 << ""
+                                   << "1"
+                                   << "0"
+                                   << "0.5"
+                                   << "" << false << -1 << QStringList { "Sale Price is zero|36|6|" }
+                                   << QStringList { row("01/05/2004-1", Jul1, "0.00", "0.50", "-1") } << 1
+                                   << QString();
+    QTest::newRow("picked by hand") << 0 << ""
+                                    << "1.5"
+                                    << "30"
+                                    << "0"
+                                    << "2:1 0:0.5" << false << -1 << none
+                                    << QStringList { row("06/01/2004-1", Jul1, "20.00", "0.00", "-1"),
+                                                     row("01/05/2004-1", Jul1, "10.00", "0.00", "-0.5") }
+                                    << 0 << QString();
+    QTest::newRow("a block picked twice is one row, asked nothing")
+        << 3 << ""
+        << "1"
+        << "30"
+        << "0"
+        << "1:0.25 1:0.75" << false << -1 << none
+        << QStringList { row("02/05/2004-1", Jul1, "30.00", "0.00", "-1") } << 3 << QString();
+    QTest::newRow("picks that do not add up to the count")
+        << 0 << ""
+        << "1"
+        << "30"
+        << "0"
+        << "1:0.25" << false << -1
+        << QStringList { "Shares do not match|48|1|add up to 0.25, not the 1 shares", notCompleted } << none
+        << 0 << QString();
+    QTest::newRow("a block bought after the sale is passed over")
+        << 1 << ""
+        << "3"
+        << "100"
+        << "1"
+        << "" << false << -1 << QStringList { "Not enough shares|48|1|There are 2 shares in this security." }
+        << none << 1 << "03/01/2004";
+    QTest::newRow("a pick from a block bought after the sale")
+        << 0 << ""
+        << "1"
+        << "30"
+        << "0"
+        << "2:1" << false << -1
+        << QStringList { "Block bought after the sale|48|1|The Block 06/01/2004-1 was bought after "
+                         "05/01/2004",
+                         notCompleted }
+        << none << 0 << "05/01/2004";
+}
+
+// OK checks the entry again, takes the shares (oldest first, or as picked) and writes one sale row per
+// block in one database transaction: a declined question, a shortfall or an error writes nothing.
+void TestSalePost::sale()
+{
+    QFETCH(int, method);
+    QFETCH(QString, combo);
+    QFETCH(QString, shares);
+    QFETCH(QString, price);
+    QFETCH(QString, fee);
+    QFETCH(QString, picks);
+    QFETCH(bool, sameDay);
+    QFETCH(int, refuse);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, rows);
+    QFETCH(int, storedMethod);
+    QFETCH(QString, date);
+
+    SaleWorld w;
+    const QList<std::int32_t> blocks
+        = { w.buy(w.alph, Jan5, 1), w.buy(w.alph, Feb5, 1), w.buy(w.alph, Jun1, 1) };
+    if (sameDay) {
+        SaleWorld::addSell(blocks[1], Jul1, 0, 0, 0, QStringLiteral("earlier"));
+    }
+    if (refuse >= 0) {
+        refuseSalesOf(blocks[refuse]);
+    }
+    const QStringList before = SaleWorld::sales();
+    w.setMethod(QStringLiteral("ALPH"), method);
+
+    bool stillOpen = false;
+    w.expectSaleDialog([&](QDialog* dialog) {
+        SaleWorld::fill(date.isEmpty() ? formatUsDate(Jul1) : date, shares, price, fee,
+                        QStringLiteral("note"));
+        if (!combo.isEmpty()) {
+            Forms::SetCaption(SScboSellMethod, combo);
+        }
+        for (const QString& pick : picks.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const qsizetype b = pick.section(QLatin1Char(':'), 0, 0).toInt();
+            AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
+                              { QString(), blocks[b], pick.section(QLatin1Char(':'), 1).toDouble() });
+        }
+        SaleWorld::click(dialog, "btnOK");
+        stillOpen = Forms::IsLoaded(form) && dialog->isVisible();
+    });
+    expectTold(w.script, told);
+    ShowSellShares();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(SaleWorld::sales(), before + rows);
+    QCOMPARE(stillOpen, rows.isEmpty());
+    QCOMPARE(SaleWorld::storedMethod(QStringLiteral("ALPH")), storedMethod);
+    QCOMPARE(StoredSellMethod(), std::int16_t(storedMethod));
+    if (!rows.isEmpty()) {
+        QVERIFY(gbSharesSoldEmpty && gaSharesSold.isEmpty());
+    }
+    QCOMPARE(ui().mousePointer(), MousePointer::Default);
+}
+
+void TestSalePost::modify_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("date"); // the new date, "" to keep 07/01/2004
+    QTest::addColumn<QString>("shares"); // the new count, "" to keep it
+    QTest::addColumn<bool>("otherSale"); // block A holds another sale on 08/01/2004
+    QTest::addColumn<bool>("refuse"); // the database refuses a sale row of block B
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("rows"); // the new rows in place of the old ones
+
+    const QDate aug1(2004, 8, 1);
+    const QStringList none;
+    QTest::newRow("FIFO, the new sale in place of the old")
+        << 1 << "08/01/2004"
+        << "120" << false << false << false << none
+        << QStringList { row("01/05/2004-1", aug1, "416.67", "4.17", "-100", "old"),
+                         row("03/15/2004-1", aug1, "83.33", "0.83", "-20", "old") };
+    QTest::newRow("FIFO, too few shares")
+        << 1 << ""
+        << "151" << false << false << false << QStringList { "Not enough shares|48|1|There are 150 shares" }
+        << none;
+    QTest::newRow("a declined question")
+        << 1 << "08/01/2004"
+        << "" << true << false << false << QStringList { "Sale with same Date exists|36|7|", notCompleted }
+        << none;
+    QTest::newRow("an error") << 1 << ""
+                              << "120" << false << true << false
+                              << QStringList { "Error!|16|1|AddSell", notCompleted } << none;
+    QTest::newRow("Cancel") << 1 << "08/01/2004"
+                            << "10" << false << false << true << none << none;
+    // The two sales of block A that day are one sale, posted as one row.
+    QTest::newRow("specific identification, a block listed twice")
+        << 0 << ""
+        << "" << false << false << false << none
+        << QStringList { row("01/05/2004-1", Jul1, "400.00", "4.00", "-40", "old"),
+                         row("03/15/2004-1", Jul1, "100.00", "1.00", "-10", "old") };
+    QTest::newRow("average cost double, an error")
+        << 3 << ""
+        << "" << false << true << false << QStringList { "Error!|16|1|AddSell", notCompleted } << none;
+}
+
+// Modifying an entire sale replaces every sale row of the security on that day, in the same
+// transaction as the new rows: whatever stops the new sale keeps the old one as it was.
+void TestSalePost::modify()
+{
+    QFETCH(int, method);
+    QFETCH(QString, date);
+    QFETCH(QString, shares);
+    QFETCH(bool, otherSale);
+    QFETCH(bool, refuse);
+    QFETCH(bool, cancel);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, rows);
+
+    SaleWorld w;
+    const std::int32_t a = w.buy(w.alph, Jan5, 100);
+    const std::int32_t b = w.buy(w.alph, Mar15, 50);
+    SaleWorld::addSell(a, Jul1, 300, -30, 3, QStringLiteral("old"));
+    SaleWorld::addSell(b, Jul1, 100, -10, 1, QStringLiteral("old"));
+    SaleWorld::addSell(a, Jul1, 100, -10, 1, QStringLiteral("old"));
+    SaleWorld::addSell(w.buy(w.beta, Jan5, 10), Jul1, 10, -1, 0, QStringLiteral("other security"));
+    if (otherSale) {
+        SaleWorld::addSell(a, QDate(2004, 8, 1), 1, -1, 0, QStringLiteral("other"));
+    }
+    if (refuse) {
+        refuseSalesOf(b);
+    }
+    w.setMethod(QStringLiteral("ALPH"), method);
+    const QStringList before = SaleWorld::sales();
+    QStringList kept = before;
+    if (!rows.isEmpty()) {
+        kept.removeIf([](const QString& r) { return r.endsWith(QLatin1String("|old")); });
+    }
+
+    w.script.expectMsgBoxContaining(QStringLiteral("Modify Entire Sell?"),
+                                    QStringLiteral("\n\nDo you want to continue?"), vbYesNo + vbQuestion,
+                                    vbYes);
+    QStringList opened;
+    w.expectSaleDialog([&](QDialog* dialog) {
+        opened << Forms::Caption(form) << Forms::Text(DblNumShares) << Forms::Text(CurrSalePrice)
+               << Forms::Text(CurrFee) << Forms::Text(CurrTotalSale) << Forms::Text(dtDate);
+        if (cancel) {
+            SaleWorld::fill(date, shares, QString(), QString());
+            SaleWorld::click(dialog, "btnCancel");
+            return;
+        }
+        SaleWorld::fill(date, shares, QString(), QString());
+        SaleWorld::click(dialog, "btnOK");
+    });
+    expectTold(w.script, told);
+    ShowModEntireSell(w.alph, Jul1);
+
+    QCOMPARE(opened,
+             (QStringList { "Modify Entire Sell", "50.00000", "$500.00", "$5.00", "$495.00", "07/01/2004" }));
+    QCOMPARE(SaleWorld::sales(), kept + rows);
+    QCOMPARE(Forms::IsLoaded(form), false);
+    // The transaction list shows the first block as the file holds it, whichever way the post ended.
+    const QStringList stored = SaleWorld::column(
+        QStringLiteral(
+            "SELECT (SELECT count(*) FROM [Buy] WHERE [Block No] = %1) + (SELECT count(*) FROM [Sell] "
+            "WHERE [Block No] = %1)")
+            .arg(a));
+    QCOMPARE(QString::number(dcTransactions().RecordCount()), stored.value(0));
+}
+
+void TestSalePost::noBlocks()
+{
+    SaleWorld w;
+    w.show(QStringLiteral("BETA"));
+    w.script.expectMsgBox(
+        QStringLiteral("No Blocks"),
+        QStringLiteral("There are no Blocks to Sell shares from. To enter a purchase of Shares "
+                       "click on the Buy button."),
+        vbOKOnly + vbInformation, vbOK);
+    ShowSellShares();
+    QCOMPARE(w.script.mismatches(), QString());
+    QVERIFY(!Forms::IsLoaded(form));
+}
+
+// A sale cancelled after a pick leaves the lists as they were; the next sale starts them afresh.
+void TestSalePost::cancelKeepsTheLists()
+{
+    SaleWorld w;
+    const std::int32_t a = w.buy(w.alph, Jan5, 10);
+    w.setMethod(QStringLiteral("ALPH"), 0);
+    bool emptyAtOpen = false;
+    w.expectSaleDialog([&](QDialog* dialog) {
+        emptyAtOpen = gbSharesSoldEmpty && gbSharesLeftEmpty;
+        AppendBlockShares(gaSharesSold, gbSharesSoldEmpty, { QString(), a, 4 });
+        SaleWorld::click(dialog, "btnCancel");
+    });
+    gbSharesSoldEmpty = false;
+    gbSharesLeftEmpty = false;
+    ShowSellShares();
+    QVERIFY(emptyAtOpen);
+    QCOMPARE(BlockSharesCount(gaSharesSold, gbSharesSoldEmpty), 1);
+    QCOMPARE(SaleWorld::sales(), QStringList());
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+QTEST_MAIN(TestSalePost)
+#include "test_salepost.moc"
