@@ -26,9 +26,19 @@
 #include "platform/db/lqerror.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/forms.h"
+#include "sales/db_meth.h"
+#include "sales/dlgmethodform.h"
+#include "sales/dlgsellsharesform.h"
+#include "sales/dlgsellspecificform.h"
+#include "sales/f_sell1.h"
+#include "sales/f_sell2.h"
+#include "sales/f_selspc.h"
+#include "sales/salesforms.h"
+#include "sales/sellmeth.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWidget>
@@ -63,41 +73,48 @@ public:
     int showModal(QObject* dialog) override
     {
         auto* widget = qobject_cast<QWidget*>(dialog);
-        if (!widget || dialog->objectName() != QLatin1String(m_form)) {
+        const QString name = dialog ? dialog->objectName() : QString();
+        QList<Driver>& queued = m_drivers[name];
+        if (!widget || queued.isEmpty()) {
+            // The entry's dialog shown again: the program did not take what it was given. Any
+            // other dialog nobody expected is closed as Cancel would.
+            m_refused = m_refused || name == m_form;
             return 0;
         }
-        if (!m_driver) {
-            // Shown again: the program did not take what the dialog was given.
-            m_refused = true;
-            return 0;
-        }
-        const Driver driver = std::exchange(m_driver, nullptr);
+        const Driver driver = queued.takeFirst();
         widget->show();
         driver();
-        // A dialog that stays on screen after its OK did not take it either.
-        if (Forms::IsLoaded(Forms::Form { m_form }) && widget->isVisible()) {
-            m_refused = true;
+        // The entry's dialog staying on screen after its OK did not take it either.
+        if (Forms::IsLoaded(name) && widget->isVisible()) {
+            m_refused = m_refused || name == m_form;
             widget->hide();
         }
         return 0;
     }
 
-    // The driver of the next dialog of that name.
-    void expect(const char* form, Driver driver)
+    // A new entry: no dialog expected, nothing said.
+    void reset()
     {
-        m_form = form;
-        m_driver = std::move(driver);
+        m_form.clear();
+        m_drivers.clear();
         m_refused = false;
         m_said.clear();
     }
-    // Whether the entry's dialog was shown and stayed after its driver sent it on; and what the
-    // program said meanwhile.
-    bool refused() const { return m_refused || m_driver; }
+    // The entry's dialog, the form given, worked by the driver.
+    void expect(const char* form, Driver driver)
+    {
+        m_form = QLatin1String(form);
+        m_drivers[m_form] << std::move(driver);
+    }
+    // The driver of a further dialog of the entry, in the order they come.
+    void also(const char* form, Driver driver) { m_drivers[QLatin1String(form)] << std::move(driver); }
+    // Whether the entry's dialog did not take it, or never came; and what the program said meanwhile.
+    bool refused() const { return m_refused || !m_drivers.value(m_form).isEmpty(); }
     QString said() const { return m_said.join(QStringLiteral(" / ")); }
 
 private:
-    const char* m_form = "";
-    Driver m_driver;
+    QString m_form;
+    QHash<QString, QList<Driver>> m_drivers;
     bool m_refused = false;
     QStringList m_said;
 };
@@ -132,6 +149,7 @@ public:
         registerTaxpayerForms();
         registerSecurityForms();
         registerLotsForms();
+        registerSalesForms();
         m_window = std::make_unique<FrmMain>();
         setMainWindow(m_window.get());
         if (m_session.ok()) {
@@ -154,6 +172,8 @@ public:
     // The entry's outcome: nothing when done, else why it was refused.
     std::optional<QString> Play(const QJsonObject& o)
     {
+        m_ui.reset();
+        m_problem.reset();
         const QString op = field(o, "op");
         if (o.contains(QLatin1String("date")) && !typedDate(o)) {
             return QStringLiteral("no date ") + field(o, "date");
@@ -164,8 +184,14 @@ public:
         if (op == QLatin1String("security")) {
             return security(o);
         }
+        if (op == QLatin1String("method")) {
+            return method(o);
+        }
         if (op == QLatin1String("buy")) {
             return buy(o);
+        }
+        if (op == QLatin1String("sell")) {
+            return sell(o);
         }
         if (op == QLatin1String("split")) {
             return split(o);
@@ -182,6 +208,9 @@ private:
     {
         m_ui.expect(form, std::move(driver));
         command();
+        if (m_problem) {
+            return m_problem;
+        }
         if (!m_ui.refused()) {
             return std::nullopt;
         }
@@ -274,6 +303,108 @@ private:
         });
     }
 
+    std::optional<QString> method(const QJsonObject& o)
+    {
+        namespace D = dlgMethodForm;
+        const QString symbol = field(o, "symbol");
+        bool ok = false;
+        const int code = field(o, "method").toInt(&ok);
+        if (!ok || code < SELL_SPECIFIC_ID || code > SELL_AVERAGE_DOUBLE) {
+            return QStringLiteral("no such method ") + field(o, "method");
+        }
+        // The symbol's method holds in every portfolio; the command works on the security shown.
+        Recordset held = gdbClient.OpenRecordset(
+            SqlStatement(
+                QStringLiteral(
+                    "SELECT [Port Name] FROM [Security] WHERE [Sec Symbol] = :s ORDER BY [Port Name]"),
+                { { QStringLiteral("s"), symbol } }),
+            dbOpenSnapshot);
+        if (held.Eof()) {
+            return QStringLiteral("no security ") + symbol;
+        }
+        QJsonObject shown = o;
+        shown.insert(QStringLiteral("port"), held.Fields(0).toString());
+        held.Close();
+        if (std::optional<QString> refused = showSecurity(shown)) {
+            return refused;
+        }
+        return through("dlgMethod", SetNewSellMethod, [code] {
+            Forms::SetValue(D::CSoptMethod, code);
+            Method_OK();
+        });
+    }
+
+    std::optional<QString> sell(const QJsonObject& o)
+    {
+        namespace S = dlgSellSharesForm;
+        namespace P = dlgSellSpecificForm;
+        namespace N = dlgNumSharesForm;
+        if (std::optional<QString> refused = showSecurity(o)) {
+            return refused;
+        }
+        QList<QPair<QString, QString>> picks;
+        for (const QJsonValue& pick : o.value(QLatin1String("picks")).toArray()) {
+            const QJsonArray p = pick.toArray();
+            const QJsonValue shares = p.at(1);
+            picks.append(
+                { p.at(0).toString(),
+                  shares.isString() ? shares.toString() : QString::number(shares.toDouble(), 'g', 17) });
+        }
+        // A symbol without a method takes, for this first sale, the one that picks by hand when
+        // there are picks, else FIFO; the post stores it.
+        const std::int16_t stored = StoredSellMethod();
+        const std::int16_t method = stored != SELL_NOT_SELECTED ? stored
+            : picks.isEmpty()                                   ? SELL_FIFO
+                                                                : SELL_SPECIFIC_ID;
+        const bool byHand = method == SELL_SPECIFIC_ID || method == SELL_AVERAGE_DOUBLE;
+        if (byHand) {
+            for (const auto& pick : picks) {
+                m_ui.also(N::form.name, [shares = pick.second] {
+                    Forms::SetText(N::DblNumShares, shares);
+                    NumShares_OK();
+                });
+            }
+            m_ui.also(P::form.name, [this, picks] {
+                for (const auto& pick : picks) {
+                    qsizetype row = -1;
+                    for (qsizetype i = 0; i < gaSharesLeft.size() && !gbSharesLeftEmpty; ++i) {
+                        if (gaSharesLeft[i].BlockID == pick.first) {
+                            row = i;
+                        }
+                    }
+                    if (row < 0) {
+                        m_problem = QStringLiteral("no shares left in block ") + pick.first;
+                        SellSpecific_Cancel();
+                        return;
+                    }
+                    Forms::SetProperty(P::SSdgSharesLeft, "row", int(row));
+                    SellSpecific_Add();
+                }
+                SellSpecific_OK();
+            });
+        }
+        return through(S::form.name, ShowSellShares, [&] {
+            Forms::SetText(S::dtDate, typedDate(o).value_or(QString()));
+            if (stored == SELL_NOT_SELECTED) {
+                Forms::SetCaption(S::SScboSellMethod, GetSellName(method));
+                SellMethodChange();
+            }
+            Forms::SetText(S::CurrSalePrice, field(o, "price"));
+            Forms::SetText(S::CurrFee, field(o, "fee"));
+            Forms::SetText(S::txtNotes, field(o, "notes"));
+            if (byHand) {
+                NumSharesSS_Click();
+                if (m_problem) {
+                    SellShares_Cancel();
+                    return;
+                }
+            } else {
+                Forms::SetText(S::DblNumShares, field(o, "shares"));
+            }
+            SellShares_OK(false);
+        });
+    }
+
     std::optional<QString> split(const QJsonObject& o)
     {
         namespace D = dlgSplitDivForm;
@@ -325,13 +456,14 @@ private:
 
     BasisSession m_session;
     ReplayInteraction m_ui;
+    std::optional<QString> m_problem; // what the replay itself found wrong inside a dialog
     Interaction* m_previous;
     std::unique_ptr<FrmMain> m_window;
 };
 
 } // namespace
 
-int ReplayActions(const QString& actionsPath, const QString& taxpayerPath)
+int ReplayActions(const QString& actionsPath, const QString& taxpayerPath, QStringList* refused)
 {
     QFile actions(actionsPath);
     if (!actions.open(QIODevice::ReadOnly)) {
@@ -352,11 +484,15 @@ int ReplayActions(const QString& actionsPath, const QString& taxpayerPath)
         }
         QJsonParseError error {};
         const QJsonDocument entry = QJsonDocument::fromJson(text, &error);
-        const std::optional<QString> refused = entry.isObject()
+        const std::optional<QString> reason = entry.isObject()
             ? replayer.Play(entry.object())
             : std::optional<QString>(QStringLiteral("no entry: ") + error.errorString());
-        if (refused) {
-            std::printf("refused %d: %s\n", line, qPrintable(*refused));
+        if (reason) {
+            const QString said = QStringLiteral("refused %1: %2").arg(line).arg(*reason);
+            std::printf("%s\n", qPrintable(said));
+            if (refused) {
+                *refused << said;
+            }
         }
     }
     return 0;

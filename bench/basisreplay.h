@@ -9,7 +9,8 @@
 // replay goes on.
 
 #include <QString>
+#include <QStringList>
 
-// 0 when every line was read (refused entries included), 1 when the files could not be made or a
-// line is no entry.
-int ReplayActions(const QString& actionsPath, const QString& taxpayerPath);
+// 0 when every line was read, refused entries included, 1 when the files could not be made. The
+// refusals are printed, and kept in refused when given.
+int ReplayActions(const QString& actionsPath, const QString& taxpayerPath, QStringList* refused = nullptr);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -20,22 +21,44 @@ QString templatePath(const char* name)
 
 bool copyTemplate(const char* name, const QString& target)
 {
-    QFile::remove(target);
-    if (!QFile::copy(templatePath(name), target)) {
-        std::fprintf(stderr, "cannot copy %s to %s\n", name, qPrintable(target));
-        return false;
-    }
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    return true;
+    return CopyFresh(templatePath(name), target);
 }
 
 } // namespace
+
+bool CopyFresh(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
+        return false;
+    }
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return true;
+}
 
 int ConsoleInteraction::msgBox(const QString& prompt, int style, const QString& title)
 {
     std::fprintf(stderr, "[%s] %s\n", qPrintable(title),
                  qPrintable(QString(prompt).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     return msgBoxDefaultAnswer(style);
+}
+
+int ConsoleInteraction::showModal(QObject* dialog)
+{
+    const auto found = m_drivers.constFind(dialog ? dialog->objectName() : QString());
+    if (found == m_drivers.cend()) {
+        return 0;
+    }
+    auto* widget = qobject_cast<QWidget*>(dialog);
+    if (widget) {
+        widget->show();
+    }
+    (*found)();
+    if (widget) {
+        widget->hide();
+    }
+    return 0;
 }
 
 ConsoleWindow::ConsoleWindow()

@@ -8,14 +8,25 @@
 #include "core/mainwindow.h"
 #include "platform/ui/interaction.h"
 
+#include <QHash>
 #include <QString>
-#include <algorithm>
 
-// Prints every message box to standard error; answers with its default button.
+#include <algorithm>
+#include <functional>
+
+// Prints every message box to standard error and answers with its default button; works a dialog
+// the program shows by the driver given for it, else closes it as Cancel would.
 class ConsoleInteraction : public QuietInteraction
 {
 public:
+    using Driver = std::function<void()>;
+
     int msgBox(const QString& prompt, int style, const QString& title) override;
+    int showModal(QObject* dialog) override;
+    void drive(const QString& form, Driver driver) { m_drivers.insert(form, std::move(driver)); }
+
+private:
+    QHash<QString, Driver> m_drivers;
 };
 
 // The main window as the tool needs it: the open taxpayer's values from its file and the portfolio
@@ -57,6 +68,9 @@ public:
     QString fileName;
 };
 
+// Copies a file over any file of the name given, writable by its owner; False after saying why not.
+bool CopyFresh(const QString& from, const QString& to);
+
 class BasisSession
 {
 public:
@@ -72,6 +86,7 @@ public:
 
     bool ok() const { return m_ok; }
     ConsoleWindow& window() { return m_window; }
+    ConsoleInteraction& ui() { return m_interaction; }
 
 private:
     ConsoleInteraction m_interaction;

@@ -10,9 +10,11 @@
 //       {"op":"method","symbol","method"}          0 to 3
 //       {"op":"buy","port","symbol","date","type","cost","shares","fee","notes"}   10 buy, 20
 //                                                   reinvestment
-//       {"op":"sell","port","symbol","date","price","fee","notes","picks"}   picks: [[block label,
-//                                                   shares], ...] under methods 0 and 3; without
-//                                                   them the oldest blocks first
+//       {"op":"sell","port","symbol","date","price","fee","notes","picks","shares"}   picks:
+//                                                   [[block label, shares], ...] under methods 0
+//                                                   and 3; without them the oldest blocks first,
+//                                                   shares many (a symbol without a method takes
+//                                                   specific identification with picks, else FIFO)
 //       {"op":"split","port","symbol","date","type","pre","post","scope","block","notes"}   11 split,
 //                                                   21 dividend; scope "one" (of the block) or "all"
 //       {"op":"adjust","port","symbol","block","date","shares","cost","notes"}
@@ -38,12 +40,11 @@
 #include "basisfloor.h"
 #include "basisgen.h"
 #include "basisreplay.h"
+#include "basisrun.h"
 #include "basissession.h"
+#include "basistiming.h"
 
 #include "core/shell/lq1.h"
-#include "mainwin/seclist.h"
-#include "platform/db/lqerror.h"
-#include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
 #include "reports/rpt_basd.h"
 
@@ -51,14 +52,10 @@
 #include <QCoreApplication>
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QHash>
 #include <QTemporaryDir>
-#include <ctime>
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -74,189 +71,6 @@ int usage()
                "  bench_basis bench [--transactions 10000,100000] [--runs 7]\n",
                stderr);
     return Usage;
-}
-
-bool copyFresh(const QString& from, const QString& to)
-{
-    QFile::remove(to);
-    if (!QFile::copy(from, to)) {
-        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
-        return false;
-    }
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-    return true;
-}
-
-// Answers of the method prompt by symbol: the method, and whether its option is ticked.
-struct Answer
-{
-    std::int16_t method;
-    bool all;
-};
-
-struct RunOptions
-{
-    QString taxpayer;
-    QString report;
-    std::optional<std::int16_t> scope;
-    QDate yearEnd;
-    std::optional<std::int16_t> kind;
-    QString port;
-    QString symbol;
-    QHash<QString, Answer> answers;
-};
-
-bool readAnswer(const QString& text, QHash<QString, Answer>& answers)
-{
-    const qsizetype eq = text.indexOf(QLatin1Char('='));
-    if (eq <= 0) {
-        return false;
-    }
-    QStringList parts = text.mid(eq + 1).split(QLatin1Char(','));
-    bool ok = false;
-    const int method = parts.value(0).toInt(&ok);
-    if (!ok || method < 0 || method > 3 || parts.size() > 2
-        || (parts.size() == 2 && parts[1] != QLatin1String("all"))) {
-        return false;
-    }
-    answers.insert(text.left(eq), { std::int16_t(method), parts.size() == 2 });
-    return true;
-}
-
-std::optional<RunOptions> readRunOptions(const QStringList& args)
-{
-    if (args.size() < 2) {
-        return std::nullopt;
-    }
-    RunOptions o;
-    o.taxpayer = args[0];
-    o.report = args[1];
-    for (qsizetype i = 2; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) {
-            return std::nullopt;
-        }
-        const QString& name = args[i];
-        const QString& value = args[i + 1];
-        bool ok = true;
-        if (name == QLatin1String("--scope")) {
-            const int scope = value.toInt(&ok);
-            ok = ok && scope >= 0 && scope <= 2;
-            o.scope = std::int16_t(scope);
-        } else if (name == QLatin1String("--kind")) {
-            const int kind = value.toInt(&ok);
-            ok = ok && kind >= 1 && kind <= 3;
-            o.kind = std::int16_t(kind);
-        } else if (name == QLatin1String("--year-end")) {
-            o.yearEnd = QDate::fromString(value, Qt::ISODate);
-            ok = o.yearEnd.isValid();
-        } else if (name == QLatin1String("--port")) {
-            o.port = value;
-        } else if (name == QLatin1String("--symbol")) {
-            o.symbol = value;
-        } else if (name == QLatin1String("--answer")) {
-            ok = readAnswer(value, o.answers);
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "bad option: %s %s\n", qPrintable(name), qPrintable(value));
-            return std::nullopt;
-        }
-    }
-    if (!o.scope || !o.kind || !o.yearEnd.isValid()) {
-        return std::nullopt;
-    }
-    return o;
-}
-
-// The method prompt answered from the command line, by the symbol its message names.
-SellMethodPrompt answering(QHash<QString, Answer> answers)
-{
-    return [answers](std::int16_t, const QString& sMessage, const QString&, std::int16_t& iOptionValue) {
-        const QString symbol = sMessage.section(QStringLiteral("Security: "), 1);
-        const auto found = answers.constFind(symbol);
-        iOptionValue = found != answers.cend() && found->all ? 1 : 0;
-        std::fprintf(stderr, "[Sell Method] %s: %s\n", qPrintable(sMessage),
-                     found == answers.cend() ? "Cancel" : qPrintable(QString::number(found->method)));
-        return found == answers.cend() ? std::int16_t(255) : found->method;
-    };
-}
-
-// Seconds of processor time the process has used.
-double cpuSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// Wall-clock and processor seconds of a piece of work.
-struct Timing
-{
-    double wall = 0;
-    double cpu = 0;
-};
-
-template <typename Work> Timing timed(Work work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const double cpu = cpuSeconds();
-    work();
-    return { double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpu };
-}
-
-// Runs the fill as the basis dialogs do, timed; the session is open.
-bool timedFill(std::int16_t scope, const QDate& yearEnd, std::int16_t kind, Timing* timing)
-{
-    bool done = false;
-    *timing = timed([&] { done = CalcBasisSchedDRpt(scope, yearEnd, kind); });
-    return done;
-}
-
-void printRowCounts(const QString& report)
-{
-    try {
-        Workspace ws(QStringLiteral("Counts"));
-        Database db = ws.OpenDatabase(report, false, true);
-        QStringList counts;
-        for (const char* table : { "BA Info", "BA Secs", "BA Blocks", "BA Trans", "Sched D" }) {
-            Recordset rs = db.OpenRecordset(
-                SqlStatement(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table))),
-                dbOpenSnapshot);
-            counts << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(rs.Fields(0).toLong());
-        }
-        std::printf("rows: %s\n", qPrintable(counts.join(QStringLiteral(", "))));
-    } catch (const LqError& e) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(report), qPrintable(e.text()));
-    }
-}
-
-int runCommand(const QStringList& args)
-{
-    const std::optional<RunOptions> o = readRunOptions(args);
-    if (!o) {
-        return usage();
-    }
-    if (!QFile::exists(o->taxpayer)) {
-        std::fprintf(stderr, "no taxpayer file %s\n", qPrintable(o->taxpayer));
-        return Usage;
-    }
-    BasisSession session(o->taxpayer);
-    if (!session.ok() || !copyFresh(gsReportTemplate, o->report)) {
-        return 1;
-    }
-    gsReportFile = o->report;
-    session.window().UpdateCurrPort(o->port);
-    gsCurrSecSymbol = o->symbol;
-    const SellMethodPrompt previous = SetSellMethodPrompt(answering(o->answers));
-    Timing timing;
-    const bool done = timedFill(*o->scope, o->yearEnd, *o->kind, &timing);
-    SetSellMethodPrompt(previous);
-    std::printf("result: %s\nfill: %.1f ms (processor %.1f ms)\n", done ? "True" : "False",
-                timing.wall * 1000, timing.cpu * 1000);
-    printRowCounts(o->report);
-    return done ? 0 : 1;
 }
 
 // The median of the runs by wall-clock time, and the fastest.
@@ -311,7 +125,7 @@ std::optional<Measured> measure(long size, int runs)
         return std::nullopt;
     }
     BasisSession session(taxpayer);
-    if (!session.ok() || !copyFresh(gsReportTemplate, report)) {
+    if (!session.ok() || !CopyFresh(gsReportTemplate, report)) {
         return std::nullopt;
     }
     QElapsedTimer made;
@@ -337,7 +151,7 @@ std::optional<Measured> measure(long size, int runs)
     for (int i = 0; i < runs; ++i) {
         Timing fill;
         if (!timedFill(BASIS_SCOPE_TAXPAYER, yearEnd, BASIS_AND_SCHEDD_REPORT, &fill)
-            || !copyFresh(gsReportTemplate, fresh)) {
+            || !CopyFresh(gsReportTemplate, fresh)) {
             return std::nullopt;
         }
         const Timing floor = timed([&] { RunFloor(taxpayer, fresh, rows); });
@@ -421,14 +235,14 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 
 int main(int argc, char** argv)
 {
-    // The replay works the program's own windows, unseen.
-    const bool replay = argc > 1 && qstrcmp(argv[1], "replay") == 0;
-    if (replay && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    // The replay and the run work the program's own windows, unseen.
+    const bool windows = argc > 1 && (qstrcmp(argv[1], "replay") == 0 || qstrcmp(argv[1], "run") == 0);
+    if (windows && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qInstallMessageHandler(quietOffscreen);
     }
-    std::unique_ptr<QCoreApplication> app = replay ? std::make_unique<QApplication>(argc, argv)
-                                                   : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app = windows ? std::make_unique<QApplication>(argc, argv)
+                                                    : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         return usage();
@@ -438,7 +252,7 @@ int main(int argc, char** argv)
         return args.size() == 2 ? ReplayActions(args[0], args[1]) : usage();
     }
     if (command == QLatin1String("run")) {
-        return runCommand(args);
+        return RunFill(args);
     }
     if (command == QLatin1String("bench")) {
         return benchCommand(args);

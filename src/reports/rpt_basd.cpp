@@ -15,7 +15,10 @@
 #include "platform/ui/interaction.h"
 #include "reports/basiscalc.h"
 #include "reports/db_rprt.h"
+#include "reports/reportfill.h"
 #include "sales/db_meth.h"
+#include "sales/f_sell2.h"
+#include "sales/sellmeth.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -36,43 +39,6 @@ namespace R = ReportFile;
 // The portfolio name of the average-cost pools, which sorts after every real one.
 const QString PoolPortName = QStringLiteral("ZZZZZZZZZZZZZZZZZZZZ");
 const QString AllPattern = QStringLiteral("*");
-
-SellMethodPrompt& installedPrompt()
-{
-    static SellMethodPrompt prompt;
-    return prompt;
-}
-
-std::int16_t askSellMethod(std::int16_t iDefault, const QString& sMessage, const QString& sOptionText,
-                           std::int16_t& iOptionValue)
-{
-    if (const SellMethodPrompt& prompt = installedPrompt()) {
-        return prompt(iDefault, sMessage, sOptionText, iOptionValue);
-    }
-    // Without a prompt the symbol is skipped, as when the user cancels.
-    iOptionValue = 0;
-    return SELL_NOT_SELECTED;
-}
-
-QString sellName(std::int16_t iMethod, FillReport& report)
-{
-    switch (iMethod) {
-    case SELL_SPECIFIC_ID:
-        return QStringLiteral("Specific Identification");
-    case SELL_FIFO:
-        return QStringLiteral("FIFO");
-    case SELL_AVERAGE_SINGLE:
-        return QStringLiteral("Average Cost - Single Cat.");
-    case SELL_AVERAGE_DOUBLE:
-        return QStringLiteral("Average Cost - Double Cat.");
-    case SELL_NOT_SELECTED:
-        return QStringLiteral("NOT SELECTED");
-    default:
-        report.Notice(QStringLiteral("Incorrect parameter passed to GetSellName"), vbOKOnly + vbCritical,
-                      QStringLiteral("Error!"));
-        return QString();
-    }
-}
 
 // What a run covers: one portfolio or one symbol, or all of them. The names are matched exactly,
 // whatever characters they hold.
@@ -228,6 +194,7 @@ private:
     bool writeSale(const QString& symbol, const SchedDRow& line);
     std::vector<PoolRow>& pool(Pool p) { return m_pools[size_t(p)]; }
     void advanceGauge(float step);
+    void invalidMethod(std::int16_t method);
     void yieldToWindows();
 
     const QDate m_yearEnd;
@@ -276,16 +243,10 @@ void BasisRun::OpenReport(const RunScope& scope)
     // These stay whatever becomes of the computation; they go in together, in a transaction of their
     // own, so that no table is left half emptied.
     Transaction prepare(*gwsMain);
-    for (const QLatin1StringView table : { R::Table::BATrans, R::Table::BABlocks, R::Table::SchedD,
-                                           R::Table::BASecs, R::Table::BAInfo, R::Table::Usage }) {
-        mdbReport.Execute(Query_ClearTable(table));
-    }
-    {
-        Recordset usage = mdbReport.OpenRecordset(R::Table::Usage, dbOpenTable);
-        usage.AddNew();
-        usage[R::Field::UsageCount] = GetUsageCount();
-        usage.Update();
-    }
+    ClearReportTables(mdbReport,
+                      { R::Table::BATrans, R::Table::BABlocks, R::Table::SchedD, R::Table::BASecs,
+                        R::Table::BAInfo, R::Table::Usage });
+    AddUsageRow(mdbReport);
     mrsBASecs.Rows = TableAppender(mdbReport, R::Table::BASecs,
                                    { R::Field::SecSymbol, R::Field::SecName, R::Field::SellName,
                                      R::Field::TotalShares, R::Field::TotalCost, R::Field::BasisPerShare });
@@ -303,6 +264,13 @@ void BasisRun::OpenReport(const RunScope& scope)
     info.Update();
     info.Close();
     prepare.Commit();
+}
+
+void BasisRun::invalidMethod(std::int16_t method)
+{
+    m_report.Notice(QStringLiteral("Invalid Sell Method(") + QString::number(method)
+                        + QStringLiteral(") in CalcTransactions"),
+                    vbOKOnly + vbCritical, QStringLiteral("Error!"));
 }
 
 void BasisRun::advanceGauge(float step)
@@ -349,9 +317,10 @@ std::int16_t BasisRun::resolveMethod(const QString& symbol, std::int16_t stored)
     if (miNoSellsMethod != SELL_NOT_SELECTED) {
         return miNoSellsMethod;
     }
-    std::int16_t ticked = 0;
-    const std::int16_t answer = askSellMethod(SELL_FIFO, QStringLiteral("Security: ") + symbol,
-                                              QStringLiteral("Use for all Securities without Sells"), ticked);
+    int ticked = 0;
+    const std::int16_t answer
+        = RetrieveSellMethod(SELL_FIFO, QStringLiteral("Security: ") + symbol,
+                             QStringLiteral("Use for all Securities without Sells"), ticked);
     if (ticked != 0) {
         miNoSellsMethod = answer;
     }
@@ -388,6 +357,12 @@ bool BasisRun::CalcSecurities(const RunScope& scope, const QDate& taxYearStart)
             if (method == SELL_NOT_SELECTED) {
                 --n;
                 continue;
+            }
+            if (method < SELL_SPECIFIC_ID || method > SELL_AVERAGE_DOUBLE) {
+                // A code no method has stops the run, blocks or none, before anything is told
+                // while the transaction is open.
+                invalidMethod(method);
+                return false;
             }
             for (std::vector<PoolRow>& rows : m_pools) {
                 rows.clear();
@@ -427,8 +402,7 @@ bool BasisRun::CalcSecurities(const RunScope& scope, const QDate& taxYearStart)
                 totals.BasisPerShare = totals.Shares != 0 ? totals.Cost.toDouble() / totals.Shares : 0;
             }
             mrsBASecs.Rows.AddRow({ symbol, GetSecInfoFromCDB(symbol, QStringLiteral("[Sec Name]")),
-                                    sellName(method, m_report), totals.Shares, totals.Cost,
-                                    totals.BasisPerShare });
+                                    GetSellName(method), totals.Shares, totals.Cost, totals.BasisPerShare });
         }
         if (n == 0) {
             noSecurities(m_report, QStringLiteral("There are no ") + noSecuritiesLeftText(m_reportType));
@@ -594,9 +568,7 @@ bool BasisRun::CalcTransactions(std::int16_t method, const QString& symbol, std:
                 done = ComputeTrans_Avg_Dbl(baBlockNo, t, block, state);
                 break;
             default:
-                m_report.Notice(QStringLiteral("Invalid Sell Method(") + QString::number(method)
-                                    + QStringLiteral(") in CalcTransactions"),
-                                vbOKOnly + vbCritical, QStringLiteral("Error!"));
+                invalidMethod(method);
                 return false;
             }
             if (!done) {
@@ -718,23 +690,17 @@ bool BasisRun::CalcAvgBlock(const QString& symbol, Pool p, TotalsRec& totals)
 
 } // namespace
 
-SellMethodPrompt SetSellMethodPrompt(SellMethodPrompt prompt)
-{
-    return std::exchange(installedPrompt(), std::move(prompt));
-}
-
 bool CalcBasisSchedDRpt(std::int16_t iScope, const QDate& dtYearEnd, std::int16_t iReportType)
 {
     BasisRun run(dtYearEnd, iReportType);
     bool done = false;
-    bool gauge = false;
+    std::optional<FillGauge> gauge;
     try {
         frmMain().SetHelpBar(QStringLiteral("Preparing to calculate..."));
         const RunScope scope = scopeOf(iScope);
         run.OpenReport(scope);
         const QDate taxYearStart = TaxYearStart(dtYearEnd);
-        frmMain().StartHelpBarGauge();
-        gauge = true;
+        gauge.emplace();
         Transaction trans(*gwsMain);
         if (run.CalcSecurities(scope, taxYearStart)) {
             trans.Commit();
@@ -750,9 +716,7 @@ bool CalcBasisSchedDRpt(std::int16_t iScope, const QDate& dtYearEnd, std::int16_
         DoEvents();
     }
     run.CloseBasisRptObjects();
-    if (gauge) {
-        frmMain().StopHelpBarGauge();
-    }
+    gauge.reset();
     // What the run met is told only now, with its transaction ended.
     run.Report().Show();
     if (done) {

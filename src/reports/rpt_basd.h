@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 // Scopes of a run.
 constexpr std::int16_t BASIS_SCOPE_TAXPAYER = 0;
@@ -26,11 +25,3 @@ constexpr std::int16_t BASIS_AND_SCHEDD_REPORT = 3;
 // computation is committed (the emptied tables and the Usage and BA Info rows stay) and the user
 // has been told why.
 bool CalcBasisSchedDRpt(std::int16_t iScope, const QDate& dtYearEnd, std::int16_t iReportType);
-
-// The question the run asks for a symbol without a sell method, as RetrieveSellMethod asks it:
-// the method to preselect, the message line and the check box's caption; the answer is the code
-// chosen, or 255 for Cancel, and iOptionValue is non-zero when the box was ticked.
-using SellMethodPrompt = std::function<std::int16_t(std::int16_t iDefault, const QString& sMessage,
-                                                    const QString& sOptionText, std::int16_t& iOptionValue)>;
-// Installs the prompt and returns the one it replaces; an empty one puts back the program's own.
-SellMethodPrompt SetSellMethodPrompt(SellMethodPrompt prompt);

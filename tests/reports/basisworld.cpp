@@ -1,12 +1,16 @@
 #include "basisworld.h"
 
 #include "support/holdings.h"
+#include "support/standinform.h"
 
 #include "core/shell/lq1.h"
 #include "mainwin/seclist.h"
 #include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
+#include "platform/ui/forms.h"
 #include "reports/rpt_basd.h"
+#include "sales/dlgmethodform.h"
+#include "sales/sellmeth.h"
 
 namespace {
 
@@ -56,18 +60,13 @@ BasisWorld::BasisWorld()
     window.client.insert(QStringLiteral("[Client Code]"), QStringLiteral("SMITH"));
     window.client.insert(QStringLiteral("[2nd Line]"), QStringLiteral("IRA "));
 
-    SetSellMethodPrompt([this](std::int16_t iDefault, const QString& sMessage, const QString& sOptionText,
-                               std::int16_t& iOptionValue) {
-        prompts << QStringLiteral("%1|%2|%3").arg(iDefault).arg(sMessage, sOptionText);
-        promptLevels << gwsMain->transactionLevel();
-        if (answers.empty()) {
-            iOptionValue = 0;
-            return std::int16_t(255);
-        }
-        const Answer a = answers.front();
-        answers.pop_front();
-        iOptionValue = a.tick ? 1 : 0;
-        return a.method;
+    // The logic's own prompt, over a stand-in of its dialog.
+    Forms::Register(dlgMethodForm::form, [] {
+        std::unique_ptr<QObject> form = makeStandInForm(dlgMethodForm::controls);
+        // The check box shows the caption the prompt gives it.
+        form->findChild<QObject*>(QLatin1String(dlgMethodForm::chkOption1.name))
+            ->setProperty("text", QString());
+        return form;
     });
 }
 
@@ -75,7 +74,25 @@ BasisWorld::~BasisWorld()
 {
     rows.reset();
     closeReader();
-    SetSellMethodPrompt({});
+}
+
+void BasisWorld::answerPrompt(std::int16_t method, bool tick)
+{
+    using namespace dlgMethodForm;
+    script.expectModal(QString::fromLatin1(form.name), [this, method, tick](QObject*) {
+        prompts << QStringLiteral("%1|%2|%3")
+                       .arg(Forms::Value(CSoptMethod))
+                       .arg(Forms::Caption(lblMessageLine), Forms::Caption(Forms::Find(chkOption1)));
+        promptLevels << gwsMain->transactionLevel();
+        if (method == 255) {
+            Method_Cancel();
+        } else {
+            Forms::SetValue(CSoptMethod, method);
+            Forms::SetChecked(chkOption1, tick);
+            Method_OK();
+        }
+        return 0;
+    });
 }
 
 void BasisWorld::addCentral(const QString& symbol, const QString& name)

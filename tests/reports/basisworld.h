@@ -15,7 +15,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 class Transaction;
@@ -57,15 +56,11 @@ struct BasisWorld
     QStringList report(const QString& sql);
     void closeReader();
 
-    // The method prompt: each question asked ("default|message|option") and the answers to give.
-    struct Answer
-    {
-        std::int16_t method;
-        bool tick;
-    };
-    std::deque<Answer> answers;
+    // The sell method prompt answered next, with the method code (255 for Cancel) and its check box.
+    // What each prompt showed is kept ("preset|message|check box"), with the transaction level.
+    void answerPrompt(std::int16_t method, bool tick);
     QStringList prompts;
-    QList<int> promptLevels; // the transaction level at each prompt
+    QList<int> promptLevels;
 
     TestProgramFolder folder;
     WindowGlobals globals { folder.path() };

@@ -229,9 +229,9 @@ void TestRptBasd::methodPrompt()
     w.prompts.clear();
     w.promptLevels.clear();
     for (int a : answers) {
-        w.answers.push_back({ std::int16_t(a >= 10 && a != 255 ? a - 10 : a), a >= 10 && a != 255 });
+        w.answerPrompt(std::int16_t(a >= 10 && a != 255 ? a - 10 : a), a >= 10 && a != 255);
     }
-    QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, std::int16_t(kind)));
+    QVERIFY2(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, std::int16_t(kind)), qPrintable(w.script.asked().join("\n")));
     QStringList expected;
     for (const QString& s : prompted) {
         expected << QStringLiteral("1|Security: %1|Use for all Securities without Sells").arg(s);
@@ -246,12 +246,11 @@ void TestRptBasd::methodPrompt()
     }
     QCOMPARE(names, secs);
     QCOMPARE(w.script.mismatches(), QString());
-    QCOMPARE(w.answers.size(), size_t(0));
 
     // A ticked answer lasts for its run only.
     if (!prompted.isEmpty()) {
         w.prompts.clear();
-        w.answers = { { 1, true } };
+        w.answerPrompt(1, true);
         QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, std::int16_t(kind)));
         QCOMPARE(w.prompts.size(), 1);
     }
