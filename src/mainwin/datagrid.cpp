@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QVBoxLayout>
 
 DataGrid::DataGrid(QWidget* parent)
@@ -31,8 +32,8 @@ void DataGrid::setDataSource(DataSource* source, Cursor cursor)
     m_source = source;
     m_cursor = cursor;
     setModel(source);
-    for (int c = 0; c < source->columns().size(); ++c) {
-        setColumnHidden(c, !source->columns()[c].shown);
+    for (int c = 0; c < source->columnList().size(); ++c) {
+        setColumnHidden(c, !source->columnList()[c].shown);
     }
     connect(source, &DataSource::currentRowChanged, this, &DataGrid::showCurrentRecord);
     connect(source, &DataSource::redrawChanged, this, [this](bool on) {
@@ -42,6 +43,22 @@ void DataGrid::setDataSource(DataSource* source, Cursor cursor)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { cursorChanged(current); });
     showCurrentRecord();
+}
+
+void DataGrid::fitColumn(int column, int characters, QChar letter)
+{
+    // The item view keeps a margin on each side of a cell's text.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int text = fontMetrics().horizontalAdvance(QString(characters, letter));
+    const QString caption = model() ? model()->headerData(column, Qt::Horizontal).toString() : QString();
+    const int header = horizontalHeader()->fontMetrics().horizontalAdvance(caption);
+    horizontalHeader()->resizeSection(column, std::max(text, header) + 2 * margin + 8);
+}
+
+int DataGrid::widthFor(int column) const
+{
+    return horizontalHeader()->sectionSize(column) + 2 * frameWidth()
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
 }
 
 QWidget* DataGrid::captioned(const QString& caption)

@@ -45,6 +45,11 @@ public:
     void setChoosesOnDoubleClick(bool on) { m_choosesOnDoubleClick = on; }
     // Whether a typed letter moves the cursor to a row that starts with it.
     void setSearchesByLetter(bool on) { m_searchesByLetter = on; }
+    // Makes a column wide enough to show a field of so many characters whole: capitals and digits
+    // as wide as the letter given (W for codes and symbols, N for names), and its caption.
+    void fitColumn(int column, int characters, QChar letter);
+    // The width that column takes, with the grid's frame and scroll bar, when it is the only one.
+    int widthFor(int column) const;
 
     void keyboardSearch(const QString& search) override;
 

@@ -1,5 +1,6 @@
 #include "mainwin/datasource.h"
 
+#include "core/datafiles/filenames.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
@@ -252,10 +253,10 @@ Value DataSource::Fields(const QString& field) const
     if (!hasCurrent()) {
         throwError(Err::NoCurrentRecord);
     }
-    return this->field(m_current, field);
+    return rowField(m_current, field);
 }
 
-Value DataSource::field(int row, const QString& field) const
+Value DataSource::rowField(int row, const QString& field) const
 {
     const int f = fieldIndex(field);
     if (f < 0) {
@@ -360,15 +361,15 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
 
 QList<DataSource::Column> secListColumns()
 {
-    return { { QStringLiteral("Symbol"), QStringLiteral("Sec Symbol") },
-             { QStringLiteral("Optional Line"), QStringLiteral("2nd Line") },
-             { QStringLiteral("Sec ID"), QStringLiteral("Sec ID"), DataSource::Format::Number, false } };
+    return { { QStringLiteral("Symbol"), ClientFile::Field::SecSymbol },
+             { QStringLiteral("Optional Line"), ClientFile::Field::SecondLine },
+             { QStringLiteral("Sec ID"), ClientFile::Field::SecID, DataSource::Format::Number, false } };
 }
 
 QList<DataSource::Column> blocksColumns()
 {
-    return { { QStringLiteral("Block"), QStringLiteral("Block ID") },
-             { QStringLiteral("Block Num"), QStringLiteral("Block No"), DataSource::Format::Number, false } };
+    return { { QStringLiteral("Block"), ClientFile::Field::BlockID },
+             { QStringLiteral("Block Num"), ClientFile::Field::BlockNo, DataSource::Format::Number, false } };
 }
 
 QList<DataSource::Column> transactionsColumns()
@@ -386,9 +387,9 @@ QList<DataSource::Column> transactionsColumns()
 
 QList<DataSource::Column> securitiesColumns()
 {
-    return { { QStringLiteral("Name"), QStringLiteral("Sec Name") },
-             { QStringLiteral("Symbol"), QStringLiteral("Sec Symbol") },
-             { QStringLiteral("Cusip"), QStringLiteral("Cusip") } };
+    return { { QStringLiteral("Name"), CentralFile::Field::SecName },
+             { QStringLiteral("Symbol"), CentralFile::Field::SecSymbol },
+             { QStringLiteral("Cusip"), CentralFile::Field::Cusip } };
 }
 
 QObject* mainWindowControl(const QString& name)

@@ -74,10 +74,10 @@ public:
     // Fields of the recordset by name, and cells by the grid's column position. Reading the current
     // record when there is none raises "no current record" (3021).
     Value Fields(const QString& field) const;
-    Value field(int row, const QString& field) const;
+    Value rowField(int row, const QString& field) const;
     Value Columns(int column) const;
     Value cell(int row, int column) const;
-    const QList<Column>& columns() const { return m_columns; }
+    const QList<Column>& columnList() const { return m_columns; }
 
     // Grids stop repainting while their source is walked row by row.
     void setRedraw(bool on);

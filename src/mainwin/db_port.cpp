@@ -1,6 +1,7 @@
 #include "mainwin/db_port.h"
 
 #include "core/aux1.h"
+#include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
@@ -33,11 +34,11 @@ bool NewPort(const QString& sPortName, const QString& s2ndLine)
     HourglassGuard hourglass;
     try {
         {
-            Recordset rs = gdbClient.OpenRecordset(QStringLiteral("Portfolio"), dbOpenTable);
+            Recordset rs = gdbClient.OpenRecordset(ClientFile::Table::Portfolio, dbOpenTable);
             rs.AddNew();
-            rs[QStringLiteral("Port Name")] = sPortName;
-            rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
-            rs[QStringLiteral("Client Code")] = currentClientCode();
+            rs[ClientFile::Field::PortName] = sPortName;
+            rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
+            rs[ClientFile::Field::ClientCode] = currentClientCode();
             try {
                 rs.Update();
             } catch (const LqError& e) {
@@ -68,9 +69,9 @@ bool ModPort(const QString& sPortName, const QString& s2ndLine)
         try {
             Transaction both(*gwsMain);
             rs.Edit();
-            rs[QStringLiteral("Port Name")] = sPortName;
-            rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
-            rs[QStringLiteral("Client Code")] = currentClientCode();
+            rs[ClientFile::Field::PortName] = sPortName;
+            rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
+            rs[ClientFile::Field::ClientCode] = currentClientCode();
             rs.Update();
             // The relation carries a new name to the securities only when it compares unequal to the
             // old one; a change of letter case alone has to be carried by hand.

@@ -2,6 +2,7 @@
 
 #include "core/aux1.h"
 #include "core/datafiles/db_cent.h"
+#include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
@@ -41,11 +42,11 @@ struct CentralField
     QString inUseQuestion;
 };
 
-// Writes a value the user typed into the symbol's central row, for every taxpayer, after asking.
-// No puts the shown value back into the box; a value another security has already is asked about
-// when checkInUse. shown is the panel's record of the value, updated once written.
+// Writes a value the user typed, as typed, into the symbol's central row, for every taxpayer, after
+// asking. No puts the shown value back into the box; a value another security has already is asked
+// about. shown is the panel's record of the value, updated once written.
 void changeCentralSecurity(const CentralField& f, const QString& sSymbol, const QString& typed,
-                           const QString& stored, bool checkInUse, QString& shown)
+                           QString& shown)
 {
     if (typed == shown) {
         return;
@@ -57,25 +58,20 @@ void changeCentralSecurity(const CentralField& f, const QString& sSymbol, const 
     HourglassGuard hourglass;
     frmMain().SetHelpBar(f.helpBar);
     Recordset rs = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenDynaset);
-    if (checkInUse) {
-        rs.FindFirst(f.field, stored);
-        if (!rs.NoMatch() && rs[QStringLiteral("Sec Symbol")].toStringOrEmpty() != sSymbol
-            && MsgBox(f.inUseQuestion, vbOKCancel + vbQuestion, f.inUseTitle) == vbCancel) {
-            return;
-        }
+    rs.FindFirst(f.field, typed);
+    if (!rs.NoMatch() && rs[CentralFile::Field::SecSymbol].toStringOrEmpty() != sSymbol
+        && MsgBox(f.inUseQuestion, vbOKCancel + vbQuestion, f.inUseTitle) == vbCancel) {
+        return;
     }
-    rs.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
+    rs.FindFirst(CentralFile::Field::SecSymbol, sSymbol);
     if (rs.NoMatch()) {
         securityNotFound();
         return;
     }
     rs.Edit();
-    rs[f.field] = stored;
+    rs[f.field] = typed;
     rs.Update();
-    shown = stored;
-    if (stored != typed) {
-        frmMain().SetControlCaption(f.control, stored);
-    }
+    shown = typed;
 }
 
 } // namespace
@@ -92,19 +88,19 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
     try {
         Recordset central
             = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenSnapshot);
-        central.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
+        central.FindFirst(CentralFile::Field::SecSymbol, sSymbol);
         const bool inCentral = !central.NoMatch();
         central.Close();
-        // A security the central file did not take would show as deleted from it at once: the
-        // portfolio does not take it either.
-        if (!inCentral && !AddSecToCDB(sSecName, sSymbol, StoredCusip(sCusip))) {
-            return false;
+        // Whether or not the central file takes the symbol, the portfolio does: the security panel
+        // then finds it missing there and offers to enter it again.
+        if (!inCentral) {
+            AddSecToCDB(sSecName, sSymbol, StoredCusip(sCusip));
         }
 
         QueryDef secsInPort = gdbClient.QueryDefs(QStringLiteral("Secs In Port"));
         secsInPort.setParameter(QStringLiteral("sPortName"), sPortName);
         Recordset held = secsInPort.OpenRecordset(dbOpenSnapshot);
-        held.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
+        held.FindFirst(ClientFile::Field::SecSymbol, sSymbol);
         if (!held.NoMatch()) {
             MsgBox(QStringLiteral("The Security you wish to add already exists in this Portfolio, ")
                        + QStringLiteral("therefore it can not be added again. ")
@@ -116,11 +112,11 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
         }
         held.Close();
 
-        Recordset rs = gdbClient.OpenRecordset(QStringLiteral("Security"), dbOpenTable);
+        Recordset rs = gdbClient.OpenRecordset(ClientFile::Table::Security, dbOpenTable);
         rs.AddNew();
-        rs[QStringLiteral("Sec Symbol")] = sSymbol;
-        rs[QStringLiteral("Port Name")] = sPortName;
-        rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
+        rs[ClientFile::Field::SecSymbol] = sSymbol;
+        rs[ClientFile::Field::PortName] = sPortName;
+        rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
         rs.Update();
         rs.Close();
         AddSellMethod(sSymbol, SELL_NOT_SELECTED);
@@ -156,7 +152,7 @@ void UpdateSec2ndLine(const QString& sPortName, const QString& sSymbol, const QS
         qd.setParameter(QStringLiteral("sSecSymbol"), sSymbol);
         Recordset rs = qd.OpenRecordset(dbOpenDynaset);
         rs.Edit();
-        rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
+        rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
         rs.Update();
         gsSecDisp2ndLine = s2ndLine;
     } catch (const LqError& e) {
@@ -168,7 +164,7 @@ void UpdateSecCusip(const QString& sSymbol, const QString& sCusip)
 {
     try {
         const CentralField cusipField {
-            .field = QStringLiteral("Cusip"),
+            .field = CentralFile::Field::Cusip,
             .control = QStringLiteral("txtSecCusip"),
             .changedTitle = QStringLiteral("CUSIP has been changed!"),
             .changedQuestion = changeQuestion(QStringLiteral("CUSIP"), QStringLiteral("CUSIP")),
@@ -178,10 +174,7 @@ void UpdateSecCusip(const QString& sSymbol, const QString& sCusip)
                 + QStringLiteral("Security. If you still want to use this CUSIP ")
                 + QStringLiteral("click OK, otherwise click Cancel."),
         };
-        const QString cusip = StoredCusip(sCusip);
-        // Any number of securities share "NO CUSIP", as the central file's own checks allow.
-        changeCentralSecurity(cusipField, sSymbol, sCusip, cusip, cusip != QLatin1String(NO_CUSIP),
-                              gsSecDispCusip);
+        changeCentralSecurity(cusipField, sSymbol, sCusip, gsSecDispCusip);
     } catch (const LqError& e) {
         ErrorExit(e, "UpdateSecCusip");
     }
@@ -191,7 +184,7 @@ void UpdateSecName(const QString& sSymbol, const QString& sSecName)
 {
     try {
         const CentralField nameField {
-            .field = QStringLiteral("Sec Name"),
+            .field = CentralFile::Field::SecName,
             .control = QStringLiteral("txtSecName"),
             .changedTitle = QStringLiteral("Name has been changed!"),
             .changedQuestion = changeQuestion(QStringLiteral("Name"), QStringLiteral("Name")),
@@ -201,7 +194,7 @@ void UpdateSecName(const QString& sSymbol, const QString& sSecName)
                 + QStringLiteral("Security. If you still want to use this name ")
                 + QStringLiteral("click OK, otherwise click Cancel."),
         };
-        changeCentralSecurity(nameField, sSymbol, sSecName, sSecName, true, gsSecDispName);
+        changeCentralSecurity(nameField, sSymbol, sSecName, gsSecDispName);
     } catch (const LqError& e) {
         ErrorExit(e, "UpdateSecName");
     }

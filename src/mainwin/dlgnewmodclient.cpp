@@ -1,6 +1,7 @@
 #include "mainwin/dlgnewmodclient.h"
 
 #include "core/aux1.h"
+#include "core/datafiles/filenames.h"
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
 #include "core/dlgnewmodclientform.h"
@@ -46,7 +47,7 @@ QLineEdit* textBox(const Forms::TextBox& name, QWidget* parent)
 
 // The most characters a field takes in both the central index and a taxpayer file (as its template
 // defines it), so that the boxes refuse what the files would refuse. 0 when no file tells.
-int fieldLimit(const QString& field)
+int fieldLimit(QLatin1StringView field)
 {
     int limit = 0;
     const auto take = [&limit](const Database& db, const QString& table, const QString& name) {
@@ -56,16 +57,16 @@ int fieldLimit(const QString& field)
         }
     };
     try {
-        if (gdbCentral.isOpen() && field != QLatin1String("2nd Line")) {
-            take(gdbCentral, QStringLiteral("Clients"), field);
+        if (gdbCentral.isOpen() && field != ClientFile::Field::SecondLine) {
+            take(gdbCentral, CentralFile::Table::Clients, field);
         }
         if (gdbClient.isOpen()) {
-            take(gdbClient, QStringLiteral("Client"), field);
+            take(gdbClient, ClientFile::Table::Client, field);
         } else if (gwsMain && !gsClientTemplate.isEmpty()) {
             // A new taxpayer's file is made from the template.
             Database tmpl
                 = gwsMain->OpenDatabase(ProgramFolder() + QLatin1Char('/') + gsClientTemplate, false, true);
-            take(tmpl, QStringLiteral("Client"), field);
+            take(tmpl, ClientFile::Table::Client, field);
         }
     } catch (const LqError&) {
         // Without the files the boxes take any length; the store's own checks still hold.
@@ -105,15 +106,16 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
     m_yearEnd->setText(QStringLiteral("01/01/1990"));
     m_yearEnd->setFixedWidth(m_yearEnd->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
 
-    const std::pair<QLineEdit*, const char*> limits[]
-        = { { m_name, "Client Name" }, { m_sortName, "Sort Name" }, { m_code, "Client Code" } };
+    const std::pair<QLineEdit*, QLatin1StringView> limits[] = { { m_name, ClientFile::Field::ClientName },
+                                                                { m_sortName, ClientFile::Field::SortName },
+                                                                { m_code, ClientFile::Field::ClientCode } };
     for (const auto& [edit, field] : limits) {
-        if (const int limit = fieldLimit(QLatin1String(field))) {
+        if (const int limit = fieldLimit(field)) {
             edit->setMaxLength(limit);
         }
     }
     // The optional line is stored with one blank after it.
-    if (const int limit = fieldLimit(QStringLiteral("2nd Line"))) {
+    if (const int limit = fieldLimit(ClientFile::Field::SecondLine)) {
         m_optLine->setMaxLength(limit - 1);
     }
 

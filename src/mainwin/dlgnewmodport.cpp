@@ -1,5 +1,6 @@
 #include "mainwin/dlgnewmodport.h"
 
+#include "core/datafiles/filenames.h"
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
 #include "core/shell/lq1.h"
@@ -49,9 +50,9 @@ DlgNewModPort::DlgNewModPort(QWidget* parent)
     try {
         if (gdbClient.isOpen()) {
             const int name
-                = gdbClient.FieldDefOf(QStringLiteral("Portfolio"), QStringLiteral("Port Name")).size;
+                = gdbClient.FieldDefOf(ClientFile::Table::Portfolio, ClientFile::Field::PortName).size;
             const int line
-                = gdbClient.FieldDefOf(QStringLiteral("Portfolio"), QStringLiteral("2nd Line")).size;
+                = gdbClient.FieldDefOf(ClientFile::Table::Portfolio, ClientFile::Field::SecondLine).size;
             if (name > 0) {
                 m_name->setMaxLength(name);
             }

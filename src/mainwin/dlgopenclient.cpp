@@ -1,5 +1,6 @@
 #include "mainwin/dlgopenclient.h"
 
+#include "core/datafiles/filenames.h"
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
 #include "mainwin/datagrid.h"
@@ -31,16 +32,18 @@ DlgOpenClient::DlgOpenClient(QWidget* parent)
     pnlOpenClient->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
     m_clients = new DataSource(F::dcClients.str(),
-                               { { QStringLiteral("Taxpayer"), QStringLiteral("Client Name") },
-                                 { QStringLiteral("Taxpayer Code"), QStringLiteral("Client Code") } },
+                               { { QStringLiteral("Taxpayer"), CentralFile::Field::ClientName },
+                                 { QStringLiteral("Taxpayer Code"), CentralFile::Field::ClientCode } },
                                this);
     m_grid = Forms::Named(new DataGrid(pnlOpenClient), F::SSdgClients);
     m_grid->setDataSource(m_clients, DataGrid::Cursor::MovesRecord);
     m_grid->setChoosesOnKeys(true);
     m_grid->setChoosesOnDoubleClick(true);
     m_grid->setSearchesByLetter(false);
-    m_grid->horizontalHeader()->resizeSection(0, fontMetrics().averageCharWidth() * 58);
-    m_grid->setMinimumSize(fontMetrics().averageCharWidth() * 84, fontMetrics().height() * 14);
+    // A name and a code show whole.
+    m_grid->fitColumn(0, 50, QLatin1Char('N'));
+    m_grid->fitColumn(1, 15, QLatin1Char('W'));
+    m_grid->setMinimumSize(m_grid->widthFor(0) + m_grid->columnWidth(1), fontMetrics().height() * 14);
 
     auto* panelLayout = new QVBoxLayout(pnlOpenClient);
     panelLayout->addWidget(m_grid->captioned(QStringLiteral("Taxpayers")));

@@ -1,5 +1,6 @@
 #include "mainwin/dlgopendelport.h"
 
+#include "core/datafiles/filenames.h"
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
 #include "mainwin/datagrid.h"
@@ -31,8 +32,8 @@ DlgOpenDelPort::DlgOpenDelPort(QWidget* parent)
     pnlMain->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
     m_portfolios = new DataSource(F::dcPortfolios.str(),
-                                  { { QStringLiteral("Name"), QStringLiteral("Port Name") },
-                                    { QStringLiteral("Optional Line"), QStringLiteral("2nd Line") } },
+                                  { { QStringLiteral("Name"), ClientFile::Field::PortName },
+                                    { QStringLiteral("Optional Line"), ClientFile::Field::SecondLine } },
                                   this);
     m_grid = Forms::Named(new DataGrid(pnlMain), F::SSdgPortfolios);
     m_grid->setDataSource(m_portfolios, DataGrid::Cursor::MovesRecord);

@@ -39,15 +39,17 @@ DlgSecSymbol::DlgSecSymbol(QWidget* parent)
     m_grid->setCaptionLabel(caption);
     m_grid->setDataSource(source, DataGrid::Cursor::MovesRecord);
     m_grid->setChoosesOnKeys(true);
-    // The name takes the room the symbol and the CUSIP leave.
+    // Each field shows whole; the name takes the room the symbol and the CUSIP leave.
     m_grid->horizontalHeader()->setStretchLastSection(false);
+    m_grid->fitColumn(0, 50, QLatin1Char('N'));
+    m_grid->fitColumn(1, 10, QLatin1Char('W'));
+    m_grid->fitColumn(2, 15, QLatin1Char('W'));
+    const int columns = m_grid->widthFor(0) + m_grid->columnWidth(1) + m_grid->columnWidth(2);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_grid->horizontalHeader()->resizeSection(1, fontMetrics().averageCharWidth() * 14);
-    m_grid->horizontalHeader()->resizeSection(2, fontMetrics().averageCharWidth() * 20);
     // The mode's instruction fits on one line of the caption.
     const int instruction = QFontMetrics(bold).horizontalAdvance(QStringLiteral(
         "To Delete or Modify a Security, click on the Security, then click on the appropriate button"));
-    m_grid->setMinimumSize(instruction + 24, fontMetrics().height() * 16);
+    m_grid->setMinimumSize(std::max(instruction + 24, columns), fontMetrics().height() * 16);
     caption->setBuddy(m_grid);
 
     QPushButton* add = dialogButton(F::btnAdd, QStringLiteral("Add"), panel);

@@ -1,6 +1,7 @@
 #include "mainwin/f_amsec.h"
 
 #include "core/datafiles/db_cent.h"
+#include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/modaldialog.h"
@@ -49,11 +50,11 @@ struct UnloadOnExit
 // The boxes take no more than the files hold.
 void limitLengths()
 {
-    auto width = [](const char* field) {
-        return gdbCentral.FieldDefOf(QStringLiteral("Securities"), QString::fromLatin1(field)).size;
+    auto width = [](QLatin1StringView field) {
+        return gdbCentral.FieldDefOf(CentralFile::Table::Securities, field).size;
     };
-    Forms::SetMaxLength(txtSymbol, width("Sec Symbol"));
-    Forms::SetMaxLength(txtSecName, width("Sec Name"));
+    Forms::SetMaxLength(txtSymbol, width(CentralFile::Field::SecSymbol));
+    Forms::SetMaxLength(txtSecName, width(CentralFile::Field::SecName));
     Forms::SetMaxLength(txt2ndLine, MaxOptionalLine);
 }
 

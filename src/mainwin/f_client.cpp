@@ -2,6 +2,7 @@
 
 #include "core/aux1.h"
 #include "core/datafiles/db_clnt.h"
+#include "core/datafiles/filenames.h"
 #include "core/dlgnewmodclientform.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
@@ -63,7 +64,7 @@ void openOnlyPortfolio()
             return;
         }
         rs.MoveFirst();
-        only = rs[QStringLiteral("Port Name")].toStringOrEmpty();
+        only = rs[ClientFile::Field::PortName].toStringOrEmpty();
     }
     OpenPort(only);
 }
@@ -200,7 +201,7 @@ void OpenClient_OK()
         PointerSaver pointer;
         ui().setMousePointer(MousePointer::Hourglass);
         frmMain().SetHelpBar(QStringLiteral("Opening Taxpayer"));
-        const QString code = dc.Fields(QStringLiteral("Client Code")).toStringOrEmpty();
+        const QString code = dc.Fields(CentralFile::Field::ClientCode).toStringOrEmpty();
         closeDialog(List::form);
         if (OpenClient(code)) {
             openOnlyPortfolio();
@@ -237,7 +238,7 @@ void DelTaxpayer(const QString& sClientCode)
             return;
         }
         DataSource& dc = clients();
-        const QString fileName = dc.Fields(QStringLiteral("File Name")).toStringOrEmpty();
+        const QString fileName = dc.Fields(CentralFile::Field::FileName).toStringOrEmpty();
         // Only a file of the taxpayer folder is ever deleted.
         if (IsPlainFileName(fileName)) {
             const QString path = gsTaxpayerPath + fileName;

@@ -1,5 +1,6 @@
 #include "mainwin/f_odport.h"
 
+#include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/modaldialog.h"
@@ -72,7 +73,7 @@ void OpenDelPort_Open()
         ui().setMousePointer(MousePointer::Hourglass);
         frmMain().SetHelpBar(QStringLiteral("Opening Portfolio"));
         Forms::SetVisible(form, false);
-        if (OpenPort(dc.Fields(QStringLiteral("Port Name")).toStringOrEmpty())) {
+        if (OpenPort(dc.Fields(ClientFile::Field::PortName).toStringOrEmpty())) {
             Forms::Unload(form);
             return;
         }
@@ -95,7 +96,7 @@ void OpenDelPort_Delete()
         PointerSaver pointer;
         ui().setMousePointer(MousePointer::Hourglass);
         frmMain().SetHelpBar(QStringLiteral("Deleting Portfolio"));
-        const QString name = dc.Fields(QStringLiteral("Port Name")).toStringOrEmpty();
+        const QString name = dc.Fields(ClientFile::Field::PortName).toStringOrEmpty();
         const bool isOpen = State(STATE_QUERY) >= PORTOPEN
             && frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")) == name;
         if (MsgBox(QStringLiteral("You are about to delete Portfolio: ") + name + QStringLiteral(". ")

@@ -1,7 +1,6 @@
 #include "mainwin/frmmain.h"
 
 #include "core/dialoghints.h"
-#include "core/dialogkit.h"
 #include "core/errhndlr.h"
 #include "core/maintenance/bkuprest.h"
 #include "core/maintenance/comp_rep.h"
@@ -11,14 +10,15 @@
 #include "core/shell/state.h"
 #include "mainwin/datagrid.h"
 #include "mainwin/datasource.h"
-#include "mainwin/db_sec.h"
 #include "mainwin/dlgaboutform.h"
 #include "mainwin/helpbar.h"
 #include "mainwin/helpviewer.h"
 #include "mainwin/main_dcs.h"
 #include "mainwin/maincommands.h"
+#include "mainwin/mainparts.h"
 #include "mainwin/secdisp.h"
 #include "mainwin/seclist.h"
+#include "mainwin/secpanel.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
@@ -28,23 +28,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFocusEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -158,23 +150,6 @@ const ToolButton toolButtons[] = {
     { "Exit", "Exit", "mnuFileExit", "application-exit", QStyle::SP_DialogCloseButton },
 };
 
-struct ActionButton
-{
-    const char* name;
-    const char* caption;
-    const char* item;
-};
-
-const ActionButton actionButtons[] = {
-    { "btnBuy", "Buy", "mnuBuyShares" },
-    { "btnReinvest", "Reinvest", "mnuReinvest" },
-    { "btnSell", "Sell", "mnuSellShares" },
-    { "btnSplit", "Split", "mnuStockSplit" },
-    { "btnDividend", "Stock Dividend", "mnuStockDividend" },
-    { "btnAdjust", "Adjust", "mnuAdjustBlock" },
-    { "btnRollback", "Rollback", "mnuRollback" },
-};
-
 struct HintText
 {
     const char* control;
@@ -208,70 +183,12 @@ const HintText hintTexts[] = {
     { "pnlSecButtons", "", false },
 };
 
-const char* const filterItems[]
-    = { "A&ll", "&Buy", "&Reinvestment", "&Sell", "S&tock Split", "Stock &Dividend", "&Adjustment" };
-
 QString text(const char* s)
 {
     return QString::fromUtf8(s);
 }
 
 const QString thankYou = QStringLiteral("Thank you for using the Orvalle Tax Software - Quillon");
-
-// A name panel: a sunken one-line field that shows a name as plain text, with an ellipsis when the
-// name is wider than the panel, and the whole name as its tool tip.
-class NamePanel : public QLabel
-{
-public:
-    explicit NamePanel(QWidget* parent = nullptr)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setMinimumWidth(120);
-        setIndent(4);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        drawFrame(&p);
-        const QRect area = contentsRect().adjusted(indent(), 0, -indent(), 0);
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-        setToolTip(shown == text() ? QString() : text());
-        p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
-    }
-};
-
-QLabel* plainLabel(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-// A data-bound grid under its caption. The grid carries the control name and shows its data
-// source's rows; the caption is the grid's title.
-QWidget* captionedGrid(const QString& name, const QString& caption, DataSource* source,
-                       DataGrid::Cursor cursor, DataGrid** grid)
-{
-    auto* view = new DataGrid;
-    view->setObjectName(name);
-    view->setDataSource(source, cursor);
-    view->setMinimumHeight(80);
-    *grid = view;
-    return view->captioned(caption);
-}
-
-void keepPlaceWhenHidden(QWidget* w)
-{
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-}
 
 } // namespace
 
@@ -300,19 +217,25 @@ FrmMain::FrmMain()
     body->setSpacing(M);
     // The data sources of the three grids; the security panel's procedures fill them.
     auto* dcSecList = new DataSource(QStringLiteral("dcSecList"), secListColumns(), this);
-    new DataSource(QStringLiteral("dcBlocks"), blocksColumns(), this);
-    new DataSource(QStringLiteral("dcTransactions"), transactionsColumns(), this);
+    auto* dcBlocks = new DataSource(QStringLiteral("dcBlocks"), blocksColumns(), this);
+    auto* dcTransactions = new DataSource(QStringLiteral("dcTransactions"), transactionsColumns(), this);
     DataGrid* secList = nullptr;
     QWidget* secListFrame = captionedGrid(QStringLiteral("SSdgSecList"), QStringLiteral("Security List"),
                                           dcSecList, DataGrid::Cursor::ChoosesRecord, &secList);
     secList->setChoosesOnKeys(true);
-    secList->horizontalHeader()->resizeSection(0, fontMetrics().averageCharWidth() * 10);
+    // A symbol shows whole; the optional line takes what the list's width leaves.
+    secList->fitColumn(0, 10, QLatin1Char('W'));
     m_secList = secList;
-    secListFrame->setFixedWidth(210);
+    secListFrame->setFixedWidth(std::max(210, secList->widthFor(0) + fontMetrics().averageCharWidth() * 8));
     keepPlaceWhenHidden(secListFrame);
     secListFrame->hide();
     body->addWidget(secListFrame);
-    body->addWidget(createSecDisplay(), 1);
+    m_pnlSecDisplay = new SecPanel(
+        dcBlocks, dcTransactions, [this](const QString& item) { RunCommand(item); }, m_background);
+    for (const auto& [button, item] : SecPanel::actionButtons()) {
+        m_runs.insert(button, item);
+    }
+    body->addWidget(m_pnlSecDisplay, 1);
     layout->addLayout(body, 1);
 
     setTabOrder(m_secList, findChild<QWidget*>(QStringLiteral("txtSecName")));
@@ -324,7 +247,7 @@ FrmMain::FrmMain()
 
     createHints();
     connectCommands();
-    connectSecurityPanel();
+    connectSecurityList();
     resize(1000, 680);
     LoadMain();
 }
@@ -422,154 +345,6 @@ QWidget* FrmMain::createStatusStrip()
     return strip;
 }
 
-QWidget* FrmMain::createSecDisplay()
-{
-    m_pnlSecDisplay = new QFrame(m_background);
-    QFrame* panel = m_pnlSecDisplay;
-    panel->setObjectName(QStringLiteral("pnlSecDisplay"));
-    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    keepPlaceWhenHidden(panel);
-    panel->hide();
-    panel->installEventFilter(this);
-
-    auto* fields = new QGridLayout;
-    fields->setHorizontalSpacing(M);
-    auto* txtSecName = new QLineEdit(panel);
-    txtSecName->setObjectName(QStringLiteral("txtSecName"));
-    txtSecName->setMinimumWidth(220);
-    auto* txtSecCusip = new QLineEdit(panel);
-    txtSecCusip->setObjectName(QStringLiteral("txtSecCusip"));
-    txtSecCusip->setMaxLength(15);
-    txtSecCusip->setMinimumWidth(120);
-    auto* txt2ndLine = new QLineEdit(panel);
-    txt2ndLine->setObjectName(QStringLiteral("txt2ndLine"));
-    QLabel* lblSecName = plainLabel(QStringLiteral("lblSecName"), QStringLiteral("Name:"), panel);
-    QLabel* lblSecCusip = plainLabel(QStringLiteral("lblSecCusip"), QStringLiteral("Cusip:"), panel);
-    QLabel* lblOptLine = plainLabel(QStringLiteral("lblOptLine"), QStringLiteral("Optional Line:"), panel);
-    lblSecName->setBuddy(txtSecName);
-    lblSecCusip->setBuddy(txtSecCusip);
-    lblOptLine->setBuddy(txt2ndLine);
-    fields->addWidget(lblSecName, 0, 0);
-    fields->addWidget(txtSecName, 0, 1);
-    fields->addWidget(lblSecCusip, 0, 2);
-    fields->addWidget(txtSecCusip, 0, 3);
-    fields->addWidget(lblOptLine, 1, 0);
-    fields->addWidget(txt2ndLine, 1, 1, 1, 3);
-    fields->setColumnStretch(1, 3);
-    fields->setColumnStretch(3, 2);
-
-    auto* shares = new QHBoxLayout;
-    shares->setSpacing(M);
-    QLabel* lblTotalShares
-        = plainLabel(QStringLiteral("lblTotalShares"), QStringLiteral("Total Shares:"), panel);
-    auto* pnlTotalShares = new NamePanel(panel);
-    pnlTotalShares->setObjectName(QStringLiteral("pnlTotalShares"));
-    pnlTotalShares->setMinimumWidth(140);
-    pnlTotalShares->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    QLabel* lblDisplay
-        = plainLabel(QStringLiteral("lblDisplay"), QStringLiteral("Display Transaction Type:"), panel);
-    QLabel* lblDisplayTrans = plainLabel(QStringLiteral("lblDisplayTrans"), QStringLiteral("All"), panel);
-    lblDisplayTrans->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Stock Dividend")));
-    QFont bold = lblDisplayTrans->font();
-    bold.setBold(true);
-    lblDisplayTrans->setFont(bold);
-    auto* btnTransSelect = new QToolButton(panel);
-    btnTransSelect->setText(QStringLiteral("..."));
-    btnTransSelect->setObjectName(QStringLiteral("btnTransSelect"));
-    btnTransSelect->setAccessibleName(QStringLiteral("Select the type of transaction to display"));
-    btnTransSelect->setFocusPolicy(Qt::StrongFocus);
-    connect(btnTransSelect, &QToolButton::clicked, this, [this] { btnTransSelect_Click(); });
-    QLabel* lblSellMethod = plainLabel(QStringLiteral("lblSellMethod"), QStringLiteral("Sell Method"), panel);
-    lblSellMethod->hide();
-    shares->addWidget(lblTotalShares);
-    shares->addWidget(pnlTotalShares);
-    shares->addStretch(1);
-    shares->addWidget(lblDisplay);
-    shares->addWidget(lblDisplayTrans);
-    shares->addWidget(btnTransSelect);
-
-    auto* grids = new QHBoxLayout;
-    grids->setSpacing(M);
-    DataGrid* blocks = nullptr;
-    DataGrid* transactions = nullptr;
-    QWidget* blocksFrame = captionedGrid(QStringLiteral("SSdgBlocks"), QStringLiteral("Block List"),
-                                         findChild<DataSource*>(QStringLiteral("dcBlocks")),
-                                         DataGrid::Cursor::ChoosesRecord, &blocks);
-    blocks->setChoosesOnKeys(true);
-    blocksFrame->setFixedWidth(170);
-    QWidget* transFrame
-        = captionedGrid(QStringLiteral("SSdgTransactions"), QStringLiteral("Transaction List"),
-                        findChild<DataSource*>(QStringLiteral("dcTransactions")),
-                        DataGrid::Cursor::MovesRecord, &transactions);
-    // Wide enough for the longest texts the columns show, so that the grid rarely needs scrolling.
-    auto widthOf = [this](const char* sample) {
-        return fontMetrics().horizontalAdvance(QLatin1String(sample)) + 16;
-    };
-    QHeaderView* header = transactions->horizontalHeader();
-    header->resizeSection(0, widthOf("00/00/0000"));
-    header->resizeSection(1, widthOf("Stock Div. (10 per 100)"));
-    header->resizeSection(2, widthOf("-00000.00000"));
-    for (int c = 3; c <= 5; ++c) {
-        header->resizeSection(c, widthOf("($000,000.00)"));
-    }
-    grids->addWidget(blocksFrame);
-    grids->addWidget(transFrame, 1);
-
-    auto* pnlSecButtons = new QFrame(panel);
-    pnlSecButtons->setObjectName(QStringLiteral("pnlSecButtons"));
-    auto* buttons = new QHBoxLayout(pnlSecButtons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(M);
-    for (const ActionButton& b : actionButtons) {
-        auto* button = new QPushButton(text(b.caption), pnlSecButtons);
-        const QString name = text(b.name);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
-        m_runs.insert(name, text(b.item));
-        const QString item = text(b.item);
-        connect(button, &QPushButton::clicked, this, [this, item] { RunCommand(item); });
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(M + 2, M + 2, M + 2, M + 2);
-    layout->setSpacing(M);
-    layout->addLayout(fields);
-    layout->addLayout(shares);
-    layout->addLayout(grids, 1);
-    layout->addWidget(pnlSecButtons);
-
-    // The filter list drops down over the transactions grid when the "..." button asks for it.
-    auto* filter = new QFrame(panel);
-    filter->setObjectName(QStringLiteral("CSoptDisplayTrans"));
-    filter->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    filter->setAutoFillBackground(true);
-    auto* filterLayout = new QVBoxLayout(filter);
-    filterLayout->setContentsMargins(M, M, M, M);
-    for (int i = 0; i < int(std::size(filterItems)); ++i) {
-        auto* option = new QRadioButton(text(filterItems[i]), filter);
-        option->setProperty("Index", i);
-        option->setChecked(i == 0);
-        filterLayout->addWidget(option);
-    }
-    filter->adjustSize();
-    filter->hide();
-    m_filterList = filter;
-
-    setTabOrder(txtSecName, txtSecCusip);
-    setTabOrder(txtSecCusip, txt2ndLine);
-    setTabOrder(txt2ndLine, btnTransSelect);
-    setTabOrder(btnTransSelect, blocks);
-    setTabOrder(blocks, transactions);
-    QWidget* previous = transactions;
-    for (QPushButton* button : pnlSecButtons->findChildren<QPushButton*>()) {
-        setTabOrder(previous, button);
-        previous = button;
-    }
-    return panel;
-}
-
 void FrmMain::createHints()
 {
     m_hints = new DialogHints(this, [this](const QString& text) { SetHelpBar(text); });
@@ -595,7 +370,8 @@ void FrmMain::createHints()
         },
         DialogHints::MouseOnly);
     m_hints->set(m_background, QStringLiteral("Quillon. ") + App::legalCopyright(), DialogHints::MouseOnly);
-    for (QRadioButton* option : m_filterList->findChildren<QRadioButton*>()) {
+    for (QRadioButton* option : m_pnlSecDisplay->findChild<QWidget*>(QStringLiteral("CSoptDisplayTrans"))
+                                    ->findChildren<QRadioButton*>()) {
         m_hints->set(option, QStringLiteral("Click on the Type of Transaction you would like displayed"),
                      DialogHints::FocusOnly);
     }
@@ -765,14 +541,7 @@ void FrmMain::ResizeSecControls()
     }
     m_helpBar->setGeometry(0, m_background->height() - barHeight, m_background->width(), barHeight);
     m_helpBar->raise();
-
-    // The filter list hangs below its button, its right edge on the transactions grid's.
-    const auto* button = m_pnlSecDisplay->findChild<QWidget*>(QStringLiteral("btnTransSelect"));
-    const auto* grid = m_pnlSecDisplay->findChild<QWidget*>(QStringLiteral("SSdgTransactions"));
-    const QPoint below = button->mapTo(m_pnlSecDisplay, QPoint(0, button->height() + 2));
-    const int right = grid->mapTo(m_pnlSecDisplay, QPoint(grid->width(), 0)).x();
-    m_filterList->adjustSize();
-    m_filterList->move(std::max(0, right - m_filterList->width()), below.y());
+    m_pnlSecDisplay->placeFilterList();
 }
 
 void FrmMain::SetControlVisible(const QString& name, bool visible)
@@ -786,10 +555,11 @@ void FrmMain::SetControlVisible(const QString& name, bool visible)
         if (w == m_secList) {
             w = w->parentWidget(); // the grid with its caption
         }
-        if (w == m_pnlSecDisplay && !visible) {
-            m_filterList->hide();
-        }
         w->setVisible(visible);
+        // A portfolio just opened, however it was opened, is worked on from its list.
+        if (c == m_secList && visible && !(focusWidget() && focusWidget()->isVisible())) {
+            m_secList->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 
@@ -985,11 +755,8 @@ void FrmMain::closeEvent(QCloseEvent* event)
 
 bool FrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_background || watched == m_pnlSecDisplay) && event->type() == QEvent::Resize) {
+    if (watched == m_background && event->type() == QEvent::Resize) {
         ResizeSecControls();
-    }
-    if (securityPanelEvent(watched, event)) {
-        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -1040,68 +807,12 @@ void FrmMain::mnuAbout_Click()
     Forms::Unload(dlgAboutForm::form);
 }
 
-void FrmMain::btnTransSelect_Click()
-{
-    m_filterList->setVisible(!m_filterList->isVisible());
-    if (m_filterList->isVisible()) {
-        ResizeSecControls();
-        m_filterList->raise();
-        // The keys choose in the list at once.
-        for (QRadioButton* option : m_filterList->findChildren<QRadioButton*>()) {
-            if (option->isChecked()) {
-                option->setFocus(Qt::OtherFocusReason);
-            }
-        }
-    }
-}
-
-namespace {
-
-// Moving to another window, or into a menu, is no leaving of a control.
-bool leavesWithinWindow(const QEvent* event)
-{
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-} // namespace
-
-// The handlers of the security list, the security panel and its grids. Each calls the procedure
-// that does the work; the procedures report their own failures.
-void FrmMain::connectSecurityPanel()
+// The security list's handlers: a click, Enter or Space selects the row's security.
+void FrmMain::connectSecurityList()
 {
     auto* secList = static_cast<DataGrid*>(m_secList);
     connect(secList, &DataGrid::clickedRow, this, [this](int row) { SSdgSecList_Choose(row); });
     connect(secList, &DataGrid::enteredRow, this, [this](int row) { SSdgSecList_Choose(row); });
-    auto* blocks = findChild<DataGrid*>(QStringLiteral("SSdgBlocks"));
-    connect(blocks, &DataGrid::clickedRow, this, [this](int row) { SSdgBlocks_Choose(row); });
-    connect(blocks, &DataGrid::enteredRow, this, [this](int row) { SSdgBlocks_Choose(row); });
-    auto* transactions = findChild<DataGrid*>(QStringLiteral("SSdgTransactions"));
-    // The Modify Entire items follow the row the user puts the cursor on, by a click or by the keys.
-    connect(transactions, &DataGrid::clickedRow, this, [this] { SSdgTransactions_Click(); });
-    connect(transactions, &DataGrid::cursorMoved, this, [this] { SSdgTransactions_Click(); });
-    connect(transactions, &QAbstractItemView::doubleClicked, this,
-            [this] { RunCommand(QStringLiteral("mnuModifyTrans")); });
-    for (QRadioButton* option : m_filterList->findChildren<QRadioButton*>()) {
-        connect(option, &QRadioButton::clicked, this, [] { SetDisplayTrans(); });
-        option->installEventFilter(this);
-    }
-    auto* enterMovesOn = new EnterMovesOn(this);
-    for (QLineEdit* box : m_pnlSecDisplay->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
-        box->installEventFilter(this);
-        enterMovesOn->watch(box);
-    }
-    transactions->installEventFilter(this);
-    findChild<QWidget*>(QStringLiteral("pnlTotalShares"))->installEventFilter(this);
-    // The filter list closes when the focus leaves it.
-    // The list is the connection's context: the window may be part destroyed when its closing moves
-    // the focus.
-    QWidget* filterList = m_filterList;
-    connect(qApp, &QApplication::focusChanged, filterList, [filterList](QWidget* old, QWidget* now) {
-        if (old && filterList->isAncestorOf(old) && !(now && filterList->isAncestorOf(now))) {
-            filterList->hide();
-        }
-    });
 }
 
 void FrmMain::SSdgSecList_Choose(int row)
@@ -1115,109 +826,4 @@ void FrmMain::SSdgSecList_Choose(int row)
         return;
     }
     SecList_Select();
-}
-
-void FrmMain::SSdgBlocks_Choose(int row)
-{
-    try {
-        if (row >= 0) {
-            dcBlocks().setCurrentRow(row);
-        }
-        SetHelpBar(QStringLiteral("Loading Transactions"));
-        const std::int16_t kind = DisplayTransIndex();
-        UpdateTransInBlock(kind);
-    } catch (const LqError& e) {
-        ErrorExit(e, "SSdgBlocks_Click");
-    }
-}
-
-void FrmMain::SSdgTransactions_Click()
-{
-    try {
-        const DataSource& transactions = dcTransactions();
-        const QString type
-            = transactions.hasCurrent() ? transactions.Columns(1).toStringOrEmpty() : QString();
-        SetControlEnabled(QStringLiteral("mnuModEntireSell"), type == QLatin1String("Sell"));
-        SetControlEnabled(QStringLiteral("mnuModEntSplit"), type.contains(QLatin1String("Stock Split")));
-        SetControlEnabled(QStringLiteral("mnuModEntSDiv"), type.contains(QLatin1String("Stock Div.")));
-    } catch (const LqError& e) {
-        ErrorExit(e, "SSdgTransactions_Click");
-    }
-}
-
-// A box of the panel saves its text when it is left with a text other than the one last loaded.
-void FrmMain::panelBox_LostFocus(QLineEdit* box)
-{
-    // Hiding the panel (closing the portfolio or the taxpayer, deleting the security or its last
-    // block) takes the focus from the box: nothing is saved then, whatever the state still reads.
-    if (State(STATE_QUERY) != SECOPEN || !box->isVisible()) {
-        return;
-    }
-    const QString name = box->objectName();
-    if (name == QLatin1String("txtSecName")) {
-        if (box->text() != gsSecDispName) {
-            UpdateSecName(gsCurrSecSymbol, box->text());
-        }
-    } else if (name == QLatin1String("txtSecCusip")) {
-        if (box->text() != gsSecDispCusip) {
-            UpdateSecCusip(gsCurrSecSymbol, box->text());
-        }
-    } else if (box->text() != gsSecDisp2ndLine) {
-        if (box->text().size() >= 50) {
-            box->setText(box->text().left(49));
-        }
-        UpdateSec2ndLine(GetCurrPortInfo(QStringLiteral("[Port Name]")), gsCurrSecSymbol, box->text());
-    }
-}
-
-void FrmMain::pnlTotalShares_Click()
-{
-    const bool recalculating = OptionMark(QStringLiteral("mnuRecalcShares"));
-    SetOptionMark(QStringLiteral("mnuRecalcShares"), true);
-    UpdateSharesInSec();
-    SetOptionMark(QStringLiteral("mnuRecalcShares"), recalculating);
-}
-
-bool FrmMain::securityPanelEvent(QObject* watched, QEvent* event)
-{
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && box->parentWidget() == m_pnlSecDisplay) {
-        if (event->type() == QEvent::FocusOut && leavesWithinWindow(event)) {
-            panelBox_LostFocus(box);
-        }
-        return false;
-    }
-    if (watched->objectName() == QLatin1String("SSdgTransactions") && event->type() == QEvent::FocusOut
-        && leavesWithinWindow(event)) {
-        SetControlEnabled(QStringLiteral("mnuModEntireSell"), false);
-        return false;
-    }
-    if (watched->objectName() == QLatin1String("pnlTotalShares")
-        && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        pnlTotalShares_Click();
-        return true;
-    }
-    auto* option = qobject_cast<QRadioButton*>(watched);
-    if (option && option->parentWidget() == m_filterList && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            SetDisplayTrans();
-            return true;
-        }
-        // The underlined letter of each item chooses it, upper or lower case alike, and applies it
-        // at once, as the arrow keys do: the list never holds a kind the grid does not show.
-        static const QString letters = QStringLiteral("LBRSTDA");
-        const int index = key->text().size() == 1 ? int(letters.indexOf(key->text().toUpper())) : -1;
-        if (index >= 0 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            for (QRadioButton* item : m_filterList->findChildren<QRadioButton*>()) {
-                if (item->property("Index").toInt() == index) {
-                    item->setChecked(true);
-                }
-            }
-            SetDisplayTrans();
-            return true;
-        }
-    }
-    return false;
 }

@@ -16,7 +16,7 @@ class HelpViewer;
 class QAbstractItemView;
 class QAction;
 class QFrame;
-class QLineEdit;
+class SecPanel;
 
 // The program's one top-level window: menus, tool bar, name panels, security list and panel, and
 // the help bar with its gauge. Every control carries its name as its object name; tool bar buttons
@@ -76,7 +76,6 @@ private:
     void createMenus();
     void createToolBar(QFrame* pnlToolbar);
     QWidget* createStatusStrip();
-    QWidget* createSecDisplay();
     void createHints();
     void connectCommands();
     void LoadMain();
@@ -96,16 +95,10 @@ private:
     void mnuHelpContents_Click();
     void mnuHelpOnHelp_Click();
     void mnuAbout_Click();
-    void btnTransSelect_Click();
 
-    // The security list's, the security panel's and its grids' handlers.
-    void connectSecurityPanel();
-    bool securityPanelEvent(QObject* watched, QEvent* event);
+    // The security list's handlers.
+    void connectSecurityList();
     void SSdgSecList_Choose(int row);
-    void SSdgBlocks_Choose(int row);
-    void SSdgTransactions_Click();
-    void panelBox_LostFocus(QLineEdit* box);
-    void pnlTotalShares_Click();
 
     QHash<QString, std::function<void()>> m_commands;
     // The menu item that each menu item, tool bar button and action button runs.
@@ -116,9 +109,8 @@ private:
 
     HelpBar* m_helpBar = nullptr;
     QFrame* m_pnlToolbar = nullptr;
-    QFrame* m_pnlSecDisplay = nullptr;
+    SecPanel* m_pnlSecDisplay = nullptr;
     QAbstractItemView* m_secList = nullptr;
-    QWidget* m_filterList = nullptr;
     QWidget* m_background = nullptr;
     QPointer<HelpViewer> m_helpViewer;
 

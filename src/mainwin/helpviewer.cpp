@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -20,7 +21,9 @@ HelpViewer::HelpViewer(QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* back = buttons->addButton(QStringLiteral("&Back"), QDialogButtonBox::ActionRole);
-    QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+    back->setObjectName(QStringLiteral("btnBack"));
+    QPushButton* close = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("btnClose"));
     back->setEnabled(false);
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
     connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
@@ -30,6 +33,16 @@ HelpViewer::HelpViewer(QWidget* parent)
     layout->addWidget(m_browser);
     layout->addWidget(buttons);
     resize(640, 520);
+}
+
+// Escape puts the window away, as Close does.
+void HelpViewer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 HelpViewer* HelpViewer::of(QWidget* window)

@@ -26,6 +26,9 @@ public:
     // How to use the viewer itself.
     void showHelpOnHelp();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void present();
 

@@ -1,6 +1,7 @@
 #include "mainwin/main_dcs.h"
 
 #include "core/aux1.h"
+#include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
@@ -43,11 +44,11 @@ void UpdateCurrClient(const QString& sFileName, const QString& sClientCode)
         c.gsCurrClient2ndLine.clear();
         c.gsCurrClientYearEnd.clear();
         if (!rs.Eof()) {
-            c.gsCurrClientName = rs.Fields(QStringLiteral("Client Name")).toStringOrEmpty();
-            c.gsCurrSortName = rs.Fields(QStringLiteral("Sort Name")).toStringOrEmpty();
+            c.gsCurrClientName = rs.Fields(ClientFile::Field::ClientName).toStringOrEmpty();
+            c.gsCurrSortName = rs.Fields(ClientFile::Field::SortName).toStringOrEmpty();
             c.gsCurrClientCode = sClientCode;
-            c.gsCurrClient2ndLine = rs.Fields(QStringLiteral("2nd Line")).toStringOrEmpty();
-            const Value yearEnd = rs.Fields(QStringLiteral("Year End"));
+            c.gsCurrClient2ndLine = rs.Fields(ClientFile::Field::SecondLine).toStringOrEmpty();
+            const Value yearEnd = rs.Fields(ClientFile::Field::YearEnd);
             if (!yearEnd.isNull()) {
                 // The form the Modify Taxpayer dialog's date box reads back.
                 c.gsCurrClientYearEnd = formatUsDate(yearEnd.toDate());
@@ -70,8 +71,8 @@ void UpdateCurrPort(const QString& sPortName)
         c.gsCurrPortName.clear();
         c.gsCurrPort2ndLine.clear();
         if (!rs.Eof()) {
-            c.gsCurrPortName = rs.Fields(QStringLiteral("Port Name")).toStringOrEmpty();
-            c.gsCurrPort2ndLine = trimmedRight(rs.Fields(QStringLiteral("2nd Line")).toStringOrEmpty());
+            c.gsCurrPortName = rs.Fields(ClientFile::Field::PortName).toStringOrEmpty();
+            c.gsCurrPort2ndLine = trimmedRight(rs.Fields(ClientFile::Field::SecondLine).toStringOrEmpty());
         }
         frmMain().SetControlCaption(QStringLiteral("pnlPortfolio"), c.gsCurrPortName);
         rs.Close();

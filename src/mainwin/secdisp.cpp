@@ -2,6 +2,7 @@
 
 #include "core/aux1.h"
 #include "core/datafiles/db_cent.h"
+#include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
@@ -28,6 +29,21 @@ const char* const filterLabels[]
 void setCaption(const char* control, const QString& text)
 {
     frmMain().SetControlCaption(QString::fromLatin1(control), text);
+}
+
+// Shows a name or CUSIP from the central file in its box of the panel, and returns what the box
+// holds, which is what leaving it compares with. The box takes no more than the central field
+// holds; a text longer than that (the one that stands for a symbol missing from the central file)
+// shows whole, in a box that takes no typing until the security is shown again.
+QString showInPanelBox(const char* box, QLatin1StringView field, const QString& text)
+{
+    QObject* control = mainWindowControl(QLatin1String(box));
+    const int size = gdbCentral.FieldDefOf(CentralFile::Table::Securities, field).size;
+    const bool fits = size <= 0 || text.size() <= size;
+    Forms::SetProperty(control, "readOnly", !fits);
+    Forms::SetProperty(control, "maxLength", fits ? (size > 0 ? size : 32767) : int(text.size()));
+    setCaption(box, text);
+    return Forms::Caption(control);
 }
 
 Recordset getASecurity(const QString& sSymbol)
@@ -117,25 +133,16 @@ void ShowSecDisplay(const QString& sSymbol)
             AddSellMethod(sSymbol, SELL_NOT_SELECTED);
             rs = getASecurity(sSymbol);
         }
-        // The boxes take no more than the central file holds, yet show the whole of what is put in
-        // them: the text that stands for a missing symbol is longer than a CUSIP.
-        const auto fill = [](const char* box, const QString& field, const QString& text) {
-            QObject* control = mainWindowControl(QLatin1String(box));
-            const int size = gdbCentral.FieldDefOf(QStringLiteral("Securities"), field).size;
-            Forms::SetProperty(control, "maxLength", std::max(size, int(text.size())));
-            setCaption(box, text);
-            return Forms::Caption(control); // what the box holds is what leaving it compares with
-        };
-        gsSecDispName = fill("txtSecName", QStringLiteral("Sec Name"), name);
-        gsSecDispCusip = fill("txtSecCusip", QStringLiteral("Cusip"), cusip);
+        gsSecDispName = showInPanelBox("txtSecName", CentralFile::Field::SecName, name);
+        gsSecDispCusip = showInPanelBox("txtSecCusip", CentralFile::Field::Cusip, cusip);
 
         Value line;
         Value method;
         Value secID;
         if (!rs.Eof()) {
-            line = rs.Fields(QStringLiteral("2nd Line"));
-            method = rs.Fields(QStringLiteral("Sell Method"));
-            secID = rs.Fields(QStringLiteral("Sec ID"));
+            line = rs.Fields(ClientFile::Field::SecondLine);
+            method = rs.Fields(ClientFile::Field::SellMethod);
+            secID = rs.Fields(ClientFile::Field::SecID);
         }
         gsSecDisp2ndLine = line.isNull() ? QStringLiteral(" ") : line.toString();
         setCaption("txt2ndLine", gsSecDisp2ndLine);
@@ -203,10 +210,8 @@ void ModifySecDisplay(const QString& sSymbol, const QString& sSecName, const QSt
     try {
         const DataSource& list = dcSecList();
         if (list.hasCurrent() && list.Columns(0).toStringOrEmpty() == sSymbol) {
-            setCaption("txtSecName", sSecName);
-            gsSecDispName = sSecName;
-            setCaption("txtSecCusip", sCusip);
-            gsSecDispCusip = sCusip;
+            gsSecDispName = showInPanelBox("txtSecName", CentralFile::Field::SecName, sSecName);
+            gsSecDispCusip = showInPanelBox("txtSecCusip", CentralFile::Field::Cusip, sCusip);
         }
     } catch (const LqError& e) {
         ErrorExit(e, "ModifySecDisplay");
@@ -236,12 +241,12 @@ void UpdateTransInBlock(std::int16_t iKind)
         transactions.setDatabase(&gdbClient);
         if (blocks.hasCurrent()) {
             transactions.setRecordSource(
-                Query_TransInBlock(blocks.Fields(QStringLiteral("Block No")).toLong(), iKind));
+                Query_TransInBlock(blocks.Fields(ClientFile::Field::BlockNo).toLong(), iKind));
             DoEvents();
             transactions.Refresh();
             setCaption("SSdgTransactions",
                        QStringLiteral("Transaction List for Block - ")
-                           + blocks.Fields(QStringLiteral("Block ID")).toStringOrEmpty());
+                           + blocks.Fields(ClientFile::Field::BlockID).toStringOrEmpty());
         } else {
             transactions.clearRecordSource();
             DoEvents();
@@ -260,7 +265,7 @@ void DisplayBlock(const QString& sBlockID)
         frmMain().SetHelpBar(QStringLiteral("Please Wait"));
         DoEvents();
         DataSource& blocks = dcBlocks();
-        const Value shownBlock = blocks.hasCurrent() ? blocks.Fields(QStringLiteral("Block No")) : Value();
+        const Value shownBlock = blocks.hasCurrent() ? blocks.Fields(ClientFile::Field::BlockNo) : Value();
         blocks.Refresh();
         for (int row = 0; row < blocks.RecordCount(); ++row) {
             if (blocks.cell(row, 0).toStringOrEmpty() == sBlockID) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QTableView>
 
 namespace {
@@ -90,6 +91,29 @@ QStringList rows(const QObject* window, const QString& grid, std::source_locatio
         lines << cells.join(QLatin1Char('|'));
     }
     return lines;
+}
+
+QStringList cutOffCells(const QObject* window, const QString& grid, const QList<int>& columns,
+                        std::source_location where)
+{
+    const auto* view = control<QTableView>(window, grid, where);
+    const QAbstractItemModel* model = view->model();
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    QStringList cut;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (view->isColumnHidden(c) || (!columns.isEmpty() && !columns.contains(c))) {
+            continue;
+        }
+        const bool inside
+            = view->columnViewportPosition(c) + view->columnWidth(c) <= view->viewport()->width();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->index(r, c).data().toString();
+            if (!inside || view->fontMetrics().horizontalAdvance(text) + 2 * margin > view->columnWidth(c)) {
+                cut << QStringLiteral("%1,%2: %3").arg(r).arg(c).arg(text);
+            }
+        }
+    }
+    return cut;
 }
 
 void clickRow(const QObject* window, const QString& grid, int row, std::source_location where)

@@ -47,6 +47,10 @@ QString focusedName();
 // The rows a grid shows, one "|"-joined line of its shown cells each.
 QStringList rows(const QObject* window, const QString& grid,
                  std::source_location where = std::source_location::current());
+// The cells of a grid that do not show their text whole, as "row,column: text": too narrow a column,
+// or one that reaches past the grid's right edge. Only the given columns, or every shown one.
+QStringList cutOffCells(const QObject* window, const QString& grid, const QList<int>& columns = {},
+                        std::source_location where = std::source_location::current());
 // A click, or a double click after the click that selects it, on a grid's row.
 void clickRow(const QObject* window, const QString& grid, int row,
               std::source_location where = std::source_location::current());

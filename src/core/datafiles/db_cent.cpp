@@ -1,5 +1,6 @@
 #include "core/datafiles/db_cent.h"
 
+#include "core/datafiles/filenames.h"
 #include "core/datafiles/update.h"
 #include "core/errhndlr.h"
 #include "core/shell/lq1.h"
@@ -34,7 +35,7 @@ bool askCusipExists()
 // A count the file holds as Null counts as none yet.
 std::int32_t usageCount(Recordset& rs)
 {
-    const Value v = rs[QStringLiteral("Usage Count")].value();
+    const Value v = rs[CentralFile::Field::UsageCount].value();
     return v.isNull() ? 0 : v.toLong();
 }
 
@@ -65,7 +66,7 @@ bool AddSecToCDB(const QString& sSecName, const QString& sSymbol, const QString&
 {
     HourglassGuard hourglass;
     try {
-        Recordset rs = gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenTable);
+        Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Securities, dbOpenTable);
         rs.setIndex(QStringLiteral("PrimaryKey"));
         rs.Seek(QStringLiteral("="), sSymbol);
         if (!rs.NoMatch()) {
@@ -82,13 +83,14 @@ bool AddSecToCDB(const QString& sSecName, const QString& sSymbol, const QString&
         }
         rs.setIndex(QStringLiteral("CUSIP"));
         rs.Seek(QStringLiteral("="), sCusip);
-        if (!rs.NoMatch() && rs[QStringLiteral("CUSIP")].toStringOrEmpty() != NoCusip && !askCusipExists()) {
+        if (!rs.NoMatch() && rs[CentralFile::Field::Cusip].toStringOrEmpty() != NoCusip
+            && !askCusipExists()) {
             return false;
         }
         rs.AddNew();
-        rs[QStringLiteral("Sec Name")] = sSecName;
-        rs[QStringLiteral("Sec Symbol")] = sSymbol;
-        rs[QStringLiteral("CUSIP")] = sCusip;
+        rs[CentralFile::Field::SecName] = sSecName;
+        rs[CentralFile::Field::SecSymbol] = sSymbol;
+        rs[CentralFile::Field::Cusip] = sCusip;
         rs.Update();
         DBEngine::Idle();
         return true;
@@ -112,17 +114,17 @@ bool ModSecInCDB(const QString& sSecName, const QString& sSymbol, const QString&
     try {
         Recordset rs = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenDynaset);
         // Another security's name or CUSIP is only warned about; the symbol compares exactly.
-        rs.FindFirst(QStringLiteral("Sec Name"), sSecName);
-        if (!rs.NoMatch() && rs[QStringLiteral("Sec Symbol")].toStringOrEmpty() != sSymbol
+        rs.FindFirst(CentralFile::Field::SecName, sSecName);
+        if (!rs.NoMatch() && rs[CentralFile::Field::SecSymbol].toStringOrEmpty() != sSymbol
             && !askNameExists()) {
             return false;
         }
-        rs.FindFirst(QStringLiteral("Cusip"), sCusip);
-        if (!rs.NoMatch() && rs[QStringLiteral("Sec Symbol")].toStringOrEmpty() != sSymbol
-            && rs[QStringLiteral("Cusip")].toStringOrEmpty() != NoCusip && !askCusipExists()) {
+        rs.FindFirst(CentralFile::Field::Cusip, sCusip);
+        if (!rs.NoMatch() && rs[CentralFile::Field::SecSymbol].toStringOrEmpty() != sSymbol
+            && rs[CentralFile::Field::Cusip].toStringOrEmpty() != NoCusip && !askCusipExists()) {
             return false;
         }
-        rs.FindFirst(QStringLiteral("Sec Symbol"), sSymbol);
+        rs.FindFirst(CentralFile::Field::SecSymbol, sSymbol);
         if (rs.NoMatch()) {
             MsgBox(QStringLiteral("The Security you have specified can't be found. You may ")
                        + QStringLiteral("need to Add it again."),
@@ -130,9 +132,9 @@ bool ModSecInCDB(const QString& sSecName, const QString& sSymbol, const QString&
             return false;
         }
         rs.Edit();
-        rs[QStringLiteral("Sec Name")] = sSecName;
-        rs[QStringLiteral("Sec Symbol")] = sSymbol;
-        rs[QStringLiteral("CUSIP")] = sCusip;
+        rs[CentralFile::Field::SecName] = sSecName;
+        rs[CentralFile::Field::SecSymbol] = sSymbol;
+        rs[CentralFile::Field::Cusip] = sCusip;
         rs.Update();
         DBEngine::Idle();
         rs.Close();
@@ -173,7 +175,7 @@ QString GetSecInfoFromCDB(const QString& sSymbol, const QString& sField)
     try {
         // The symbol's row through its key, rather than finding it in every row of the file: the
         // security panel and the reports look up names one symbol at a time.
-        Recordset rs = gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenTable);
+        Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Securities, dbOpenTable);
         rs.setIndex(QStringLiteral("PrimaryKey"));
         rs.Seek(QStringLiteral("="), sSymbol);
         if (rs.NoMatch()) {
@@ -190,14 +192,14 @@ QString GetSecInfoFromCDB(const QString& sSymbol, const QString& sField)
 void AddUsage(Database& db)
 {
     try {
-        Recordset rs = db.OpenRecordset(QStringLiteral("Usage"), dbOpenTable);
+        Recordset rs = db.OpenRecordset(CentralFile::Table::Usage, dbOpenTable);
         if (rs.Eof()) {
             rs.AddNew(); // starts from the field's default, 0
         } else {
             rs.MoveFirst();
             rs.Edit();
         }
-        rs[QStringLiteral("Usage Count")] = usageCount(rs) + 1;
+        rs[CentralFile::Field::UsageCount] = usageCount(rs) + 1;
         rs.Update();
         DBEngine::Idle();
     } catch (const LqError& e) {
@@ -209,7 +211,7 @@ std::int32_t GetUsageCount()
 {
     HourglassGuard hourglass;
     try {
-        Recordset rs = gdbCentral.OpenRecordset(QStringLiteral("Usage"), dbOpenTable);
+        Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Usage, dbOpenTable);
         rs.MoveFirst();
         return usageCount(rs);
     } catch (const LqError& e) {

@@ -1,6 +1,7 @@
 #include "core/datafiles/db_clnt.h"
 
 #include "core/aux1.h"
+#include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
 #include "core/datafiles/update.h"
 #include "core/dlgnewmodclientform.h"
@@ -84,8 +85,8 @@ bool offerNewClientFile(const QString& sClientCode)
     }
     Recordset rs = gdbCentral.OpenRecordset(Query_GetClientCDB(sClientCode), dbOpenDynaset);
     rs.MoveFirst();
-    const QStringList fields = { QStringLiteral("Client Name"), QStringLiteral("Sort Name"),
-                                 QStringLiteral("Client Code"), QStringLiteral("File Name") };
+    const QStringList fields = { CentralFile::Field::ClientName, CentralFile::Field::SortName,
+                                 CentralFile::Field::ClientCode, CentralFile::Field::FileName };
     QList<Value> row;
     for (const QString& f : fields) {
         row << rs[f].value();
@@ -103,7 +104,7 @@ bool offerNewClientFile(const QString& sClientCode)
             return; // an error in the dialog's work has ended the program
         }
         if (clientCount() == remaining && !clientExists(sClientCode)) {
-            Recordset clients = gdbCentral.OpenRecordset(QStringLiteral("Clients"), dbOpenTable);
+            Recordset clients = gdbCentral.OpenRecordset(CentralFile::Table::Clients, dbOpenTable);
             clients.AddNew();
             for (int i = 0; i < fields.size(); ++i) {
                 clients.SetField(fields[i], row[i]);
@@ -189,13 +190,13 @@ bool CreateClientFile(const QString& sName, const QString& sSortName, const QStr
         QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
 
         db = gwsMain->OpenDatabase(target, true, false);
-        Recordset rs = db.OpenRecordset(QStringLiteral("Client"), dbOpenTable);
+        Recordset rs = db.OpenRecordset(ClientFile::Table::Client, dbOpenTable);
         rs.AddNew();
-        rs[QStringLiteral("Client Name")] = sName;
-        rs[QStringLiteral("Sort Name")] = sSortName;
-        rs[QStringLiteral("Client Code")] = sCode;
-        rs[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
-        rs[QStringLiteral("Year End")] = dateValue(dtYearEnd);
+        rs[ClientFile::Field::ClientName] = sName;
+        rs[ClientFile::Field::SortName] = sSortName;
+        rs[ClientFile::Field::ClientCode] = sCode;
+        rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
+        rs[ClientFile::Field::YearEnd] = dateValue(dtYearEnd);
         rs.Update();
         rs.Close();
         db.Close();
@@ -247,7 +248,7 @@ bool NewClient(const QString& sName, const QString& sSortName, const QString& sC
     QString path;
     bool fileMade = false;
     try {
-        Recordset rs = gdbCentral.OpenRecordset(QStringLiteral("Clients"), dbOpenTable);
+        Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Clients, dbOpenTable);
         const QString fileName = CalcClientFileName(sSortName);
         if (fileName.isEmpty()) {
             return false; // already reported
@@ -255,7 +256,7 @@ bool NewClient(const QString& sName, const QString& sSortName, const QString& sC
         rs.setIndex(QStringLiteral("PrimaryKey"));
         rs.Seek(QStringLiteral("="), sCode);
         if (!rs.NoMatch()) {
-            taxpayerCodeInUse(rs[QStringLiteral("Client Code")].toStringOrEmpty());
+            taxpayerCodeInUse(rs[CentralFile::Field::ClientCode].toStringOrEmpty());
             return false;
         }
         rs.setIndex(QStringLiteral("Sort Name"));
@@ -277,10 +278,10 @@ bool NewClient(const QString& sName, const QString& sSortName, const QString& sC
         path = gsTaxpayerPath + fileName;
         fileMade = true;
         rs.AddNew();
-        rs[QStringLiteral("Client Name")] = sName;
-        rs[QStringLiteral("Sort Name")] = sSortName;
-        rs[QStringLiteral("Client Code")] = sCode;
-        rs[QStringLiteral("File Name")] = fileName;
+        rs[CentralFile::Field::ClientName] = sName;
+        rs[CentralFile::Field::SortName] = sSortName;
+        rs[CentralFile::Field::ClientCode] = sCode;
+        rs[CentralFile::Field::FileName] = fileName;
         rs.Update();
         fileMade = false; // the taxpayer is complete
         rs.Close();
@@ -318,16 +319,16 @@ bool ModClientInfo(const QString& sName, const QString& sSortName, const QString
         {
             Transaction both(*gwsMain);
             central.Edit();
-            central[QStringLiteral("Client Name")] = sName;
-            central[QStringLiteral("Sort Name")] = sSortName;
-            central[QStringLiteral("Client Code")] = sCode;
-            fileName = central[QStringLiteral("File Name")].toStringOrEmpty();
+            central[CentralFile::Field::ClientName] = sName;
+            central[CentralFile::Field::SortName] = sSortName;
+            central[CentralFile::Field::ClientCode] = sCode;
+            fileName = central[CentralFile::Field::FileName].toStringOrEmpty();
             own.Edit();
-            own[QStringLiteral("Client Name")] = sName;
-            own[QStringLiteral("Sort Name")] = sSortName;
-            own[QStringLiteral("Client Code")] = sCode;
-            own[QStringLiteral("2nd Line")] = storedOptionalLine(s2ndLine);
-            own[QStringLiteral("Year End")] = dateValue(dtYearEnd);
+            own[ClientFile::Field::ClientName] = sName;
+            own[ClientFile::Field::SortName] = sSortName;
+            own[ClientFile::Field::ClientCode] = sCode;
+            own[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
+            own[ClientFile::Field::YearEnd] = dateValue(dtYearEnd);
             central.Update();
             own.Update();
             both.Commit();
@@ -360,7 +361,7 @@ bool OpenClient(const QString& sClientCode)
             if (!rs.Eof()) {
                 rs.MoveFirst();
             }
-            fileName = rs[QStringLiteral("File Name")].toStringOrEmpty();
+            fileName = rs[CentralFile::Field::FileName].toStringOrEmpty();
         }
         try {
             if (!OpenClientFile(fileName)) {
@@ -390,7 +391,7 @@ void LogChange(const QString& sPortName, std::int32_t lSecID, const QDate& dtWhe
                const QString& sDescription)
 {
     try {
-        Recordset rs = gdbClient.OpenRecordset(QStringLiteral("Change"), dbOpenTable);
+        Recordset rs = gdbClient.OpenRecordset(ClientFile::Table::Change, dbOpenTable);
         const int size = rs.fieldDef(QStringLiteral("Description")).size;
         QString description = sDescription;
         if (size > 0 && description.size() > size) {
@@ -406,10 +407,10 @@ void LogChange(const QString& sPortName, std::int32_t lSecID, const QDate& dtWhe
                    vbOKOnly + vbInformation, QStringLiteral("Non-Fatal Error"));
         }
         rs.AddNew();
-        rs[QStringLiteral("Date")] = dateValue(dtWhen);
-        rs[QStringLiteral("Port Name")] = sPortName;
-        rs[QStringLiteral("Sec ID")] = Value(lSecID);
-        rs[QStringLiteral("Description")] = description;
+        rs[ClientFile::Field::Date] = dateValue(dtWhen);
+        rs[ClientFile::Field::PortName] = sPortName;
+        rs[ClientFile::Field::SecID] = Value(lSecID);
+        rs[ClientFile::Field::Description] = description;
         rs.Update();
     } catch (const LqError& e) {
         ErrorExit(e, "LogChange");

@@ -1,5 +1,6 @@
 #include "core/datafiles/update.h"
 
+#include "core/datafiles/filenames.h"
 #include "core/datafiles/zerolen.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
@@ -286,7 +287,8 @@ bool ClientTo96_12()
         // The older forms need the Security table's own Sell Method column; a file that has lost it
         // already gets the forms that the step to LQ96.20 writes anyway.
         const bool oldSecurity
-            = gdbClient.TableDefs(QStringLiteral("Security")).field(QStringLiteral("Sell Method")) != nullptr;
+            = gdbClient.TableDefs(ClientFile::Table::Security).field(ClientFile::Field::SellMethod)
+            != nullptr;
         const QueryText wanted[] = {
             oldSecurity ? olderDistinctSecs : sellMethodQueries[1],
             oldSecurity ? olderPortsForSec : sellMethodQueries[4],

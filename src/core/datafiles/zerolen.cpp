@@ -1,5 +1,6 @@
 #include "core/datafiles/zerolen.h"
 
+#include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/shell/lq1.h"
 #include "platform/db/database.h"
@@ -15,16 +16,16 @@ constexpr int NoMethodChosen = 255;
 TableDef sellMethodTable()
 {
     TableDef def;
-    def.name = QStringLiteral("Sell Method");
+    def.name = ClientFile::Table::SellMethod;
     FieldDef symbol;
-    symbol.name = QStringLiteral("Sec Symbol");
+    symbol.name = ClientFile::Field::SecSymbol;
     symbol.type = FieldType::Text;
     symbol.size = 10;
     FieldDef method;
-    method.name = QStringLiteral("Sell Method");
+    method.name = ClientFile::Field::SellMethod;
     method.type = FieldType::Byte;
     def.fields = { symbol, method };
-    def.indexes = { IndexDef { QStringLiteral("PrimaryKey"), { QStringLiteral("Sec Symbol") }, true, true } };
+    def.indexes = { IndexDef { QStringLiteral("PrimaryKey"), { ClientFile::Field::SecSymbol }, true, true } };
     return def;
 }
 
@@ -39,23 +40,23 @@ bool AddSellMethodTable()
                 SqlStatement(QStringLiteral(
                     "SELECT DISTINCT [Sec Symbol], [Sell Method] FROM Security ORDER BY [Sec Symbol];")),
                 dbOpenSnapshot);
-            Recordset methods = gdbClient.OpenRecordset(QStringLiteral("Sell Method"), dbOpenTable);
+            Recordset methods = gdbClient.OpenRecordset(ClientFile::Table::SellMethod, dbOpenTable);
             methods.setIndex(QStringLiteral("PrimaryKey"));
             for (; !old.Eof(); old.MoveNext()) {
-                const QString symbol = old[QStringLiteral("Sec Symbol")].toString();
-                const Value oldMethod = old[QStringLiteral("Sell Method")].value();
+                const QString symbol = old[ClientFile::Field::SecSymbol].toString();
+                const Value oldMethod = old[ClientFile::Field::SellMethod].value();
                 const int method = oldMethod.isNull() ? NoMethodChosen : oldMethod.toInteger();
                 // The first row read for a symbol wins.
                 methods.Seek(QStringLiteral("="), symbol);
                 if (methods.NoMatch()) {
                     methods.AddNew();
-                    methods[QStringLiteral("Sec Symbol")] = symbol;
-                    methods[QStringLiteral("Sell Method")] = method;
+                    methods[ClientFile::Field::SecSymbol] = symbol;
+                    methods[ClientFile::Field::SellMethod] = method;
                     methods.Update();
                 }
             }
         }
-        gdbClient.DropColumn(QStringLiteral("Security"), QStringLiteral("Sell Method"));
+        gdbClient.DropColumn(ClientFile::Table::Security, ClientFile::Field::SellMethod);
         return true;
     } catch (const LqError& e) {
         ErrorExit(e, "AddSellMethodTable");
@@ -66,8 +67,8 @@ bool AddSellMethodTable()
 bool AllowZeroLenField(Database& db)
 {
     static const QStringList names
-        = { QStringLiteral("Sec Name"), QStringLiteral("Description"), QStringLiteral("Cusip"),
-            QStringLiteral("2nd Line"), QStringLiteral("Notes") };
+        = { CentralFile::Field::SecName, ClientFile::Field::Description, CentralFile::Field::Cusip,
+            ClientFile::Field::SecondLine, ClientFile::Field::Notes };
     try {
         const QStringList tables = db.TableNames();
         for (const QString& table : tables) {

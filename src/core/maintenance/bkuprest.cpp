@@ -25,8 +25,8 @@ QString notice()
                "professional backup software like Backup Executive or Arcserve.")
         + paragraphBreak
         + QStringLiteral(
-               "If you want to restore a pre LQ2000.20 file, it is simply stored in the normal "
-               "Windows/DOS file format. Simply use the file manager to copy the file from the diskette "
+               "If you want to restore a pre LQ2000.20 file, it is simply stored as an ordinary file. "
+               "Simply use the file manager to copy the file from the disk or folder where you keep it "
                "to one of the above indicated folders. If that old file has an extension of .BAK "
                "change that extension .MDB.");
 }

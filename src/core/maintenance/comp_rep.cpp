@@ -3,6 +3,7 @@
 #include "core/aux1.h"
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/db_clnt.h"
+#include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/maintenance/dlgcompressrepairform.h"
 #include "core/maintenance/dlgcr_reportform.h"
@@ -332,9 +333,9 @@ void StartCompressRepair()
             const QDateTime start = Now();
             bool allDone = true;
             for (; !rs.Eof(); rs.MoveNext()) {
-                const QString name = rs[QStringLiteral("Client Name")].toStringOrEmpty();
+                const QString name = rs[CentralFile::Field::ClientName].toStringOrEmpty();
                 const std::int16_t result
-                    = runOnTaxpayer(rs[QStringLiteral("File Name")].toStringOrEmpty(), name);
+                    = runOnTaxpayer(rs[CentralFile::Field::FileName].toStringOrEmpty(), name);
                 if (ended()) {
                     return;
                 }

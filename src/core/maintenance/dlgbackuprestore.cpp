@@ -11,9 +11,7 @@ namespace {
 
 QLabel* folder(const Forms::Label& name, QWidget* parent)
 {
-    QLabel* l = plainLabel(name, QString(), parent);
-    l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* l = Forms::Named(new PathPanel(parent), name);
     l->setMinimumWidth(l->fontMetrics().averageCharWidth() * 40);
     return l;
 }

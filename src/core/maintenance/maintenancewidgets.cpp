@@ -57,6 +57,25 @@ void PlainPanel::setText(const QString& text)
     }
 }
 
+PathPanel::PathPanel(QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void PathPanel::setText(const QString& path)
+{
+    m_path = path;
+    // A zero-width space after each separator lets a long path wrap between its folders.
+    QString shown = path;
+    shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    QLabel::setText(shown);
+    setToolTip(path);
+}
+
 TextBox::TextBox(QWidget* parent)
     : QPlainTextEdit(parent)
 {

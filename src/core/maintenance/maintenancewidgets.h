@@ -44,6 +44,21 @@ private:
     QString m_text;
 };
 
+// A sunken panel showing a folder's path whole: a path too long for one line breaks after a "/".
+class PathPanel : public QLabel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+
+public:
+    explicit PathPanel(QWidget* parent = nullptr);
+    QString text() const { return m_path; }
+    void setText(const QString& path);
+
+private:
+    QString m_path;
+};
+
 // A multi-line text box whose text the program sets and reads as "text".
 class TextBox : public QPlainTextEdit
 {

@@ -3,6 +3,7 @@
 #include "core/aux1.h"
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/db_clnt.h"
+#include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
 #include "core/dlgnewmodclientform.h"
 #include "core/errhndlr.h"
@@ -347,8 +348,8 @@ bool clientCodeExists(Database& db, const QString& code)
 // created, it is put back as it was.
 void recreateTaxpayer(Database& db, Recordset& rs)
 {
-    const QStringList fields = { QStringLiteral("Client Name"), QStringLiteral("Sort Name"),
-                                 QStringLiteral("Client Code"), QStringLiteral("File Name") };
+    const QStringList fields = { CentralFile::Field::ClientName, CentralFile::Field::SortName,
+                                 CentralFile::Field::ClientCode, CentralFile::Field::FileName };
     QList<Value> row;
     for (const QString& f : fields) {
         row << rs[f].value();
@@ -366,7 +367,7 @@ void recreateTaxpayer(Database& db, Recordset& rs)
         return;
     }
     if (clientRowCount(db) == remaining && !clientCodeExists(db, row[2].toStringOrEmpty())) {
-        Recordset clients = db.OpenRecordset(QStringLiteral("Clients"), dbOpenTable);
+        Recordset clients = db.OpenRecordset(CentralFile::Table::Clients, dbOpenTable);
         clients.AddNew();
         for (int i = 0; i < fields.size(); ++i) {
             clients.SetField(fields[i], row[i]);
@@ -643,20 +644,20 @@ void CheckDBFiles(Database& db)
                 rs.MoveFirst();
             }
             for (; !rs.Eof(); rs.MoveNext()) {
-                const QString fileName = rs[QStringLiteral("File Name")].toStringOrEmpty();
+                const QString fileName = rs[CentralFile::Field::FileName].toStringOrEmpty();
                 const QString found = fileNamedBy(folderFiles, fileName);
                 if (!found.isEmpty()) {
                     if (found != fileName) {
                         // The row names the file as the folder spells it, so that it opens.
                         rs.Edit();
-                        rs[QStringLiteral("File Name")] = found;
+                        rs[CentralFile::Field::FileName] = found;
                         rs.Update();
                     }
                     continue;
                 }
                 ui().setMousePointer(MousePointer::Arrow);
                 giChkFilesChoice = 0;
-                ShowNoFile(rs[QStringLiteral("Client Name")].toStringOrEmpty());
+                ShowNoFile(rs[CentralFile::Field::ClientName].toStringOrEmpty());
                 if (ProcessEnded()) {
                     return;
                 }
@@ -691,7 +692,7 @@ void CheckDBFiles(Database& db)
                 rs.MoveFirst(); // the scan of the file before left the set at its end
             }
             for (; !rs.Eof(); rs.MoveNext()) {
-                if (rs[QStringLiteral("File Name")].toStringOrEmpty().compare(name, Qt::CaseInsensitive)
+                if (rs[CentralFile::Field::FileName].toStringOrEmpty().compare(name, Qt::CaseInsensitive)
                     == 0) {
                     indexed = true;
                 }
@@ -766,7 +767,7 @@ void ShowNoClient(const QString& sPath)
             }
             Recordset client;
             try {
-                client = file.OpenRecordset(QStringLiteral("Client"), dbOpenTable);
+                client = file.OpenRecordset(ClientFile::Table::Client, dbOpenTable);
             } catch (const LqError& e) {
                 if (e.number() == Err::ObjectNotFound || e.number() == Err::InputTableNotFound) {
                     return; // no taxpayer file: left alone
@@ -777,7 +778,7 @@ void ShowNoClient(const QString& sPath)
             if (hasRow) {
                 client.MoveFirst();
                 notice = QStringLiteral("The Taxpayer File for ")
-                    + client[QStringLiteral("Client Name")].toStringOrEmpty()
+                    + client[ClientFile::Field::ClientName].toStringOrEmpty()
                     + QStringLiteral(" exists, but there is no Taxpayer record.")
                     + QStringLiteral(" You can:") + CRLF
                     + QStringLiteral("        'Delete' this Taxpayer File.") + CRLF
@@ -807,15 +808,15 @@ void MakeClientFromFile(Recordset& rsClientInfo, const QString& sPath)
 {
     try {
         Database file = gwsMain->OpenDatabase(sPath, true, true);
-        Recordset client = file.OpenRecordset(QStringLiteral("Client"), dbOpenTable);
+        Recordset client = file.OpenRecordset(ClientFile::Table::Client, dbOpenTable);
         client.MoveFirst();
-        const QString name = client[QStringLiteral("Client Name")].toStringOrEmpty();
-        const Value code = client[QStringLiteral("Client Code")].value();
+        const QString name = client[ClientFile::Field::ClientName].toStringOrEmpty();
+        const Value code = client[ClientFile::Field::ClientCode].value();
         rsClientInfo.AddNew();
-        rsClientInfo[QStringLiteral("Client Name")] = name;
-        rsClientInfo[QStringLiteral("Sort Name")] = CalcSortName(name);
-        rsClientInfo[QStringLiteral("Client Code")] = code;
-        rsClientInfo[QStringLiteral("File Name")] = GetFileName(sPath);
+        rsClientInfo[CentralFile::Field::ClientName] = name;
+        rsClientInfo[CentralFile::Field::SortName] = CalcSortName(name);
+        rsClientInfo[CentralFile::Field::ClientCode] = code;
+        rsClientInfo[CentralFile::Field::FileName] = GetFileName(sPath);
         try {
             rsClientInfo.Update();
         } catch (const LqError& e) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -29,7 +30,7 @@
 // registers its maker under dlgExampleForm::form. The logic writes Forms::SetText(txtName, ...):
 // the kind of a control decides what the logic may do with it, so a wrong use does not build, and a
 // control or property the form does not have raises "item not found" (3265) instead of creating a
-// property nobody reads. A test checks the whole list at once with Forms::ContractProblems.
+// property nobody reads. Forms::ContractProblems checks a form against its whole list at once.
 namespace Forms {
 
 // A form, by the name it is registered and loaded under.
@@ -144,7 +145,7 @@ void SetRows(const DataList& list, const QVariantList& rows);
 QStringList SelectedRow(const DataList& list);
 QString Text(const DataList& list);
 
-// A property a control declares beyond its kind's (a list's rows, say).
+// A property a control declares beyond its kind's.
 void SetProperty(const ControlName& control, const char* property, const QVariant& value);
 QVariant Property(const ControlName& control, const char* property);
 
@@ -164,7 +165,7 @@ bool HasProperty(const QObject* object, const char* property);
 QStringList PropertiesOf(Kind kind);
 
 // Names a control the way the logic finds it: its object name and, for an element of an array, its
-// "Index". Returns the object.
+// "Index". Named returns the object, to name it where it is made.
 void Name(QObject* object, const ControlName& control);
 template <class T> T* Named(T* object, const ControlName& control)
 {

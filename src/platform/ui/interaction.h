@@ -8,7 +8,8 @@
 
 class QObject;
 
-// Message box styles and answers, numbered as the Parts give them.
+// Message box styles and answers, with the numbers of the Basic runtime's MsgBox: a style adds up its
+// buttons, icon and default button; an answer names the button pressed.
 constexpr int vbOKOnly = 0;
 constexpr int vbOKCancel = 1;
 constexpr int vbAbortRetryIgnore = 2;

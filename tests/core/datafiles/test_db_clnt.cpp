@@ -99,6 +99,12 @@ ScriptedInteraction::DialogHandler newTaxpayerDialog(bool ok, QStringList* shown
     };
 }
 
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 const QString NoFileQuestion
     = QStringLiteral("A File does not exist for this Taxpayer. Would you like to create a new one?");
 
@@ -121,6 +127,7 @@ private slots:
     void newClientWithoutFile_data();
     void newClientWithoutFile();
     void newClientInMissingFolder();
+    void createClientFileKeepsAnExistingFile();
     void modClientInfo_data();
     void modClientInfo();
     void openClient_data();
@@ -314,6 +321,22 @@ void TestDbClnt::newClientWithoutFile()
     QCOMPARE(f.centralRows(), central);
     QCOMPARE(f.taxpayerFolder(), folder);
     QCOMPARE(State(STATE_QUERY), CLIENTCLOSED);
+}
+
+// A file of that name in the taxpayer folder is never overwritten: the creation is refused through
+// the error handler, which ends the program, and the file stays as it was, whoever it belongs to.
+void TestDbClnt::createClientFileKeepsAnExistingFile()
+{
+    Fixture f;
+    const QString path = f.taxpayerFile(QStringLiteral("doe.mdb"));
+    const QByteArray before = bytesOf(path);
+    f.expectFatal(QStringLiteral("CreateClientFile"));
+
+    QVERIFY(!CreateClientFile(QStringLiteral("Ann Other"), QStringLiteral("Other, Ann"),
+                              QStringLiteral("OTH01"), QString(), YearEnd, QStringLiteral("doe.mdb")));
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(f.script.endProcessCalls(), 1);
+    QCOMPARE(bytesOf(path), before);
 }
 
 // A taxpayer folder that is gone is the "path not found" error, whose explanation points at the

@@ -19,6 +19,7 @@ namespace {
 enum Scenario
 {
     CentralOnly,
+    CentralHeldElsewhere,
     AllOneMissingOneHeld,
     OpenTaxpayer,
     RepairOpenTaxpayer,
@@ -163,6 +164,10 @@ void TestCompRep::run_data()
     QTest::newRow("central only") << CentralOnly << true
                                   << QStringList { "Security Symbols File", "Finished", "00:01:05" } << idle
                                   << QString() << QStringList { "Compressing Security Symbols File" };
+    QTest::newRow("central, held by another program: not done, opened again")
+        << CentralHeldElsewhere << true << QStringList { "Security Symbols File", "Not Done", "00:01:05" }
+        << idle << QStringLiteral("Securites Symbol File was not completed: Permission denied\r\n")
+        << QStringList { "Compressing Security Symbols File" };
     QTest::newRow("all taxpayers, one missing, one held by another program")
         << AllOneMissingOneHeld << true << idle
         << QStringList { "All Taxpayer Files", "Not Done", "00:03:15" }
@@ -216,6 +221,10 @@ void TestCompRep::run()
     Choice choice;
     switch (scenario) {
     case CentralOnly:
+        choice.central = true;
+        break;
+    case CentralHeldElsewhere:
+        held = otherProgram.OpenDatabase(gsCentralFile);
         choice.central = true;
         break;
     case AllOneMissingOneHeld:
@@ -277,7 +286,7 @@ void TestCompRep::run()
     QCOMPARE(rowsOf(cole), coleBefore.rows);
 
     const QString centralBackup = gsSSFPath + QStringLiteral("CENTRAL.bak");
-    const bool centralDone = !row0.at(0).isEmpty();
+    const bool centralDone = row0.at(1) == QLatin1String("Finished");
     QCOMPARE(QFileInfo::exists(centralBackup), centralDone);
     if (centralDone) {
         QCOMPARE(bytesOf(centralBackup), central.bytes);
@@ -435,18 +444,20 @@ void TestCompRep::stepFails()
 
 void TestCompRep::startUpRepair_data()
 {
-    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("damage"); // "", "cut": its last pages cut off, "header": no database at all
     QTest::addColumn<int>("answer"); // to the repair question; 0: not asked
     QTest::addColumn<bool>("goesOn");
 
-    QTest::newRow("whole: no question") << false << 0 << true;
-    QTest::newRow("damaged, Yes: repaired, start-up goes on") << true << vbYes << true;
-    QTest::newRow("damaged, No: the damage is reported, the program ends") << true << vbNo << false;
+    QTest::newRow("whole: no question") << "" << 0 << true;
+    QTest::newRow("damaged, Yes: repaired, start-up goes on") << "cut" << vbYes << true;
+    QTest::newRow("damaged, No: the damage is reported, the program ends") << "cut" << vbNo << false;
+    QTest::newRow("beyond repair, Yes: the repair fails, the damage is reported, the program ends")
+        << "header" << vbYes << false;
 }
 
 void TestCompRep::startUpRepair()
 {
-    QFETCH(bool, damaged);
+    QFETCH(QString, damage);
     QFETCH(int, answer);
     QFETCH(bool, goesOn);
 
@@ -471,8 +482,10 @@ void TestCompRep::startUpRepair()
         }
         t.Commit();
     }
-    if (damaged) {
+    if (damage == QLatin1String("cut")) {
         truncateFile(central, QFileInfo(central).size() - 4 * 4096);
+    } else if (damage == QLatin1String("header")) {
+        overwriteBytes(central, 0, QByteArray(100, 'x'));
     }
     const QByteArray before = bytesOf(central);
     if (answer != 0) {
@@ -494,7 +507,12 @@ void TestCompRep::startUpRepair()
     QCOMPARE(script.endProcessCalls(), goesOn ? 0 : 1);
     const QString backup = folder.centralFolder() + QStringLiteral("/CENTRAL.bak");
     QCOMPARE(QFileInfo::exists(backup), answer == vbYes);
-    if (answer == vbYes) {
+    if (answer == vbYes && !goesOn) {
+        // The copy was kept; the file the repair could not take is as it was.
+        QCOMPARE(bytesOf(backup), before);
+        QCOMPARE(bytesOf(central), before);
+        QVERIFY(!gdbCentral.isOpen());
+    } else if (answer == vbYes) {
         QCOMPARE(bytesOf(backup), before);
         QVERIFY(gdbCentral.isOpen());
         Recordset usage = gdbCentral.OpenRecordset(QStringLiteral("Usage"));

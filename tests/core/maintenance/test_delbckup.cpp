@@ -222,6 +222,10 @@ void TestDelBckup::notice()
                        "professional backup software like Backup Executive or Arcserve."));
     QVERIFY(paragraphs.at(3).endsWith(QLatin1String("If that old file has an extension of .BAK change that "
                                                     "extension .MDB.")));
+    // It speaks of this desktop, not of another system's files and diskettes.
+    for (const char* word : { "Windows", "DOS", "diskette" }) {
+        QVERIFY2(!shown.value(2).contains(QLatin1String(word)), word);
+    }
     QCOMPARE(window.helpBar, QStringList());
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgBackupRestore")));
 }

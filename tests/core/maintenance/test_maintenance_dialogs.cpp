@@ -1,7 +1,10 @@
+#include "core/maintenance/bkuprest.h"
 #include "core/maintenance/dlgcompressrepairform.h"
 #include "core/shell/coreforms.h"
+#include "core/shell/lq1.h"
 #include "platform/ui/forms.h"
 #include "support/fakemainwindow.h"
+#include "support/programglobals.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
 
@@ -9,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 
@@ -57,6 +61,7 @@ private slots:
     void tabOrder_data();
     void tabOrder();
     void pickTaxpayerWithKeys();
+    void noticeShowsLongFoldersWhole();
     void reportClosesOnlyAfterRun();
 };
 
@@ -321,6 +326,39 @@ void TestMaintenanceDialogs::pickTaxpayerWithKeys()
     QCOMPARE(Forms::Value(CSoptClientFiles), 2);
     QCOMPARE(Forms::SelectedRow(SScboClientFile), taxpayers.at(1).toStringList());
     QCOMPARE(Forms::Text(SScboClientFile), QStringLiteral("Cole & Sons"));
+}
+
+// Folders of any length show whole in the backup notice, broken after a "/" where they must be.
+void TestMaintenanceDialogs::noticeShowsLongFoldersWhole()
+{
+    ScriptedInteraction script;
+    ScopedInteraction installed(script);
+    FakeMainWindow window;
+    ProgramGlobals globals;
+    gsSSFPath = QStringLiteral("/srv/office/shared/tax-records/quillon-data/central-security-symbols/"
+                               "a-folder-with-a-rather-long-name-indeed/CENTRAL/");
+    gsTaxpayerPath = QStringLiteral("/home/ann/Documents/Taxes/Clients/2006/");
+    QStringList cut;
+    script.expectModal(QStringLiteral("dlgBackupRestore"), [&](QObject* o) {
+        auto* d = qobject_cast<QDialog*>(o);
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d)) {
+            return 0;
+        }
+        for (const char* name : { "lblSSFfolder", "lblTaxpayerFolder" }) {
+            auto* label = d->findChild<QLabel*>(QLatin1String(name));
+            const QRect room = label->contentsRect();
+            const QRect needed
+                = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->QLabel::text());
+            if (needed.width() > room.width() || needed.height() > room.height()) {
+                cut << QLatin1String(name);
+            }
+        }
+        return 0;
+    });
+    BackupToDisk();
+    QCOMPARE(script.mismatches(), QString());
+    QCOMPARE(cut, QStringList());
 }
 
 // Escape does nothing while the run has not ended; once Close shows, it closes the dialog.

@@ -1,3 +1,4 @@
+#include "core/datafiles/db_clnt.h"
 #include "core/shell/coreforms.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
@@ -6,8 +7,10 @@
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
 #include "support/fakemainwindow.h"
+#include "support/programglobals.h"
 #include "support/scriptedinteraction.h"
 #include "support/startupfolder.h"
+#include "support/taxpayerfiles.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -139,6 +142,10 @@ private slots:
 
     void exitProgram_data();
     void exitProgram();
+    void exitProgramWithTaxpayerOpen();
+
+    void stateRefusesAnUnknownCode_data();
+    void stateRefusesAnUnknownCode();
 };
 
 void TestLq1::initTestCase()
@@ -658,6 +665,67 @@ void TestLq1::exitProgram()
     QVERIFY(!gwsMain || !gwsMain->isFileOpen(p.folder.centralFolder() + QStringLiteral("/CENTRAL.MDB")));
     QCOMPARE(listsErased, 1);
     QVERIFY(!QFileInfo::exists(p.log()));
+}
+
+// Closing down with a taxpayer file open closes it, as Close Taxpayer File does: nothing holds the
+// file afterwards, and it keeps its records.
+void TestLq1::exitProgramWithTaxpayerOpen()
+{
+    Program p;
+    SaveSetting(UserStore, FileOptions, QStringLiteral("SSF Path"), p.folder.centralFolder());
+    Main();
+    QVERIFY(p.window.shown);
+    const QString file = gsTaxpayerPath + QStringLiteral("doe.mdb");
+    TaxpayerFiles::addCentralRow(QStringLiteral("DOE01"), QStringLiteral("John Doe"),
+                                 QStringLiteral("Doe, John"), QStringLiteral("doe.mdb"));
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), file);
+    TaxpayerFiles::addClientRow(file, QStringLiteral("DOE01"), QStringLiteral("John Doe"),
+                                QStringLiteral("Doe, John"), QDate(2005, 12, 31));
+    QVERIFY(OpenClient(QStringLiteral("DOE01")));
+    QVERIFY(gdbClient.isOpen());
+    QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
+
+    ExitProgram();
+
+    QCOMPARE(p.script.mismatches(), QString());
+    QCOMPARE(p.script.endProcessCalls(), 1);
+    QVERIFY(!gdbClient.isOpen());
+    QCOMPARE(State(STATE_QUERY), CLIENTCLOSED);
+    QVERIFY(!DBEngine::FileInUse(file));
+    Workspace ws(QStringLiteral("Check"));
+    Database db = ws.OpenDatabase(file, true, true);
+    QCOMPARE(db.OpenRecordset(QStringLiteral("Client"), dbOpenSnapshot).RecordCount(), 1L);
+}
+
+void TestLq1::stateRefusesAnUnknownCode_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("5, past the last state") << 5;
+    QTest::newRow("-1") << -1;
+    QTest::newRow("one off the query code") << int(STATE_QUERY) + 1;
+}
+
+// A code that is neither a state nor the query is refused with a message; the state stays, and so
+// does the window.
+void TestLq1::stateRefusesAnUnknownCode()
+{
+    QFETCH(int, code);
+    ProgramGlobals globals;
+    ScriptedInteraction script;
+    ScopedInteraction installed(script);
+    FakeMainWindow window;
+    QCOMPARE(State(CLIENTOPEN), CLIENTOPEN);
+    const QHash<QString, bool> visible = window.visible;
+    const QHash<QString, bool> enabled = window.enabled;
+    script.expectMsgBox(QStringLiteral("Incorrect Usage!"),
+                        QStringLiteral("Incorrect usage of function State"), vbOKOnly + vbExclamation, vbOK);
+
+    QCOMPARE(State(std::int16_t(code)), CLIENTOPEN);
+    QCOMPARE(script.mismatches(), QString());
+    QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
+    QCOMPARE(window.visible, visible);
+    QCOMPARE(window.enabled, enabled);
+    QCOMPARE(script.mousePointer(), MousePointer::Default);
 }
 
 QTEST_MAIN(TestLq1)

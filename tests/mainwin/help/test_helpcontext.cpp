@@ -97,6 +97,8 @@ private slots:
     void dialogWithoutTopic();
     void nearestWindowWithTopic();
     void mainWindowSharesItsViewer();
+    void viewerClosesFromTheKeyboard_data();
+    void viewerClosesFromTheKeyboard();
     void missingHelpFile();
 
 private:
@@ -159,7 +161,7 @@ void TestHelpContext::topicOfModalDialog()
         typed = dialog.edit->text() == QLatin1String("ab");
         // The modal dialog leaves its own help usable: a click through the window system reaches it.
         HelpViewer* viewer = found.first();
-        QPushButton* close = viewer->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+        auto* close = viewer->findChild<QPushButton*>(QStringLiteral("btnClose"));
         QTest::mouseClick(viewer->windowHandle(), Qt::LeftButton, {},
                           close->mapTo(viewer, close->rect().center()));
         closedByClick = !viewer->isVisible();
@@ -245,6 +247,29 @@ void TestHelpContext::mainWindowSharesItsViewer()
     viewers = window.findChildren<HelpViewer*>();
     QCOMPARE(viewers.size(), 1);
     QVERIFY(viewers.first()->isVisible());
+}
+
+void TestHelpContext::viewerClosesFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Close by its letter") << int(Qt::Key_C) << int(Qt::AltModifier);
+}
+
+// The help window goes away from the keyboard alone: Escape, or Close by its access letter.
+void TestHelpContext::viewerClosesFromTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QWidget owner;
+    HelpViewer* viewer = HelpViewer::of(&owner);
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+    viewer->showContents(TestProgramFolder::builtProgramFolder() + QStringLiteral("/quillon.HLP"));
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QCOMPARE(viewer->findChild<QPushButton*>(QStringLiteral("btnClose"))->text(), QStringLiteral("&Close"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!viewer->isVisible()); // a button's access letter presses it a moment later
 }
 
 void TestHelpContext::missingHelpFile()

@@ -140,11 +140,13 @@ void TestDbSec::addSecurity_data()
         << "222"
         << "IRA" << vbOK << 0 << none << true << plus(centralBefore, { "GAMM|alpha fund|222" }) << held
         << newMethod;
+    // The central file declines the symbol; the portfolio takes it all the same, and the panel will
+    // offer to enter it again.
     QTest::newRow("same name under another symbol, Cancel")
         << false << "GAMM"
         << "Alpha Fund"
         << "222"
-        << "IRA" << vbCancel << 0 << none << false << centralBefore << holdingsBefore << methodsBefore;
+        << "IRA" << vbCancel << 0 << none << true << centralBefore << held << newMethod;
     QTest::newRow("same CUSIP, OK") << false << "GAMM"
                                     << "Gamma Fund"
                                     << "111"
@@ -154,7 +156,7 @@ void TestDbSec::addSecurity_data()
         << false << "GAMM"
         << "Gamma Fund"
         << "111"
-        << "IRA" << 0 << vbCancel << none << false << centralBefore << holdingsBefore << methodsBefore;
+        << "IRA" << 0 << vbCancel << none << true << centralBefore << held << newMethod;
     QTest::newRow("NO CUSIP is never asked about")
         << false << "GAMM"
         << "Gamma Fund"
@@ -255,11 +257,14 @@ void TestDbSec::updateCusip_data()
         << "222" << vbYes << vbCancel << false << "111" << untouched << "111";
     QTest::newRow("another security's, OK") << "ALPH"
                                             << "222" << vbYes << vbOK << false << "222" << untouched << "222";
-    QTest::newRow("emptied: stored as NO CUSIP, which others share")
+    QTest::newRow("emptied: stored empty") << "ALPH"
+                                           << "" << vbYes << 0 << false << "" << untouched << "";
+    QTest::newRow("NO CUSIP, which another security has: asked, Cancel")
         << "ALPH"
-        << "" << vbYes << 0 << false << "NO CUSIP"
-        << "NO CUSIP"
-        << "NO CUSIP";
+        << "NO CUSIP" << vbYes << vbCancel << false << "111" << untouched << "111";
+    QTest::newRow("NO CUSIP, which another security has: asked, OK")
+        << "ALPH"
+        << "NO CUSIP" << vbYes << vbOK << false << "NO CUSIP" << untouched << "NO CUSIP";
     QTest::newRow("symbol gone from the central file")
         << "GONE"
         << "999" << vbYes << 0 << true << "111" << untouched << "111";

@@ -110,6 +110,8 @@ private slots:
     void findFillsTheAddDialog();
     void addDialogChecksItsEntries();
     void refusedEntriesComeBack();
+    void centralFileDeclinesPortfolioTakes();
+    void gridsShowFieldsWhole();
     void knownSymbolFillsNameAndCusip_data();
     void knownSymbolFillsNameAndCusip();
     void changedInformation_data();
@@ -346,6 +348,62 @@ void TestSecDialogs::refusedEntriesComeBack()
              (QStringList { "ALPH", "GONE" }));
     QVERIFY(SecWorld::centralRows().contains(QStringLiteral("GONE|Gone Fund|NO CUSIP")));
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgAddModSec")));
+}
+
+// The central file declines the symbol (its name is another security's): the portfolio takes it all
+// the same, and the panel offers to enter it into the central file again.
+void TestSecDialogs::centralFileDeclinesPortfolioTakes()
+{
+    Symbols world;
+    world.expect("dlgAddModSec", [&](QWidget* a) {
+        edit(a, "txtSymbol")->setText(QStringLiteral("GAMM"));
+        edit(a, "txtSecName")->setText(QStringLiteral("Alpha Fund"));
+        edit(a, "txtCusip")->setText(QStringLiteral("222"));
+        world.script.expectMsgBoxContaining(QStringLiteral("Name already exists"),
+                                            QStringLiteral("already exists in another"),
+                                            vbOKCancel + vbQuestion, vbCancel);
+        world.script.expectMsgBoxContaining(
+            QStringLiteral("Information has been changed!"),
+            QStringLiteral("You have changed either the Security Name or CUSIP."), vbYesNo + vbExclamation,
+            vbNo);
+        world.script.expectMsgBoxContaining(QStringLiteral("Please Note!"),
+                                            QStringLiteral("The Security (Symbol:GAMM) has been deleted"),
+                                            vbYesNo + vbQuestion, vbNo);
+        click(a, "btnOK");
+    });
+    ShowAddSec();
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(SecWorld::column(QStringLiteral("SELECT [Sec Symbol] FROM Security ORDER BY 1")),
+             (QStringList { "ALPH", "GAMM" }));
+    QCOMPARE(SecWorld::centralRows(), (QStringList { "ALPH|Alpha Fund|111", "BETA|Beta Fund|NO CUSIP" }));
+    QCOMPARE(State(STATE_QUERY), SECOPEN);
+    QCOMPARE(gsCurrSecSymbol, QStringLiteral("GAMM"));
+    QCOMPARE(world.find<QLineEdit>("txtSecName")->text(), QString());
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgAddModSec")));
+}
+
+// The security list and the Security Symbols File show a symbol, a name and a CUSIP of the most
+// characters their fields take, whole.
+void TestSecDialogs::gridsShowFieldsWhole()
+{
+    Symbols world;
+    const QString symbol = QStringLiteral("WWWWWWWWWW");
+    SecWorld::addCentral(symbol, QStringLiteral("VANGUARD WELLINGTON ADMIRAL SHARES GROWTH INDEX FD"),
+                         QStringLiteral("WWWWWWWWWWWWWWW"));
+    SecWorld::addSecurity(QStringLiteral("Growth"), symbol);
+    world.openPortfolio(QStringLiteral("Growth"));
+    QVERIFY(activate(world.windowWidget()));
+    QCOMPARE(rows(world.windowWidget(), "SSdgSecList").size(), 2);
+    QCOMPARE(cutOffCells(world.windowWidget(), "SSdgSecList", { 0 }), QStringList());
+
+    QStringList cut;
+    world.expect("dlgSecSymbol", [&](QWidget* d) {
+        cut = cutOffCells(d, "SSdgSecurities");
+        click(d, "btnClose");
+    });
+    ShowSecSymbol();
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(cut, QStringList());
 }
 
 void TestSecDialogs::knownSymbolFillsNameAndCusip_data()

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -368,7 +369,7 @@ void TestSecPanel::gridsHoldTypedValues()
     QCOMPARE(transactions.Columns(3).toCurrency(), CCur(1234.5));
     QCOMPARE(transactions.cell(3, 4).toCurrency(), CCur(4500.755));
     QCOMPARE(transactions.cell(3, 2).toDouble(), -30.0);
-    QCOMPARE(transactions.field(5, QStringLiteral("Prec Sort")).toLong(), 60);
+    QCOMPARE(transactions.rowField(5, QStringLiteral("Prec Sort")).toLong(), 60);
     QCOMPARE(transactions.index(0, 0).data(Qt::EditRole), QVariant(QDate(2004, 3, 15)));
     QCOMPARE(transactions.index(0, 2).data(Qt::EditRole), QVariant(100.0));
     QVERIFY(world.grid("SSdgTransactions")->isColumnHidden(7));
@@ -644,13 +645,14 @@ void TestSecPanel::panelBoxesSaveOnLeaving()
     world.script.expectMsgBoxContaining(QStringLiteral("CUSIP has been changed!"),
                                         QStringLiteral("You have changed the Security CUSIP."),
                                         vbYesNo + vbExclamation, vbYes);
+    // An emptied CUSIP is saved empty, as the box shows it.
     cusip->setText(QString());
     QTest::keyClick(cusip, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), line);
-    QCOMPARE(cusip->text(), QStringLiteral("NO CUSIP"));
+    QCOMPARE(cusip->text(), QString());
     QCOMPARE(
         SecWorld::column(QStringLiteral("SELECT Cusip FROM Securities WHERE [Sec Symbol] = 'ALPH'"), true),
-        QStringList { "NO CUSIP" });
+        QStringList { "" });
 
     const QString fifty(50, QLatin1Char('x'));
     line->setText(fifty);
@@ -694,6 +696,25 @@ void TestSecPanel::modifyEntireItemsFollowTheRow()
     world.clickRow("SSdgTransactions", 5);
     world.find("txtSecName")->setFocus();
     QCOMPARE(enabled(), QStringList { "mnuModEntSplit" });
+
+    // Going to the menu bar with Alt, and opening a menu by its letter, leaves the grid's item on.
+    world.clickRow("SSdgTransactions", 3);
+    QCOMPARE(enabled(), QStringList { "mnuModEntireSell" });
+    QTest::keyClick(grid, Qt::Key_Alt);
+    QVERIFY(QApplication::focusWidget() != grid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(enabled(), QStringList { "mnuModEntireSell" });
+    // The offscreen platform says so when a menu opens.
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+    QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+    QTest::keyClick(grid, Qt::Key_S, Qt::AltModifier);
+    QMenu* menu = world.mainWindow()->findChild<QMenu*>(QStringLiteral("mnuSecurity"));
+    QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    QCOMPARE(enabled(), QStringList { "mnuModEntireSell" });
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(enabled(), QStringList { "mnuModEntireSell" });
     for (const QString& item : items) {
         MainCommands::Disconnect(item);
     }
@@ -701,7 +722,9 @@ void TestSecPanel::modifyEntireItemsFollowTheRow()
 }
 
 // Cancelling the re-entry of a symbol gone from the central file shows the missing-symbol text in
-// both boxes, whole; passing through the boxes then asks nothing.
+// both boxes, whole; passing through the boxes then asks nothing. Those boxes take no typing until
+// the security is shown again, and then no more than the central file holds: a long CUSIP typed
+// once the symbol is back never reaches the file.
 void TestSecPanel::reentryCancelledShowsTheWholeText()
 {
     Portfolio world;
@@ -724,6 +747,32 @@ void TestSecPanel::reentryCancelledShowsTheWholeText()
         QTest::keyClick(edit, Qt::Key_Tab);
     }
     QCOMPARE(world.script.mismatches(), QString());
+
+    // The symbol comes back to the central file; the boxes still show it missing and take nothing.
+    world.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"), QStringLiteral("111"));
+    auto* cusip = world.find<QLineEdit>("txtSecCusip");
+    const QString twenty = QStringLiteral("12345678901234567890");
+    cusip->setFocus();
+    cusip->selectAll();
+    QTest::keyClicks(cusip, twenty);
+    QCOMPARE(cusip->text(), missing);
+    QTest::keyClick(cusip, Qt::Key_Tab);
+
+    // Shown again, the box takes 15 characters; the 15 are saved.
+    world.select(0);
+    QCOMPARE(cusip->text(), QStringLiteral("111"));
+    world.script.expectMsgBoxContaining(QStringLiteral("CUSIP has been changed!"),
+                                        QStringLiteral("You have changed the Security CUSIP."),
+                                        vbYesNo + vbExclamation, vbYes);
+    cusip->setFocus();
+    cusip->selectAll();
+    QTest::keyClicks(cusip, twenty);
+    QCOMPARE(cusip->text(), twenty.left(15));
+    QTest::keyClick(cusip, Qt::Key_Tab);
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(world.script.endProcessCalls(), 0);
+    QCOMPARE(SecWorld::centralRows().filter(QStringLiteral("ALPH|")),
+             QStringList { "ALPH|Alpha Fund|" + twenty.left(15) });
 }
 
 void TestSecPanel::deletingWithAnEditedBoxSavesNothing_data()

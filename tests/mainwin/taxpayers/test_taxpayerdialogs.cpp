@@ -62,7 +62,10 @@ private slots:
     void hints();
     void openOnlyPortfolio_data();
     void openOnlyPortfolio();
+    void openedPortfolioHasTheFocus_data();
+    void openedPortfolioHasTheFocus();
     void listKeys();
+    void listShowsFieldsWhole();
     void emptyList();
     void deleteTaxpayer_data();
     void deleteTaxpayer();
@@ -502,6 +505,67 @@ void TestTaxpayerDialogs::openOnlyPortfolio()
     QCOMPARE(State(STATE_QUERY), std::int16_t(state));
     QCOMPARE(TaxpayerWorld::panel("pnlClient"), QStringLiteral("John Doe"));
     QCOMPARE(TaxpayerWorld::panel("pnlPortfolio"), portfolioPanel);
+}
+
+void TestTaxpayerDialogs::openedPortfolioHasTheFocus_data()
+{
+    QTest::addColumn<bool>("onlyPortfolio"); // opened with its taxpayer, else from the Portfolio menu
+    QTest::newRow("Open Only Portfolio") << true;
+    QTest::newRow("Portfolio > Open") << false;
+}
+
+// However the portfolio is opened, the user goes on in its security list.
+void TestTaxpayerDialogs::openedPortfolioHasTheFocus()
+{
+    QFETCH(bool, onlyPortfolio);
+    TaxpayerWorld w;
+    TaxpayerWorld::addTaxpayer(QStringLiteral("DOE01"), QStringLiteral("John Doe"),
+                               QStringLiteral("doe.mdb"));
+    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Growth"),
+                                            QStringLiteral("ABC"));
+    QVERIFY(activate(TaxpayerWorld::window()));
+    frmMain().SetOptionMark(QStringLiteral("mnuOpenOnlyPort"), onlyPortfolio);
+    const auto chooseFirstRow = [](const char* grid) {
+        return [grid](QObject* o) {
+            auto* d = qobject_cast<QDialog*>(o);
+            if (activate(d)) {
+                control<QTableView>(d, grid)->setFocus();
+                press(Qt::Key_Return);
+            }
+            return 1;
+        };
+    };
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), chooseFirstRow("SSdgClients"));
+    trigger("mnuFileOpenClient");
+    if (!onlyPortfolio) {
+        w.script.expectModal(QStringLiteral("dlgOpenDelPort"), chooseFirstRow("SSdgPortfolios"));
+        trigger("mnuPortfolioOpen");
+    }
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(State(STATE_QUERY), PORTOPEN);
+    // The window's own focus, which it gives back whenever it is active again.
+    QWidget* focus = TaxpayerWorld::window()->focusWidget();
+    QCOMPARE(focus ? focus->objectName() : QString(), QStringLiteral("SSdgSecList"));
+}
+
+// A taxpayer's name and code of the most characters their fields take show whole.
+void TestTaxpayerDialogs::listShowsFieldsWhole()
+{
+    TaxpayerWorld w;
+    TaxpayerWorld::addTaxpayer(QStringLiteral("WWWWWWWWWWWWWWW"),
+                               QStringLiteral("BARTHOLOMEW JOSEPHINE FEATHERSTONEHAUGH-WOLVERTON"),
+                               QStringLiteral("bart.mdb"));
+    QStringList cut;
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [&](QObject* o) {
+        auto* d = qobject_cast<QDialog*>(o);
+        if (activate(d)) {
+            cut = cutOffCells(d, "SSdgClients");
+        }
+        return 0;
+    });
+    trigger("mnuFileOpenClient");
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(cut, QStringList());
 }
 
 // Enter and Space in the grid open the selected row; a letter does nothing.
