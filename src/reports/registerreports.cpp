@@ -2,9 +2,13 @@
 
 #include "mainwin/maincommands.h"
 #include "platform/ui/forms.h"
+#include "reports/dlgbasisreportopt.h"
+#include "reports/dlgbasisreportoptform.h"
 #include "reports/dlgclientreportopt.h"
 #include "reports/dlgclientreportoptform.h"
 #include "reports/dlgsecreportopt.h"
+#include "reports/dlgscheddopt.h"
+#include "reports/dlgscheddoptform.h"
 #include "reports/dlgsecreportoptform.h"
 #include "reports/dlgtranslisting.h"
 #include "reports/dlgtranslistingform.h"
@@ -39,10 +43,14 @@ void registerReportForms()
     Forms::Register(dlgClientReportOptForm::form, [] { return std::make_unique<DlgClientReportOpt>(); });
     Forms::Register(dlgSecReportOptForm::form, [] { return std::make_unique<DlgSecReportOpt>(); });
     Forms::Register(dlgTransListingForm::form, [] { return std::make_unique<DlgTransListing>(); });
+    Forms::Register(dlgBasisReportOptForm::form, [] { return std::make_unique<DlgBasisReportOpt>(); });
+    Forms::Register(dlgSchedDOptForm::form, [] { return std::make_unique<DlgSchedDOpt>(); });
 
     MainCommands::Connect(QStringLiteral("mnuFilePrintSetup"), &PrintSetup);
     MainCommands::Connect(QStringLiteral("mnuTaxPayerReport"),
                           [] { showOptions(dlgClientReportOptForm::form); });
     MainCommands::Connect(QStringLiteral("mnuSecListing"), [] { showOptions(dlgSecReportOptForm::form); });
     MainCommands::Connect(QStringLiteral("mnuTransListing"), [] { showOptions(dlgTransListingForm::form); });
+    MainCommands::Connect(QStringLiteral("mnuBasisAnalysis"), [] { showOptions(dlgBasisReportOptForm::form); });
+    MainCommands::Connect(QStringLiteral("mnuScheduleD"), [] { showOptions(dlgSchedDOptForm::form); });
 }

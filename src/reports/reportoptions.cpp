@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -146,14 +148,64 @@ void ReportOptionDialog::finish(QWidget* body, const QString& viewHint, const QS
     m_hints->set(cancel, cancelHint);
     m_hints->set(m_panel, QString(), DialogHints::MouseOnly);
     m_hints->install();
-    // The option lists take Enter themselves; the date boxes and the buttons through the kit.
+    // The option lists take Enter themselves; the date boxes, check boxes and buttons through the kit.
     auto* enter = new EnterMovesOn(this);
     for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        enter->watch(box);
+    }
+    for (QCheckBox* box : findChildren<QCheckBox*>()) {
         enter->watch(box);
     }
     for (QPushButton* button : { view, print, cancel }) {
         enter->watch(button);
     }
+}
+
+TaxReportChoices ReportOptionDialog::taxReportChoices(const TaxReportNames& names, const QString& yearEnd)
+{
+    TaxReportChoices c {};
+    c.reportOn = Forms::Named(
+        new ReportOptionList({ QStringLiteral("&Taxpayer"), QStringLiteral("&Portfolio"), QStringLiteral("&Security") },
+                             m_panel),
+        names.CSoptReportOn);
+    c.reportOn->setValue(0);
+    c.reportType = Forms::Named(
+        new ReportOptionList({ QStringLiteral("&Summary"), QStringLiteral("&Detail") }, m_panel),
+        names.CSoptReportType);
+    c.reportType->setValue(0);
+    QGroupBox* fraReportOn = frame(names.fraReportOn, QStringLiteral("Report On:"), c.reportOn);
+    QGroupBox* fraReportType = frame(names.fraReportType, QStringLiteral("Report Type:"), c.reportType);
+    c.yearEnd = Forms::Named(new ReportDateBox(m_panel), names.dtYearEnd);
+    c.yearEnd->setText(yearEnd);
+    auto* lblYearEnd = Forms::Named(
+        new QLabel(QStringLiteral("Enter the Year End date for this Taxpayer:"), m_panel), names.lblYearEnd);
+    lblYearEnd->setBuddy(c.yearEnd);
+
+    const QString onHint = QStringLiteral("Select what you want the report to cover");
+    const QString typeHint = QStringLiteral("Select whether you want the Summary or Detail report");
+    for (QRadioButton* b : c.reportOn->buttons()) {
+        m_hints->set(b, onHint, DialogHints::FocusOnly);
+    }
+    for (QRadioButton* b : c.reportType->buttons()) {
+        m_hints->set(b, typeHint, DialogHints::FocusOnly);
+    }
+    m_hints->set(fraReportOn, onHint, DialogHints::MouseOnly);
+    m_hints->set(fraReportType, typeHint, DialogHints::MouseOnly);
+    m_hints->set(c.yearEnd, QStringLiteral("Enter the Year End date for this Taxpayer"));
+    m_hints->set(lblYearEnd, QStringLiteral("Enter the Year End date for this Taxpayer"), DialogHints::MouseOnly);
+
+    c.body = new QWidget(m_panel);
+    c.column = new QVBoxLayout(c.body);
+    c.column->setContentsMargins(0, 0, 0, 0);
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(fraReportOn);
+    frames->addWidget(fraReportType);
+    c.column->addLayout(frames);
+    c.column->addWidget(lblYearEnd);
+    c.column->addWidget(c.yearEnd, 0, Qt::AlignLeft);
+    setTabOrder(c.reportOn->buttons().last(), c.reportType->buttons().first());
+    setTabOrder(c.reportType->buttons().last(), c.yearEnd);
+    return c;
 }
 
 void ReportOptionDialog::reject()

@@ -14,6 +14,7 @@ class QButtonGroup;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 // What the report option dialogs share: option lists chosen by letter, date boxes, the View,
 // Print and Cancel buttons, and their closing when another window of the program is activated.
@@ -49,6 +50,28 @@ public:
     explicit ReportDateBox(QWidget* parent);
 };
 
+// The names of the choices the two tax reports' dialogs share.
+struct TaxReportNames
+{
+    Forms::Label fraReportOn;
+    Forms::OptionList CSoptReportOn;
+    Forms::Label fraReportType;
+    Forms::OptionList CSoptReportType;
+    Forms::Label lblYearEnd;
+    Forms::TextBox dtYearEnd;
+};
+
+// Those choices, made: what the report covers (Taxpayer, Portfolio, Security), Summary or Detail,
+// and the year end; their column takes the dialog's own controls below them.
+struct TaxReportChoices
+{
+    ReportOptionList* reportOn;
+    ReportOptionList* reportType;
+    ReportDateBox* yearEnd;
+    QWidget* body;
+    QVBoxLayout* column;
+};
+
 // The controls every report option dialog has.
 struct ReportOptionControls
 {
@@ -74,6 +97,8 @@ protected:
     QWidget* panel() const { return m_panel; }
     QGroupBox* frame(const Forms::Label& name, const QString& title, QWidget* content);
     void finish(QWidget* body, const QString& viewHint, const QString& printHint, const QString& cancelHint);
+    // Report On at Taxpayer, Report Type at Summary, the year end showing its text.
+    TaxReportChoices taxReportChoices(const TaxReportNames& names, const QString& yearEnd);
     virtual void run(std::int16_t destination) = 0;
     DialogHints* hints() const { return m_hints; }
 

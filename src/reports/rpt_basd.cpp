@@ -1,20 +1,27 @@
 #include "reports/rpt_basd.h"
 
+#include "core/aux1.h"
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
+#include "core/shell/state.h"
 #include "mainwin/seclist.h"
 #include "platform/db/appender.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/querydef.h"
 #include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 #include "reports/basiscalc.h"
+#include "reports/c_rnrpt.h"
 #include "reports/db_rprt.h"
+#include "reports/dlgbasisreportoptform.h"
+#include "reports/dlgscheddoptform.h"
+#include "reports/exportschd.h"
 #include "reports/reportfill.h"
 #include "sales/db_meth.h"
 #include "sales/f_sell2.h"
@@ -723,4 +730,124 @@ bool CalcBasisSchedDRpt(std::int16_t iScope, const QDate& dtYearEnd, std::int16_
         frmMain().SetHelpBar(QStringLiteral("please wait..."));
     }
     return done;
+}
+
+namespace {
+
+const Forms::Form OptionDialogs[] = { dlgBasisReportOptForm::form, dlgSchedDOptForm::form };
+
+void invalidInput(const QString& text)
+{
+    MsgBox(text, vbOKOnly + vbInformation, QStringLiteral("Invalid Input"));
+}
+
+// The scope needs the taxpayer, the portfolio or the security it covers to be open.
+bool scopeAllowed(std::int16_t iReportOn)
+{
+    const std::int16_t state = State(STATE_QUERY);
+    if (state < CLIENTOPEN) {
+        invalidInput(QStringLiteral("You must have a taxpayer open to do a Basis Analysis or ")
+                     + QStringLiteral("Schedule D attachment."));
+        return false;
+    }
+    if (iReportOn == BASIS_SCOPE_SECURITY && state < SECOPEN) {
+        invalidInput(QStringLiteral("You must have a security open to do a Basis Analysis or ")
+                     + QStringLiteral("Schedule D attachment on one."));
+        return false;
+    }
+    if (iReportOn == BASIS_SCOPE_PORTFOLIO) {
+        if (state < PORTOPEN) {
+            invalidInput(QStringLiteral("You must have a portfolio open that has at least one security ")
+                         + QStringLiteral("in it to do a Basis Analysis or Schedule D attachment on it."));
+            return false;
+        }
+        const QString warning = QStringLiteral("Basis for a security, for U.S. tax purposes, should be determined ")
+            + QStringLiteral("without regard to portfolio.  If a security is held in more ")
+            + QStringLiteral("than one portfolio, we recommend that you use the Taxpayer ")
+            + QStringLiteral("or Security option instead of the Portfolio option. ") + QStringLiteral("\n\n")
+            + QStringLiteral("Click CANCEL to cancel the report") + QStringLiteral("\n")
+            + QStringLiteral("Click OK to proceed, knowing that if one security is owned ")
+            + QStringLiteral("in more than one portfolio (for a Taxpayer) the report might ")
+            + QStringLiteral("not be correct for tax purposes.");
+        if (MsgBox(warning, vbOKCancel + vbInformation, QStringLiteral("Warning!")) == vbCancel) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// After a failed fill the dialog the user ran it from is there again, as the user left it; the
+// method prompt may have hidden it.
+void showOptionsAgain()
+{
+    for (const Forms::Form& form : OptionDialogs) {
+        if (Forms::IsLoaded(form)) {
+            Forms::SetVisible(form, true);
+        }
+    }
+}
+
+} // namespace
+
+QString SchedDReportFile(std::int16_t iReportType)
+{
+    return iReportType == REPORT_DETAIL ? QStringLiteral("SCHED_D1.RPT") : QStringLiteral("SCHED_D2.RPT");
+}
+
+QString BasisReportFile(std::int16_t iReportType, bool bRemove0Sec)
+{
+    const QString file = iReportType == REPORT_DETAIL ? QStringLiteral("BASIS_DT") : QStringLiteral("BASIS_SM");
+    return file + (bRemove0Sec ? QStringLiteral("_No0.RPT") : QStringLiteral(".RPT"));
+}
+
+void RunBasisSchedDReport(std::int16_t iReportKind, std::int16_t iReportType, std::int16_t iReportOn,
+                          const QString& sYearEnd, std::int16_t iDestination)
+{
+    PointerSaver pointer;
+    try {
+        QDate dtYearEnd;
+        if (!DateValid(sYearEnd, QStringLiteral("Year End Date"), dtYearEnd) || !scopeAllowed(iReportOn)) {
+            return;
+        }
+        ui().setMousePointer(MousePointer::Hourglass);
+        if (!CalcBasisSchedDRpt(iReportOn, dtYearEnd, iReportKind)) {
+            if (ProcessEnded()) {
+                return;
+            }
+            ShowCantCreateReport(QStringLiteral("Can't create Report"),
+                                 QStringLiteral("The Report can not be generated. If an error message was ")
+                                     + QStringLiteral("displayed you should try to correct the error first.")
+                                     + QStringLiteral("You will need to run the report again."));
+            showOptionsAgain();
+            return;
+        }
+        frmMain().SetHelpBar(QStringLiteral("Preparing report, Please wait..."));
+        for (const Forms::Form& form : OptionDialogs) {
+            Forms::Unload(form);
+        }
+        DoEvents();
+        if (iReportKind == SCHEDD_REPORT || iReportKind == BASIS_AND_SCHEDD_REPORT) {
+            frmMain().SetHelpBar(QStringLiteral("Preparing Schedule D attachment, please wait..."));
+            RunReport(ReportDefinitionPath(SchedDReportFile(iReportType)), gsReportFile, iDestination,
+                      QStringLiteral("Schedule D Attachment"));
+            if (ProcessEnded()) {
+                return;
+            }
+            CreateSchDExportFile();
+            if (ProcessEnded()) {
+                return;
+            }
+            ui().setMousePointer(MousePointer::Hourglass);
+            DoEvents();
+        }
+        if (iReportKind == BASIS_REPORT || iReportKind == BASIS_AND_SCHEDD_REPORT) {
+            frmMain().SetHelpBar(QStringLiteral("Preparing Basis Analysis, please wait..."));
+            RunReport(ReportDefinitionPath(BasisReportFile(iReportType, gbRemove0Sec)), gsReportFile,
+                      iDestination, QStringLiteral("Basis Analysis Report"));
+            ui().setMousePointer(MousePointer::Hourglass);
+        }
+    } catch (const LqError& e) {
+        ui().setMousePointer(pointer.saved());
+        ErrorExit(e, "RunBasisSchedDReport");
+    }
 }
