@@ -23,9 +23,9 @@ Observer g_observer = nullptr;
 const QString Prefix = QStringLiteral(".~lq-");
 const QString Suffix = QStringLiteral(".tmp");
 
-// The byte that marks a file as held: the same byte the database layer's use lock takes, far beyond
-// SQLite's own lock bytes.
-constexpr off_t LiveByte = 0x40000000 + 4096;
+// The byte that marks a temporary file as held, far beyond SQLite's own lock bytes and next to the
+// byte of the database layer's use lock, so that the layer can open a file that is still being made.
+constexpr off_t LiveByte = 0x40000000 + 4097;
 
 bool lockLiveByte(int fd, short type, int command)
 {
@@ -94,14 +94,20 @@ void announce(Op op, const QString& path)
     }
 }
 
-SiblingTemp::SiblingTemp(const QString& target, const QString& fixedName)
+QString keptPathFor(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QLatin1Char('/') + Prefix + info.fileName() + Suffix;
+}
+
+SiblingTemp::SiblingTemp(const QString& target, bool nameAfterTarget)
 {
     const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_path = folder + Prefix + (fixedName.isEmpty() ? randomPart() : fixedName) + Suffix;
+        m_path = nameAfterTarget ? keptPathFor(target) : folder + Prefix + randomPart() + Suffix;
         announce(Op::Create, m_path);
         m_fd = ::open(native(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd < 0 && (errno != EEXIST || !fixedName.isEmpty())) {
+        if (m_fd < 0 && (errno != EEXIST || nameAfterTarget)) {
             break;
         }
     }
@@ -172,9 +178,9 @@ void SiblingTemp::sync()
     }
 }
 
-bool SiblingTemp::moveTo(const QString& target)
+bool SiblingTemp::moveTo(const QString& target, bool replace)
 {
-    if (!rename(m_path, target)) {
+    if (!(replace ? rename(m_path, target) : renameNoReplace(m_path, target))) {
         return false;
     }
     m_path.clear();

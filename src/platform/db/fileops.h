@@ -28,11 +28,12 @@ void announce(Op op, const QString& path);
 
 // A hidden file beside target, created empty and marked live for as long as this object holds it:
 // the leftover sweep of another instance passes it by. Removed on destruction unless it was moved
-// into place or kept. The name is random, or ".~lq-<fixed>.tmp" for a file that must be found again.
+// into place or kept. Its name is random, or, for a file that must be found again, keptPathFor the
+// target.
 class SiblingTemp
 {
 public:
-    explicit SiblingTemp(const QString& target, const QString& fixedName = QString());
+    explicit SiblingTemp(const QString& target, bool nameAfterTarget = false);
     ~SiblingTemp();
     SiblingTemp(const SiblingTemp&) = delete;
     SiblingTemp& operator=(const SiblingTemp&) = delete;
@@ -43,9 +44,9 @@ public:
     void append(const QByteArray& bytes);
     void copyFrom(const QString& source);
     void sync();
-    // Renames the file onto target, replacing what is there, and syncs the folder. False when the
-    // rename failed (the file is then still here).
-    bool moveTo(const QString& target);
+    // Renames the file onto target, replacing what is there unless told not to, and syncs the
+    // folder. False when the rename failed (the file is then still here).
+    bool moveTo(const QString& target, bool replace = true);
     // Leaves the file under its hidden name when this object goes.
     void keep() { m_keep = true; }
 
@@ -62,6 +63,9 @@ bool renameNoReplace(const QString& from, const QString& to);
 bool remove(const QString& path);
 // Makes the file's bytes durable.
 void syncFile(const QString& path);
+
+// The hidden name of a new file that waits to be moved to target: ".~lq-<target's name>.tmp".
+QString keptPathFor(const QString& target);
 
 // True for the names the program gives its own temporary files, and their journals.
 bool isLeftoverName(const QString& name);
