@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -51,6 +52,22 @@ int authorizer(void* layerAttaches, int action, const char*, const char*, const 
         return allowed && *allowed ? SQLITE_OK : SQLITE_DENY;
     }
     return SQLITE_OK;
+}
+
+// Waits for a lock in short steps: a writer that keeps taking the file again and again still leaves
+// gaps that a waiting one finds, which SQLite's own growing waits of up to 100 ms may miss.
+int waitForLock(void* timeoutMs, int attempts)
+{
+    const qintptr limit = reinterpret_cast<qintptr>(timeoutMs);
+    constexpr int longestStep = 8;
+    const qintptr waited = attempts < longestStep
+        ? qintptr(attempts) * (attempts + 1) / 2
+        : qintptr(36) + qintptr(attempts - longestStep) * longestStep;
+    if (waited >= limit) {
+        return 0;
+    }
+    ::usleep(useconds_t(std::min(attempts + 1, longestStep)) * 1000);
+    return 1;
 }
 
 FieldType typeFromDeclared(const QString& declared)
@@ -392,7 +409,7 @@ void harden(sqlite3* db, int busyTimeoutMs, const bool* layerAttaches)
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, &unused);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, &unused);
     sqlite3_set_authorizer(db, authorizer, const_cast<bool*>(layerAttaches));
-    sqlite3_busy_timeout(db, busyTimeoutMs);
+    sqlite3_busy_handler(db, waitForLock, reinterpret_cast<void*>(qintptr(busyTimeoutMs)));
     sqlite3_extended_result_codes(db, 1);
     sqlite::exec(db,
                  QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA trusted_schema=OFF; "
@@ -486,8 +503,13 @@ std::shared_ptr<Connection> Connection::open(const QString& path, const OpenOpti
     std::shared_ptr<Connection> conn(new Connection(db, path, options, std::move(lock)));
     try {
         harden(db, options.busyTimeoutMs, &conn->m_layerAttaches);
-        sqlite::Statement probe(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        probe.step();
+        // Read now, outside any transaction: a read inside one would keep its write lock from waiting.
+        sqlite::Statement probe(db,
+                                QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                               "NOT LIKE 'sqlite~_%' ESCAPE '~' ORDER BY rowid"));
+        if (probe.step()) {
+            conn->m_lockTable = probe.text(0);
+        }
     } catch (const LqError& e) {
         if (e.number() == Err::UnrecognizedFormat) {
             throwError(Err::UnrecognizedFormat,
@@ -640,22 +662,13 @@ void Connection::lockForWrite()
         && std::find(m_tx->locked.begin(), m_tx->locked.end(), this) != m_tx->locked.end()) {
         return; // held until the transaction ends
     }
-    const Target target = writeTarget();
-    QString anyTable;
-    {
-        sqlite::Statement st(target.db,
-                             QStringLiteral("SELECT name FROM %1 WHERE type = 'table' "
-                                            "AND name NOT LIKE 'sqlite~_%' ESCAPE '~' ORDER BY rowid LIMIT 1")
-                                 .arg(target.table(QStringLiteral("sqlite_master"))));
-        if (st.step()) {
-            anyTable = st.text(0);
-        }
-    }
-    if (anyTable.isEmpty()) {
+    if (m_lockTable.isEmpty()) {
         return; // a file without tables holds nothing to read and change
     }
-    // A write that changes nothing still takes the write lock, and waits for it.
-    sqlite::exec(target.db, QStringLiteral("DELETE FROM %1 WHERE 0").arg(target.table(anyTable)));
+    const Target target = writeTarget();
+    // A write that changes nothing still takes the write lock, and waits for it when it comes before
+    // any read of the transaction.
+    sqlite::exec(target.db, QStringLiteral("DELETE FROM %1 WHERE 0").arg(target.table(m_lockTable)));
     if (inWorkspaceTransaction()) {
         m_tx->locked.push_back(this);
     }

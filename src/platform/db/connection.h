@@ -235,6 +235,7 @@ private:
     std::vector<Attachment> m_attached;
     int m_nextSchema = 1;
     bool m_layerAttaches = false; // lets the authorizer pass the layer's own ATTACH and DETACH
+    QString m_lockTable; // a table whose no-op write takes the write lock
     bool m_tablesLoaded = false;
     int m_schemaVersion = -1;
     QHash<QString, TableMeta> m_tables; // keyed by lower-case name
