@@ -4,8 +4,9 @@
 // added side by side, and compress or repair racing a writer.
 //
 // The CI sample takes the kill points that matter (each sync, rename, removal, file creation and
-// header write, and a few writes between); LQ_CRASH_SWEEP=1 kills at every operation instead, and
-// LQ_CRASH_JOBS sets how many runs go side by side.
+// header write, and a few writes between). LQ_CRASH_SWEEP=1 kills at every operation instead;
+// LQ_CRASH_ROWS makes the files bigger (change log rows and securities), so that compress, repair
+// and the version chains write more pages; LQ_CRASH_JOBS sets how many runs go side by side.
 
 #include "support/testsupport.h"
 
@@ -27,7 +28,10 @@
 
 namespace {
 
-const QString Driver = QStringLiteral(CRASH_DRIVER);
+// The driver beside the test, or another copy of it (LQ_CRASH_DRIVER), so that a long sweep can run
+// while the build goes on.
+const QString Driver = qEnvironmentVariableIsSet("LQ_CRASH_DRIVER") ? qEnvironmentVariable("LQ_CRASH_DRIVER")
+                                                                    : QStringLiteral(CRASH_DRIVER);
 
 struct Op
 {

@@ -16,6 +16,12 @@ namespace {
 
 const QDate YearEnd(2005, 12, 31);
 
+// More rows for a longer sweep (LQ_CRASH_ROWS): bigger files, more pages written.
+int extraRows()
+{
+    return qEnvironmentVariableIntValue("LQ_CRASH_ROWS");
+}
+
 QString doeFile()
 {
     return gsTaxpayerPath + QStringLiteral("Doe300.mdb");
@@ -68,6 +74,19 @@ void prepareOldTaxpayer()
     CloseCDB();
     TaxpayerFiles::addClientRow(path, QStringLiteral("OLD01"), QStringLiteral("Olga Old"),
                                 QStringLiteral("Old, Olga"), YearEnd);
+    // Securities whose sell methods the chain moves into a table of their own.
+    Workspace ws(QStringLiteral("Old"));
+    Database db = ws.OpenDatabase(path);
+    Transaction fill(ws);
+    db.Execute(SqlStatement(QStringLiteral("INSERT INTO [Portfolio] ([Port Name]) VALUES ('Main')")));
+    for (int i = 0; i < extraRows() / 2; ++i) {
+        db.Execute(
+            SqlStatement(QStringLiteral("INSERT INTO [Security] ([Sec Symbol], [Port Name], [Sell Method]) "
+                                        "VALUES (:s, 'Main', :m)"),
+                         { { QStringLiteral("s"), Value(QStringLiteral("S%1").arg(i)) },
+                           { QStringLiteral("m"), Value(std::int32_t(i % 3)) } }));
+    }
+    fill.Commit();
 }
 
 } // namespace
@@ -79,12 +98,20 @@ void prepareStandardFiles()
     AddSecToCDB(QStringLiteral("Fidelity Magellan"), QStringLiteral("FMAGX"), QStringLiteral("316184100"));
     AddSecToCDB(QStringLiteral("Janus Fund"), QStringLiteral("JANSX"), QStringLiteral("NO CUSIP"));
     AddSecToCDB(QStringLiteral("Acme Corp"), QStringLiteral("ACME"), QStringLiteral("000360206"));
+    {
+        Transaction fill(*gwsMain);
+        for (int i = 0; i < extraRows() / 2; ++i) {
+            AddSecToCDB(QStringLiteral("Fund number %1").arg(i), QStringLiteral("F%1").arg(i),
+                        QStringLiteral("NO CUSIP"));
+        }
+        fill.Commit();
+    }
     State(CLIENTCLOSED);
     NewClient(QStringLiteral("John Doe"), QStringLiteral("Doe, John"), QStringLiteral("DOE01"),
               QStringLiteral("Apt 4"), YearEnd);
     {
         Transaction fill(*gwsMain);
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < 120 + extraRows(); ++i) {
             LogChange(QStringLiteral("Portfolio %1").arg(i % 5), i, YearEnd.addDays(i),
                       QStringLiteral("Change number %1 of the log").arg(i));
         }

@@ -275,6 +275,9 @@ WriteTransaction::WriteTransaction(Workspace& ws, Database& file)
     if (!conn || !conn->isOpen()) {
         throwError(Err::ObjectInvalid);
     }
+    if (conn->readOnly()) {
+        throwError(Err::ReadOnlyObject);
+    }
     if (!conn->inWorkspaceTransaction()) {
         throwError(Err::InvalidArgument,
                    QStringLiteral("The file '%1' is not one of this transaction's.").arg(conn->path()));
