@@ -1,9 +1,8 @@
 #include "platform/db/connection.h"
 
+#include "platform/db/fileops.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/sqliteutil.h"
-
-#include "platform/db/fileops.h"
 
 #include <QFile>
 #include <QFileInfo>
