@@ -364,13 +364,17 @@ void TestDbSafety::writeTransactionLocksBeforeReading()
     QCOMPARE(errorOf([&] { WriteTransaction none(first, readOnly); }), int(Err::ReadOnlyObject));
 }
 
-// From the in-use test to the end of a compress or repair nothing else opens the file.
+// From the in-use test to the end of a compress or repair nothing else opens the file; what an
+// earlier one left beside it goes first.
 void TestDbSafety::heldFileKeepsOthersOut()
 {
     const QString path = copy("LQ_CENT.MDB", QStringLiteral("CENTRAL.MDB"));
+    const QString leftover = m_dir->filePath(QStringLiteral(".~lq-Ab3xY9.tmp"));
+    writeBytes(leftover, "left by a compress that was killed");
     Workspace other(QStringLiteral("Other"));
     {
         DBEngine::FileHold hold(path);
+        QVERIFY(!QFileInfo::exists(leftover));
         QString text;
         QCOMPARE(errorOf([&] { other.OpenDatabase(path); }, &text), int(Err::ReservedError));
         QVERIFY(text.contains(QLatin1String("-8194")));
