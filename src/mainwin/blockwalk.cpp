@@ -52,9 +52,9 @@ QList<ListedShares> BlockWalk::Listed() const
     QList<ListedShares> rows;
     rows.reserve(transactions.RecordCount());
     for (int row = 0; row < transactions.RecordCount(); ++row) {
-        const Value date = transactions.field(row, QStringLiteral("Date"));
+        const Value date = transactions.rowField(row, QStringLiteral("Date"));
         rows.append({ date.isNull() ? QDate() : date.toDate(),
-                      transactions.field(row, QStringLiteral("Shares")).toDouble() });
+                      transactions.rowField(row, QStringLiteral("Shares")).toDouble() });
     }
     return rows;
 }
