@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace {
 
 // A table name as an identifier: double-quoted, so that no name can end the quoting early.
@@ -36,18 +38,69 @@ const TransKind transKinds[] = {
     { "'Adjustment'", true, false, false, "Adjust", 0 },
 };
 
-QString transPart(const TransKind& k)
+// The condition on [Security] that keeps one portfolio's securities, or one symbol's, with the names
+// bound as parameters so that they match exactly, whatever characters they hold. Empty for every
+// security.
+QString scopeCondition(const Value& vPortName, const Value& vSecSymbol)
 {
+    QStringList conditions;
+    if (!vPortName.isNull()) {
+        conditions << QStringLiteral("[Security].[Port Name] = :sPortName");
+    }
+    if (!vSecSymbol.isNull()) {
+        conditions << QStringLiteral("[Security].[Sec Symbol] = :sSecSymbol");
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+// The rows of one table of one block, or with their Block No of the blocks of every security that
+// meets a condition on [Security] (any security when it is empty), of the kinds given, which share
+// the table and its columns.
+QString transPart(std::initializer_list<const TransKind*> kinds, bool ofScope = false,
+                  const QString& condition = QString())
+{
+    const TransKind& k = **kinds.begin();
     auto column = [](bool present, const char* name) {
         return present ? QString::fromLatin1(name) : QStringLiteral("0 AS ") + QLatin1String(name);
     };
-    QString sql = QStringLiteral("SELECT [Date], ") + QLatin1String(k.transaction)
-        + QStringLiteral(" AS [Transaction], ") + column(k.cost, "Cost") + QStringLiteral(", ")
-        + column(k.salePrice, "[Sale Price]") + QStringLiteral(", Shares, ") + column(k.fee, "Fee")
-        + QStringLiteral(", Notes, [Unique ID], [Prec Sort] FROM [") + QLatin1String(k.table)
-        + QStringLiteral("] WHERE [Block No] = :lBlockNo");
-    if (k.type != 0) {
-        sql += QStringLiteral(" AND Type = ") + QString::number(k.type);
+    QString text;
+    QStringList types;
+    if (kinds.size() == 1) {
+        text = QLatin1String(k.transaction);
+        if (k.type != 0) {
+            types << QString::number(k.type);
+        }
+    } else {
+        text = QStringLiteral("CASE Type");
+        for (const TransKind* kind : kinds) {
+            text += QStringLiteral(" WHEN %1 THEN ").arg(kind->type) + QLatin1String(kind->transaction);
+            types << QString::number(kind->type);
+        }
+        text += QStringLiteral(" END");
+    }
+    const QString table = QLatin1Char('[') + QLatin1String(k.table) + QLatin1Char(']');
+    QString sql = QStringLiteral("SELECT ")
+        + (ofScope ? table + QStringLiteral(".[Block No] AS [Block No], ") : QString()) + table
+        + QStringLiteral(".[Date] AS [Date], ") + text + QStringLiteral(" AS [Transaction], ")
+        + column(k.cost, "Cost") + QStringLiteral(", ") + column(k.salePrice, "[Sale Price]")
+        + QStringLiteral(", Shares, ") + column(k.fee, "Fee")
+        + QStringLiteral(", Notes, [Unique ID], [Prec Sort] FROM ") + table;
+    QStringList where;
+    if (!ofScope) {
+        where << QStringLiteral("[Block No] = :lBlockNo");
+    } else if (!condition.isEmpty()) {
+        // Joins, where IN (SELECT ...) would build a temporary table for every kind.
+        sql += QStringLiteral(" INNER JOIN [Blocks] ON [Blocks].[Block No] = ") + table
+            + QStringLiteral(".[Block No] INNER JOIN [Security] ON [Security].[Sec ID] = [Blocks].[Sec ID]");
+        where << condition;
+    }
+    if (types.size() == 1) {
+        where << QStringLiteral("Type = ") + types.first();
+    } else if (types.size() > 1) {
+        where << QStringLiteral("Type IN (") + types.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
     return sql;
 }
@@ -164,15 +217,45 @@ SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind)
     QStringList parts;
     if (iKind == 0) {
         for (const TransKind& k : transKinds) {
-            parts << transPart(k);
+            parts << transPart({ &k });
         }
     } else if (iKind >= 1 && iKind <= 6) {
-        parts << transPart(transKinds[iKind - 1]);
+        parts << transPart({ &transKinds[iKind - 1] });
     }
+    // Rows of one kind on one day keep the order they were entered in.
     SqlStatement st(parts.join(QStringLiteral(" UNION ALL "))
-                    + QStringLiteral(" ORDER BY [Date] ASC, [Prec Sort] ASC;"));
+                    + QStringLiteral(" ORDER BY [Date] ASC, [Prec Sort] ASC, [Unique ID] ASC;"));
     if (!parts.isEmpty()) {
         st.bind(QStringLiteral("lBlockNo"), Value(lBlockNo));
     }
     return st;
+}
+
+SqlStatement Query_TransInScope(const Value& vPortName, const Value& vSecSymbol)
+{
+    // One part per table, kinds of one table told apart in it, so that each row is read once; the
+    // caller orders them, which costs less than a sort of whole rows here.
+    const QString condition = scopeCondition(vPortName, vSecSymbol);
+    const TransKind* k = transKinds;
+    const QStringList parts
+        = { transPart({ &k[0], &k[1] }, true, condition), transPart({ &k[2] }, true, condition),
+            transPart({ &k[3], &k[4] }, true, condition), transPart({ &k[5] }, true, condition) };
+    return SqlStatement(
+        parts.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(';'),
+        { { QStringLiteral("sPortName"), vPortName }, { QStringLiteral("sSecSymbol"), vSecSymbol } });
+}
+
+SqlStatement Query_BlocksInScope(const Value& vPortName, const Value& vSecSymbol)
+{
+    const QString condition = scopeCondition(vPortName, vSecSymbol);
+    return SqlStatement(
+        QStringLiteral("SELECT [Blocks].* FROM [Blocks]")
+            + (condition.isEmpty()
+                   ? QString()
+                   : QStringLiteral(" INNER JOIN [Security] ON [Security].[Sec ID] = [Blocks].[Sec ID] "
+                                    "WHERE ")
+                       + condition)
+            + QStringLiteral(
+                " ORDER BY [Blocks].[Sec ID] ASC, [Blocks].[Date] ASC, [Blocks].[Block ID] ASC;"),
+        { { QStringLiteral("sPortName"), vPortName }, { QStringLiteral("sSecSymbol"), vSecSymbol } });
 }

@@ -35,5 +35,13 @@ SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int3
                             const QDate& dtDate);
 // Symbol, optional line and Sec ID of one portfolio's securities, by symbol.
 SqlStatement Query_SecsInPort(const QString& sPortName);
-// A block's transactions of one kind (1 Buy ... 6 Adjustment) or all (0), by date and Prec Sort.
+// A block's transactions of one kind (1 Buy ... 6 Adjustment) or all (0), by date, Prec Sort and
+// the order they were entered in.
 SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind);
+// The securities of one portfolio (vPortName) or one symbol (vSecSymbol), or of every one where the
+// value is Null, matched exactly:
+// every transaction of their blocks, with its Block No first and the columns of Query_TransInBlock,
+// in no particular order;
+SqlStatement Query_TransInScope(const Value& vPortName, const Value& vSecSymbol);
+// their blocks, by Sec ID, then as Query_GetBlocksInSec orders a security's.
+SqlStatement Query_BlocksInScope(const Value& vPortName, const Value& vSecSymbol);

@@ -1,0 +1,100 @@
+// bench_basis's replay and run over real files: entries made through the program's own dialogs,
+// then the basis fill of the file they made.
+
+#include "basisreplay.h"
+#include "basisrun.h"
+
+#include "platform/db/recordset.h"
+#include "platform/db/workspace.h"
+#include "support/testsupport.h"
+#include "support/windowglobals.h"
+
+#include <QTest>
+
+namespace {
+
+// Two securities: FIF under FIFO, split 2 for 1 and then sold over both its blocks; SPEC under
+// specific identification, adjusted and sold from the block picked. One sale asks for more shares
+// than there are.
+const char* const Actions = R"({"op":"portfolio","name":"Growth"}
+{"op":"security","port":"Growth","symbol":"FIF","name":"Fifo Fund"}
+{"op":"security","port":"Growth","symbol":"SPEC","name":"Spec Fund"}
+{"op":"method","symbol":"FIF","method":"1"}
+{"op":"method","symbol":"SPEC","method":"0"}
+{"op":"buy","port":"Growth","symbol":"FIF","date":"2004-01-10","type":"10","cost":"100.00","shares":"10","fee":"1.00"}
+{"op":"buy","port":"Growth","symbol":"FIF","date":"2004-06-10","type":"20","cost":"60.00","shares":"5"}
+{"op":"split","port":"Growth","symbol":"FIF","date":"2004-12-01","type":"11","pre":"2","post":"1","scope":"all"}
+{"op":"sell","port":"Growth","symbol":"FIF","date":"2005-06-01","price":"300.00","fee":"3.00","shares":"24"}
+{"op":"sell","port":"Growth","symbol":"FIF","date":"2005-07-01","price":"1","shares":"99"}
+{"op":"buy","port":"Growth","symbol":"SPEC","date":"2004-01-10","type":"10","cost":"100.00","shares":"10"}
+{"op":"buy","port":"Growth","symbol":"SPEC","date":"2005-02-10","type":"10","cost":"150.00","shares":"10"}
+{"op":"adjust","port":"Growth","symbol":"SPEC","block":"01/10/2004-1","date":"2005-01-05","shares":"0","cost":"10.00"}
+{"op":"sell","port":"Growth","symbol":"SPEC","date":"2005-06-01","price":"80.00","picks":[["02/10/2005-1","4"]]}
+)";
+
+} // namespace
+
+class TestBasisTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replayThenRun();
+
+private:
+    static QStringList rows(const QString& file, const QString& sql);
+};
+
+QStringList TestBasisTool::rows(const QString& file, const QString& sql)
+{
+    Workspace ws(QStringLiteral("Reader"));
+    Database db = ws.OpenDatabase(file, false, true);
+    Recordset rs = db.OpenRecordset(SqlStatement(sql), dbOpenSnapshot);
+    QStringList out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            fields << rs.Fields(i).toStringOrEmpty();
+        }
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void TestBasisTool::replayThenRun()
+{
+    TestProgramFolder folder;
+    WindowGlobals globals(folder.path());
+    const QString actions = folder.file(QStringLiteral("actions.jsonl"));
+    const QString taxpayer = folder.file(QStringLiteral("DATA/CLIENT/TOOL.mdb"));
+    const QString report = folder.file(QStringLiteral("~LQTOOL.MDB"));
+    QFile file(actions);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Actions);
+    file.close();
+
+    QStringList refused;
+    QCOMPARE(ReplayActions(actions, taxpayer, &refused), 0);
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused.first().startsWith(QLatin1String("refused 10: There are 6 shares")),
+             qPrintable(refused.first()));
+
+    QCOMPARE(RunFill({ taxpayer, report, "--scope", "0", "--year-end", "2005-12-31", "--kind", "3" }), 0);
+    QCOMPARE(
+        rows(report,
+             QStringLiteral("SELECT [Date Acqrd], [Date Sold], Shares, [Sec Symbol], [Sale Price], Cost, "
+                            "GainLoss, [Long Term] FROM [Sched D] ORDER BY rowid")),
+        QStringList({ "01/10/2004|06/01/2005|20|FIF|250|103.5|146.5|-1",
+                      "06/10/2004|06/01/2005|4|FIF|50|24.5|25.5|0",
+                      "02/10/2005|06/01/2005|4|SPEC|80|60|20|0" }));
+    QCOMPARE(
+        rows(report,
+             QStringLiteral("SELECT [Sec Symbol], [Sec Name], [Sell Name], [Total Shares], [Total Cost], "
+                            "[Basis Per Share] FROM [BA Secs] ORDER BY rowid")),
+        QStringList({ "FIF|Fifo Fund|FIFO|6|36|6", "SPEC|Spec Fund|Specific Identification|16|200|12.5" }));
+    // A wrong command line is no run.
+    QCOMPARE(RunFill({ taxpayer, report, "--scope", "7" }), RunUsage);
+}
+
+QTEST_MAIN(TestBasisTool)
+#include "test_basistool.moc"

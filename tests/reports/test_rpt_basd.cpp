@@ -1,0 +1,442 @@
+#include "basisworld.h"
+
+#include "core/shell/lq1.h"
+#include "platform/db/workspace.h"
+#include "reports/db_rprt.h"
+#include "reports/rpt_basd.h"
+
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString Pools = QStringLiteral("ZZZZZZZZZZZZZZZZZZZZ");
+
+const QString SecsQuery
+    = QStringLiteral("SELECT [Sec Symbol], [Sec Name], [Sell Name], [Total Shares], [Total Cost], "
+                     "[Basis Per Share] FROM [BA Secs] ORDER BY rowid");
+const QString BlocksQuery
+    = QStringLiteral("SELECT [Sec Symbol], [Port Name], [Block ID], [Date Acqrd] FROM [BA Blocks] "
+                     "ORDER BY [Block No]");
+const QString SchedDQuery
+    = QStringLiteral("SELECT [Date Acqrd], [Date Sold], Shares, [Sec Symbol], [Sale Price], Cost, "
+                     "GainLoss, [Long Term] FROM [Sched D] ORDER BY rowid");
+
+// A block's or pool's rows: label, TransNo, text, date, acquired, shares, sale price, total shares,
+// cost, total cost, fee, basis per share.
+QString transQuery(const QString& where = QString())
+{
+    return QStringLiteral(
+               "SELECT b.[Block ID], t.TransNo, t.[Transaction], t.[Date], t.[Date Acqrd], t.Shares, "
+               "t.[Sale Price], t.[Total Shares], t.Cost, t.[Total Cost], t.Fee, t.[Basis Per Share] "
+               "FROM [BA Trans] t JOIN [BA Blocks] b ON b.[Block No] = t.[Block No] ")
+        + (where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where)
+        + QStringLiteral(" ORDER BY t.[Block No], t.[Date], t.TransNo");
+}
+
+QStringList symbolsOf(const QStringList& secs)
+{
+    QStringList symbols;
+    for (const QString& row : secs) {
+        symbols << row.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|')
+                + row.section(QLatin1Char('|'), 3, 4);
+    }
+    return symbols;
+}
+
+} // namespace
+
+class TestRptBasd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { failOnQtWarnings(); }
+    void cleanupTestCase() { m_world.reset(); }
+    void buyAndSell();
+    void scopes_data();
+    void scopes();
+    void methodPrompt_data();
+    void methodPrompt();
+    void taxYear();
+    void averageCostPools();
+    void failures_data();
+    void failures();
+    void basisPerShareStored_data();
+    void basisPerShareStored();
+
+private:
+    // A world kept from one data row of a test function to the next, built for the first.
+    BasisWorld& worldFor(const char* test, const std::function<void(BasisWorld&)>& build)
+    {
+        if (!m_world || m_worldFor != test) {
+            m_world.reset();
+            m_world = std::make_unique<BasisWorld>();
+            m_worldFor = test;
+            build(*m_world);
+        }
+        return *m_world;
+    }
+    std::unique_ptr<BasisWorld> m_world;
+    QByteArray m_worldFor;
+};
+
+void TestRptBasd::buyAndSell()
+{
+    BasisWorld w;
+    w.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"));
+    w.addPortfolio(QStringLiteral("Growth"));
+    const auto alpha = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
+    const auto block = w.buy(alpha, QDate(2005, 1, 10), 100, 10, 1);
+    w.sell(block, QDate(2005, 6, 1), 4, 50, 0.5);
+    const auto beta = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("BETA"), 0);
+    w.buy(beta, QDate(2005, 2, 1), 10, 3);
+
+    QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_AND_SCHEDD_REPORT));
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.report(QStringLiteral("SELECT [Usage Count] FROM [Usage]")), QStringList { "7" });
+    QCOMPARE(w.report(QStringLiteral("SELECT * FROM [BA Info]")),
+             QStringList { "John Smith|SMITH|IRA  |12/31/2005|Taxpayer" });
+    QCOMPARE(w.report(BlocksQuery),
+             QStringList({ "ALPH|Growth|01/10/2005-1|01/10/2005", "BETA|Growth|02/01/2005-1|02/01/2005" }));
+    QCOMPARE(w.report(transQuery()),
+             QStringList({ "01/10/2005-1|0|Buy|01/10/2005|01/10/2005|10|0|10|101|101|1|10.1",
+                           "01/10/2005-1|1|Sell|06/01/2005|01/10/2005|-4|50|6|-40.4|60.6|0.5|10.1",
+                           "02/01/2005-1|0|Buy|02/01/2005|02/01/2005|3|0|3|10|10|0|3.3333" }));
+    QCOMPARE(w.report(SchedDQuery), QStringList { "01/10/2005|06/01/2005|4|ALPH|50|40.9|9.1|0" });
+    QCOMPARE(w.report(SecsQuery),
+             QStringList({ "ALPH|Alpha Fund|FIFO|6|60.6|10.1",
+                           "BETA|SYMBOL DOES NOT EXIST IN SECURITY SYMBOLS FILE|Specific Identification|3|10|"
+                           "3.33333333333333" }));
+    QCOMPARE(w.window.helpBar.first(), QStringLiteral("Preparing to calculate..."));
+    QCOMPARE(w.window.helpBar.last(), QStringLiteral("please wait..."));
+    QCOMPARE(w.window.gauge.first(), 0.0f);
+    QCOMPARE(w.window.gauge.mid(w.window.gauge.size() - 2), QList<float>({ 100.0f, -1.0f }));
+}
+
+void TestRptBasd::scopes_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QString>("chosen"); // the open portfolio or the selected symbol
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("secs"); // symbol|shares|cost
+    QTest::addColumn<QStringList>("portfolios"); // of the blocks
+
+    QTest::newRow("taxpayer") << 0 << QString() << "Taxpayer"
+                              << QStringList { "*|1|5", "ALPH|30|300", "BETA|30|300" }
+                              << QStringList { "Growth", "*", "Growth", "G[#?]" };
+    QTest::newRow("portfolio") << 1 << "Growth"
+                               << "Portfolio" << QStringList { "*|1|5", "ALPH|10|100" }
+                               << QStringList { "Growth", "Growth" };
+    QTest::newRow("portfolio named *") << 1 << "*"
+                                       << "Portfolio" << QStringList { "ALPH|20|200" } << QStringList { "*" };
+    QTest::newRow("portfolio named G[#?]")
+        << 1 << "G[#?]"
+        << "Portfolio" << QStringList { "BETA|30|300" } << QStringList { "G[#?]" };
+    QTest::newRow("portfolio in other letter case")
+        << 1 << "growth"
+        << "Portfolio" << QStringList { "*|1|5", "ALPH|10|100" } << QStringList { "Growth", "Growth" };
+    QTest::newRow("security") << 2 << "ALPH"
+                              << "Security" << QStringList { "ALPH|30|300" } << QStringList { "*", "Growth" };
+    QTest::newRow("security named *") << 2 << "*"
+                                      << "Security" << QStringList { "*|1|5" } << QStringList { "Growth" };
+}
+
+void TestRptBasd::scopes()
+{
+    QFETCH(int, scope);
+    QFETCH(QString, chosen);
+    QFETCH(QString, type);
+    QFETCH(QStringList, secs);
+    QFETCH(QStringList, portfolios);
+
+    BasisWorld& w = worldFor("scopes", [](BasisWorld& w) {
+        for (const char* port : { "Growth", "*", "G[#?]" }) {
+            w.addPortfolio(QLatin1String(port));
+        }
+        w.buy(w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1), QDate(2005, 1, 3), 100, 10);
+        w.buy(w.addSecurity(QStringLiteral("Growth"), QStringLiteral("*"), 1), QDate(2005, 1, 3), 5, 1);
+        w.buy(w.addSecurity(QStringLiteral("*"), QStringLiteral("ALPH"), 1), QDate(2004, 1, 3), 200, 20);
+        w.buy(w.addSecurity(QStringLiteral("G[#?]"), QStringLiteral("BETA"), 1), QDate(2005, 1, 3), 300, 30);
+        // A run before each row's, and a table the basis run does not write: a run leaves no rows
+        // of the one before, and the other table's rows alone.
+        QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_REPORT));
+        w.window.client.insert(QStringLiteral("[Client Name]"), QStringLiteral("Second Run"));
+        Database report = gwsMain->OpenDatabase(gsReportFile);
+        report.Execute(
+            SqlStatement(QStringLiteral("INSERT INTO [Portfolio Report] ([Port Name]) VALUES ('kept')")));
+        report.Close();
+    });
+    if (scope == 1) {
+        w.openPortfolio(chosen);
+    } else if (scope == 2) {
+        w.selectSecurity(chosen);
+    }
+    QVERIFY(w.run(std::int16_t(scope), YearEnd2005, BASIS_REPORT));
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(symbolsOf(w.report(SecsQuery)), secs);
+    QCOMPARE(w.report(QStringLiteral("SELECT [Port Name] FROM [BA Blocks] ORDER BY [Block No]")), portfolios);
+    QCOMPARE(w.report(QStringLiteral("SELECT [Client Name], Type FROM [BA Info]")),
+             QStringList { QStringLiteral("Second Run|") + type });
+    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")),
+             QStringList { QString::number(portfolios.size()) });
+    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [Usage]")), QStringList { "1" });
+    QCOMPARE(w.report(QStringLiteral("SELECT [Port Name] FROM [Portfolio Report]")), QStringList { "kept" });
+}
+
+void TestRptBasd::methodPrompt_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("answers"); // method codes; 10 more ticks the option
+    QTest::addColumn<QStringList>("prompted"); // symbols asked about
+    QTest::addColumn<QStringList>("secs"); // symbol|sell name
+
+    const QStringList all = { "AAA|FIFO", "BBB|FIFO", "CCC|Specific Identification", "DDD|FIFO" };
+    QTest::newRow("asked for each") << 1 << QList<int> { 1, 1, 1 } << QStringList { "AAA", "BBB", "DDD" }
+                                    << all;
+    QTest::newRow("ticked, asked once") << 3 << QList<int> { 11 } << QStringList { "AAA" } << all;
+    QTest::newRow("ticked for average cost")
+        << 3 << QList<int> { 12 } << QStringList { "AAA" }
+        << QStringList { "AAA|Average Cost - Single Cat.", "BBB|Average Cost - Single Cat.",
+                         "CCC|Specific Identification", "DDD|Average Cost - Single Cat." };
+    QTest::newRow("cancel skips only that symbol")
+        << 1 << QList<int> { 1, 255, 3 } << QStringList { "AAA", "BBB", "DDD" }
+        << QStringList { "AAA|FIFO", "CCC|Specific Identification", "DDD|Average Cost - Double Cat." };
+    QTest::newRow("ticked cancel asks again")
+        << 1 << QList<int> { 265, 1, 1 } << QStringList { "AAA", "BBB", "DDD" }
+        << QStringList { "BBB|FIFO", "CCC|Specific Identification", "DDD|FIFO" };
+    QTest::newRow("schedule D skips without asking")
+        << 2 << QList<int>() << QStringList() << QStringList { "CCC|Specific Identification" };
+}
+
+void TestRptBasd::methodPrompt()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, prompted);
+    QFETCH(QStringList, secs);
+
+    BasisWorld& w = worldFor("methodPrompt", [](BasisWorld& w) {
+        w.addPortfolio(QStringLiteral("Growth"));
+        for (const char* symbol : { "AAA", "BBB", "CCC", "DDD" }) {
+            const QString s = QLatin1String(symbol);
+            w.buy(w.addSecurity(QStringLiteral("Growth"), s, s == QLatin1String("CCC") ? 0 : 255),
+                  QDate(2005, 1, 3), 100, 10);
+        }
+    });
+    w.prompts.clear();
+    w.promptLevels.clear();
+    for (int a : answers) {
+        w.answerPrompt(std::int16_t(a >= 10 && a != 255 ? a - 10 : a), a >= 10 && a != 255);
+    }
+    QVERIFY2(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, std::int16_t(kind)),
+             qPrintable(w.script.asked().join("\n")));
+    QStringList expected;
+    for (const QString& s : prompted) {
+        expected << QStringLiteral("1|Security: %1|Use for all Securities without Sells").arg(s);
+    }
+    QCOMPARE(w.prompts, expected);
+    for (int level : w.promptLevels) {
+        QCOMPARE(level, 1); // the prompt is the one question asked within the transaction
+    }
+    QStringList names;
+    for (const QString& row : w.report(SecsQuery)) {
+        names << row.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + row.section(QLatin1Char('|'), 2, 2);
+    }
+    QCOMPARE(names, secs);
+    QCOMPARE(w.script.mismatches(), QString());
+
+    // A ticked answer lasts for its run only.
+    if (!prompted.isEmpty()) {
+        w.prompts.clear();
+        w.answerPrompt(1, true);
+        QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, std::int16_t(kind)));
+        QCOMPARE(w.prompts.size(), 1);
+    }
+}
+
+void TestRptBasd::taxYear()
+{
+    BasisWorld w;
+    w.addPortfolio(QStringLiteral("Growth"));
+    const auto sec = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
+    const auto block = w.buy(sec, QDate(2004, 6, 1), 100, 10);
+    w.sell(block, QDate(2006, 1, 1), 1, 20);
+    w.sell(block, QDate(2004, 12, 31), 2, 30);
+    w.sell(block, QDate(2005, 1, 1), 2, 30);
+    w.sell(block, QDate(2005, 1, 1), 1, 16);
+    w.buy(sec, QDate(2006, 1, 1), 100, 10);
+
+    QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_AND_SCHEDD_REPORT));
+    QCOMPARE(w.report(BlocksQuery), QStringList { "ALPH|Growth|06/01/2004-1|06/01/2004" });
+    QCOMPARE(w.report(transQuery()),
+             QStringList({ "06/01/2004-1|0|Buy|06/01/2004|06/01/2004|10|0|10|100|100|0|10",
+                           "06/01/2004-1|1|Sell|12/31/2004|06/01/2004|-2|30|8|-20|80|0|10",
+                           "06/01/2004-1|2|Sell|01/01/2005|06/01/2004|-2|30|6|-20|60|0|10",
+                           "06/01/2004-1|3|Sell|01/01/2005|06/01/2004|-1|16|5|-10|50|0|10" }));
+    QCOMPARE(
+        w.report(SchedDQuery),
+        QStringList({ "06/01/2004|01/01/2005|2|ALPH|30|20|10|0", "06/01/2004|01/01/2005|1|ALPH|16|10|6|0" }));
+    QCOMPARE(symbolsOf(w.report(SecsQuery)), QStringList { "ALPH|5|50" });
+}
+
+void TestRptBasd::averageCostPools()
+{
+    BasisWorld w;
+    w.addPortfolio(QStringLiteral("Growth"));
+    w.addPortfolio(QStringLiteral("Income"));
+    const auto single = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AVG1"), 2);
+    const auto a = w.buy(single, QDate(2004, 3, 1), 100, 10, 1);
+    w.buy(single, QDate(2004, 9, 1), 120, 10);
+    w.sell(a, QDate(2005, 6, 1), 5, 70, 0.5);
+    const auto twofold = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AVG2"), 3);
+    w.sell(w.buy(twofold, QDate(2004, 3, 15), 100, 10), QDate(2005, 5, 10), 4, 60);
+    w.buy(w.addSecurity(QStringLiteral("Income"), QStringLiteral("INC"), 1), QDate(2005, 2, 1), 50, 5);
+
+    QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_AND_SCHEDD_REPORT));
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(
+        w.report(BlocksQuery),
+        QStringList({ "AVG1|" + Pools + "|Average Cost|01/01/1900", "AVG1|Growth|03/01/2004-1|03/01/2004",
+                      "AVG1|Growth|09/01/2004-1|09/01/2004", "AVG2|" + Pools + "|Short Term Cost|01/01/1900",
+                      "AVG2|" + Pools + "|Long Term Cost|12/31/9999", "AVG2|Growth|03/15/2004-1|03/15/2004",
+                      "INC|Income|02/01/2005-1|02/01/2005" }));
+    // The blocks keep their shares; their basis moves to the pools.
+    QCOMPARE(
+        w.report(transQuery(QStringLiteral("b.[Sec Symbol] = 'AVG2' AND b.[Port Name] = 'Growth'"))),
+        QStringList({ "03/15/2004-1|0|Buy|03/15/2004|03/15/2004|10|0|10|100|100|0|10",
+                      "03/15/2004-1|1|Xfer to Block:Short Term Cost|03/15/2004|03/15/2004|0|0|10|-100|0|0|0",
+                      "03/15/2004-1|2|Sell|05/10/2005|03/15/2004|-4|60|6|0|0|0|0" }));
+    QCOMPARE(
+        w.report(transQuery(QStringLiteral("b.[Port Name] = '") + Pools + QLatin1Char('\''))),
+        QStringList({
+            "Average Cost|0|Xfer from Block:03/01/2004-1|03/01/2004|03/01/2004|10|0|10|101|101|0|10.1",
+            "Average Cost|1|Xfer from Block:09/01/2004-1|09/01/2004|09/01/2004|10|0|20|120|221|0|11.05",
+            "Average Cost|2|Sell|06/01/2005|03/01/2004|-5|70|15|-55.25|165.75|0.5|11.05",
+            "Short Term Cost|0|Xfer from Block:03/15/2004-1|03/15/2004|03/15/2004|10|0|10|100|100|0|10",
+            "Short Term Cost|1|Xfer to Block:Long Term Cost|03/16/2005|03/15/2004|-10|0|0|-100|0|0|0",
+            "Long Term Cost|0|Xfer from Block:Short Term Cost|03/16/2005|03/15/2004|10|0|10|100|100|0|10",
+            "Long Term Cost|1|Sell|05/10/2005|03/15/2004|-4|60|6|-40|60|0|10",
+        }));
+    QCOMPARE(w.report(SchedDQuery),
+             QStringList({ "03/01/2004|06/01/2005|5|AVG1|70|55.75|14.25|-1",
+                           "03/15/2004|05/10/2005|4|AVG2|60|40|20|-1" }));
+    QCOMPARE(w.report(QStringLiteral("SELECT [Sec Symbol], [Sell Name], [Total Shares], [Total Cost], "
+                                     "[Basis Per Share] FROM [BA Secs] ORDER BY rowid")),
+             QStringList({ "AVG1|Average Cost - Single Cat.|15|165.75|11.05",
+                           "AVG2|Average Cost - Double Cat.|6|60|10", "INC|FIFO|5|50|10" }));
+
+    // A symbol the portfolio does not hold keeps its empty pools, and nothing else.
+    w.openPortfolio(QStringLiteral("Income"));
+    QVERIFY(w.run(BASIS_SCOPE_PORTFOLIO, YearEnd2005, BASIS_REPORT));
+    QCOMPARE(w.report(BlocksQuery),
+             QStringList({ "AVG1|" + Pools + "|Average Cost|01/01/1900",
+                           "AVG2|" + Pools + "|Short Term Cost|01/01/1900",
+                           "AVG2|" + Pools + "|Long Term Cost|12/31/9999",
+                           "INC|Income|02/01/2005-1|02/01/2005" }));
+    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")), QStringList { "1" });
+    QCOMPARE(symbolsOf(w.report(SecsQuery)), QStringList { "INC|5|50" });
+}
+
+void TestRptBasd::failures_data()
+{
+    QTest::addColumn<int>("fault"); // 0 none, 1 an unknown method code, 2 a transaction without a date
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("securities");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // a fragment of the box shown
+    QTest::addColumn<bool>("ended");
+
+    QTest::newRow("an unknown method") << 1 << 3 << true << "Error!"
+                                       << "Invalid Sell Method(7) in CalcTransactions" << false;
+    QTest::newRow("an unreadable transaction") << 2 << 3 << true << "Warning!"
+                                               << "Location:           CalcSecurities" << true;
+    QTest::newRow("no securities, basis")
+        << 0 << 1 << false << "No Securities"
+        << "There are no Securities in this Client File to run a Basis Report for." << false;
+    QTest::newRow("no securities, schedule D")
+        << 0 << 2 << false << "No Securities"
+        << "There are no Securities in this Client File to run a Schedule D Report for." << false;
+    QTest::newRow("none has a method")
+        << 0 << 2 << true << "No Securities"
+        << "There are no securities, that have Sales, to run a Schedule D Report for." << false;
+}
+
+void TestRptBasd::failures()
+{
+    QFETCH(int, fault);
+    QFETCH(int, kind);
+    QFETCH(bool, securities);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, ended);
+
+    BasisWorld w;
+    w.addPortfolio(QStringLiteral("Growth"));
+    if (securities) {
+        const int method = fault == 0 ? 255 : 1;
+        w.buy(w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), method), QDate(2005, 1, 3), 100,
+              10);
+        const auto bad
+            = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("BBB"), fault == 1 ? 7 : method);
+        const auto block = w.buy(bad, QDate(2005, 1, 3), 100, 10);
+        if (fault == 2) {
+            gdbClient.Execute(
+                SqlStatement(QStringLiteral("UPDATE [Buy] SET [Date] = NULL WHERE [Block No] = :b"),
+                             { { QStringLiteral("b"), block } }));
+        }
+    }
+    w.script.expectMsgBoxContaining(title, text,
+                                    ended            ? vbOKOnly + vbCritical
+                                        : fault == 1 ? vbOKOnly + vbCritical
+                                                     : vbOKOnly + vbInformation,
+                                    vbOK);
+    QVERIFY(!w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, std::int16_t(kind)));
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), ended ? 1 : 0);
+    // The box came with the transaction ended, and nothing of the computation stayed.
+    QCOMPARE(w.script.levels, QList<int> { 0 });
+    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")), QStringList { "0" });
+    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Blocks]")), QStringList { "0" });
+    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Secs]")), QStringList { "0" });
+    QCOMPARE(w.report(QStringLiteral("SELECT [Usage Count] FROM [Usage]")), QStringList { "7" });
+    QCOMPARE(w.report(QStringLiteral("SELECT [Client Code] FROM [BA Info]")), QStringList { "SMITH" });
+    QCOMPARE(w.window.gauge.last(), -1.0f);
+    QVERIFY(!w.window.helpBar.contains(QStringLiteral("please wait...")));
+}
+
+void TestRptBasd::basisPerShareStored_data()
+{
+    QTest::addColumn<double>("basisPerShare");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("10 / 3") << 10.0 / 3 << "3.3333";
+    QTest::newRow("2 / 3") << 2.0 / 3 << "0.6667";
+    QTest::newRow("a half, down to the even") << 0.03125 << "0.0312";
+    QTest::newRow("a half, up to the even") << 0.09375 << "0.0938";
+    QTest::newRow("negative") << -0.03125 << "-0.0312";
+}
+
+void TestRptBasd::basisPerShareStored()
+{
+    QFETCH(double, basisPerShare);
+    QFETCH(QString, stored);
+    BasisWorld& w = worldFor("basisPerShareStored", [](BasisWorld&) {});
+    w.closeReader();
+    {
+        Database report = gwsMain->OpenDatabase(gsReportFile);
+        FillReport fill;
+        ReportTable trans { TableAppender(report, QStringLiteral("BA Trans"), BATransFields()), &fill };
+        QVERIFY(AddBATrans(trans, 1, 0, QStringLiteral("Buy"), QDate(2005, 1, 3), QDate(2005, 1, 3), 3, 3, {},
+                           Currency::fromWhole(10), Currency::fromWhole(10), {}, basisPerShare));
+        QVERIFY(!fill.HasError());
+        trans.Close();
+        report.Close();
+    }
+    QCOMPARE(w.report(QStringLiteral("SELECT [Basis Per Share] FROM [BA Trans] ORDER BY rowid DESC LIMIT 1")),
+             QStringList { stored });
+}
+
+QTEST_GUILESS_MAIN(TestRptBasd)
+#include "test_rpt_basd.moc"
