@@ -32,8 +32,8 @@
 //     Generates taxpayer files of those sizes and times, in one run, the fill at taxpayer scope and
 //     the raw floor (every transaction row read and every report row written in one transaction
 //     with plain SQLite). Prints both, their ratio and the growth from the smaller size to the
-//     larger; each size is timed over that many turns of a fill and a floor. Pin it to two cores with taskset
-//     -c 0,1 to stand for a two-core machine.
+//     larger; each size is timed over that many turns of a fill and a floor. Pin it to two cores
+//     with taskset -c 0,1 to stand for a two-core machine.
 //
 // A taxpayer file's Security Symbols File is CENTRAL.MDB in the taxpayer file's folder.
 

@@ -153,14 +153,19 @@ bool HandleError(std::int16_t number, const QString& text, const QString& locati
     }
 }
 
-bool ErrorExit(const LqError& error, const char* location)
+bool ReportError(const LqError& error, const char* location)
 {
     using Limits = std::numeric_limits<std::int16_t>;
     const bool fits = error.number() >= Limits::min() && error.number() <= Limits::max();
     const auto number = fits ? static_cast<std::int16_t>(error.number()) : Limits::min();
     const QString text
         = fits ? error.text() : QStringLiteral("%1 (%2)").arg(error.text()).arg(error.number());
-    const bool result = HandleError(number, text, QString::fromLatin1(location));
+    return HandleError(number, text, QString::fromLatin1(location));
+}
+
+bool ErrorExit(const LqError& error, const char* location)
+{
+    const bool result = ReportError(error, location);
     if (!result) {
         ExitProgram();
     }

@@ -14,6 +14,9 @@ bool HandleError(std::int16_t number, const QString& text, const QString& locati
 // when it returns False. Returns HandleError's result. A number that does not fit 16 bits is not
 // one the handler knows: it goes as -32768, which shuts down, with the full number in the text.
 bool ErrorExit(const LqError& error, const char* location);
+// HandleError for an error, by the same rule for its number, without ending the program: for the
+// procedures that shutdown itself calls.
+bool ReportError(const LqError& error, const char* location);
 // The same for the exception being handled, for `catch (...) { ErrorExit("Proc"); }`: an LqError,
 // or running out of memory as error 7. Any other exception goes on unhandled. Call it only from
 // inside a catch block.

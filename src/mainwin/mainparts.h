@@ -6,7 +6,7 @@
 
 #include <QLabel>
 
-// Parts the main window's panels share.
+// Widgets the main window's panels share.
 
 // A name panel: a sunken one-line field that shows a name as plain text, with an ellipsis when the
 // name is wider than the panel, and the whole name as its tool tip.

@@ -260,20 +260,24 @@ void TestErrHndlr::errorExit_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("result");
+    QTest::addColumn<bool>("exits"); // ErrorExit; else ReportError, which never ends the program
 
     const QString text = QStringLiteral("Error text");
     QTest::newRow("fatal") << 3022 << shutdownText(3022, text, QStringLiteral("AddBuy")) << "Warning!"
-                           << false;
-    QTest::newRow("recoverable") << 20504 << QString() << "Report File Missing" << true;
+                           << false << true;
+    QTest::newRow("recoverable") << 20504 << QString() << "Report File Missing" << true << true;
     // 65536 + 7 must not pass as 7, whose OK lets the caller go on.
     QTest::newRow("beyond 16 bits") << 65543
                                     << shutdownText(-32768, QStringLiteral("Error text (65543)"),
                                                     QStringLiteral("AddBuy"))
-                                    << "Warning!" << false;
+                                    << "Warning!" << false << true;
     QTest::newRow("large negative") << -2147217900
                                     << shutdownText(-32768, QStringLiteral("Error text (-2147217900)"),
                                                     QStringLiteral("AddBuy"))
-                                    << "Warning!" << false;
+                                    << "Warning!" << false << true;
+    QTest::newRow("reported only, beyond 16 bits")
+        << 65543 << shutdownText(-32768, QStringLiteral("Error text (65543)"), QStringLiteral("AddBuy"))
+        << "Warning!" << false << false;
 }
 
 void TestErrHndlr::errorExit()
@@ -282,6 +286,7 @@ void TestErrHndlr::errorExit()
     QFETCH(QString, message);
     QFETCH(QString, title);
     QFETCH(bool, result);
+    QFETCH(bool, exits);
 
     Fixture f;
     if (message.isEmpty()) {
@@ -293,11 +298,11 @@ void TestErrHndlr::errorExit()
     try {
         throwError(number, QStringLiteral("Error text"));
     } catch (const LqError& e) {
-        exitResult = ErrorExit(e, "AddBuy");
+        exitResult = exits ? ErrorExit(e, "AddBuy") : ReportError(e, "AddBuy");
     }
     QCOMPARE(exitResult, result);
     QCOMPARE(f.script.mismatches(), QString());
-    QCOMPARE(f.script.endProcessCalls(), result ? 0 : 1);
+    QCOMPARE(f.script.endProcessCalls(), result || !exits ? 0 : 1);
     QCOMPARE(QFile::exists(f.logPath()), !result);
 }
 

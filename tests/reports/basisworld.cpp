@@ -97,7 +97,16 @@ void BasisWorld::answerPrompt(std::int16_t method, bool tick)
 
 void BasisWorld::addCentral(const QString& symbol, const QString& name)
 {
+    // A statement's text reaches one file per transaction: the central row goes in on its own.
+    const bool batching = rows != nullptr;
+    if (batching) {
+        rows->Commit();
+        rows.reset();
+    }
     Holdings::addCentral(gdbCentral, symbol, name, QStringLiteral("NO CUSIP"));
+    if (batching) {
+        rows = std::make_unique<Transaction>(*gwsMain);
+    }
 }
 
 void BasisWorld::addPortfolio(const QString& name)

@@ -35,7 +35,7 @@ struct BasisWorld
     BasisWorld(const BasisWorld&) = delete;
     BasisWorld& operator=(const BasisWorld&) = delete;
 
-    static void addCentral(const QString& symbol, const QString& name);
+    void addCentral(const QString& symbol, const QString& name);
     static void addPortfolio(const QString& name);
     // The security and, when its symbol has none yet, its sell method row.
     static std::int32_t addSecurity(const QString& portName, const QString& symbol, int method);

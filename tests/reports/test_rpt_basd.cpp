@@ -231,7 +231,8 @@ void TestRptBasd::methodPrompt()
     for (int a : answers) {
         w.answerPrompt(std::int16_t(a >= 10 && a != 255 ? a - 10 : a), a >= 10 && a != 255);
     }
-    QVERIFY2(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, std::int16_t(kind)), qPrintable(w.script.asked().join("\n")));
+    QVERIFY2(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, std::int16_t(kind)),
+             qPrintable(w.script.asked().join("\n")));
     QStringList expected;
     for (const QString& s : prompted) {
         expected << QStringLiteral("1|Security: %1|Use for all Securities without Sells").arg(s);

@@ -4,8 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
 
 #ifndef QUILLON_PROGRAM_DIR
 #error "QUILLON_PROGRAM_DIR names the build's program folder"
@@ -39,6 +45,27 @@ QString TestProgramFolder::copyTemplate(const QString& templateName, const QStri
     }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return target;
+}
+
+void leaveUnfinishedChange(const QString& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(
+            db,
+            "PRAGMA cache_size=2; BEGIN; "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO Change ([Port Name], [Description]) SELECT 'P', printf('%0200d', i) FROM n;",
+            nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!QFileInfo::exists(path + QStringLiteral("-journal"))) {
+        qFatal("no unfinished change left in %s", qPrintable(path));
+    }
 }
 
 void overwriteBytes(const QString& path, qint64 offset, const QByteArray& bytes)

@@ -34,6 +34,11 @@ void failOnQtWarnings();
 // The number of the LqError the call raises, or 0; the error's text goes to text when asked for.
 int errorOf(const std::function<void()>& call, QString* text = nullptr);
 
+// A program that stopped in the middle of a big change to a taxpayer file: a child process adds so many
+// change log rows that they spill into the file before the commit, and ends without committing. Its
+// journal is left beside the file, hot.
+void leaveUnfinishedChange(const QString& path);
+
 // Overwrites a range of a file's bytes; damages files on purpose.
 void overwriteBytes(const QString& path, qint64 offset, const QByteArray& bytes);
 void truncateFile(const QString& path, qint64 size);

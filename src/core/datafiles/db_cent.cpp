@@ -45,6 +45,14 @@ void OpenCDB(const QString& sPath)
 {
     try {
         gdbCentral = gwsMain->OpenDatabase(sPath);
+        if (!IsCentralFile(gdbCentral)) {
+            // Another program's database under the central file's name: said as what it is, not as
+            // a missing table deep in the version chain.
+            gdbCentral.Close();
+            throwError(Err::UnrecognizedFormat,
+                       QStringLiteral("Unrecognized database format '%1': it is not a Security Symbols File.")
+                           .arg(sPath));
+        }
         UpdateCentralDB(gbUpdateAll);
     } catch (const LqError& e) {
         ErrorExit(e, "OpenCDB");
@@ -58,7 +66,7 @@ void CloseCDB()
         gdbCentral = Database();
     } catch (const LqError& e) {
         // Shutdown itself calls this, so the error is reported and nothing more.
-        HandleError(static_cast<std::int16_t>(e.number()), e.text(), QStringLiteral("CloseCDB"));
+        ReportError(e, "CloseCDB");
     }
 }
 
@@ -192,6 +200,8 @@ QString GetSecInfoFromCDB(const QString& sSymbol, const QString& sField)
 void AddUsage(Database& db)
 {
     try {
+        // Two programs starting at once each count: the count is read under the write lock.
+        WriteTransaction count(*gwsMain, db);
         Recordset rs = db.OpenRecordset(CentralFile::Table::Usage, dbOpenTable);
         if (rs.Eof()) {
             rs.AddNew(); // starts from the field's default, 0
@@ -201,10 +211,24 @@ void AddUsage(Database& db)
         }
         rs[CentralFile::Field::UsageCount] = usageCount(rs) + 1;
         rs.Update();
+        rs.Close();
+        count.Commit();
         DBEngine::Idle();
     } catch (const LqError& e) {
         ErrorExit(e, "AddUsage");
     }
+}
+
+bool IsCentralFile(Database& db)
+{
+    const QStringList tables = db.TableNames();
+    using namespace CentralFile;
+    for (const QLatin1StringView name : { Table::Clients, Table::Securities, Table::Usage, Table::Version }) {
+        if (!tables.contains(name, Qt::CaseInsensitive)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::int32_t GetUsageCount()

@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-// Opens the central file shared into gdbCentral and brings it to the current version.
+// Opens the central file shared into gdbCentral and brings it to the current version. A database
+// that is no central file fails as "unrecognized database format" (3343).
 void OpenCDB(const QString& sPath);
 void CloseCDB();
 
@@ -22,6 +23,11 @@ bool DelSecFromCDB(const QString& sSymbol);
 QString GetSecInfoFromCDB(const QString& sSymbol, const QString& sField);
 inline constexpr const char* SYMBOL_NOT_IN_SSF = "SYMBOL DOES NOT EXIST IN SECURITY SYMBOLS FILE";
 
-// Raises the count of program starts kept in the file's Usage table.
+// Raises the count of program starts kept in the file's Usage table. Programs that start at the
+// same moment each add theirs.
 void AddUsage(Database& db);
 std::int32_t GetUsageCount();
+
+// True when the open file holds the central file's tables; any other database under its name is
+// refused as one of an unrecognized format.
+bool IsCentralFile(Database& db);

@@ -9,6 +9,7 @@
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
+#include "platform/db/fileops.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
@@ -48,7 +49,8 @@ bool fileNameIsFree(const QString& name)
             return false;
         }
     }
-    return true;
+    // A new taxpayer's file that waits under its hidden name has its name already.
+    return !QFileInfo::exists(FileOps::keptPathFor(gsTaxpayerPath + name));
 }
 
 void taxpayerCodeInUse(const QString& code)
@@ -122,6 +124,113 @@ bool offerNewClientFile(const QString& sClientCode)
     return false;
 }
 
+// A new taxpayer's file, made whole under a hidden name beside its own: the template's copy with its
+// Client row. Nothing shows under the file's name until it is put in place; a stop before that
+// leaves only a hidden file that the next start removes, or, once the taxpayer's central row is
+// written, puts in place. Errors are reported as the file creation's; nullptr then.
+std::unique_ptr<FileOps::SiblingTemp> makeClientFile(const QString& sName, const QString& sSortName,
+                                                     const QString& sCode, const QString& s2ndLine,
+                                                     const QDate& dtYearEnd, const QString& sFileName)
+{
+    HourglassGuard hourglass;
+    const QString target = gsTaxpayerPath + sFileName;
+    std::unique_ptr<FileOps::SiblingTemp> made;
+    Database db;
+    try {
+        if (!IsPlainFileName(sFileName)) {
+            throwError(BadFileName, QStringLiteral("Bad file name or number"));
+        }
+        const QString source = ProgramFolder() + QLatin1Char('/') + ClientTemplate;
+        if (!QFile::exists(source)) {
+            throwError(Err::FileNotFound, QStringLiteral("File not found: '%1'").arg(source));
+        }
+        if (QFileInfo::exists(target)) {
+            throwError(FileAlreadyExists, QStringLiteral("File already exists: '%1'").arg(target));
+        }
+        if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
+            throwError(Err::PathNotFound,
+                       QStringLiteral("Path not found: '%1'").arg(QFileInfo(target).absolutePath()));
+        }
+        made = std::make_unique<FileOps::SiblingTemp>(target, true);
+        made->copyFrom(source);
+        // The template may be read-only where the program is installed; its copy is the taxpayer's.
+        QFile::setPermissions(made->path(),
+                              QFile::permissions(source) | QFile::ReadOwner | QFile::WriteOwner);
+
+        db = gwsMain->OpenDatabase(made->path(), true, false);
+        Recordset rs = db.OpenRecordset(ClientFile::Table::Client, dbOpenTable);
+        rs.AddNew();
+        rs[ClientFile::Field::ClientName] = sName;
+        rs[ClientFile::Field::SortName] = sSortName;
+        rs[ClientFile::Field::ClientCode] = sCode;
+        rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
+        rs[ClientFile::Field::YearEnd] = dateValue(dtYearEnd);
+        rs.Update();
+        rs.Close();
+        db.Close();
+        return made;
+    } catch (const LqError& e) {
+        db.Close();
+        made.reset();
+        ErrorExit(e, "CreateClientFile");
+        return nullptr;
+    }
+}
+
+void removeCentralRow(const QString& sCode)
+{
+    try {
+        QueryDef qd = gdbCentral.QueryDefs(QStringLiteral("DeleteClient"));
+        qd.setParameter(QStringLiteral("sClientCode"), sCode);
+        qd.Execute();
+    } catch (const LqError&) {
+        // The error that led here is the one reported.
+    }
+}
+
+// Gives a file made by makeClientFile its name; never over a file that took the name meanwhile.
+void putInPlace(FileOps::SiblingTemp& made, const QString& sFileName)
+{
+    const QString target = gsTaxpayerPath + sFileName;
+    if (!made.moveTo(target, false)) {
+        if (QFileInfo::exists(target)) {
+            throwError(FileAlreadyExists, QStringLiteral("File already exists: '%1'").arg(target));
+        }
+        throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'").arg(target));
+    }
+}
+
+// An older run that stopped between the two commits of a change left the central row and the
+// file's Client row disagreeing. The taxpayer was found by its central row, so the file takes its
+// name, sort name and code.
+void alignClientRow(const QString& sClientCode)
+{
+    if (!gdbClient.TableNames().contains(ClientFile::Table::Client, Qt::CaseInsensitive)) {
+        return; // what reads the file's taxpayer reports that
+    }
+    Recordset central = gdbCentral.OpenRecordset(Query_GetClientCDB(sClientCode), dbOpenSnapshot);
+    Recordset own = gdbClient.OpenRecordset(ClientFile::Table::Client, dbOpenTable);
+    if (central.Eof() || own.Eof()) {
+        return;
+    }
+    central.MoveFirst();
+    own.MoveFirst();
+    const QLatin1StringView fields[]
+        = { ClientFile::Field::ClientName, ClientFile::Field::SortName, ClientFile::Field::ClientCode };
+    bool same = true;
+    for (const QLatin1StringView field : fields) {
+        same = same && own[field].toStringOrEmpty() == central[field].toStringOrEmpty();
+    }
+    if (same) {
+        return;
+    }
+    own.Edit();
+    for (const QLatin1StringView field : fields) {
+        own[field] = central[field].value();
+    }
+    own.Update();
+}
+
 } // namespace
 
 bool IsPlainFileName(const QString& name)
@@ -164,51 +273,36 @@ bool CreateClientFile(const QString& sName, const QString& sSortName, const QStr
                       const QString& s2ndLine, const QDate& dtYearEnd, const QString& sFileName)
 {
     HourglassGuard hourglass;
-    const QString target = gsTaxpayerPath + sFileName;
-    bool copied = false;
-    Database db;
+    std::unique_ptr<FileOps::SiblingTemp> made
+        = makeClientFile(sName, sSortName, sCode, s2ndLine, dtYearEnd, sFileName);
+    if (!made) {
+        return false;
+    }
     try {
-        if (!IsPlainFileName(sFileName)) {
-            throwError(BadFileName, QStringLiteral("Bad file name or number"));
-        }
-        const QString source = ProgramFolder() + QLatin1Char('/') + ClientTemplate;
-        if (!QFile::exists(source)) {
-            throwError(Err::FileNotFound, QStringLiteral("File not found: '%1'").arg(source));
-        }
-        if (QFileInfo::exists(target)) {
-            throwError(FileAlreadyExists, QStringLiteral("File already exists: '%1'").arg(target));
-        }
-        if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
-            throwError(Err::PathNotFound,
-                       QStringLiteral("Path not found: '%1'").arg(QFileInfo(target).absolutePath()));
-        }
-        if (!QFile::copy(source, target)) {
-            throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'").arg(target));
-        }
-        copied = true;
-        // The template may be read-only where the program is installed; its copy is the taxpayer's.
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
-
-        db = gwsMain->OpenDatabase(target, true, false);
-        Recordset rs = db.OpenRecordset(ClientFile::Table::Client, dbOpenTable);
-        rs.AddNew();
-        rs[ClientFile::Field::ClientName] = sName;
-        rs[ClientFile::Field::SortName] = sSortName;
-        rs[ClientFile::Field::ClientCode] = sCode;
-        rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
-        rs[ClientFile::Field::YearEnd] = dateValue(dtYearEnd);
-        rs.Update();
-        rs.Close();
-        db.Close();
+        putInPlace(*made, sFileName);
         return true;
     } catch (const LqError& e) {
-        db.Close();
-        if (copied) {
-            QFile::remove(target);
-        }
         ErrorExit(e, "CreateClientFile");
         return false;
     }
+}
+
+bool FinishNewClientFile(const QString& sFileName)
+{
+    if (!IsPlainFileName(sFileName)) {
+        return false;
+    }
+    const QString target = gsTaxpayerPath + sFileName;
+    const QString kept = FileOps::keptPathFor(target);
+    if (!QFileInfo(kept).isFile() || FileOps::isLive(kept) || QFileInfo::exists(target)) {
+        return false;
+    }
+    try {
+        DBEngine::RecoverFile(kept);
+    } catch (const LqError&) {
+        return false; // left for the start-up check to name
+    }
+    return FileOps::renameNoReplace(kept, target);
 }
 
 bool OpenClientFile(const QString& sFileName)
@@ -245,8 +339,7 @@ bool NewClient(const QString& sName, const QString& sSortName, const QString& sC
                const QDate& dtYearEnd)
 {
     HourglassGuard hourglass;
-    QString path;
-    bool fileMade = false;
+    bool centralWritten = false;
     try {
         Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Clients, dbOpenTable);
         const QString fileName = CalcClientFileName(sSortName);
@@ -271,20 +364,24 @@ bool NewClient(const QString& sName, const QString& sSortName, const QString& sC
                 == vbCancel) {
             return false;
         }
-        // The file first, so that no central row ever names a file that could not be made.
-        if (!CreateClientFile(sName, sSortName, sCode, s2ndLine, dtYearEnd, fileName)) {
+        // The file first, whole under a hidden name, so that no central row ever names a file that
+        // could not be made. The central row then makes the taxpayer, and the file takes its name; a
+        // stop in between leaves the file for the next start to put in place.
+        std::unique_ptr<FileOps::SiblingTemp> made
+            = makeClientFile(sName, sSortName, sCode, s2ndLine, dtYearEnd, fileName);
+        if (!made) {
             return false;
         }
-        path = gsTaxpayerPath + fileName;
-        fileMade = true;
         rs.AddNew();
         rs[CentralFile::Field::ClientName] = sName;
         rs[CentralFile::Field::SortName] = sSortName;
         rs[CentralFile::Field::ClientCode] = sCode;
         rs[CentralFile::Field::FileName] = fileName;
         rs.Update();
-        fileMade = false; // the taxpayer is complete
         rs.Close();
+        centralWritten = true;
+        putInPlace(*made, fileName);
+        centralWritten = false; // the taxpayer is complete
 
         if (State(STATE_QUERY) == 0) {
             return true; // the start-up check makes taxpayers without opening them
@@ -295,8 +392,9 @@ bool NewClient(const QString& sName, const QString& sSortName, const QString& sC
         }
         return true;
     } catch (const LqError& e) {
-        if (fileMade) {
-            QFile::remove(path);
+        if (centralWritten) {
+            // The file could not take its name: the taxpayer is not made after all.
+            removeCentralRow(sCode);
         }
         if (e.number() == Err::DuplicateKey) {
             taxpayerCodeInUse(sCode);
@@ -379,6 +477,7 @@ bool OpenClient(const QString& sClientCode)
             CloseClientFile();
             return false;
         }
+        alignClientRow(sClientCode);
         State(CLIENTOPEN);
         return true;
     } catch (const LqError& e) {

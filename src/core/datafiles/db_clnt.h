@@ -11,10 +11,13 @@
 // A free name for a new taxpayer file, made of the sort name's first letters and the clock's minute
 // and second; empty after an error.
 QString CalcClientFileName(const QString& sSortName);
-// Copies the taxpayer template to the taxpayer folder under the name and writes the Client row.
-// False (after telling the user) leaves no file behind.
+// Copies the taxpayer template to the taxpayer folder under the name and writes the Client row. The
+// file shows under its name only whole. False (after telling the user) leaves no file behind.
 bool CreateClientFile(const QString& sName, const QString& sSortName, const QString& sCode,
                       const QString& s2ndLine, const QDate& dtYearEnd, const QString& sFileName);
+// A new taxpayer whose central row was written by a run that stopped before the file took its name:
+// puts the file, whole under its hidden name, in place. True when it did.
+bool FinishNewClientFile(const QString& sFileName);
 // Closes the open taxpayer file and opens the named one of the taxpayer folder into gdbClient.
 // A missing file, or a name that is no plain file name, raises "file not found" (3024) for the
 // caller; any other error is reported here and gives False.
@@ -26,11 +29,14 @@ void CloseClientFile();
 // is opened as the current taxpayer.
 bool NewClient(const QString& sName, const QString& sSortName, const QString& sCode, const QString& s2ndLine,
                const QDate& dtYearEnd);
-// Changes the current taxpayer in the central file and in its own file, both or neither.
+// Changes the current taxpayer in the central file and in its own file, both or neither: one commit
+// over both files, which a stop or a busy file leaves as they were.
 bool ModClientInfo(const QString& sName, const QString& sSortName, const QString& sCode,
                    const QString& s2ndLine, const QDate& dtYearEnd);
 // Opens a taxpayer's file, brought to the current version, as the current taxpayer. A missing file
-// may be made anew through the taxpayer dialog; the result is then False.
+// may be made anew through the taxpayer dialog; the result is then False. A file whose Client row
+// disagrees with the central row, as a change stopped half-way by an older release left it, takes
+// the central row's name, sort name and code.
 bool OpenClient(const QString& sClientCode);
 
 // Appends a row to the open taxpayer file's change log; a description too long for its field is

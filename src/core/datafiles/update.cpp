@@ -96,7 +96,9 @@ bool runChain(Chain chain, Database& db, bool bUpdateAll)
     if (!gwsMain) {
         throwError(Err::ObjectInvalid);
     }
-    Transaction transaction(*gwsMain); // rolled back on every way out but the commit
+    // Rolled back on every way out but the commit. The version tag is read under the write lock, so
+    // that two programs opening an old file at once upgrade it once.
+    WriteTransaction transaction(*gwsMain, db);
     Recordset version = db.OpenRecordset(QStringLiteral("Version"), dbOpenTable);
     version.MoveFirst();
     const Value stored = version[QStringLiteral("Version")].value();

@@ -15,7 +15,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTime>
 #include <QVariantList>
 
@@ -119,39 +118,15 @@ QString backupName(const QString& P)
     return P.chopped(4) + QStringLiteral(".bak");
 }
 
-// The copy kept before a file is touched. An earlier backup is replaced only by a complete one.
-void makeBackup(const QString& P)
-{
-    if (!QFileInfo(P).isFile()) {
-        throwError(Err::FileNotFound, QStringLiteral("File not found: '%1'.").arg(P));
-    }
-    if (DBEngine::FileInUse(P)) {
-        throwError(Err::PermissionDenied,
-                   QStringLiteral("Permission denied: the file '%1' is in use.").arg(P));
-    }
-    const QString backup = backupName(P);
-    QFile source(P);
-    QSaveFile target(backup);
-    bool ok = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly);
-    while (ok && !source.atEnd()) {
-        const QByteArray bytes = source.read(64 * 1024);
-        ok = !bytes.isEmpty() && target.write(bytes) == bytes.size();
-    }
-    ok = ok && source.error() == QFileDevice::NoError && target.commit();
-    if (!ok) {
-        throwError(
-            Err::PathFileAccess,
-            QStringLiteral("Path/File access error: the backup copy '%1' could not be made.").arg(backup));
-    }
-    QFile::setPermissions(backup, QFile::permissions(P));
-}
-
 // The error exit of CompressFile and RepairFile. The per-file numbers come back quietly; any other
 // error is reported, and its number comes back too, so that the run shows the file as not done.
-std::int16_t fileFailed(const LqError& e, const char* location)
+std::int16_t fileFailed(const QString& P, const LqError& e, const char* location)
 {
     const int number = e.number() == Err::FileNotFoundDb ? Err::FileNotFound : e.number();
-    if (!HandleCompRepError(number)) {
+    // A file that is no database at all is a file the run could not do, like a missing one; only a
+    // database too damaged to work on goes to the handler.
+    const bool noDatabase = number == Err::UnrecognizedFormat && !DBEngine::IsDatabaseFile(P);
+    if (!HandleCompRepError(number) && !noDatabase) {
         ErrorExit(e, location);
     }
     return static_cast<std::int16_t>(number);
@@ -246,8 +221,8 @@ void buttonClick(bool compress)
     }
 }
 
-// True when the file opens but its pages show damage, or does not open as a database at all.
-bool isDamaged(const QString& path)
+// Why the central file cannot be used as it is: empty when it is whole, else the reason.
+QString centralDamage(const QString& path)
 {
     try {
         Database db = gwsMain->OpenDatabase(path);
@@ -255,10 +230,12 @@ bool isDamaged(const QString& path)
             SqlStatement(QStringLiteral("SELECT quick_check FROM pragma_quick_check")), dbOpenSnapshot);
         const bool whole = !rs.Eof() && rs.Fields(0).toStringOrEmpty() == QLatin1String("ok");
         rs.Close();
-        db.Close();
-        return !whole;
+        if (!whole) {
+            return engineErrorText(Err::UnrecognizedFormat);
+        }
+        return IsCentralFile(db) ? QString() : QStringLiteral("it is not a Security Symbols File");
     } catch (const LqError& e) {
-        return e.number() == Err::UnrecognizedFormat;
+        return e.number() == Err::UnrecognizedFormat ? engineErrorText(Err::UnrecognizedFormat) : QString();
     }
 }
 
@@ -375,23 +352,27 @@ void StartCompressRepair()
 std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace)
 {
     try {
-        makeBackup(P);
+        // Held from the in-use test to the end: no other program can open the file and write rows
+        // that the compacted copy would not hold. An earlier backup is replaced only by a whole one.
+        DBEngine::FileHold hold(P);
+        hold.CopyTo(backupName(P));
         // Compacted beside the original and renamed over it: the original stays until the copy is whole.
-        DBEngine::CompactInPlace(P, replace);
+        hold.Compact(replace);
         return 0;
     } catch (const LqError& e) {
-        return fileFailed(e, "CompressFile");
+        return fileFailed(P, e, "CompressFile");
     }
 }
 
 std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace)
 {
     try {
-        makeBackup(P);
-        DBEngine::RepairDatabase(P, replace);
+        DBEngine::FileHold hold(P);
+        hold.CopyTo(backupName(P));
+        hold.Repair(replace);
         return 0;
     } catch (const LqError& e) {
-        return fileFailed(e, "RepairFile");
+        return fileFailed(P, e, "RepairFile");
     }
 }
 
@@ -402,7 +383,7 @@ bool HandleCompRepError(int number)
 
 void OfferCentralRepair(const QString& sPath)
 {
-    if (!isDamaged(sPath)) {
+    if (centralDamage(sPath).isEmpty()) {
         return;
     }
     int answer = vbNo;
@@ -416,7 +397,26 @@ void OfferCentralRepair(const QString& sPath)
                             + backupName(sPath) + QStringLiteral(". Do you want to repair it?"),
                         vbYesNo + vbQuestion, QStringLiteral("Repair Security Symbols File"));
     }
-    if (answer == vbYes) {
-        RepairFile(sPath);
+    if (answer != vbYes) {
+        return;
+    }
+    const std::int16_t result = RepairFile(sPath);
+    if (ProcessEnded()) {
+        return;
+    }
+    // A repair that could not make the file usable says so; the opening that follows ends the run
+    // with the damage explained, at this start and the next.
+    QString reason = result != 0 ? engineErrorText(result) : centralDamage(sPath);
+    if (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    if (!reason.isEmpty()) {
+        PointerSaver busy;
+        ui().setMousePointer(MousePointer::Default);
+        MsgBox(QStringLiteral("The Security Symbols File ") + sPath
+                   + QStringLiteral(" could not be repaired: ") + reason
+                   + QStringLiteral(". The file as it was is kept as ") + backupName(sPath)
+                   + QStringLiteral("."),
+               vbOKOnly + vbCritical, QStringLiteral("Repair Security Symbols File"));
     }
 }

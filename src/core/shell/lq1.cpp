@@ -13,6 +13,7 @@
 #include "core/shell/f_fileloc.h"
 #include "core/shell/frmsplash2form.h"
 #include "core/shell/state.h"
+#include "platform/db/fileops.h"
 #include "platform/db/lqerror.h"
 #include "platform/settings/usersettings.h"
 #include "platform/ui/app.h"
@@ -376,6 +377,59 @@ void recreateTaxpayer(Database& db, Recordset& rs)
     }
 }
 
+// Undoes what stopped runs left half-written in the taxpayer folder, before any file there is looked
+// at: every file's unfinished change is rolled back, and the program's own hidden leftovers go, with
+// super-journals no journal needs any more in both data folders. A file whose change cannot be
+// undone is named and left alone; its name comes back so that nothing more is asked about it.
+QStringList recoverTaxpayerFiles()
+{
+    QStringList unfinished;
+    for (const QString& name : fileUtil().FindFiles(gsTaxpayerPath, QStringLiteral("*.mdb"))) {
+        try {
+            DBEngine::RecoverFile(gsTaxpayerPath + name);
+        } catch (const LqError& e) {
+            unfinished << name;
+            PointerSaver busy;
+            ui().setMousePointer(MousePointer::Default);
+            MsgBox(QStringLiteral("The file ") + name
+                       + QStringLiteral(" in the Taxpayer folder holds a change that was not finished, and "
+                                        "the change cannot be undone now: ")
+                       + e.text() + QStringLiteral(" The file has been left as it is."),
+                   vbOKOnly + vbInformation, QStringLiteral("Taxpayer File not checked"));
+        }
+    }
+    DBEngine::RemoveLeftovers(gsTaxpayerPath, true);
+    DBEngine::RemoveLeftovers(gsSSFPath);
+    return unfinished;
+}
+
+// The central folder's file named CENTRAL.MDB, the letter case ignored as for taxpayer files: that
+// very name when it is there, else the first that matches, else the name to make.
+QString centralFileIn(const QString& folder)
+{
+    const QStringList matches = fileUtil().FindFiles(folder, gsCentralName);
+    return folder + (matches.isEmpty() || matches.contains(gsCentralName) ? gsCentralName : matches.first());
+}
+
+// Copies a template to a new file that shows under its name only whole; a file made there meanwhile
+// by another start of the program is kept. The runtime's numbers: 53 for a missing template, 76
+// for a missing folder, 75 for any other failure.
+void copyTemplate(const QString& from, const QString& to)
+{
+    if (!QFileInfo(from).isFile()) {
+        throwError(Err::FileNotFound);
+    }
+    if (!QFileInfo(QFileInfo(to).absolutePath()).isDir()) {
+        throwError(Err::PathNotFound);
+    }
+    FileOps::SiblingTemp made(to);
+    made.copyFrom(from);
+    QFile::setPermissions(made.path(), QFile::permissions(from) | QFile::ReadOwner | QFile::WriteOwner);
+    if (!made.moveTo(to, false) && !QFileInfo::exists(to)) {
+        throwError(Err::PathFileAccess);
+    }
+}
+
 } // namespace
 
 QString ProgramFolder()
@@ -432,11 +486,13 @@ void Main()
         copyFile(ProgramFolder() + QLatin1Char('/') + gsReportTemplate, gsReportFile,
                  QIODevice::ExistingOnly | QIODevice::Truncate);
 
-        gsCentralFile = gsSSFPath + gsCentralName;
+        // What stopped runs left beside the program and the central file goes first.
+        DBEngine::RemoveLeftovers(ProgramFolder());
+        DBEngine::RemoveLeftovers(gsSSFPath);
+        gsCentralFile = centralFileIn(gsSSFPath);
         if (!goFileUtil->FileExists(gsCentralFile)) {
             try {
-                copyFile(ProgramFolder() + QLatin1Char('/') + gsCentralTemplate, gsCentralFile,
-                         QIODevice::NewOnly);
+                copyTemplate(ProgramFolder() + QLatin1Char('/') + gsCentralTemplate, gsCentralFile);
             } catch (const LqError& e) {
                 if (e.number() != Err::PathNotFound) {
                     throw;
@@ -645,7 +701,10 @@ void CheckDBFiles(Database& db)
             }
             for (; !rs.Eof(); rs.MoveNext()) {
                 const QString fileName = rs[CentralFile::Field::FileName].toStringOrEmpty();
-                const QString found = fileNamedBy(folderFiles, fileName);
+                QString found = fileNamedBy(folderFiles, fileName);
+                if (found.isEmpty() && FinishNewClientFile(fileName)) {
+                    found = fileName; // made by a run that stopped just before it took its name
+                }
                 if (!found.isEmpty()) {
                     if (found != fileName) {
                         // The row names the file as the folder spells it, so that it opens.
@@ -681,10 +740,11 @@ void CheckDBFiles(Database& db)
                 deleteFile(gsTaxpayerPath + name);
             }
         }
+        const QStringList unfinished = recoverTaxpayerFiles();
 
         // Taxpayer files without their taxpayer.
         for (const QString& name : fileUtil().FindFiles(gsTaxpayerPath, QStringLiteral("*.mdb"))) {
-            if (name.toUpper().contains(QLatin1String("CENTRAL.MDB"))) {
+            if (name.toUpper().contains(QLatin1String("CENTRAL.MDB")) || unfinished.contains(name)) {
                 continue;
             }
             bool indexed = false;
@@ -755,7 +815,7 @@ void ShowNoClient(const QString& sPath)
                 // A damaged file, or one in use elsewhere, must not stop every start of the program:
                 // it is named and left alone, and the user can repair it or close it elsewhere.
                 if (e.number() != Err::UnrecognizedFormat && e.number() != Err::PermissionDenied
-                    && e.number() != Err::ReservedError) {
+                    && e.number() != Err::ReservedError && e.number() != Err::CannotOpen) {
                     throw;
                 }
                 MsgBox(QStringLiteral("The file ") + GetFileName(sPath)

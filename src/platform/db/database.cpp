@@ -131,6 +131,7 @@ void Database::Execute(const SqlStatement& statement)
     if (c.readOnly()) {
         throwError(Err::ReadOnlyObject);
     }
+    c.requireOwnWrite();
     sqlite::Statement st(c.handle(), statement.text);
     if (sqlite3_stmt_readonly(st.handle()) && sqlite3_column_count(st.handle()) > 0) {
         throwError(Err::InvalidArgument, QStringLiteral("Cannot execute a select query."));
@@ -162,6 +163,7 @@ QueryDef Database::CreateQueryDef(const QString& name, const QString& sql, const
         throwError(Err::InvalidArgument);
     }
     const QList<QueryParameter> params = parseParameters(parameters);
+    c.requireOwnWrite();
     c.ensureCatalog();
     if (c.storedQuery(name) || c.table(name)) {
         throwError(Err::ObjectExists, QStringLiteral("Object '%1' already exists.").arg(name));
@@ -182,6 +184,7 @@ QueryDef Database::CreateQueryDef(const QString& name, const QString& sql, const
 void Database::DeleteQueryDef(const QString& name)
 {
     Connection& c = conn();
+    c.requireOwnWrite();
     if (!c.storedQuery(name)) {
         throwError(Err::ItemNotFound, QStringLiteral("Item not found in this collection ('%1').").arg(name));
     }
@@ -231,6 +234,7 @@ FieldDef Database::FieldDefOf(const QString& table, const QString& field) const
 void Database::CreateTable(const TableDef& def)
 {
     Connection& c = conn();
+    c.requireOwnWrite();
     c.ensureCatalog();
     if (c.table(def.name) || c.storedQuery(def.name)) {
         throwError(Err::ObjectExists, QStringLiteral("Table '%1' already exists.").arg(def.name));
@@ -313,6 +317,7 @@ void Database::CreateTable(const TableDef& def)
 void Database::DropColumn(const QString& table, const QString& field)
 {
     Connection& c = conn();
+    c.requireOwnWrite();
     const dbimpl::TableMeta& meta = c.requireTable(table);
     const QString tableName = meta.def.name;
     if (meta.fieldIndex(field) < 0) {
@@ -337,6 +342,7 @@ void Database::DropColumn(const QString& table, const QString& field)
 void Database::SetAllowZeroLength(const QString& table, const QString& field, bool allow)
 {
     Connection& c = conn();
+    c.requireOwnWrite();
     c.ensureCatalog();
     const dbimpl::TableMeta& meta = c.requireTable(table);
     const int fi = meta.fieldIndex(field);

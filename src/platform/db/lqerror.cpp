@@ -71,6 +71,8 @@ QString engineErrorText(int number)
         return QStringLiteral("The input table or query could not be found.");
     case Err::UndefinedFunction:
         return QStringLiteral("Undefined function in expression.");
+    case Err::CharactersAfterEnd:
+        return QStringLiteral("Characters found after end of SQL statement.");
     case Err::TooSmall:
         return QStringLiteral("The field is too small to accept the amount of data you attempted to add.  "
                               "Try inserting or pasting less data.");

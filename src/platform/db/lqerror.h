@@ -53,6 +53,7 @@ constexpr int TooFewParameters = 3061;
 constexpr int SyntaxError = 3075;
 constexpr int InputTableNotFound = 3078;
 constexpr int UndefinedFunction = 3085;
+constexpr int CharactersAfterEnd = 3142;
 constexpr int TooSmall = 3163;
 constexpr int RecordDeleted = 3167;
 constexpr int RecordIsReferenced = 3200;

@@ -1,6 +1,7 @@
 // The engine's file-level operations: compact, repair, and the "in use" test.
 
 #include "platform/db/connection.h"
+#include "platform/db/fileops.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/sqliteutil.h"
 #include "platform/db/workspace.h"
@@ -8,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <limits>
@@ -20,25 +21,10 @@ using sqlite::quoted;
 
 namespace {
 
-bool renameOver(const QString& from, const QString& to)
+[[noreturn]] void inUse(const QString& path)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-void syncFile(const QString& path)
-{
-    QFile f(path);
-    if (f.open(QIODevice::ReadWrite)) {
-        ::fsync(f.handle());
-    }
-}
-
-void requireNotInUse(const QString& path)
-{
-    if (DBEngine::FileInUse(path)) {
-        throwError(Err::PermissionDenied,
-                   QStringLiteral("Permission denied: the file '%1' is in use.").arg(path));
-    }
+    throwError(Err::PermissionDenied,
+               QStringLiteral("Permission denied: the file '%1' is in use.").arg(path));
 }
 
 void requireExists(const QString& path)
@@ -47,27 +33,6 @@ void requireExists(const QString& path)
         throwError(Err::FileNotFoundDb, QStringLiteral("Could not find file '%1'.").arg(path));
     }
 }
-
-// An empty file beside the target, removed again unless it was moved into place.
-class SiblingTempFile
-{
-public:
-    explicit SiblingTempFile(const QString& target)
-        : m_file(QFileInfo(target).absolutePath() + QStringLiteral("/.~lq-XXXXXX.tmp"))
-    {
-        if (!m_file.open()) {
-            throwError(
-                Err::PathFileAccess,
-                QStringLiteral("Path/File access error: cannot write in the folder of '%1'.").arg(target));
-        }
-        m_file.close();
-    }
-    ~SiblingTempFile() { QFile::remove(m_file.fileName()); }
-    QString path() const { return m_file.fileName(); }
-
-private:
-    QTemporaryFile m_file;
-};
 
 void checkWhole(const QString& path)
 {
@@ -87,15 +52,58 @@ void checkWhole(const QString& path)
     }
 }
 
-void replaceOriginal(const QString& temp, const QString& path, DBEngine::ReplaceFile replace)
+// Puts the finished new file in the original's place in one step; the original stays as it was
+// when that cannot be done.
+void replaceOriginal(FileOps::SiblingTemp& temp, const QString& path, DBEngine::ReplaceFile replace)
 {
-    QFile::setPermissions(temp, QFile::permissions(path));
-    const bool moved = replace ? replace(temp, path) : renameOver(temp, path);
+    QFile::setPermissions(temp.path(), QFile::permissions(path));
+    bool moved = false;
+    if (replace) {
+        moved = replace(temp.path(), path);
+        if (moved) {
+            temp.keep(); // under its new name now
+        }
+    } else {
+        moved = temp.moveTo(path);
+    }
     if (!moved) {
         throwError(
             Err::PathFileAccess,
             QStringLiteral("Path/File access error: '%1' could not be replaced; it is unchanged.").arg(path));
     }
+}
+
+// Compacts a file this process holds into dst, an empty or missing file.
+void compactInto(const QString& src, const QString& dst)
+{
+    dbimpl::OpenOptions options;
+    options.readOnly = true;
+    options.lockHeld = true;
+    const auto conn = dbimpl::Connection::open(src, options);
+    // VACUUM INTO attaches its target internally; this private connection runs nothing else.
+    sqlite3_set_authorizer(conn->handle(), nullptr, nullptr);
+    sqlite::Statement st(conn->handle(), QStringLiteral("VACUUM INTO :dst"));
+    st.bind(":dst", dst);
+    st.exec();
+    conn->close();
+    FileOps::syncFile(dst);
+}
+
+// A super-journal names the journals of one commit over several files. Once none of them is left,
+// nothing can need it: a kill between its making and the journals' use left it behind.
+bool superJournalUnneeded(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray content = f.readAll();
+    for (const QByteArray& child : content.split('\0')) {
+        if (!child.isEmpty() && QFileInfo::exists(QFile::decodeName(child))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Reads the rows of one table that can still be read, skipping over damaged stretches.
@@ -181,39 +189,86 @@ bool FileInUse(const QString& path)
     return dbimpl::fileInUse(path);
 }
 
+bool IsDatabaseFile(const QString& path)
+{
+    return dbimpl::isDatabaseFile(path);
+}
+
+void RecoverFile(const QString& path)
+{
+    dbimpl::recoverHotJournal(path);
+}
+
+void RemoveLeftovers(const QString& folder, bool keptFilesToo)
+{
+    FileOps::removeLeftovers(folder, keptFilesToo);
+    static const QRegularExpression superJournal(QStringLiteral("-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (superJournal.match(name).hasMatch() && superJournalUnneeded(dir.filePath(name))) {
+            FileOps::remove(dir.filePath(name));
+        }
+    }
+}
+
+FileHold::FileHold(const QString& path)
+    : m_path(path)
+{
+    requireExists(path);
+    FileOps::removeLeftovers(QFileInfo(path).absolutePath());
+    m_lock = dbimpl::UseLock::acquire(path, true);
+    if (!m_lock || dbimpl::sqliteLockHeld(path)) {
+        inUse(path);
+    }
+    dbimpl::recoverHotJournal(path);
+}
+
+FileHold::~FileHold() = default;
+
+void FileHold::CopyTo(const QString& target)
+{
+    FileOps::SiblingTemp temp(target);
+    temp.copyFrom(m_path);
+    QFile::setPermissions(temp.path(), QFile::permissions(m_path));
+    if (!temp.moveTo(target)) {
+        throwError(
+            Err::PathFileAccess,
+            QStringLiteral("Path/File access error: the backup copy '%1' could not be made.").arg(target));
+    }
+}
+
+void FileHold::Compact(ReplaceFile replace)
+{
+    FileOps::SiblingTemp temp(m_path);
+    compactInto(m_path, temp.path());
+    checkWhole(temp.path());
+    replaceOriginal(temp, m_path, replace);
+}
+
 void CompactDatabase(const QString& src, const QString& dst)
 {
-    requireExists(src);
-    requireNotInUse(src);
     if (QFileInfo(dst).exists() && QFileInfo(dst).size() > 0) {
         throwError(Err::ObjectExists, QStringLiteral("The file '%1' already exists.").arg(dst));
     }
-    dbimpl::OpenOptions options;
-    options.readOnly = true;
-    const auto conn = dbimpl::Connection::open(src, options);
-    // VACUUM INTO attaches its target internally; this private connection runs nothing else.
-    sqlite3_set_authorizer(conn->handle(), nullptr, nullptr);
-    sqlite::Statement st(conn->handle(), QStringLiteral("VACUUM INTO :dst"));
-    st.bind(":dst", dst);
-    st.exec();
-    conn->close();
-    syncFile(dst);
+    const FileHold hold(src);
+    compactInto(src, dst);
 }
 
 void CompactInPlace(const QString& path, ReplaceFile replace)
 {
-    requireExists(path);
-    requireNotInUse(path);
-    SiblingTempFile temp(path);
-    CompactDatabase(path, temp.path());
-    checkWhole(temp.path());
-    replaceOriginal(temp.path(), path, replace);
+    FileHold hold(path);
+    hold.Compact(replace);
 }
 
 RepairReport RepairDatabase(const QString& path, ReplaceFile replace)
 {
-    requireExists(path);
-    requireNotInUse(path);
+    FileHold hold(path);
+    return hold.Repair(replace);
+}
+
+RepairReport FileHold::Repair(ReplaceFile replace)
+{
+    const QString& path = m_path;
     auto cannotRepair = [&] {
         throwError(Err::CannotRepair, QStringLiteral("Couldn't repair the database '%1'.").arg(path));
     };
@@ -252,13 +307,11 @@ RepairReport RepairDatabase(const QString& path, ReplaceFile replace)
         cannotRepair();
     }
 
-    SiblingTempFile temp(path);
-    QFile::remove(temp.path());
+    FileOps::SiblingTemp temp(path);
     RepairReport report;
     {
         sqlite3* to = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(temp.path()).constData(), &to,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        if (sqlite3_open_v2(QFile::encodeName(temp.path()).constData(), &to, SQLITE_OPEN_READWRITE, nullptr)
             != SQLITE_OK) {
             sqlite3_close(to);
             throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'.").arg(temp.path()));
@@ -291,9 +344,9 @@ RepairReport RepairDatabase(const QString& path, ReplaceFile replace)
         }
         sqlite::exec(to, QStringLiteral("COMMIT;"));
     }
-    syncFile(temp.path());
+    FileOps::syncFile(temp.path());
     checkWhole(temp.path());
-    replaceOriginal(temp.path(), path, replace);
+    replaceOriginal(temp, path, replace);
     return report;
 }
 

@@ -30,6 +30,7 @@ void QueryDef::setSQL(const QString& sql, const QString& parameters)
         throwError(Err::ObjectInvalid);
     }
     const QList<QueryParameter> params = parseParameters(parameters);
+    m_conn->requireOwnWrite();
     {
         sqlite::Statement check(m_conn->handle(), sql);
     }
@@ -89,6 +90,7 @@ void QueryDef::Execute()
     if (m_conn->readOnly()) {
         throwError(Err::ReadOnlyObject);
     }
+    m_conn->requireOwnWrite();
     sqlite::Statement st(m_conn->handle(), s.text);
     if (sqlite3_stmt_readonly(st.handle()) && sqlite3_column_count(st.handle()) > 0) {
         throwError(Err::InvalidArgument, QStringLiteral("Cannot execute a select query."));

@@ -157,6 +157,7 @@ struct Recordset::Impl
     int type = dbOpenSnapshot;
     SqlStatement source;
     QString tableName; // rows carry the rowid of this table
+    bool fromTable = false; // opened on a table, not a statement
     QList<Column> cols;
     QList<Base> bases;
     QHash<QString, int> nameIndex;
@@ -325,9 +326,9 @@ struct Recordset::Impl
         ++nrows;
     }
 
-    QString tableSelect(const QString& where = QString()) const
+    QString tableSelect(const dbimpl::Target& target, const QString& where = QString()) const
     {
-        QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoted(tableName);
+        QString sql = QStringLiteral("SELECT rowid, * FROM ") + target.table(tableName);
         if (!where.isEmpty()) {
             sql += QStringLiteral(" WHERE ") + where;
         }
@@ -347,14 +348,16 @@ struct Recordset::Impl
     void loadAll()
     {
         clearRows();
-        sqlite3* db = conn->handle();
-        if (type == dbOpenTable) {
-            sqlite::Statement st(db, tableSelect() + orderClause());
+        if (fromTable) {
+            const dbimpl::Target target = conn->readTarget();
+            sqlite::Statement st(target.db,
+                                 tableSelect(target) + (type == dbOpenTable ? orderClause() : QString()));
             while (st.step()) {
                 appendFromStatement(st, 1);
             }
         } else {
-            sqlite::Statement st(db, source.text);
+            conn->requireOwnRead();
+            sqlite::Statement st(conn->handle(), source.text);
             st.bindAll(source);
             while (st.step()) {
                 appendFromStatement(st, byRowid() ? 1 : 0);
@@ -398,7 +401,8 @@ struct Recordset::Impl
     // Loads the one row of a rowid when the table is not loaded yet.
     bool loadSingle(qint64 rowid)
     {
-        sqlite::Statement st(conn->handle(), tableSelect(QStringLiteral("rowid = :r")));
+        const dbimpl::Target target = conn->readTarget();
+        sqlite::Statement st(target.db, tableSelect(target, QStringLiteral("rowid = :r")));
         st.bind(":r", Value(rowid));
         clearRows();
         load = Load::Partial;
@@ -605,21 +609,30 @@ struct Recordset::Impl
 
     qint64 reserveCounter(const TableMeta& meta)
     {
-        sqlite3* db = conn->handle();
+        // The next counter is read from the file: inside a transaction the write lock comes first, so
+        // that no other program takes the same number before this row is written.
+        if (conn->inWorkspaceTransaction()) {
+            conn->lockForWrite();
+        }
+        const dbimpl::Target target = conn->writeTarget();
+        sqlite3* db = target.db;
         qint64 seq = 0;
         {
-            sqlite::Statement has(
-                db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'"));
+            sqlite::Statement has(db,
+                                  QStringLiteral("SELECT 1 FROM %1 WHERE name = 'sqlite_sequence'")
+                                      .arg(target.table(QStringLiteral("sqlite_master"))));
             if (has.step()) {
-                sqlite::Statement st(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = :t"));
+                sqlite::Statement st(db,
+                                     QStringLiteral("SELECT seq FROM %1 WHERE name = :t")
+                                         .arg(target.table(QStringLiteral("sqlite_sequence"))));
                 st.bind(":t", meta.def.name);
                 if (st.step()) {
                     seq = st.int64(0);
                 }
             }
         }
-        sqlite::Statement mx(db,
-                             QStringLiteral("SELECT ifnull(max(rowid), 0) FROM ") + quoted(meta.def.name));
+        sqlite::Statement mx(
+            db, QStringLiteral("SELECT ifnull(max(rowid), 0) FROM ") + target.table(meta.def.name));
         mx.step();
         return std::max(seq, mx.int64(0)) + 1;
     }
@@ -643,9 +656,9 @@ struct Recordset::Impl
 
     bool baseUpdatable(int b) const { return b >= 0 && (bases[b].byRowid || !bases[b].keyColumns.isEmpty()); }
 
-    void run(const SqlStatement& s)
+    static void run(const dbimpl::Target& target, const SqlStatement& s)
     {
-        sqlite::Statement st(conn->handle(), s.text);
+        sqlite::Statement st(target.db, s.text);
         st.bindAll(s);
         st.exec();
     }
@@ -668,6 +681,7 @@ struct Recordset::Impl
             throwError(Err::ReadOnlyObject);
         }
         const TableMeta& meta = bases[base].meta;
+        const dbimpl::Target target = conn->writeTarget();
         SqlStatement st;
         QStringList names;
         QStringList marks;
@@ -688,17 +702,18 @@ struct Recordset::Impl
             marks << QStringLiteral(":v_counter");
             st.bind(QStringLiteral("v_counter"), Value(*reservedCounter));
         }
-        st.text = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(meta.def.name))
-                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(quoted(meta.def.name), names.join(QStringLiteral(", ")),
-                                             marks.join(QStringLiteral(", ")));
-        run(st);
-        const qint64 rowid = sqlite3_last_insert_rowid(conn->handle());
+        st.text = names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target.table(meta.def.name))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(target.table(meta.def.name), names.join(QStringLiteral(", ")),
+                       marks.join(QStringLiteral(", ")));
+        run(target, st);
+        const qint64 rowid = sqlite3_last_insert_rowid(target.db);
 
         if (type == dbOpenTable) {
             lastModified = rowid;
             if (load == Load::Loaded) {
-                sqlite::Statement back(conn->handle(), tableSelect(QStringLiteral("rowid = :r")));
+                sqlite::Statement back(target.db, tableSelect(target, QStringLiteral("rowid = :r")));
                 back.bind(":r", Value(rowid));
                 if (back.step()) {
                     appendFromStatement(back, 1);
@@ -730,9 +745,9 @@ struct Recordset::Impl
             }
         }
         if (!fields.isEmpty()) {
-            sqlite::Statement back(conn->handle(),
+            sqlite::Statement back(target.db,
                                    QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :r")
-                                       .arg(fields.join(QStringLiteral(", ")), quoted(meta.def.name)));
+                                       .arg(fields.join(QStringLiteral(", ")), target.table(meta.def.name)));
             back.bind(":r", Value(rowid));
             if (back.step()) {
                 for (int k = 0; k < colsOfBase.size(); ++k) {
@@ -779,10 +794,11 @@ struct Recordset::Impl
                 throwError(Err::ReadOnlyObject);
             }
             const QString where = keyWhere(b, st, row);
+            const dbimpl::Target target = conn->writeTarget();
             st.text = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                          .arg(quoted(bases[b].meta.def.name), sets.join(QStringLiteral(", ")), where);
-            run(st);
-            if (sqlite3_changes(conn->handle()) == 0) {
+                          .arg(target.table(bases[b].meta.def.name), sets.join(QStringLiteral(", ")), where);
+            run(target, st);
+            if (sqlite3_changes(target.db) == 0) {
                 throwError(Err::RecordDeleted);
             }
         }
@@ -848,12 +864,12 @@ Recordset Recordset::openTable(std::shared_ptr<Connection> conn, const QString& 
     const TableMeta& meta = impl->conn->requireTable(table);
     impl->type = type;
     impl->tableName = meta.def.name;
+    impl->fromTable = true;
     impl->setColumnsFromTable(meta);
     if (type == dbOpenTable) {
         impl->load = Impl::Load::Unloaded;
         impl->pos = 0;
     } else {
-        impl->source = SqlStatement(impl->tableSelect());
         impl->loadAll();
         impl->pos = impl->firstLive();
     }
@@ -870,6 +886,7 @@ Recordset Recordset::openStatement(std::shared_ptr<Connection> conn, const SqlSt
     impl->conn->refreshIfStale();
     impl->type = type;
     impl->source = statement;
+    impl->conn->requireOwnRead();
     {
         sqlite::Statement st(impl->conn->handle(), statement.text);
         if (sqlite3_stmt_readonly(st.handle()) == 0) {
@@ -1040,9 +1057,11 @@ void Recordset::Seek(const QString& comparison, const QList<Value>& keys)
     const QString right
         = keys.size() == 1 ? rhs[0] : QLatin1Char('(') + rhs.join(QStringLiteral(", ")) + QLatin1Char(')');
     const bool descending = op.startsWith(QLatin1Char('<'));
-    st.text = QStringLiteral("SELECT rowid FROM %1 WHERE %2 %3 %4").arg(quoted(i.tableName), left, op, right)
+    const dbimpl::Target target = i.conn->readTarget();
+    st.text = QStringLiteral("SELECT rowid FROM %1 WHERE %2 %3 %4")
+                  .arg(target.table(i.tableName), left, op, right)
         + i.orderClause(descending) + QStringLiteral(" LIMIT 1");
-    sqlite::Statement q(i.conn->handle(), st.text);
+    sqlite::Statement q(target.db, st.text);
     q.bindAll(st);
     if (!q.step()) {
         i.noMatch = true;
@@ -1269,8 +1288,9 @@ void Recordset::Delete()
     }
     SqlStatement st;
     const QString where = i.keyWhere(base, st, int(i.pos));
-    st.text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(i.bases[base].meta.def.name), where);
-    i.run(st);
+    const dbimpl::Target target = i.conn->writeTarget();
+    st.text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(target.table(i.bases[base].meta.def.name), where);
+    Impl::run(target, st);
     i.deleted[size_t(i.pos)] = 1;
 }
 

@@ -30,6 +30,26 @@ bool parseCheckMessage(const QString& msg, int* number, QString* field)
     return true;
 }
 
+// True when the text after a statement is more than blanks, semicolons and comments: one statement
+// runs at a time, and nothing of a text is ever passed over unseen.
+bool holdsStatement(sqlite3* db, const char* tail, const char* end)
+{
+    while (tail < end) {
+        sqlite3_stmt* next = nullptr;
+        const char* rest = nullptr;
+        const int rc = sqlite3_prepare_v2(db, tail, int(end - tail), &next, &rest);
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || next) {
+            return true;
+        }
+        if (!rest || rest <= tail) {
+            return false;
+        }
+        tail = rest;
+    }
+    return false;
+}
+
 } // namespace
 
 int mapResult(sqlite3* db, int rc, QString* text, const QString& context)
@@ -156,7 +176,8 @@ Statement::Statement(sqlite3* db, const QString& sql)
         throwError(Err::ObjectInvalid);
     }
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -164,6 +185,13 @@ Statement::Statement(sqlite3* db, const QString& sql)
     }
     if (!m_stmt) {
         throwError(Err::SyntaxError, QStringLiteral("The statement is empty."));
+    }
+    if (tail && holdsStatement(db, tail, utf8.constData() + utf8.size())) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throwError(Err::CharactersAfterEnd,
+                   engineErrorText(Err::CharactersAfterEnd)
+                       + QStringLiteral(" ('%1')").arg(QString::fromUtf8(tail).trimmed()));
     }
 }
 

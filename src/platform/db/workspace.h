@@ -9,9 +9,19 @@
 
 namespace dbimpl {
 class Connection;
-}
+struct WorkspaceTransaction;
+class UseLock;
+} // namespace dbimpl
 
 // Holds every data file the program opens, and the transactions that span them.
+//
+// A transaction may write several files: it commits all of them or none, under a kill and when a
+// file is busy. The first file written in it is its anchor; the layer's own statements for any
+// other file (recordset AddNew, Edit, Update and Delete, and their reads) then run through the
+// anchor's connection, where that file is attached, and SQLite commits the files as one. A
+// statement's text (Database::Execute, a stored query, a recordset over a query) cannot be
+// redirected so: inside such a transaction it runs only on the anchor, or on a file not yet
+// written, and raises 3251 otherwise. Nothing in the program needs more today.
 class Workspace
 {
 public:
@@ -28,22 +38,24 @@ public:
     Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
     bool isFileOpen(const QString& path) const;
 
-    // Nested transactions over every file open at BeginTrans.
+    // Nested transactions over every file open at BeginTrans. A commit that fails (a busy file)
+    // rolls the whole transaction back and raises.
     void BeginTrans();
     void CommitTrans();
     void Rollback();
-    int transactionLevel() const { return m_level; }
+    int transactionLevel() const;
 
     void Close();
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
 
 private:
     std::vector<std::shared_ptr<dbimpl::Connection>> liveConnections();
+    void endLevel(const std::vector<std::shared_ptr<dbimpl::Connection>>& joined, int level);
 
     QString m_name;
     QString m_user;
-    int m_level = 0;
     int m_busyTimeoutMs = 2000;
+    std::shared_ptr<dbimpl::WorkspaceTransaction> m_tx;
     std::vector<std::weak_ptr<dbimpl::Connection>> m_connections;
 };
 
@@ -52,7 +64,7 @@ class Transaction
 {
 public:
     explicit Transaction(Workspace& ws);
-    ~Transaction();
+    virtual ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
@@ -61,27 +73,81 @@ public:
 
 private:
     Workspace& m_ws;
+    int m_level;
     bool m_done = false;
+};
+
+// A read-modify-write of stored values: a transaction that takes the file's write lock before
+// anything is read, so that no other program changes a value between its read and its write.
+// Another writer of the file waits (up to the busy timeout) rather than losing its update, or
+// fails with 3000 when the wait runs out. Every value computed from what a file holds is written
+// this way: counters, block labels, running totals.
+//
+//     WriteTransaction post(*gwsMain, gdbClient);
+//     Recordset rs = gdbClient.OpenRecordset(QStringLiteral("Usage"), dbOpenTable);
+//     ... read, compute, rs.Edit(), rs.Update() ...
+//     post.Commit();
+//
+// Begin it before the enclosing transaction, if any, has read the file: a lock taken after a read
+// cannot wait for another writer and fails at once instead.
+class WriteTransaction : public Transaction
+{
+public:
+    WriteTransaction(Workspace& ws, Database& file);
 };
 
 // The engine's file-level operations.
 namespace DBEngine {
 // Lets the engine finish pending work; gives back cached memory of open files.
 void Idle();
-// True when the file is open here or in another process.
+// True when the file is open here or in another process. Only asks: the file is never changed.
 bool FileInUse(const QString& path);
-// Compacts src into the new file dst (which must not exist). A file in use fails with 70.
-void CompactDatabase(const QString& src, const QString& dst);
-// Compacts a file in place: into a new file in its own folder, then an atomic rename over it. Any
-// failure leaves the original untouched. The replace step is injectable for tests.
+// True when the file starts as an SQLite database does.
+bool IsDatabaseFile(const QString& path);
+// Undoes a change that a stopped program left half-written in the file, if any.
+void RecoverFile(const QString& path);
+// Removes what interrupted work of the program left in a folder: its hidden temporary files that no
+// live operation holds (kept new files too when asked), and SQLite super-journals that no journal
+// needs any more. Files of other names are never touched.
+void RemoveLeftovers(const QString& folder, bool keptFilesToo = false);
+
 using ReplaceFile = bool (*)(const QString& from, const QString& to);
-void CompactInPlace(const QString& path, ReplaceFile replace = nullptr);
-// Rebuilds a damaged file with every row that can still be read, in place. Fails with "could not
-// repair" (3056) when not even its schema can be read; a file in use fails with 70.
 struct RepairReport
 {
     long rowsRecovered = 0;
     int tablesDamaged = 0; // tables in which some rows could not be read
 };
+
+// A data file held against every other user, here or in another process, from the in-use test to
+// the end of the work on it: nothing can open it, and so nothing written elsewhere can be lost when
+// a new file is renamed over it. The in-use test only asks; it never changes the file. The
+// program's leftovers beside it go first, and a change a stopped program left half-written is
+// undone. Fails with 53 for a missing file and 70 for a file in use.
+class FileHold
+{
+public:
+    explicit FileHold(const QString& path);
+    ~FileHold();
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+
+    // A copy of the file's bytes at target, replacing what is there only once the copy is whole.
+    void CopyTo(const QString& target);
+    // Compacts the file into a new file in its own folder, then an atomic rename over it. Any
+    // failure leaves the original untouched. The replace step is injectable for tests.
+    void Compact(ReplaceFile replace = nullptr);
+    // Rebuilds the file with every row that can still be read, in place. Fails with "could not
+    // repair" (3056) when not even its schema can be read.
+    RepairReport Repair(ReplaceFile replace = nullptr);
+
+private:
+    QString m_path;
+    std::unique_ptr<dbimpl::UseLock> m_lock;
+};
+
+// Compacts src into the new file dst (which must not exist). A file in use fails with 70.
+void CompactDatabase(const QString& src, const QString& dst);
+// FileHold's Compact and Repair, each under a hold of its own.
+void CompactInPlace(const QString& path, ReplaceFile replace = nullptr);
 RepairReport RepairDatabase(const QString& path, ReplaceFile replace = nullptr);
 } // namespace DBEngine

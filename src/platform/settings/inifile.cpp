@@ -1,10 +1,10 @@
 #include "platform/settings/inifile.h"
 
+#include "platform/db/fileops.h"
 #include "platform/db/lqerror.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -110,8 +110,10 @@ IniFile IniFile::fromBytes(const QByteArray& data)
     ini.m_lines = body.split('\n');
     if (body.isEmpty() || body.endsWith('\n'))
         ini.m_lines.removeLast();
+    // A line ends in a line feed and the carriage returns before it, however many: a save writes
+    // the line back the same way, whatever ending it had.
     for (QByteArray& line : ini.m_lines) {
-        if (line.endsWith('\r'))
+        while (line.endsWith('\r'))
             line.chop(1);
     }
     return ini;
@@ -127,17 +129,15 @@ QByteArray IniFile::toBytes() const
 
 void IniFile::save(const QString& path) const
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || QFileInfo(path).isDir())
         throwError(Err::PathFileAccess);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throwError(Err::PathFileAccess);
-    const QByteArray data = toBytes();
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        throwError(Err::PathFileAccess);
-    }
-    if (!file.commit())
+    const QFileInfo existing(path);
+    FileOps::SiblingTemp file(path);
+    file.append(toBytes());
+    file.sync();
+    if (existing.exists())
+        QFile::setPermissions(file.path(), existing.permissions());
+    if (!file.moveTo(path))
         throwError(Err::PathFileAccess);
 }
 

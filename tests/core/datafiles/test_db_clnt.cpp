@@ -132,6 +132,7 @@ private slots:
     void modClientInfo();
     void openClient_data();
     void openClient();
+    void disagreeingPairPutRight();
     void openClientWithoutItsFile_data();
     void openClientWithoutItsFile();
     void recreateMissingFile_data();
@@ -363,16 +364,23 @@ void TestDbClnt::modClientInfo_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<bool>("fileHoldsCode"); // a second Client row in the file already has the new code
+    QTest::addColumn<QString>("readElsewhere"); // the file another program reads meanwhile
     QTest::newRow("every value") << "DOE09"
-                                 << "  second  " << true << false;
+                                 << "  second  " << true << false << "";
     QTest::newRow("same code, other case") << "doe01"
-                                           << "" << true << false;
+                                           << "" << true << false << "";
     QTest::newRow("another taxpayer's code") << "roe02"
-                                             << "" << false << false;
-    QTest::newRow("line too long for the file") << "DOE09" << QString(60, QLatin1Char('x')) << false << false;
+                                             << "" << false << false << "";
+    QTest::newRow("line too long for the file")
+        << "DOE09" << QString(60, QLatin1Char('x')) << false << false << "";
     // The central row is written first; the file's refusal takes it back.
     QTest::newRow("file refuses the code") << "DOE09"
-                                           << "" << false << true;
+                                           << "" << false << true << "";
+    // The one commit over both files cannot take a file another program reads: neither changes.
+    QTest::newRow("taxpayer file read elsewhere") << "DOE09"
+                                                  << "" << false << false << "doe.mdb";
+    QTest::newRow("central file read elsewhere") << "DOE09"
+                                                 << "" << false << false << "CENTRAL.MDB";
 }
 
 void TestDbClnt::modClientInfo()
@@ -381,8 +389,26 @@ void TestDbClnt::modClientInfo()
     QFETCH(QString, line);
     QFETCH(bool, saved);
     QFETCH(bool, fileHoldsCode);
+    QFETCH(QString, readElsewhere);
     Fixture f;
+    std::unique_ptr<Workspace> reader;
+    Database held;
+    if (!readElsewhere.isEmpty()) {
+        gwsMain->setBusyTimeout(100);
+        gdbCentral = gwsMain->OpenDatabase(gsCentralFile);
+        f.script.expectMsgBoxContaining(QStringLiteral("Warning"),
+                                        QStringLiteral("the file being accessed is currently unavailable"),
+                                        vbOKOnly + vbInformation, vbOK);
+    }
     f.openDoe();
+    if (!readElsewhere.isEmpty()) {
+        reader = std::make_unique<Workspace>(QStringLiteral("Reader"));
+        held = reader->OpenDatabase(readElsewhere == QLatin1String("doe.mdb") ? f.taxpayerFile(readElsewhere)
+                                                                              : gsCentralFile,
+                                    false, true);
+        reader->BeginTrans();
+        held.OpenRecordset(QStringLiteral("Version"), dbOpenSnapshot);
+    }
     if (fileHoldsCode) {
         gdbClient.Execute(SqlStatement(QStringLiteral("INSERT INTO Client ([Client Code]) VALUES (:c)"),
                                        { { QStringLiteral("c"), code } }));
@@ -395,7 +421,7 @@ void TestDbClnt::modClientInfo()
                                              "Taxpayer Code.")
                                   .arg(code),
                               vbOKOnly + vbInformation, vbOK);
-    } else if (!saved) {
+    } else if (!saved && readElsewhere.isEmpty()) {
         f.expectFatal(QStringLiteral("ModClientInfo"));
     }
 
@@ -403,6 +429,9 @@ void TestDbClnt::modClientInfo()
                            QDate(2006, 6, 30)),
              saved);
     QCOMPARE(f.script.mismatches(), QString());
+    if (reader) {
+        reader->Rollback();
+    }
     if (!saved) {
         // Both rows or neither.
         QCOMPARE(f.centralRows(), central);
@@ -416,6 +445,25 @@ void TestDbClnt::modClientInfo()
              QStringList { code + "|Jane Doe|Doe, Jane|" + stored + "|2006-06-30" });
     QCOMPARE(f.window.updateCurrClientCalls, QStringList { "doe.mdb|" + code });
     QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
+}
+
+// A change that an older release committed to the central file only: the taxpayer opens by its
+// central row, and its file takes that row's name, sort name and code; a change after works.
+void TestDbClnt::disagreeingPairPutRight()
+{
+    Fixture f;
+    gdbCentral.Execute(SqlStatement(
+        QStringLiteral("UPDATE Clients SET [Client Code] = 'DOE99', [Client Name] = 'John Q Doe', "
+                       "[Sort Name] = 'Doe, John Q' WHERE [Client Code] = 'DOE01'")));
+    QVERIFY(OpenClient(QStringLiteral("DOE99")));
+    QCOMPARE(Fixture::clientRowOf(f.taxpayerFile(QStringLiteral("doe.mdb"))),
+             QStringList { "DOE99|John Q Doe|Doe, John Q|line |2005-12-31" });
+    QVERIFY(ModClientInfo(QStringLiteral("John Doe"), QStringLiteral("Doe, John"), QStringLiteral("DOE01"),
+                          QStringLiteral("line"), YearEnd));
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(Fixture::clientRowOf(f.taxpayerFile(QStringLiteral("doe.mdb"))),
+             QStringList { "DOE01|John Doe|Doe, John|line |2005-12-31" });
+    QVERIFY(f.centralRows().contains(QStringLiteral("DOE01|John Doe|Doe, John|doe.mdb")));
 }
 
 void TestDbClnt::openClient_data()

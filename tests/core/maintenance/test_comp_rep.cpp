@@ -1,6 +1,7 @@
 #include "core/maintenance/comp_rep.h"
 #include "maintenance.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/templatebuilder.h"
 #include "support/startupfolder.h"
 
 #include "core/maintenance/dlgcompressrepairform.h"
@@ -132,6 +133,8 @@ private slots:
     void repairDamaged();
     void stepFails_data();
     void stepFails();
+    void noDatabase_data();
+    void noDatabase();
     void startUpRepair_data();
     void startUpRepair();
 };
@@ -442,22 +445,56 @@ void TestCompRep::stepFails()
     QCOMPARE(namesIn(gsTaxpayerPath), (QStringList { "ABLE0101.bak", "ABLE0101.mdb" }));
 }
 
+void TestCompRep::noDatabase_data()
+{
+    QTest::addColumn<bool>("compress");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("compress an empty file") << true << QByteArray("") << int(Err::UnrecognizedFormat);
+    QTest::newRow("compress a text") << true << QByteArray("Dear John,\n") << int(Err::UnrecognizedFormat);
+    QTest::newRow("repair an empty file") << false << QByteArray("") << int(Err::CannotRepair);
+    QTest::newRow("repair a text") << false << QByteArray("Dear John,\n") << int(Err::CannotRepair);
+}
+
+// A file that is no database is a file the run could not do: its note, no shut-down, and the file and
+// its backup exactly as the file was.
+void TestCompRep::noDatabase()
+{
+    QFETCH(bool, compress);
+    QFETCH(QByteArray, content);
+    QFETCH(int, result);
+
+    Maintenance m;
+    const QString path = m.taxpayerFile(QStringLiteral("JUNK0101.mdb"));
+    overwriteBytes(path, 0, content);
+    QCOMPARE(int(compress ? CompressFile(path) : RepairFile(path)), result);
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(m.script.endProcessCalls(), 0);
+    QCOMPARE(bytesOf(path), content);
+    QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("JUNK0101.bak"))), content);
+    QCOMPARE(namesIn(gsTaxpayerPath), (QStringList { "JUNK0101.bak", "JUNK0101.mdb" }));
+}
+
 void TestCompRep::startUpRepair_data()
 {
-    QTest::addColumn<QString>("damage"); // "", "cut": its last pages cut off, "header": no database at all
+    QTest::addColumn<QString>("file"); // whole, cut short, empty, foreign
     QTest::addColumn<int>("answer"); // to the repair question; 0: not asked
     QTest::addColumn<bool>("goesOn");
 
-    QTest::newRow("whole: no question") << "" << 0 << true;
-    QTest::newRow("damaged, Yes: repaired, start-up goes on") << "cut" << vbYes << true;
-    QTest::newRow("damaged, No: the damage is reported, the program ends") << "cut" << vbNo << false;
-    QTest::newRow("beyond repair, Yes: the repair fails, the damage is reported, the program ends")
-        << "header" << vbYes << false;
+    QTest::newRow("whole: no question") << "whole" << 0 << true;
+    QTest::newRow("damaged, Yes: repaired, start-up goes on") << "cut short" << int(vbYes) << true;
+    QTest::newRow("damaged, No: the damage is reported, the program ends")
+        << "cut short" << int(vbNo) << false;
+    QTest::newRow("empty, Yes: the repair says it failed, at every start") << "empty" << int(vbYes) << false;
+    QTest::newRow("another program's database, Yes: the same") << "foreign" << int(vbYes) << false;
+    QTest::newRow("another program's database, No: the damage is reported")
+        << "foreign" << int(vbNo) << false;
 }
 
 void TestCompRep::startUpRepair()
 {
-    QFETCH(QString, damage);
+    QFETCH(QString, file);
     QFETCH(int, answer);
     QFETCH(bool, goesOn);
 
@@ -468,8 +505,12 @@ void TestCompRep::startUpRepair()
 
     // A central file with enough securities to span many pages; its last pages are cut off.
     const QString central = folder.centralFolder() + QStringLiteral("/CENTRAL.MDB");
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), central);
-    {
+    if (file == QLatin1String("empty")) {
+        overwriteBytes(central, 0, QByteArray());
+    } else if (file == QLatin1String("foreign")) {
+        buildDataFile(QStringLiteral("CREATE TABLE \"Letters\" (\"Text\" TEXT(50));"), central);
+    } else {
+        TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), central);
         Workspace ws(QStringLiteral("Fill"));
         Database db = ws.OpenDatabase(central);
         Transaction t(ws);
@@ -482,43 +523,49 @@ void TestCompRep::startUpRepair()
         }
         t.Commit();
     }
-    if (damage == QLatin1String("cut")) {
+    if (file == QLatin1String("cut short")) {
         truncateFile(central, QFileInfo(central).size() - 4 * 4096);
-    } else if (damage == QLatin1String("header")) {
-        overwriteBytes(central, 0, QByteArray(100, 'x'));
     }
     const QByteArray before = bytesOf(central);
-    if (answer != 0) {
-        script.expectMsgBoxContaining(QStringLiteral("Repair Security Symbols File"),
-                                      QStringLiteral("The Security Symbols File ") + central
-                                          + QStringLiteral(" has been damaged."),
-                                      vbYesNo + vbQuestion, answer);
-    }
-    if (!goesOn) {
-        script.expectMsgBoxContaining(QStringLiteral("Possible Error!"),
-                                      QStringLiteral("The database file has been damaged."),
-                                      vbOKOnly + vbInformation, vbOK);
-    }
+    // A file no repair can make usable is explained at each start, never as a missing object.
+    const int starts = goesOn || file == QLatin1String("cut short") ? 1 : 2;
+    for (int start = 1; start <= starts; ++start) {
+        if (answer != 0) {
+            script.expectMsgBoxContaining(QStringLiteral("Repair Security Symbols File"),
+                                          QStringLiteral("The Security Symbols File ") + central
+                                              + QStringLiteral(" has been damaged."),
+                                          vbYesNo + vbQuestion, answer);
+        }
+        if (answer == vbYes && !goesOn) {
+            script.expectMsgBoxContaining(QStringLiteral("Repair Security Symbols File"),
+                                          QStringLiteral("The Security Symbols File ") + central
+                                              + QStringLiteral(" could not be repaired: "),
+                                          vbOKOnly + vbCritical, vbOK);
+        }
+        if (!goesOn) {
+            script.expectMsgBoxContaining(QStringLiteral("Possible Error!"),
+                                          QStringLiteral("The database file has been damaged."),
+                                          vbOKOnly + vbInformation, vbOK);
+        }
 
-    Main();
+        Main();
 
-    QCOMPARE(script.mismatches(), QString());
-    QCOMPARE(window.shown, goesOn);
-    QCOMPARE(script.endProcessCalls(), goesOn ? 0 : 1);
+        QCOMPARE(script.mismatches(), QString());
+        QCOMPARE(window.shown, goesOn);
+        QCOMPARE(script.endProcessCalls(), goesOn ? 0 : start);
+        QVERIFY(!script.asked().join(QLatin1Char('\n')).contains(QLatin1String("3011")));
+    }
     const QString backup = folder.centralFolder() + QStringLiteral("/CENTRAL.bak");
     QCOMPARE(QFileInfo::exists(backup), answer == vbYes);
-    if (answer == vbYes && !goesOn) {
-        // The copy was kept; the file the repair could not take is as it was.
-        QCOMPARE(bytesOf(backup), before);
-        QCOMPARE(bytesOf(central), before);
-        QVERIFY(!gdbCentral.isOpen());
-    } else if (answer == vbYes) {
-        QCOMPARE(bytesOf(backup), before);
+    if (answer == vbYes && file != QLatin1String("foreign")) {
+        QCOMPARE(bytesOf(backup), before); // another program's database was rebuilt by the first start
+    }
+    if (answer == vbYes && goesOn) {
         QVERIFY(gdbCentral.isOpen());
         Recordset usage = gdbCentral.OpenRecordset(QStringLiteral("Usage"));
         QVERIFY(!usage.Eof());
         QVERIFY(gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenSnapshot).RecordCount() > 1500);
-    } else if (!goesOn) {
+    } else if (!goesOn && file != QLatin1String("foreign")) {
         QCOMPARE(bytesOf(central), before);
     }
 }

@@ -132,6 +132,9 @@ private slots:
 
     void startUp_data();
     void startUp();
+    void centralFileInAnyCase();
+    void startUpUndoesWhatStoppedRunsLeft();
+    void startUpNamesAFileItCannotRecover();
     void splashWait_data();
     void splashWait();
 
@@ -328,6 +331,110 @@ void TestLq1::startUp()
     if (iniChanged) {
         QCOMPARE(p.iniValue(QStringLiteral("LQ Options"), QStringLiteral("ToolBar")), QStringLiteral("-1"));
     }
+}
+
+// The central file as another letter case names it is the central file; no empty one is made beside it.
+void TestLq1::centralFileInAnyCase()
+{
+    Program p;
+    const QString folder = p.folder.centralFolder() + QLatin1Char('/');
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), folder + QStringLiteral("central.mdb"));
+
+    Main();
+
+    QCOMPARE(p.script.mismatches(), QString());
+    QVERIFY(p.window.shown);
+    QCOMPARE(gsCentralFile, folder + QStringLiteral("central.mdb"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("central.mdb") });
+    QCOMPARE(usageCount(), 1);
+}
+
+// What runs that stopped half-way left is put right before anything looks at it: an unfinished
+// change in a taxpayer file is rolled back, so the file is checked like any other; the program's own
+// hidden files and a super-journal no journal needs go; every other file stays.
+void TestLq1::startUpUndoesWhatStoppedRunsLeft()
+{
+    Program p;
+    const QString program = p.folder.path() + QLatin1Char('/');
+    const QString central = p.folder.centralFolder() + QLatin1Char('/');
+    const QString client = p.folder.clientFolder() + QLatin1Char('/');
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), central + QStringLiteral("CENTRAL.MDB"));
+    const QString taxpayer = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"),
+                                                             client + QStringLiteral("Doe300.mdb"));
+    {
+        Workspace ws(QStringLiteral("Setup"));
+        Database db = ws.OpenDatabase(taxpayer);
+        db.Execute(SqlStatement(QStringLiteral(
+            "INSERT INTO Client ([Client Name], [Client Code]) VALUES ('John Doe', 'DOE01')")));
+    }
+    leaveUnfinishedChange(taxpayer);
+    const QStringList leftovers = { program + QStringLiteral(".~lq-Ab3xY9.tmp"),
+                                    central + QStringLiteral(".~lq-Zz9Zz9.tmp"),
+                                    central + QStringLiteral(".~lq-Zz9Zz9.tmp-journal"),
+                                    central + QStringLiteral("CENTRAL.MDB-mj0A1B2C9FF"),
+                                    client + QStringLiteral(".~lq-Q1w2E3.tmp"),
+                                    client + QStringLiteral(".~lq-Old000.mdb.tmp") };
+    const QStringList others
+        = { program + QStringLiteral("notes.tmp"), central + QStringLiteral("~lq-Zz9Zz9.tmp"),
+            client + QStringLiteral("Doe300.mdb.old") };
+    for (const QString& path : leftovers + others) {
+        writeFile(path,
+                  path.endsWith(QLatin1String("9FF"))
+                      ? QFile::encodeName(client + QStringLiteral("gone.mdb-journal")) + '\0'
+                      : QByteArray("left"));
+    }
+    QStringList notice;
+    p.script.expectModal(QStringLiteral("dlgChkFiles"), [&](QObject* dialog) {
+        notice << Forms::Caption(dialog)
+               << Forms::Caption(dialog->findChild<QObject*>(QStringLiteral("lblNotice")));
+        QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("btnIgnore")), Qt::LeftButton);
+        return 0;
+    });
+
+    Main();
+
+    QCOMPARE(p.script.mismatches(), QString());
+    QVERIFY(p.window.shown);
+    QCOMPARE(notice.value(0), QStringLiteral("Taxpayer Record Missing..."));
+    QVERIFY(notice.value(1).startsWith(QStringLiteral("The Taxpayer File for John Doe exists")));
+    QVERIFY(!QFileInfo::exists(taxpayer + QStringLiteral("-journal")));
+    {
+        Workspace ws(QStringLiteral("Check"));
+        Database db = ws.OpenDatabase(taxpayer, false, true);
+        QCOMPARE(db.OpenRecordset(QStringLiteral("Change"), dbOpenSnapshot).RecordCount(), 0L);
+    }
+    for (const QString& path : leftovers) {
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    }
+    for (const QString& path : others) {
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
+}
+
+// A taxpayer file whose unfinished change cannot be rolled back here is named and left alone; the
+// start goes on.
+void TestLq1::startUpNamesAFileItCannotRecover()
+{
+    Program p;
+    const QString client = p.folder.clientFolder() + QLatin1Char('/');
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"),
+                                    p.folder.centralFolder() + QStringLiteral("/CENTRAL.MDB"));
+    const QString taxpayer = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"),
+                                                             client + QStringLiteral("Roe300.mdb"));
+    QVERIFY(QDir(client).mkdir(QStringLiteral("Roe300.mdb-journal"))); // a journal SQLite cannot read
+    const QByteArray before = readFile(taxpayer);
+    p.script.expectMsgBoxContaining(
+        QStringLiteral("Taxpayer File not checked"),
+        QStringLiteral("The file Roe300.mdb in the Taxpayer folder holds a change that was "
+                       "not finished, and the change cannot be undone now: "),
+        vbOKOnly + vbInformation, vbOK);
+
+    Main();
+
+    QCOMPARE(p.script.mismatches(), QString());
+    QVERIFY(p.window.shown);
+    QCOMPARE(p.script.endProcessCalls(), 0);
+    QCOMPARE(readFile(taxpayer), before);
 }
 
 void TestLq1::splashWait_data()

@@ -141,15 +141,23 @@ void TestDbSchema::transactionCommitsAcrossFiles()
 {
     Database second = m_ws->OpenDatabase(
         TestProgramFolder::copyTemplate(QStringLiteral("LQ_REPRT.MDB"), m_dir->filePath("r.mdb")));
+    const long usageRows = second.OpenRecordset(QStringLiteral("Usage"), dbOpenSnapshot).RecordCount();
+    auto addUsage = [&] {
+        Recordset usage = second.OpenRecordset(QStringLiteral("Usage"), dbOpenTable);
+        usage.AddNew();
+        usage["Usage Count"] = 7;
+        usage.Update();
+    };
     m_ws->BeginTrans();
     exec(QStringLiteral("INSERT INTO Portfolio ([Port Name]) VALUES ('P')"));
-    second.Execute(SqlStatement(QStringLiteral("DELETE FROM Usage")));
+    addUsage();
     m_ws->Rollback();
     QCOMPARE(m_db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenSnapshot).RecordCount(), 0L);
+    QCOMPARE(second.OpenRecordset(QStringLiteral("Usage"), dbOpenSnapshot).RecordCount(), usageRows);
 
     m_ws->BeginTrans();
     exec(QStringLiteral("INSERT INTO Portfolio ([Port Name]) VALUES ('P')"));
-    second.Execute(SqlStatement(QStringLiteral("INSERT INTO Usage ([Usage Count]) VALUES (7)")));
+    addUsage();
     m_ws->CommitTrans();
     QCOMPARE(m_db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenSnapshot).RecordCount(), 1L);
     QVERIFY(second.OpenRecordset(QStringLiteral("Usage"), dbOpenSnapshot).RecordCount() >= 1);

@@ -198,6 +198,8 @@ void TestSettings::write_data()
         bytes(
             "stray=before\n\x00\xff\xfe junk\n[LQ Options]\nno equals\n=x\nToolBar=\" 0\"\n[broken\ny=1\n"));
     row("CRLF becomes LF", "[A]\r\nk=1\r\nother=2\r\n", "A", "k", "3", "[A]\nk=3\nother=2\n");
+    // Every carriage return before the line feed is the line's end: none is left to lose at the next save.
+    row("CR CR LF becomes LF", "[A]\r\r\nk=1\r\r\nother=2\r\r\n", "A", "k", "3", "[A]\nk=3\nother=2\n");
     row("last line unterminated", "[A]\nk=1", "A", "j", "2", "[A]\nk=1\nj=2\n");
     row("byte-order mark kept", "\xEF\xBB\xBF[A]\nk=1\n", "a", "K", "2", "\xEF\xBB\xBF[A]\nk=2\n");
     row("key in repeated section", "[A]\nx=1\n[B]\n[a]\nk=1\n", "A", "k", "2", "[A]\nx=1\n[B]\n[a]\nk=2\n");

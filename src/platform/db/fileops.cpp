@@ -1,0 +1,306 @@
+#include "platform/db/fileops.h"
+
+#include "platform/db/lqerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileOps {
+
+namespace {
+
+Observer g_observer = nullptr;
+
+const QString Prefix = QStringLiteral(".~lq-");
+const QString Suffix = QStringLiteral(".tmp");
+
+// The byte that marks a temporary file as held, far beyond SQLite's own lock bytes and next to the
+// byte of the database layer's use lock, so that the layer can open a file that is still being made.
+constexpr off_t LiveByte = 0x40000000 + 4097;
+
+bool lockLiveByte(int fd, short type, int command)
+{
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = LiveByte;
+    fl.l_len = 1;
+    return ::fcntl(fd, command, &fl) == 0;
+}
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+[[noreturn]] void accessError(const QString& path)
+{
+    throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'.").arg(path));
+}
+
+QString randomPart()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString part;
+    for (int i = 0; i < 6; ++i) {
+        part += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)]);
+    }
+    return part;
+}
+
+void syncFolderOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    announce(Op::Sync, folder);
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+const QRegularExpression& leftoverPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.~lq-(.+)\\.tmp(-journal)?$"));
+    return pattern;
+}
+
+bool isRandomPart(const QString& part)
+{
+    static const QRegularExpression random(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    return random.match(part).hasMatch();
+}
+
+} // namespace
+
+void setObserver(Observer observer)
+{
+    g_observer = observer;
+}
+
+void announce(Op op, const QString& path)
+{
+    if (g_observer) {
+        g_observer(op, native(path));
+    }
+}
+
+QString keptPathFor(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QLatin1Char('/') + Prefix + info.fileName() + Suffix;
+}
+
+SiblingTemp::SiblingTemp(const QString& target, bool nameAfterTarget)
+{
+    const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_path = nameAfterTarget ? keptPathFor(target) : folder + Prefix + randomPart() + Suffix;
+        announce(Op::Create, m_path);
+        m_fd = ::open(native(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && (errno != EEXIST || nameAfterTarget)) {
+            break;
+        }
+    }
+    if (m_fd < 0) {
+        throwError(Err::PathFileAccess,
+                   QStringLiteral("Path/File access error: cannot write in the folder of '%1'.").arg(target));
+    }
+    lockLiveByte(m_fd, F_WRLCK, F_OFD_SETLK);
+}
+
+SiblingTemp::~SiblingTemp()
+{
+    if (!m_keep && !m_path.isEmpty()) {
+        remove(m_path);
+        remove(m_path + QStringLiteral("-journal"));
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+void SiblingTemp::append(const QByteArray& bytes)
+{
+    announce(Op::Write, m_path);
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    ::lseek(m_fd, 0, SEEK_END);
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, at, size_t(left));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            accessError(m_path);
+        }
+        at += n;
+        left -= n;
+    }
+}
+
+void SiblingTemp::copyFrom(const QString& source)
+{
+    QFile from(source);
+    if (!QFileInfo(source).isFile()) {
+        throwError(Err::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source));
+    }
+    if (!from.open(QIODevice::ReadOnly)) {
+        accessError(source);
+    }
+    while (!from.atEnd()) {
+        const QByteArray bytes = from.read(256 * 1024);
+        if (bytes.isEmpty()) {
+            accessError(source);
+        }
+        append(bytes);
+    }
+    if (from.error() != QFileDevice::NoError) {
+        accessError(source);
+    }
+    sync();
+}
+
+void SiblingTemp::sync()
+{
+    announce(Op::Sync, m_path);
+    if (::fsync(m_fd) != 0) {
+        accessError(m_path);
+    }
+}
+
+bool SiblingTemp::moveTo(const QString& target, bool replace)
+{
+    if (!(replace ? rename(m_path, target) : renameNoReplace(m_path, target))) {
+        return false;
+    }
+    m_path.clear();
+    return true;
+}
+
+bool rename(const QString& from, const QString& to)
+{
+    announce(Op::Rename, to);
+    if (std::rename(native(from).constData(), native(to).constData()) != 0) {
+        return false;
+    }
+    syncFolderOf(to);
+    return true;
+}
+
+bool renameNoReplace(const QString& from, const QString& to)
+{
+    announce(Op::Rename, to);
+    if (::renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(), RENAME_NOREPLACE)
+        != 0) {
+        if (errno != EINVAL && errno != ENOSYS) {
+            return false;
+        }
+        // A file system without the flag: a hard link fails the same way when the name is taken.
+        if (::link(native(from).constData(), native(to).constData()) != 0) {
+            return false;
+        }
+        ::unlink(native(from).constData());
+    }
+    syncFolderOf(to);
+    return true;
+}
+
+bool remove(const QString& path)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        return true;
+    }
+    announce(Op::Remove, path);
+    return ::unlink(native(path).constData()) == 0;
+}
+
+void syncFile(const QString& path)
+{
+    announce(Op::Sync, path);
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool isLeftoverName(const QString& name)
+{
+    return leftoverPattern().match(name).hasMatch();
+}
+
+QString fixedPartOf(const QString& name)
+{
+    const QRegularExpressionMatch m = leftoverPattern().match(name);
+    if (!m.hasMatch() || !m.captured(2).isEmpty() || isRandomPart(m.captured(1))) {
+        return QString();
+    }
+    return m.captured(1);
+}
+
+bool isLive(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = LiveByte;
+    fl.l_len = 1;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+int removeLeftovers(const QString& folder, bool fixedNamesToo)
+{
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = leftoverPattern().match(name);
+        if (!m.hasMatch() || !m.captured(2).isEmpty()) {
+            continue;
+        }
+        if (!fixedNamesToo && !isRandomPart(m.captured(1))) {
+            continue;
+        }
+        const QString path = QDir(folder).filePath(name);
+        // Held while it is removed, so that it cannot come alive meanwhile.
+        const int fd = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || !lockLiveByte(fd, F_WRLCK, F_OFD_SETLK)) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            continue;
+        }
+        removed += remove(path) ? 1 : 0;
+        remove(path + QStringLiteral("-journal"));
+        ::close(fd);
+    }
+    // Journals whose file has gone.
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = leftoverPattern().match(name);
+        if (!m.hasMatch() || m.captured(2).isEmpty() || (!fixedNamesToo && !isRandomPart(m.captured(1)))) {
+            continue;
+        }
+        const QString path = QDir(folder).filePath(name);
+        if (!QFileInfo::exists(path.chopped(8)) && QFileInfo::exists(path)) {
+            removed += remove(path) ? 1 : 0;
+        }
+    }
+    return removed;
+}
+
+} // namespace FileOps

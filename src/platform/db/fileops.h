@@ -1,0 +1,80 @@
+#pragma once
+
+// The program's own file operations outside SQLite: new files, copies, renames and removals. A file
+// the program makes appears under its name only whole: it is written beside its target under a
+// hidden name of the program's own (".~lq-XXXXXX.tmp"), synced, then renamed into place. What a
+// kill leaves of such a file is one of those hidden names, which the leftover sweep removes.
+//
+// Every operation is announced to an observer first, so that a test can end the process at any one
+// of them (the crash test counts them together with SQLite's own writes, syncs and deletions).
+
+#include <QByteArray>
+#include <QString>
+
+namespace FileOps {
+
+enum class Op
+{
+    Create,
+    Write,
+    Sync,
+    Rename,
+    Remove
+};
+using Observer = void (*)(Op op, const QByteArray& path);
+// The one observer of the process, or nullptr. For tests.
+void setObserver(Observer observer);
+void announce(Op op, const QString& path);
+
+// A hidden file beside target, created empty and marked live for as long as this object holds it:
+// the leftover sweep of another instance passes it by. Removed on destruction unless it was moved
+// into place or kept. Its name is random, or, for a file that must be found again, keptPathFor the
+// target.
+class SiblingTemp
+{
+public:
+    explicit SiblingTemp(const QString& target, bool nameAfterTarget = false);
+    ~SiblingTemp();
+    SiblingTemp(const SiblingTemp&) = delete;
+    SiblingTemp& operator=(const SiblingTemp&) = delete;
+
+    const QString& path() const { return m_path; }
+    // Appends bytes, or a whole file's, then flushes them to the disk. LqError 75 on failure; a
+    // missing source is 53.
+    void append(const QByteArray& bytes);
+    void copyFrom(const QString& source);
+    void sync();
+    // Renames the file onto target, replacing what is there unless told not to, and syncs the
+    // folder. False when the rename failed (the file is then still here).
+    bool moveTo(const QString& target, bool replace = true);
+    // Leaves the file under its hidden name when this object goes.
+    void keep() { m_keep = true; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    bool m_keep = false;
+};
+
+// A rename over the target, synced, announced. False on failure.
+bool rename(const QString& from, const QString& to);
+// A rename that fails when something is at the target already.
+bool renameNoReplace(const QString& from, const QString& to);
+bool remove(const QString& path);
+// Makes the file's bytes durable.
+void syncFile(const QString& path);
+
+// The hidden name of a new file that waits to be moved to target: ".~lq-<target's name>.tmp".
+QString keptPathFor(const QString& target);
+
+// True for the names the program gives its own temporary files, and their journals.
+bool isLeftoverName(const QString& name);
+// The name part of a kept temporary file, "" for any other name: ".~lq-<fixed>.tmp" gives <fixed>.
+QString fixedPartOf(const QString& name);
+// True when a live SiblingTemp, here or in another process, holds the file.
+bool isLive(const QString& path);
+// Removes the program's leftovers in a folder: temporary files no one holds (those of a fixed name
+// only when asked), with their journals. Returns how many files went.
+int removeLeftovers(const QString& folder, bool fixedNamesToo = false);
+
+} // namespace FileOps

@@ -1,0 +1,454 @@
+// Kills each writer of the program at a spread of its file operations, starts the program again and
+// checks what it finds: every file whole, each post all there or not at all, the next start and the
+// next opening of each taxpayer working, nothing left over. Then two programs at once: usage counts
+// added side by side, and compress or repair racing a writer.
+//
+// The CI sample takes the kill points that matter (each sync, rename, removal, file creation and
+// header write, and a few writes between). LQ_CRASH_SWEEP=1 kills at every operation instead;
+// LQ_CRASH_ROWS makes the files bigger (change log rows and securities), so that compress, repair
+// and the version chains write more pages; LQ_CRASH_JOBS sets how many runs go side by side.
+
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The driver beside the test, or another copy of it (LQ_CRASH_DRIVER), so that a long sweep can run
+// while the build goes on.
+const QString Driver = qEnvironmentVariableIsSet("LQ_CRASH_DRIVER") ? qEnvironmentVariable("LQ_CRASH_DRIVER")
+                                                                    : QStringLiteral(CRASH_DRIVER);
+
+struct Op
+{
+    long number = 0;
+    QString kind;
+    QString file;
+    qint64 offset = 0;
+};
+
+struct Run
+{
+    bool killed = false;
+    QString failures;
+    QStringList recovered; // the files once SQLite rolled back what was unfinished
+    QStringList started; // the files after the next start
+};
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo& entry :
+         source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() == QLatin1String("store") || entry.fileName() == QLatin1String("tmp")) {
+            continue; // each run keeps its own per-user store and temporary folder
+        }
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            copyTree(entry.filePath(), target);
+        } else {
+            QFile::copy(entry.filePath(), target);
+        }
+    }
+}
+
+QProcessEnvironment environment(long killAt, const QString& log)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LQ_CRASH_AT"), QString::number(killAt));
+    if (!log.isEmpty()) {
+        env.insert(QStringLiteral("LQ_CRASH_LOG"), log);
+    }
+    return env;
+}
+
+QString driverOutput(QProcess& p)
+{
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+QString lines(const QString& output, const QString& prefix)
+{
+    QStringList found;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(prefix)) {
+            found << line.mid(prefix.size());
+        }
+    }
+    return found.join(QLatin1Char('\n'));
+}
+
+// One run of a writer in a fresh copy of its files, killed before operation killAt (never, for 0),
+// and the start that follows.
+Run pipeline(const QString& writer, const QString& pristine, const QString& work, long killAt,
+             const QString& log = QString())
+{
+    Run result;
+    copyTree(pristine, work);
+    QProcess run;
+    run.setProcessEnvironment(environment(killAt, log));
+    run.start(Driver, { QStringLiteral("run"), writer, work });
+    run.waitForFinished(-1);
+    const QString runOutput = driverOutput(run);
+    result.killed = run.exitStatus() == QProcess::CrashExit;
+    if (!result.killed && run.exitCode() != 0) {
+        result.failures += QStringLiteral("the writer itself failed:\n") + runOutput;
+    }
+    QProcess restart;
+    restart.setProcessEnvironment(environment(0, QString()));
+    restart.start(Driver, { QStringLiteral("restart"), writer, work });
+    restart.waitForFinished(-1);
+    const QString output = driverOutput(restart);
+    if (restart.exitStatus() != QProcess::NormalExit || restart.exitCode() != 0) {
+        result.failures += lines(output, QStringLiteral("fail ")) + QLatin1Char('\n')
+            + (restart.exitStatus() != QProcess::NormalExit ? output.right(3000) : QString());
+    }
+    result.recovered = lines(output, QStringLiteral("recovered ")).split(QLatin1Char('\n'));
+    result.started = lines(output, QStringLiteral("started ")).split(QLatin1Char('\n'));
+    QDir(work).removeRecursively();
+    return result;
+}
+
+QList<Op> readLog(const QString& path)
+{
+    QList<Op> ops;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return ops;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() >= 5) {
+            ops.append({ parts[0].toLong(), QString::fromUtf8(parts[1]), QString::fromUtf8(parts[2]),
+                         parts[3].toLongLong() });
+        }
+    }
+    return ops;
+}
+
+// The kill points that matter most, up to the cap: before each rename, removal and truncation (a
+// journal's removal is a commit), each sync, each file creation, each write of a file's first bytes
+// (a journal's header, a database's page 1); then two writes from between them.
+QList<long> choosePoints(const QList<Op>& ops, int cap)
+{
+    auto rank = [](const Op& op) {
+        if (op.kind == QLatin1String("rename") || op.kind == QLatin1String("remove")
+            || op.kind == QLatin1String("truncate")) {
+            return 0;
+        }
+        if (op.kind == QLatin1String("sync")) {
+            return 1;
+        }
+        if (op.kind == QLatin1String("create")) {
+            return 2;
+        }
+        return op.offset == 0 ? 3 : 4;
+    };
+    QList<Op> ranked = ops;
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [&](const Op& a, const Op& b) { return rank(a) < rank(b); });
+    QList<long> points;
+    for (const Op& op : ranked) {
+        if (points.size() < cap && rank(op) < 4) {
+            points << op.number;
+        }
+    }
+    for (const long n : { long(ops.size()) / 3, 2 * long(ops.size()) / 3 }) {
+        if (n > 1) {
+            points << n;
+        }
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    points.removeAll(1); // the run killed at its first operation is the state before the post
+    return points;
+}
+
+// The first column of a query's rows, read without the program.
+QStringList column(const QString& path, const char* sql)
+{
+    QStringList values;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+int jobs()
+{
+    const int fromEnv = qEnvironmentVariableIntValue("LQ_CRASH_JOBS");
+    return fromEnv > 0 ? fromEnv : std::max(2, QThread::idealThreadCount() - 2);
+}
+
+// Runs each job on a few threads at once; every job is a pipeline of its own.
+template <typename Job> void runAll(int count, Job job)
+{
+    std::atomic<int> next { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < std::min(jobs(), count); ++t) {
+        threads.emplace_back([&] {
+            for (int i = next++; i < count; i = next++) {
+                job(i);
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+}
+
+// Waits until each program has said it is ready, then lets them all go at once.
+void startTogether(const QString& folder, QList<QProcess*> programs)
+{
+    for (QProcess* p : programs) {
+        while (!p->canReadLine() && p->state() == QProcess::Running) {
+            p->waitForReadyRead(100);
+        }
+        p->readLine();
+    }
+    QFile go(folder + QStringLiteral("/go"));
+    go.open(QIODevice::WriteOnly);
+}
+
+QString makePristine(const QString& root, const QString& writer, const QString& name = QString())
+{
+    const QString folder = root + QStringLiteral("/pristine-") + (name.isEmpty() ? writer : name);
+    QDir(folder).mkpath(QStringLiteral("DATA/CENTRAL"));
+    QDir(folder).mkpath(QStringLiteral("DATA/CLIENT"));
+    for (const char* name : { "LQ_CENT.MDB", "LQ_CLNT.MDB", "LQ_REPRT.MDB" }) {
+        TestProgramFolder::copyTemplate(QLatin1String(name), folder + QLatin1Char('/') + QLatin1String(name));
+    }
+    QProcess prepare;
+    prepare.setProcessEnvironment(environment(0, QString()));
+    prepare.start(Driver, { QStringLiteral("prepare"), writer, folder });
+    prepare.waitForFinished(-1);
+    if (prepare.exitStatus() != QProcess::NormalExit || prepare.exitCode() != 0) {
+        qWarning("%s", qPrintable(driverOutput(prepare)));
+        return QString();
+    }
+    return folder;
+}
+
+} // namespace
+
+class TestCrash : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void killedWriters_data();
+    void killedWriters();
+    void usageCountsSideBySide();
+    void compressRacingAWriter_data();
+    void compressRacingAWriter();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir m_root;
+    QStringList m_writers;
+    QHash<QString, QString> m_pristine; // each writer's files before it runs
+    long m_kills = 0;
+};
+
+void TestCrash::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    QVERIFY2(QFileInfo(Driver).isExecutable(), qPrintable(Driver));
+    QProcess list;
+    list.setProcessEnvironment(environment(0, QString()));
+    list.start(Driver, { QStringLiteral("list") });
+    list.waitForFinished(-1);
+    m_writers = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!m_writers.isEmpty());
+    // Each writer's files, made side by side.
+    std::vector<QString> made(size_t(m_writers.size()));
+    runAll(int(m_writers.size()),
+           [&](int i) { made[size_t(i)] = makePristine(m_root.path(), m_writers[i]); });
+    for (int i = 0; i < m_writers.size(); ++i) {
+        m_pristine.insert(m_writers[i], made[size_t(i)]);
+    }
+}
+
+void TestCrash::killedWriters_data()
+{
+    QTest::addColumn<QString>("writer");
+    for (const QString& name : std::as_const(m_writers)) {
+        QTest::newRow(qPrintable(name)) << name;
+    }
+}
+
+void TestCrash::killedWriters()
+{
+    QFETCH(QString, writer);
+    const QString pristine = m_pristine.value(writer);
+    QVERIFY(!pristine.isEmpty());
+
+    // The post run whole, its operations written down; and the files before it (killed at its first).
+    const QString log = m_root.filePath(writer + QStringLiteral(".log"));
+    Run after;
+    Run before;
+    runAll(2, [&](int i) {
+        if (i == 0) {
+            after = pipeline(writer, pristine, m_root.filePath(writer + QStringLiteral("-after")), 0, log);
+        } else {
+            before = pipeline(writer, pristine, m_root.filePath(writer + QStringLiteral("-before")), 1);
+        }
+    });
+    QVERIFY2(after.failures.isEmpty(), qPrintable(after.failures));
+    QVERIFY2(before.failures.isEmpty(), qPrintable(before.failures));
+    QVERIFY(before.killed);
+    QVERIFY(!after.killed);
+    const QList<Op> ops = readLog(log);
+    QVERIFY(!ops.isEmpty());
+
+    const bool sweep = qEnvironmentVariableIntValue("LQ_CRASH_SWEEP") != 0;
+    QList<long> points;
+    if (sweep) {
+        for (long n = 2; n <= long(ops.size()); ++n) {
+            points << n;
+        }
+    } else {
+        points = choosePoints(ops, 8);
+    }
+
+    std::vector<Run> runs(size_t(points.size()));
+    runAll(int(points.size()), [&](int i) {
+        runs[size_t(i)] = pipeline(
+            writer, pristine, m_root.filePath(QStringLiteral("%1-%2").arg(writer).arg(points[i])), points[i]);
+    });
+    int failed = 0;
+    QString report;
+    for (int i = 0; i < points.size(); ++i) {
+        const Run& r = runs[size_t(i)];
+        const Op& op = ops[qsizetype(points[i] - 1)];
+        QString problem = r.failures.trimmed();
+        if (!r.killed) {
+            problem += QStringLiteral(" the run was not killed");
+        }
+        if (r.recovered != before.recovered && r.recovered != after.recovered) {
+            problem += QStringLiteral(" half a post once rolled back:\n  ")
+                + r.recovered.join(QStringLiteral("\n  "));
+        }
+        if (r.started != before.started && r.started != after.started) {
+            problem += QStringLiteral(" half a post after the next start:\n  ")
+                + r.started.join(QStringLiteral("\n  "));
+        }
+        if (!problem.isEmpty()) {
+            ++failed;
+            report += QStringLiteral("killed before %1 %2 %3@%4: %5\n")
+                          .arg(op.number)
+                          .arg(op.kind, op.file)
+                          .arg(op.offset)
+                          .arg(problem);
+        }
+    }
+    m_kills += long(points.size());
+    qInfo("%s: %d operations, %d kills, %d failures", qPrintable(writer), int(ops.size()), int(points.size()),
+          failed);
+    QVERIFY2(failed == 0, qPrintable(report));
+}
+
+// Two programs add to the usage count side by side: every start counts.
+void TestCrash::usageCountsSideBySide()
+{
+    const QString folder
+        = makePristine(m_root.path(), QStringLiteral("usage-count"), QStringLiteral("side-by-side"));
+    QVERIFY(!folder.isEmpty());
+    constexpr int perProgram = 150;
+    const QString central = folder + QStringLiteral("/DATA/CENTRAL/CENTRAL.MDB");
+    const int initial = column(central, "SELECT [Usage Count] FROM Usage").value(0).toInt();
+    QProcess programs[2];
+    for (QProcess& p : programs) {
+        p.setProcessEnvironment(environment(0, QString()));
+        p.start(Driver, { QStringLiteral("usage"), folder, QString::number(perProgram) });
+    }
+    startTogether(folder, { &programs[0], &programs[1] });
+    for (QProcess& p : programs) {
+        p.waitForFinished(-1);
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(driverOutput(p)));
+    }
+    QCOMPARE(column(central, "SELECT [Usage Count] FROM Usage").value(0).toInt(), initial + 2 * perProgram);
+}
+
+void TestCrash::compressRacingAWriter_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("compress") << QStringLiteral("compress");
+    QTest::newRow("repair") << QStringLiteral("repair");
+}
+
+// One program compresses or repairs the central file again and again while another adds securities,
+// each in a run that opens and closes the file. Every security the writer saw committed is in the
+// file at the end; a compress or repair that finds the file in use gets 70 and changes nothing.
+void TestCrash::compressRacingAWriter()
+{
+    QFETCH(QString, mode);
+    const QString folder
+        = makePristine(m_root.path(), QStringLiteral("add-security"), QStringLiteral("race-") + mode);
+    QVERIFY(!folder.isEmpty());
+    QProcess writer;
+    QProcess maintainer;
+    writer.setProcessEnvironment(environment(0, QString()));
+    maintainer.setProcessEnvironment(environment(0, QString()));
+    writer.start(Driver, { QStringLiteral("add"), folder, QStringLiteral("60") });
+    maintainer.start(Driver, { QStringLiteral("maintain"), mode, folder, QStringLiteral("25") });
+    startTogether(folder, { &writer, &maintainer });
+    writer.waitForFinished(-1);
+    maintainer.waitForFinished(-1);
+    const QString written = driverOutput(writer);
+    const QString maintained = driverOutput(maintainer);
+    QVERIFY2(writer.exitCode() == 0, qPrintable(written));
+    QVERIFY2(maintainer.exitCode() == 0, qPrintable(maintained));
+
+    const QStringList committed = lines(written, QStringLiteral("committed ")).split(QLatin1Char('\n'));
+    QCOMPARE(committed.size(), 60);
+    const QStringList results = lines(maintained, QStringLiteral("result ")).split(QLatin1Char('\n'));
+    QCOMPARE(results.size(), 25);
+    for (const QString& r : results) {
+        QVERIFY2(r == QLatin1String("0") || r == QLatin1String("70"), qPrintable(r));
+    }
+    const QStringList held
+        = column(folder + QStringLiteral("/DATA/CENTRAL/CENTRAL.MDB"), "SELECT [Sec Symbol] FROM Securities");
+    for (const QString& symbol : committed) {
+        QVERIFY2(held.contains(symbol), qPrintable(symbol + QStringLiteral(" was lost")));
+    }
+    qInfo(
+        "%s: %d of %d done, %d refused with 70; the writer was refused %d times", qPrintable(mode),
+        int(results.count(QStringLiteral("0"))), int(results.size()),
+        int(results.count(QStringLiteral("70"))),
+        int(lines(written, QStringLiteral("refused ")).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()));
+}
+
+void TestCrash::cleanupTestCase()
+{
+    qInfo("%ld kills in all", m_kills);
+}
+
+QTEST_GUILESS_MAIN(TestCrash)
+#include "test_crash.moc"

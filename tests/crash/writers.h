@@ -1,0 +1,37 @@
+#pragma once
+
+// The writers the crash test kills: each a post of the program that must leave every file whole and
+// be all there or not there at all, whenever the process ends.
+//
+// To add a writer (a buy, a sale, a split, a report fill), add a row to writers() in writers.cpp:
+//  - prepare: makes the files the writer works on, in the world's folders (the central file and
+//    the taxpayer DOE01 "John Doe" are there already). Not watched.
+//  - open: what the program has open when the user starts the post (gdbCentral, a taxpayer, a
+//    portfolio). Not watched.
+//  - run: the post itself, as the program calls it. Every write, sync, rename, removal and file
+//    creation from here on is a kill point.
+// The test then kills the post at a spread of those points, rolls back what SQLite finds
+// unfinished, starts the program again and checks every file, the next opening of each taxpayer, the
+// leftovers, and that the files equal either their state before the post or after it.
+
+#include <QString>
+
+#include <vector>
+
+struct Writer
+{
+    const char* name;
+    void (*prepare)();
+    void (*open)();
+    void (*run)();
+    // The post's last step is finished by the next start (a new taxpayer's file is put in place):
+    // the files before that start are not compared, only after it.
+    bool finishedByStart = false;
+};
+
+const std::vector<Writer>& writers();
+const Writer* findWriter(const QString& name);
+
+// The files every writer starts from: the central file with three securities, and the taxpayer
+// DOE01 with a change log of some length, closed again.
+void prepareStandardFiles();
