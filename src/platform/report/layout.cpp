@@ -341,6 +341,7 @@ public:
             flushPending();
             if (m_def.reportFooter) {
                 place(render(*m_def.reportFooter));
+                flushPending(); // a footer kept with what follows has nothing after it
             }
             finishPage();
         } catch (const PageLimitReached&) {

@@ -308,12 +308,16 @@ section P
     end
   end
 end
+report-footer keep
+  cell A = "Portfolios: " & count(P)
+end
 )RPT");
     const DocumentPtr doc = f.run(f.definition(QStringLiteral("NEST.RPT"), def));
     QVERIFY(doc);
     QCOMPARE(texts(*doc, 0),
              QStringList({ "Growth", "Alpha (ALPH)", "Row 1", "Row 2", "Beta <b>Fund</b> (BETA)", "Row 1",
-                           "Securities: 2, rows: 3", "3.30", "Empty & \"Quiet\"", "No securities" }));
+                           "Securities: 2, rows: 3", "3.30", "Empty & \"Quiet\"", "No securities",
+                           "Portfolios: 2" }));
 }
 
 void TestReportEngine::faultyDefinitions_data()

@@ -1,0 +1,559 @@
+// The basis analysis and Schedule D run from its checks to its reports, the definition each report
+// runs (written as PDFs into the test build folder), and the Schedule D export file read back with a
+// CSV reader.
+
+#include "basisworld.h"
+#include "reportworld.h"
+
+#include "core/shell/lq1.h"
+#include "core/shell/state.h"
+#include "platform/db/recordset.h"
+#include "platform/db/workspace.h"
+#include "platform/ui/interaction.h"
+#include "reports/c_rnrpt.h"
+#include "reports/exportschd.h"
+#include "reports/rpt_basd.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+const QString NoDate = QStringLiteral("  /  /    ");
+
+// The questions and the reports of a run, in the order the user meets them: "title|text" for a box,
+// "view caption" or "print caption" for a report. Boxes are answered by their title.
+class Events : public ScriptedInteraction, public ReportOutput
+{
+public:
+    Events() { m_previousOutput = setReportOutput(this); }
+    ~Events() override { setReportOutput(m_previousOutput); }
+    Events(const Events&) = delete;
+    Events& operator=(const Events&) = delete;
+
+    int msgBox(const QString& prompt, int style, const QString& title) override
+    {
+        log << title + QLatin1Char('|') + prompt;
+        QList<int>& queue = answers[title];
+        return !queue.isEmpty() ? queue.takeFirst() : (style & 0xF) == vbYesNo ? vbNo : vbOK;
+    }
+    void view(report::DocumentPtr document, report::Completion rest, const QString& caption) override
+    {
+        log << QStringLiteral("view ") + caption;
+        caught << (rest ? rest() : std::move(document));
+    }
+    void print(report::DocumentPtr document, const QString& caption) override
+    {
+        log << QStringLiteral("print ") + caption;
+        caught << std::move(document);
+    }
+
+    QStringList log;
+    QHash<QString, QList<int>> answers;
+    QList<report::DocumentPtr> caught;
+
+private:
+    ReportOutput* m_previousOutput = nullptr;
+};
+
+// Every entry starts with the expected one, in the same number and order.
+bool logMatches(const QStringList& log, const QStringList& expected)
+{
+    if (log.size() != expected.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (!log[i].startsWith(expected[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList textsOf(const report::ReportDocument& document)
+{
+    QStringList result;
+    for (const report::Page& page : document.pages) {
+        for (const report::PageItem& item : page.items) {
+            if (item.font >= 0) {
+                result << item.text;
+            }
+        }
+    }
+    return result;
+}
+
+// Two portfolios; a security under each sell method, one held in both portfolios, one sold out
+// within the year; sales short-term and long-term, at a gain and at a loss.
+void buildHoldings(BasisWorld& w)
+{
+    w.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"));
+    w.addCentral(QStringLiteral("BETA"), QStringLiteral("Beta \"Growth\" & Income Fund"));
+    w.addCentral(QStringLiteral("GAMA"), QStringLiteral("Gamma Index Trust"));
+    w.addCentral(QStringLiteral("DELT"), QStringLiteral("Delta Short-Term Bond"));
+    w.addCentral(QStringLiteral("EPSI"), QStringLiteral("Epsilon Value Fund"));
+    w.addPortfolio(QStringLiteral("Growth"));
+    w.addPortfolio(QStringLiteral("Retirement"));
+    const auto alpha = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
+    const auto a1 = w.buy(alpha, QDate(2004, 1, 10), 1000, 100, 9.95);
+    const auto a2 = w.buy(alpha, QDate(2005, 3, 15), 625.5, 50);
+    w.sell(a1, QDate(2005, 6, 1), 100, 1499.75, 4.5);
+    w.sell(a2, QDate(2005, 6, 1), 20, 299.95, 0.9);
+    const auto alsoAlpha = w.addSecurity(QStringLiteral("Retirement"), QStringLiteral("ALPH"), 1);
+    w.buy(alsoAlpha, QDate(2005, 7, 1), 250, 20);
+    const auto beta = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("BETA"), 0);
+    const auto b1 = w.buy(beta, QDate(2005, 2, 1), 3000, 200);
+    w.sell(b1, QDate(2005, 11, 21), 80, 960);
+    w.sell(b1, QDate(2005, 12, 1), 20, 250.4, 1.25);
+    const auto gamma = w.addSecurity(QStringLiteral("Retirement"), QStringLiteral("GAMA"), 2);
+    const auto g1 = w.buy(gamma, QDate(2003, 5, 5), 2000, 40.12345);
+    w.buy(gamma, QDate(2005, 4, 4), 500, 9.87655, 0, 20);
+    w.sell(g1, QDate(2005, 8, 8), 10, 600);
+    const auto delta = w.addSecurity(QStringLiteral("Retirement"), QStringLiteral("DELT"), 1);
+    const auto d1 = w.buy(delta, QDate(2004, 9, 1), 5000, 500);
+    w.sell(d1, QDate(2005, 9, 30), 500, 4800, 7);
+    const auto epsilon = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("EPSI"), 3);
+    const auto e1 = w.buy(epsilon, QDate(2004, 2, 2), 1200, 60);
+    w.buy(epsilon, QDate(2005, 5, 5), 800, 40);
+    w.sell(e1, QDate(2005, 10, 10), 30, 750, 5);
+    w.rows->Commit();
+    w.rows.reset();
+}
+
+QString pdfFolder()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/reports");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A small RFC 4180 reader: quoted fields with doubled quotes, CR LF between records.
+QList<QStringList> readCsv(const QByteArray& bytes, QString* problem)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    qsizetype i = 0;
+    auto fail = [&](const QString& what) {
+        *problem = QStringLiteral("%1 at %2").arg(what).arg(i);
+        return QList<QStringList>();
+    };
+    while (i < text.size()) {
+        if (text[i] != QLatin1Char('"')) {
+            return fail(QStringLiteral("an unquoted field"));
+        }
+        ++i;
+        field.clear();
+        for (;;) {
+            if (i >= text.size()) {
+                return fail(QStringLiteral("an open quote"));
+            }
+            if (text[i] == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                    field += QLatin1Char('"');
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            field += text[i++];
+        }
+        record << field;
+        if (text.mid(i, 1) == QLatin1String(",")) {
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("\r\n")) {
+            i += 2;
+            records << record;
+            record.clear();
+        } else {
+            return fail(QStringLiteral("no comma or CR LF after a field"));
+        }
+    }
+    if (!record.isEmpty()) {
+        return fail(QStringLiteral("a last line without CR LF"));
+    }
+    return records;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
+// Schedule D lines and security names written straight into the scratch report file.
+struct SchedDLine
+{
+    QDate acquired;
+    QDate sold;
+    Value shares;
+    QString symbol;
+    QString price;
+    QString cost;
+};
+
+void writeScratch(const QList<QPair<QString, Value>>& names, const QList<SchedDLine>& lines)
+{
+    Workspace ws(QStringLiteral("Scratch"));
+    Database db = ws.OpenDatabase(gsReportFile);
+    Transaction trans(ws);
+    db.Execute(SqlStatement(QStringLiteral("DELETE FROM [BA Secs]")));
+    db.Execute(SqlStatement(QStringLiteral("DELETE FROM [Sched D]")));
+    for (const auto& [symbol, name] : names) {
+        db.Execute(
+            SqlStatement(QStringLiteral("INSERT INTO [BA Secs] ([Sec Symbol], [Sec Name]) VALUES (:s, :n)"),
+                         { { QStringLiteral("s"), Value(symbol) }, { QStringLiteral("n"), name } }));
+    }
+    for (const SchedDLine& l : lines) {
+        db.Execute(SqlStatement(
+            QStringLiteral(
+                "INSERT INTO [Sched D] ([Date Acqrd], [Date Sold], Shares, [Sec Symbol], "
+                "[Sale Price], Cost, GainLoss, [Long Term]) VALUES (:a, :d, :s, :y, :p, :c, 0, 0)"),
+            { { QStringLiteral("a"), Value(l.acquired) },
+              { QStringLiteral("d"), Value(l.sold) },
+              { QStringLiteral("s"), l.shares },
+              { QStringLiteral("y"), Value(l.symbol) },
+              { QStringLiteral("p"), Value(*Currency::fromString(l.price)) },
+              { QStringLiteral("c"), Value(*Currency::fromString(l.cost)) } }));
+    }
+    trans.Commit();
+    db.Close();
+}
+
+QStringList leftoversIn(const QString& folder)
+{
+    return QDir(folder).entryList({ QStringLiteral(".~lq-*") }, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestSchedD : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { failOnQtWarnings(); }
+    void runChecks_data();
+    void runChecks();
+    void definitions_data();
+    void definitions();
+    void exportLines();
+    void exportChoices_data();
+    void exportChoices();
+};
+
+void TestSchedD::runChecks_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("yearEnd");
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<bool>("unknownMethod"); // makes the fill fail
+    QTest::addColumn<int>("warningAnswer");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString invalid = QStringLiteral("Invalid Input|You must have a ");
+    QTest::newRow("no year end yet") << 4 << 0 << 1 << NoDate << 0 << false << vbOK
+                                     << QStringList { "Invalid Date|The Year End Date entered as " };
+    QTest::newRow("a day that is no date")
+        << 4 << 0 << 2 << "02/30/2005" << 0 << false << vbOK << QStringList { "Invalid Date|" };
+    for (int scope = 0; scope < 3; ++scope) {
+        QTest::addRow("no taxpayer open, scope %d", scope)
+            << 1 << scope << 3 << "12/31/2005" << 0 << false << vbOK
+            << QStringList { invalid + "taxpayer open" };
+    }
+    QTest::newRow("security scope without a security")
+        << 3 << 2 << 1 << "12/31/2005" << 0 << false << vbOK << QStringList { invalid + "security open" };
+    QTest::newRow("portfolio scope without a portfolio")
+        << 2 << 1 << 1 << "12/31/2005" << 0 << false << vbOK << QStringList { invalid + "portfolio open" };
+    QTest::newRow("portfolio warning cancelled") << 3 << 1 << 3 << "12/31/2005" << 0 << false << vbCancel
+                                                 << QStringList { "Warning!|Basis for a security" };
+    QTest::newRow("portfolio warning accepted")
+        << 3 << 1 << 1 << "12/31/2005" << 0 << false << vbOK
+        << QStringList { "Warning!|Basis for a security", "view Basis Analysis Report" };
+    QTest::newRow("a failed fill") << 2 << 0 << 3 << "12/31/2005" << 0 << true << vbOK
+                                   << QStringList { "Error!|Invalid Sell Method(7)",
+                                                    "Can't create Report|The Report can not be generated." };
+    QTest::newRow("both reports, in order")
+        << 4 << 2 << 3 << "12/31/2005" << 0 << false << vbOK
+        << QStringList { "view Schedule D Attachment", "Schedule D Export File|This program can create",
+                         "view Basis Analysis Report" };
+    QTest::newRow("schedule D printed")
+        << 2 << 0 << 2 << "12/31/2005" << 1 << false << vbOK
+        << QStringList { "print Schedule D Attachment", "Schedule D Export File|This program can create" };
+}
+
+void TestSchedD::runChecks()
+{
+    QFETCH(int, state);
+    QFETCH(int, scope);
+    QFETCH(int, kind);
+    QFETCH(QString, yearEnd);
+    QFETCH(int, destination);
+    QFETCH(bool, unknownMethod);
+    QFETCH(int, warningAnswer);
+    QFETCH(QStringList, expected);
+
+    BasisWorld w;
+    buildHoldings(w);
+    if (unknownMethod) {
+        Transaction more(*gwsMain);
+        w.buy(w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ZETA"), 7), QDate(2005, 1, 3), 100, 10);
+        more.Commit();
+    }
+    State(std::int16_t(state));
+    if (state >= PORTOPEN) {
+        w.openPortfolio(QStringLiteral("Growth"));
+    }
+    if (state >= SECOPEN) {
+        w.selectSecurity(QStringLiteral("ALPH"));
+    }
+    w.run(BASIS_SCOPE_TAXPAYER, QDate(2004, 12, 31), BASIS_REPORT); // rows a refused run must leave
+    w.closeReader();
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Warning!")] << warningAnswer;
+
+    RunBasisSchedDReport(std::int16_t(kind), REPORT_DETAIL, std::int16_t(scope), yearEnd,
+                         std::int16_t(destination));
+
+    QVERIFY2(logMatches(events.log, expected), qPrintable(events.log.join(QLatin1Char('\n'))));
+    QCOMPARE(events.endProcessCalls(), 0);
+    QCOMPARE(events.mousePointer(), MousePointer::Default);
+    // Only a run that shows its reports has filled the scratch file for the year asked.
+    const bool shown = !events.caught.isEmpty();
+    QCOMPARE(w.report(QStringLiteral("SELECT [Year End] FROM [BA Info]")),
+             QStringList { shown || unknownMethod ? "12/31/2005" : "12/31/2004" });
+    for (const report::DocumentPtr& d : std::as_const(events.caught)) {
+        QVERIFY(d->pageCount() > 0);
+    }
+}
+
+void TestSchedD::definitions_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("remove0");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("notShown");
+
+    // 01/10/2004-1 is a block label, "Delta Short-Term Bond" the security sold out within the year.
+    QTest::newRow("schedule D, detail")
+        << 2 << 1 << false << "SCHED_D1"
+        << "Schedule D Attachment, Detail"
+        << QStringList { "80 sh. Beta", "11/21/2005", "(240.00)", "Delta Short-Term Bond" }
+        << QStringList { "01/10/2004-1", "Various" };
+    QTest::newRow("schedule D, summary, exclusion ignored")
+        << 2 << 0 << true << "SCHED_D2"
+        << "Schedule D Attachment, Summary"
+        << QStringList { "100 sh. Beta", "Various", "(290.85)", "Delta Short-Term Bond" }
+        << QStringList { "80 sh. Beta", "01/10/2004-1" };
+    QTest::newRow("basis analysis, detail")
+        << 1 << 1 << false << "BASIS_DT"
+        << "Basis Analysis, Detail" << QStringList { "01/10/2004-1", "Delta Short-Term Bond", "Average Cost" }
+        << QStringList();
+    QTest::newRow("basis analysis, detail, held only")
+        << 1 << 1 << true << "BASIS_DT_No0"
+        << "Basis Analysis, Detail, Held Securities" << QStringList { "01/10/2004-1" }
+        << QStringList { "Delta Short-Term Bond (DELT)" };
+    QTest::newRow("basis analysis, summary")
+        << 1 << 0 << false << "BASIS_SM"
+        << "Basis Analysis, Summary"
+        << QStringList { "Delta Short-Term Bond (DELT)", "Specific Identification" }
+        << QStringList { "01/10/2004-1" };
+    QTest::newRow("basis analysis, summary, held only")
+        << 1 << 0 << true << "BASIS_SM_No0"
+        << "Basis Analysis, Summary, Held Securities" << QStringList { "Alpha Fund (ALPH)" }
+        << QStringList { "Delta Short-Term Bond (DELT)", "01/10/2004-1" };
+}
+
+// Each report type and exclusion setting runs its own definition; each is written as a PDF.
+void TestSchedD::definitions()
+{
+    QFETCH(int, kind);
+    QFETCH(int, type);
+    QFETCH(bool, remove0);
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+
+    BasisWorld w;
+    buildHoldings(w);
+    State(CLIENTOPEN);
+    gbRemove0Sec = remove0;
+    Events events;
+    ScopedInteraction seam(events);
+    RunBasisSchedDReport(std::int16_t(kind), std::int16_t(type), BASIS_SCOPE_TAXPAYER,
+                         QStringLiteral("12/31/2005"), REPORT_VIEW);
+    QVERIFY2(events.caught.size() == 1, qPrintable(events.log.join(QLatin1Char('\n'))));
+    const report::ReportDocument& d = *events.caught.first();
+    QCOMPARE(d.title, title);
+    const QString all = textsOf(d).join(QLatin1Char('\n'));
+    for (const QString& s : shown) {
+        QVERIFY2(all.contains(s), qPrintable(s));
+    }
+    for (const QString& s : notShown) {
+        QVERIFY2(!all.contains(s), qPrintable(s));
+    }
+    QVERIFY(all.contains(QStringLiteral("John Smith (SMITH)")));
+    QVERIFY(all.contains(QStringLiteral("Tax year ending 12/31/2005")));
+    QVERIFY(all.contains(QStringLiteral("Page 1 of ")));
+    QVERIFY(d.writePdf(pdfFolder() + QLatin1Char('/') + file + QStringLiteral(".pdf")));
+}
+
+// Quoting, dates, amounts, equal lines and a missing name, under a locale that writes neither dates
+// nor amounts that way.
+void TestSchedD::exportLines()
+{
+    BasisWorld w;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString folder = w.folder.file(QStringLiteral("exports"));
+    QDir().mkpath(folder);
+    writeScratch({ { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha \"Prime\", Class A  ")) },
+                   { QStringLiteral("CAFE"), Value(QStringLiteral("Café Holdings")) },
+                   { QStringLiteral("NONE"), Value() } },
+                 { { QDate(2004, 3, 15), QDate(2005, 6, 1), Value(100.0), QStringLiteral("ALPH"),
+                     QStringLiteral("150"), QStringLiteral("120.5") },
+                   { QDate(2004, 3, 15), QDate(2005, 6, 1), Value(100.0), QStringLiteral("ALPH"),
+                     QStringLiteral("150"), QStringLiteral("120.5") },
+                   { QDate(2005, 11, 2), QDate(2005, 12, 30), Value(1234.56789), QStringLiteral("CAFE"),
+                     QStringLiteral("12345.6789"), QStringLiteral("-0.0625") },
+                   { QDate(2005, 1, 1), QDate(2005, 2, 1), Value(), QStringLiteral("NONE"),
+                     QStringLiteral("1"), QStringLiteral("2") },
+                   { QDate(2005, 1, 1), QDate(2005, 2, 1), Value(5.0), QStringLiteral("GONE"),
+                     QStringLiteral("1"), QStringLiteral("2") } });
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Schedule D Export File")] << vbYes;
+    const QString path = folder + QStringLiteral("/sched d 2005.csv");
+    events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), path);
+    gsExpPath = w.folder.path();
+
+    CreateSchDExportFile();
+    QLocale::setDefault(before);
+
+    QCOMPARE(events.mismatches(), QString());
+    QCOMPARE(gsExpPath, folder + QLatin1Char('/'));
+    QCOMPARE(events.log.size(), 2);
+    QVERIFY2(events.log[0].contains(QStringLiteral("from Quillon into the better tax software")),
+             qPrintable(events.log[0]));
+    QVERIFY(events.log[1].startsWith(QStringLiteral("Export File Information|The export file, ") + path));
+    const QByteArray bytes = readBytes(path);
+    QVERIFY(!bytes.contains("\n\n") && bytes.count('\n') == bytes.count("\r\n"));
+    QString problem;
+    const QList<QStringList> records = readCsv(bytes, &problem);
+    QCOMPARE(problem, QString());
+    // A line whose symbol has no name row is not a line of the attachment; its symbol stands for a
+    // missing name.
+    const QList<QStringList> expected {
+        { "DESC", "DATE ACQUIRED", "DATE SOLD", "SALES PRICE", "COST" },
+        { "100 Alpha \"Prime\", Class A", "3/15/2004", "6/1/2005", "150", "120.5" },
+        { "100 Alpha \"Prime\", Class A", "3/15/2004", "6/1/2005", "150", "120.5" },
+        { "1234.56789 Café Holdings", "11/2/2005", "12/30/2005", "12345.6789", "-0.0625" },
+        { " NONE", "1/1/2005", "2/1/2005", "1", "2" },
+    };
+    QCOMPARE(records, expected);
+    QCOMPARE(leftoversIn(folder), QStringList());
+}
+
+void TestSchedD::exportChoices_data()
+{
+    QTest::addColumn<int>("question"); // the answer to "Do you want to create ..."
+    QTest::addColumn<bool>("chosen"); // a file is chosen in the Save dialog
+    QTest::addColumn<bool>("lines"); // the attachment has lines
+    QTest::addColumn<QByteArray>("existing"); // the chosen file's bytes before, or null
+    QTest::addColumn<int>("replace"); // the answer to the question on an existing file
+    QTest::addColumn<QByteArray>("after"); // the file's bytes after, or null
+    QTest::addColumn<QString>("told"); // the closing notice, "" for none
+
+    const QByteArray header = "\"DESC\",\"DATE ACQUIRED\",\"DATE SOLD\",\"SALES PRICE\",\"COST\"\r\n";
+    const QByteArray line = "\"10 Alpha Fund\",\"1/3/2005\",\"2/1/2005\",\"99.5\",\"80\"\r\n";
+    const QByteArray old = "kept by the user\n";
+    QTest::newRow("no export") << vbNo << false << true << QByteArray() << 0 << QByteArray() << "";
+    QTest::newRow("Save cancelled") << vbYes << false << true << QByteArray() << 0 << QByteArray() << "";
+    QTest::newRow("a new file") << vbYes << true << true << QByteArray() << 0 << header + line
+                                << "The export file, ";
+    QTest::newRow("an empty attachment")
+        << vbYes << true << false << QByteArray() << 0 << header << "The Schedule D information was empty.";
+    QTest::newRow("an existing file kept") << vbYes << true << true << old << vbNo << old << "";
+    QTest::newRow("an existing file replaced")
+        << vbYes << true << true << old << vbYes << header + line << "The export file, ";
+}
+
+void TestSchedD::exportChoices()
+{
+    QFETCH(int, question);
+    QFETCH(bool, chosen);
+    QFETCH(bool, lines);
+    QFETCH(QByteArray, existing);
+    QFETCH(int, replace);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, told);
+
+    BasisWorld w;
+    writeScratch(
+        { { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha Fund")) } },
+        lines ? QList<SchedDLine> { { QDate(2005, 1, 3), QDate(2005, 2, 1), Value(10.0),
+                                      QStringLiteral("ALPH"), QStringLiteral("99.5"), QStringLiteral("80") } }
+              : QList<SchedDLine>());
+    const QString path = w.folder.file(QStringLiteral("Untitled.csv"));
+    if (!existing.isNull()) {
+        writeBytes(path, existing);
+    }
+    gsExpPath = w.folder.path();
+    const QString startFolder = gsExpPath;
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Schedule D Export File")] << question << replace;
+    if (question == vbYes) {
+        events.expectPickSaveFile(QStringLiteral("Select An Export Filename"),
+                                  chosen ? std::optional<QString>(path) : std::nullopt);
+    }
+    if (replace == vbNo) {
+        // Declined, the Save dialog comes again; cancelled there, nothing is written.
+        events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), std::nullopt);
+    }
+
+    CreateSchDExportFile();
+
+    QCOMPARE(events.mismatches(), QString());
+    QCOMPARE(events.endProcessCalls(), 0);
+    QCOMPARE(readBytes(path), after);
+    QCOMPARE(QFileInfo::exists(path), !after.isNull());
+    QCOMPARE(leftoversIn(w.folder.path()), QStringList());
+    const QString last = events.log.last();
+    if (told.isEmpty()) {
+        QVERIFY2(!last.startsWith(QStringLiteral("Export File Information")), qPrintable(last));
+    } else {
+        QVERIFY2(last.startsWith(QStringLiteral("Export File Information|") + told), qPrintable(last));
+    }
+    if (!existing.isNull()) {
+        QVERIFY(events.log[1].startsWith(QStringLiteral("Schedule D Export File|") + path
+                                         + QStringLiteral(" already exists.")));
+    }
+    QCOMPARE(gsExpPath, chosen ? w.folder.path() + QLatin1Char('/') : startFolder);
+}
+
+QTEST_MAIN(TestSchedD)
+#include "test_schedd.moc"
