@@ -2,7 +2,9 @@
 #include "core/shell/state.h"
 #include "mainwin/maincommands.h"
 #include "platform/ui/forms.h"
+#include "reports/dlgbasisreportoptform.h"
 #include "reports/dlgclientreportoptform.h"
+#include "reports/dlgscheddoptform.h"
 #include "reports/dlgsecreportoptform.h"
 #include "reports/dlgtranslistingform.h"
 #include "reports/registerreports.h"
@@ -11,7 +13,11 @@
 #include "support/gui.h"
 #include "support/taxpayerfiles.h"
 
+#include "platform/settings/settings.h"
+#include "platform/ui/app.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,6 +73,7 @@ private slots:
     void taxpayerListingOptions();
     void securityListingOptions();
     void transactionListingOptions();
+    void taxReportOptions();
     void closesWhenAnotherWindowIsActivated();
 };
 
@@ -169,6 +176,112 @@ void TestReportDialogs::transactionListingOptions()
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgTransListing")));
 }
 
+// The basis analysis's and the Schedule D's options: what each shows from the preferences, the
+// keys, a run refused without a taxpayer (the choices are kept all the same), a run that closes
+// both, and the choices back after a restart.
+void TestReportDialogs::taxReportOptions()
+{
+    ReportWorld w;
+    goSettings = std::make_unique<SettingsComponent>();
+    gsINIFile = ProgramFolder() + QLatin1Char('/') + App::exeName() + QStringLiteral(".INI");
+    goSettings->SetINIFile(gsINIFile);
+    {
+        // The start reads the preferences; the files stay those of the world.
+        const QString reportFile = gsReportFile;
+        GetINISettings(gsINIFile);
+        gsReportFile = reportFile;
+    }
+    gbRemove0Sec = true;
+    gsBasisYE = QStringLiteral("12/31/2004");
+    gsSchDFye = QStringLiteral("06/30/2005");
+
+    QWidget* basis = openFromMenu("mnuBasisAnalysis", "dlgBasisReportOpt");
+    QCOMPARE(basis->windowTitle(), QStringLiteral("Basis Analysis Options"));
+    QCOMPARE(Forms::ContractProblems(dlgBasisReportOptForm::controls), QStringList());
+    QVERIFY(!basis->isModal());
+    QCOMPARE(valueOf(basis, "CSoptReportOn"), 0);
+    QCOMPARE(valueOf(basis, "CSoptReportType"), 0);
+    auto* exclude = Gui::control<QCheckBox>(basis, "ChkExclude0Position");
+    auto* schedD = Gui::control<QCheckBox>(basis, "chkSchedD");
+    auto* basisYE = Gui::control<QLineEdit>(basis, "dtYearEnd");
+    QVERIFY(exclude->isChecked());
+    QVERIFY(!schedD->isChecked());
+    QCOMPARE(basisYE->text(), QStringLiteral("12/31/2004"));
+    key(basis, "CSoptReportOn", Qt::Key_S);
+    QCOMPARE(valueOf(basis, "CSoptReportOn"), 2);
+    key(basis, "CSoptReportType", Qt::Key_D);
+    QCOMPARE(valueOf(basis, "CSoptReportType"), 1);
+    // Enter moves on from the date box and from each check box, and runs nothing.
+    basisYE->setFocus();
+    basisYE->selectAll();
+    QTest::keyClicks(basisYE, QStringLiteral("12312005"));
+    QTest::keyClick(basisYE, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), exclude);
+    QTest::keyClick(exclude, Qt::Key_Space);
+    QTest::keyClick(exclude, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), schedD);
+    QCOMPARE(standIn().helpBar.last(),
+             QStringLiteral("Mark this box if you also want the Schedule D attachment prepared"));
+    QTest::keyClick(schedD, Qt::Key_Space);
+    QVERIFY(w.reports.caught.isEmpty());
+
+    // No taxpayer open: refused whatever the scope; the choices are kept, the dialog stays.
+    State(CLIENTCLOSED);
+    w.script.expectMsgBoxContaining(QStringLiteral("Invalid Input"),
+                                    QStringLiteral("You must have a taxpayer open"), vbOKOnly + vbInformation,
+                                    vbOK);
+    QTest::mouseClick(Gui::control<QPushButton>(basis, "btnView"), Qt::LeftButton);
+    QCOMPARE(w.script.mismatches(), QString());
+    QVERIFY(!gbRemove0Sec);
+    QCOMPARE(gsBasisYE, QStringLiteral("12/31/2005"));
+    QCOMPARE(gsSchDFye, QStringLiteral("06/30/2005"));
+    QVERIFY(Forms::IsLoaded(QStringLiteral("dlgBasisReportOpt")));
+
+    QWidget* schedDOpt = openFromMenu("mnuScheduleD", "dlgSchedDOpt");
+    QCOMPARE(schedDOpt->windowTitle(), QStringLiteral("Schedule D Options"));
+    QCOMPARE(Forms::ContractProblems(dlgSchedDOptForm::controls), QStringList());
+    QCOMPARE(Gui::control<QLineEdit>(schedDOpt, "dtYearEnd")->text(), QStringLiteral("06/30/2005"));
+    QCOMPARE(valueOf(schedDOpt, "CSoptReportOn"), 0);
+    key(schedDOpt, "CSoptReportOn", Qt::Key_P);
+    w.script.expectMsgBoxContaining(QStringLiteral("Invalid Input"),
+                                    QStringLiteral("You must have a taxpayer open"), vbOKOnly + vbInformation,
+                                    vbOK);
+    QTest::mouseClick(Gui::control<QPushButton>(schedDOpt, "btnPrint"), Qt::LeftButton);
+    QCOMPARE(w.script.mismatches(), QString());
+    QVERIFY(Forms::IsLoaded(QStringLiteral("dlgSchedDOpt")));
+
+    // With the taxpayer open the run fills once, closes both dialogs and shows both reports.
+    SecFiles::addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"), QStringLiteral("NO CUSIP"));
+    SecFiles::addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), Value(" "), Value(1));
+    State(CLIENTOPEN);
+    Gui::activate(basis);
+    key(basis, "CSoptReportOn", Qt::Key_T);
+    w.script.expectMsgBoxContaining(QStringLiteral("Schedule D Export File"),
+                                    QStringLiteral("from Quillon into"), vbYesNo, vbNo);
+    QTest::mouseClick(Gui::control<QPushButton>(basis, "btnView"), Qt::LeftButton);
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.reports.caught.size(), 2);
+    QCOMPARE(w.reports.caught[0].caption, QStringLiteral("Schedule D Attachment"));
+    QCOMPARE(w.reports.caught[1].caption, QStringLiteral("Basis Analysis Report"));
+    QCOMPARE(w.reports.caught[1].document->title, QStringLiteral("Basis Analysis, Detail"));
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgBasisReportOpt")));
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgSchedDOpt")));
+
+    // A restart: written at exit, read at the next start.
+    ExitProgram();
+    QCOMPARE(w.script.endProcessCalls(), 1);
+    gbRemove0Sec = true;
+    gsBasisYE.clear();
+    gsSchDFye.clear();
+    GetINISettings(gsINIFile);
+    basis = openFromMenu("mnuBasisAnalysis", "dlgBasisReportOpt");
+    QVERIFY(!Gui::control<QCheckBox>(basis, "ChkExclude0Position")->isChecked());
+    QCOMPARE(Gui::control<QLineEdit>(basis, "dtYearEnd")->text(), QStringLiteral("12/31/2005"));
+    schedDOpt = openFromMenu("mnuScheduleD", "dlgSchedDOpt");
+    QCOMPARE(Gui::control<QLineEdit>(schedDOpt, "dtYearEnd")->text(), QStringLiteral("06/30/2005"));
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
 void TestReportDialogs::closesWhenAnotherWindowIsActivated()
 {
     ReportWorld w;
@@ -177,11 +290,17 @@ void TestReportDialogs::closesWhenAnotherWindowIsActivated()
     other.show();
     for (const auto& [item, form] : { std::pair { "mnuTaxPayerReport", "dlgClientReportOpt" },
                                       std::pair { "mnuSecListing", "dlgSecReportOpt" },
-                                      std::pair { "mnuTransListing", "dlgTransListing" } }) {
+                                      std::pair { "mnuTransListing", "dlgTransListing" },
+                                      std::pair { "mnuScheduleD", "dlgSchedDOpt" } }) {
         openFromMenu(item, form);
         QApplication::setActiveWindow(&other);
         QTRY_VERIFY(!Forms::IsLoaded(QLatin1String(form)));
     }
+    // The basis analysis's options stay while the user looks elsewhere.
+    openFromMenu("mnuBasisAnalysis", "dlgBasisReportOpt");
+    QApplication::setActiveWindow(&other);
+    QTest::qWait(50);
+    QVERIFY(Forms::IsLoaded(QStringLiteral("dlgBasisReportOpt")));
 }
 
 QTEST_MAIN(TestReportDialogs)
