@@ -6,11 +6,16 @@
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
 #include "platform/db/workspace.h"
+#include "reports/exportschd.h"
 #include "support/oldfiles.h"
+#include "support/scriptedinteraction.h"
 #include "support/taxpayerfiles.h"
 #include "support/testsupport.h"
 
 #include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -87,6 +92,69 @@ void prepareOldTaxpayer()
                            { QStringLiteral("m"), Value(std::int32_t(i % 3)) } }));
     }
     fill.Commit();
+}
+
+// A scratch report file beside the program with Schedule D lines, and last year's export file in
+// the place the new one goes.
+QString exportReportFile()
+{
+    return ProgramFolder() + QStringLiteral("/SCHEDD.MDB");
+}
+
+QString exportFile()
+{
+    return ProgramFolder() + QStringLiteral("/Schedule D.csv");
+}
+
+void prepareSchedDExport()
+{
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_REPRT.MDB"), exportReportFile());
+    Workspace ws(QStringLiteral("Scratch"));
+    Database db = ws.OpenDatabase(exportReportFile());
+    Transaction fill(ws);
+    db.Execute(SqlStatement(QStringLiteral(
+        "INSERT INTO [BA Secs] ([Sec Symbol], [Sec Name]) VALUES ('FMAGX', 'Fidelity Magellan')")));
+    for (int i = 0; i < 200 + extraRows(); ++i) {
+        db.Execute(SqlStatement(
+            QStringLiteral(
+                "INSERT INTO [Sched D] ([Date Acqrd], [Date Sold], Shares, [Sec Symbol], [Sale Price], "
+                "Cost, GainLoss, [Long Term]) VALUES (:a, :d, :s, 'FMAGX', :p, :c, :g, -1)"),
+            { { QStringLiteral("a"), Value(QDate(2004, 1, 5)) },
+              { QStringLiteral("d"), Value(QDate(2005, 6, 1)) },
+              { QStringLiteral("s"), Value(double(i + 1)) },
+              { QStringLiteral("p"), Value(Currency::fromWhole(150)) },
+              { QStringLiteral("c"), Value(*Currency::fromString(u"120.5")) },
+              { QStringLiteral("g"), Value(*Currency::fromString(u"29.5")) } }));
+    }
+    fill.Commit();
+    db.Close();
+    QFile old(exportFile());
+    old.open(QIODevice::WriteOnly);
+    old.write("\"DESC\"\r\n\"last year\"\r\n");
+}
+
+void openSchedDReport()
+{
+    gsReportFile = exportReportFile();
+}
+
+// The user asks for the export over last year's file and agrees to replace it.
+void exportSchedD()
+{
+    ScriptedInteraction user;
+    ScopedInteraction seam(user);
+    user.expectMsgBoxContaining(QStringLiteral("Schedule D Export File"),
+                                QStringLiteral("Do you want to create"), vbYesNo, vbYes);
+    user.expectPickSaveFile(QStringLiteral("Select An Export Filename"), exportFile());
+    user.expectMsgBoxContaining(QStringLiteral("Schedule D Export File"), QStringLiteral("already exists"),
+                                vbYesNo + vbExclamation + vbDefaultButton2, vbYes);
+    user.expectMsgBoxContaining(QStringLiteral("Export File Information"),
+                                QStringLiteral("The export file, "), vbOKOnly + vbInformation, vbOK);
+    CreateSchDExportFile();
+    if (!user.mismatches().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(user.mismatches()));
+        std::_Exit(1);
+    }
 }
 
 } // namespace
@@ -176,6 +244,7 @@ const std::vector<Writer>& writers()
               goSettings->WriteINIString(QStringLiteral("Prefs"), QStringLiteral("Exp Path"),
                                          QStringLiteral("/srv/exports"));
           } },
+        { "schedule-d-export", prepareSchedDExport, openSchedDReport, exportSchedD },
     };
     return table;
 }
