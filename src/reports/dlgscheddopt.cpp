@@ -10,9 +10,9 @@ DlgSchedDOpt::DlgSchedDOpt()
     : ReportOptionDialog({ F::form, F::pnlMain, F::btnView, F::btnPrint, F::btnCancel },
                          QStringLiteral("Schedule D Options"), true)
 {
-    m_choices = taxReportChoices(
-        { F::fraReportOn, F::CSoptReportOn, F::fraReportType, F::CSoptReportType, F::lblYearEnd, F::dtYearEnd },
-        gsSchDFye);
+    m_choices = taxReportChoices({ F::fraReportOn, F::CSoptReportOn, F::fraReportType, F::CSoptReportType,
+                                   F::lblYearEnd, F::dtYearEnd },
+                                 gsSchDFye);
     finish(m_choices.body, QStringLiteral("Click here to view the Schedule D attachment"),
            QStringLiteral("Click here to print the Schedule D attachment"),
            QStringLiteral("Click here to cancel the Schedule D attachment"));

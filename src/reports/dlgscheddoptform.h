@@ -17,8 +17,8 @@ inline constexpr Forms::Plain btnView { form, "btnView" };
 inline constexpr Forms::Plain btnPrint { form, "btnPrint" };
 inline constexpr Forms::Plain btnCancel { form, "btnCancel" };
 
-inline constexpr Forms::ControlName controls[] = { pnlMain,         fraReportOn, CSoptReportOn, fraReportType,
-                                                   CSoptReportType, lblYearEnd,  dtYearEnd,     btnView,
-                                                   btnPrint,        btnCancel };
+inline constexpr Forms::ControlName controls[]
+    = { pnlMain,    fraReportOn, CSoptReportOn, fraReportType, CSoptReportType,
+        lblYearEnd, dtYearEnd,   btnView,       btnPrint,      btnCancel };
 
 } // namespace dlgSchedDOptForm

@@ -6,9 +6,9 @@
 #include "reports/dlgbasisreportoptform.h"
 #include "reports/dlgclientreportopt.h"
 #include "reports/dlgclientreportoptform.h"
-#include "reports/dlgsecreportopt.h"
 #include "reports/dlgscheddopt.h"
 #include "reports/dlgscheddoptform.h"
+#include "reports/dlgsecreportopt.h"
 #include "reports/dlgsecreportoptform.h"
 #include "reports/dlgtranslisting.h"
 #include "reports/dlgtranslistingform.h"
@@ -51,6 +51,7 @@ void registerReportForms()
                           [] { showOptions(dlgClientReportOptForm::form); });
     MainCommands::Connect(QStringLiteral("mnuSecListing"), [] { showOptions(dlgSecReportOptForm::form); });
     MainCommands::Connect(QStringLiteral("mnuTransListing"), [] { showOptions(dlgTransListingForm::form); });
-    MainCommands::Connect(QStringLiteral("mnuBasisAnalysis"), [] { showOptions(dlgBasisReportOptForm::form); });
+    MainCommands::Connect(QStringLiteral("mnuBasisAnalysis"),
+                          [] { showOptions(dlgBasisReportOptForm::form); });
     MainCommands::Connect(QStringLiteral("mnuScheduleD"), [] { showOptions(dlgSchedDOptForm::form); });
 }

@@ -164,10 +164,11 @@ void ReportOptionDialog::finish(QWidget* body, const QString& viewHint, const QS
 TaxReportChoices ReportOptionDialog::taxReportChoices(const TaxReportNames& names, const QString& yearEnd)
 {
     TaxReportChoices c {};
-    c.reportOn = Forms::Named(
-        new ReportOptionList({ QStringLiteral("&Taxpayer"), QStringLiteral("&Portfolio"), QStringLiteral("&Security") },
-                             m_panel),
-        names.CSoptReportOn);
+    c.reportOn
+        = Forms::Named(new ReportOptionList({ QStringLiteral("&Taxpayer"), QStringLiteral("&Portfolio"),
+                                              QStringLiteral("&Security") },
+                                            m_panel),
+                       names.CSoptReportOn);
     c.reportOn->setValue(0);
     c.reportType = Forms::Named(
         new ReportOptionList({ QStringLiteral("&Summary"), QStringLiteral("&Detail") }, m_panel),
@@ -192,7 +193,8 @@ TaxReportChoices ReportOptionDialog::taxReportChoices(const TaxReportNames& name
     m_hints->set(fraReportOn, onHint, DialogHints::MouseOnly);
     m_hints->set(fraReportType, typeHint, DialogHints::MouseOnly);
     m_hints->set(c.yearEnd, QStringLiteral("Enter the Year End date for this Taxpayer"));
-    m_hints->set(lblYearEnd, QStringLiteral("Enter the Year End date for this Taxpayer"), DialogHints::MouseOnly);
+    m_hints->set(lblYearEnd, QStringLiteral("Enter the Year End date for this Taxpayer"),
+                 DialogHints::MouseOnly);
 
     c.body = new QWidget(m_panel);
     c.column = new QVBoxLayout(c.body);

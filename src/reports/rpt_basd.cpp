@@ -761,7 +761,8 @@ bool scopeAllowed(std::int16_t iReportOn)
                          + QStringLiteral("in it to do a Basis Analysis or Schedule D attachment on it."));
             return false;
         }
-        const QString warning = QStringLiteral("Basis for a security, for U.S. tax purposes, should be determined ")
+        const QString warning
+            = QStringLiteral("Basis for a security, for U.S. tax purposes, should be determined ")
             + QStringLiteral("without regard to portfolio.  If a security is held in more ")
             + QStringLiteral("than one portfolio, we recommend that you use the Taxpayer ")
             + QStringLiteral("or Security option instead of the Portfolio option. ") + QStringLiteral("\n\n")
@@ -796,7 +797,8 @@ QString SchedDReportFile(std::int16_t iReportType)
 
 QString BasisReportFile(std::int16_t iReportType, bool bRemove0Sec)
 {
-    const QString file = iReportType == REPORT_DETAIL ? QStringLiteral("BASIS_DT") : QStringLiteral("BASIS_SM");
+    const QString file
+        = iReportType == REPORT_DETAIL ? QStringLiteral("BASIS_DT") : QStringLiteral("BASIS_SM");
     return file + (bRemove0Sec ? QStringLiteral("_No0.RPT") : QStringLiteral(".RPT"));
 }
 
