@@ -7,8 +7,8 @@
 
 #include <QHash>
 
+#include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -37,7 +37,7 @@ public:
     int appendEmpty(std::optional<qint64> rowid);
 
     int rowCount() const { return m_rows; }
-    int columnCount() const { return int(m_readings.size()); }
+    int columnCount() const { return m_columns; }
     Value value(int row, int col) const;
     void store(int row, int col, const Value& value);
 
@@ -45,7 +45,7 @@ public:
     // The row of a rowid, or -1.
     int rowOf(qint64 rowid);
 
-    bool isDeleted(int row) const { return m_deleted[size_t(row)] != 0; }
+    bool isDeleted(int row) const { return m_deletedCount > 0 && m_deleted[size_t(row)] != 0; }
     void markDeleted(int row);
     // The first and the last row not deleted: rowCount() and -1 when there is none.
     int firstLive() const;
@@ -53,32 +53,50 @@ public:
     int liveCount() const { return m_rows - m_deletedCount; }
 
 private:
-    struct Cell
-    {
-        union {
-            qint64 i;
-            double d;
-            struct
-            {
-                quint32 off;
-                quint32 len;
-            } t;
-        } u;
-        quint8 type; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_NULL
+    // What a cell holds, besides SQLite's own SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT and
+    // SQLITE_NULL: a date field's text read once, as its day and time.
+    static constexpr quint8 DateCell = 16;
+
+    union Payload {
+        qint64 i;
+        double d;
+        const char* text; // its length, then its UTF-8 bytes, in a text chunk
+        struct
+        {
+            qint32 julianDay;
+            qint32 msecs;
+        } date;
     };
 
-    Cell& cell(int row, int col) { return m_cells[size_t(row) * m_readings.size() + size_t(col)]; }
-    const Cell& cell(int row, int col) const
+    // Rows live in blocks that never move: the first holds FirstBlockRows rows, each next one twice
+    // as many as the one before, so that a large load copies nothing and a one-row load stays small.
+    static constexpr int FirstBlockRows = 16;
+    struct Block
     {
-        return m_cells[size_t(row) * m_readings.size() + size_t(col)];
-    }
-    void storeText(Cell& c, const char* utf8, size_t length);
+        std::unique_ptr<Payload[]> values;
+        std::unique_ptr<quint8[]> types;
+    };
+    struct Place
+    {
+        size_t block;
+        size_t index;
+    };
+    static Place placeOf(int row, int col, int columns);
+    Place addRow();
+
+    void storeText(Payload& p, quint8& type, const char* utf8, size_t length);
+    char* textSpace(size_t bytes);
 
     std::vector<CellReading> m_readings;
-    std::vector<Cell> m_cells;
-    std::string m_arena; // the texts of all cells, UTF-8
+    int m_columns = 0;
+    std::vector<Block> m_blocks;
+    // The texts, in chunks that never move either.
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    char* m_free = nullptr;
+    size_t m_freeBytes = 0;
+    size_t m_lastChunkBytes = 0;
     std::vector<qint64> m_rowids;
-    std::vector<char> m_deleted;
+    std::vector<char> m_deleted; // empty until a row is deleted
     int m_rows = 0;
     int m_deletedCount = 0;
     QHash<qint64, int> m_rowOfRowid;
