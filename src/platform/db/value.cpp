@@ -142,6 +142,24 @@ Value Value::fromStorageDate(const char* utf8, qsizetype n, bool* ok)
     return v;
 }
 
+Value Value::fromDayAndTime(qint64 julianDay, int msecs)
+{
+    Value v;
+    v.m_data = DateParts { julianDay, msecs };
+    return v;
+}
+
+bool Value::dayAndTime(qint64* julianDay, int* msecs) const
+{
+    if (kind() != Kind::Date) {
+        return false;
+    }
+    const DateParts& p = std::get<DateParts>(m_data);
+    *julianDay = p.julianDay;
+    *msecs = p.msecs;
+    return true;
+}
+
 QDateTime dateFromStorage(const QString& text, bool* ok)
 {
     const QByteArray utf8 = text.toUtf8();

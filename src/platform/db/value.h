@@ -86,6 +86,10 @@ public:
     Value(const QDateTime& dt);
     // A date in the files' storage form ("YYYY-MM-DD[ HH:MM:SS]", UTF-8); Null when it is none.
     static Value fromStorageDate(const char* utf8, qsizetype length, bool* ok = nullptr);
+    // A date as its Julian day and the milliseconds into that day, and back: the compact form in
+    // which loaded rows keep their dates. dayAndTime() is false for anything but a date.
+    static Value fromDayAndTime(qint64 julianDay, int msecs);
+    bool dayAndTime(qint64* julianDay, int* msecs) const;
 
     Kind kind() const { return static_cast<Kind>(m_data.index()); }
     bool isNull() const { return kind() == Kind::Null; }

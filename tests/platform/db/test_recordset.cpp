@@ -1,6 +1,7 @@
 // Recordsets over the real taxpayer and central templates.
 
 #include "platform/db/lqerror.h"
+#include "platform/db/templatebuilder.h"
 #include "platform/db/workspace.h"
 #include "support/testsupport.h"
 
@@ -30,8 +31,14 @@ private slots:
     void storedQueryParametersAreTypedAndBound();
     void deleteMarksRowAndCascades();
     void closedDatabaseIsInvalid();
+    void manyRowsReadBackWhole_data();
+    void manyRowsReadBackWhole();
+    void editsAfterDeletesAmongManyRows();
+    void fieldsByName_data();
+    void fieldsByName();
 
 private:
+    Database openCells();
     void addPortfolio(const QString& name);
     qint32 addSecurity(const QString& port, const QString& symbol);
     qint32 addBlock(qint32 secId, const QString& blockId, QDate date);
@@ -492,6 +499,209 @@ void TestRecordset::closedDatabaseIsInvalid()
     QCOMPARE(errorOf([&] { m_db.Execute(SqlStatement(QStringLiteral("DELETE FROM Portfolio"))); }),
              Err::ObjectInvalid);
     QCOMPARE(errorOf([&] { rs.AddNew(); }), Err::ObjectInvalid);
+}
+
+// A file of many rows with a field of every kind, some of them Null.
+namespace {
+
+constexpr int CellRows = 1000;
+
+struct CellRow
+{
+    Value n;
+    Currency amount;
+    double ratio;
+    Value day;
+    bool flag;
+    QString label;
+};
+
+CellRow expectedRow(int i)
+{
+    CellRow r;
+    r.n = i % 7 == 3 ? Value() : Value(i);
+    r.amount = Currency::fromRaw(qint64(i) * 101 - 5000);
+    r.ratio = i / 8.0;
+    if (i == 500) {
+        r.day = Value(QStringLiteral("not a date"));
+    } else if (i % 5 == 0) {
+        r.day = Value(makeDateTime(QDate(2000, 1, 1).addDays(i), QTime(12, 30, 15)));
+    } else {
+        r.day = Value(QDate(2000, 1, 1).addDays(i));
+    }
+    r.flag = i % 2 != 0;
+    r.label = i % 11 == 0 ? QString()
+        : i % 13 == 0     ? QStringLiteral("Größe %1").arg(i)
+                          : QStringLiteral("Label %1").arg(i);
+    return r;
+}
+
+void checkRow(Recordset& rs, int i)
+{
+    const CellRow want = expectedRow(i);
+    QCOMPARE(rs["ID"].toLong(), i);
+    QCOMPARE(rs["N"].value(), want.n);
+    QCOMPARE(rs["Amount"].toCurrency(), want.amount);
+    QCOMPARE(rs["Ratio"].toDouble(), want.ratio);
+    QCOMPARE(rs["Day"].value(), want.day);
+    QCOMPARE(rs["Flag"].toBool(), want.flag);
+    QCOMPARE(rs["Label"].toString(), want.label);
+}
+
+} // namespace
+
+Database TestRecordset::openCells()
+{
+    const QString path = m_dir->filePath(QStringLiteral("cells.mdb"));
+    buildDataFile(QStringLiteral(R"(
+CREATE TABLE "Cells" (
+  "ID" COUNTER,
+  "N" LONG,
+  "Amount" CURRENCY NOT NULL,
+  "Ratio" DOUBLE,
+  "Day" DATETIME,
+  "Flag" YESNO,
+  "Label" TEXT ZEROLENGTH(40)
+);)"),
+                  path);
+    Database db = m_ws->OpenDatabase(path);
+    // Rows are numbered from 1 so that the counter and the row number agree.
+    db.Execute(SqlStatement(QStringLiteral(R"(
+WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < :rows)
+INSERT INTO Cells (ID, N, Amount, Ratio, Day, Flag, Label)
+SELECT i, CASE WHEN i % 7 = 3 THEN NULL ELSE i END, i * 101 - 5000, i / 8.0,
+       CASE WHEN i = 500 THEN 'not a date'
+            WHEN i % 5 = 0 THEN date('2000-01-01', '+' || i || ' days') || ' 12:30:15'
+            ELSE date('2000-01-01', '+' || i || ' days') END,
+       CASE WHEN i % 2 = 1 THEN -1 ELSE 0 END,
+       CASE WHEN i % 11 = 0 THEN '' WHEN i % 13 = 0 THEN 'Größe ' || i ELSE 'Label ' || i END
+FROM k)"),
+                            { { QStringLiteral("rows"), Value(CellRows) } }));
+    return db;
+}
+
+void TestRecordset::manyRowsReadBackWhole_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("fromStatement");
+    QTest::newRow("snapshot of a statement") << dbOpenSnapshot << true;
+    QTest::newRow("dynaset of a statement") << dbOpenDynaset << true;
+    QTest::newRow("dynaset of the table") << dbOpenDynaset << false;
+    QTest::newRow("the table") << dbOpenTable << false;
+}
+
+void TestRecordset::manyRowsReadBackWhole()
+{
+    QFETCH(int, type);
+    QFETCH(bool, fromStatement);
+    Database db = openCells();
+    Recordset rs = fromStatement
+        ? db.OpenRecordset(SqlStatement(QStringLiteral("SELECT * FROM Cells ORDER BY ID")), type)
+        : db.OpenRecordset(QStringLiteral("Cells"), type);
+    int i = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        checkRow(rs, ++i);
+    }
+    QCOMPARE(i, CellRows);
+    QCOMPARE(rs.RecordCount(), long(CellRows));
+
+    rs.MoveLast();
+    for (i = CellRows; !rs.Bof(); rs.MovePrevious(), --i) {
+        QCOMPARE(rs["ID"].toLong(), i);
+    }
+    QCOMPARE(i, 0);
+
+    rs.MoveFirst();
+    rs.FindFirst(QStringLiteral("Label"), Value(QStringLiteral("größe 637")));
+    QVERIFY(!rs.NoMatch());
+    const qint64 mark = rs.Bookmark();
+    rs.MoveFirst();
+    rs.setBookmark(mark);
+    checkRow(rs, 637);
+}
+
+void TestRecordset::editsAfterDeletesAmongManyRows()
+{
+    Database db = openCells();
+    const QDateTime when = makeDateTime(QDate(2001, 2, 3), QTime(4, 5, 6));
+    for (const int type : { dbOpenTable, dbOpenDynaset }) {
+        Recordset rs = db.OpenRecordset(QStringLiteral("Cells"), type);
+        rs.MoveLast();
+        const long before = rs.RecordCount();
+        rs.Delete();
+        rs.MoveFirst();
+        rs.Delete();
+        rs.MoveNext();
+        rs.Edit();
+        rs["Day"] = when;
+        rs["Label"] = QStringLiteral("edited");
+        rs.Update();
+        rs.AddNew();
+        const qint32 id = rs["ID"].toLong();
+        rs["Amount"] = Currency::fromWhole(7);
+        rs["Day"] = QDate(2010, 10, 10);
+        rs["Label"] = QStringLiteral("added");
+        rs.Update();
+
+        QCOMPARE(rs.RecordCount(), before - 1);
+        rs.setBookmark(rs.LastModified());
+        QCOMPARE(rs["ID"].toLong(), id);
+        QCOMPARE(rs["Day"].toDate(), QDate(2010, 10, 10));
+        QVERIFY(rs["N"].isNull());
+        rs.MoveFirst();
+        QCOMPARE(rs["Day"].toDateTime(), when);
+        QCOMPARE(rs["Label"].toString(), QStringLiteral("edited"));
+        int live = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            ++live;
+        }
+        QCOMPARE(long(live), before - 1);
+    }
+    // What the recordsets show is what the file holds.
+    Recordset check = db.OpenRecordset(
+        SqlStatement(
+            QStringLiteral("SELECT Day, Label FROM Cells WHERE Label IN ('edited', 'added') ORDER BY ID")),
+        dbOpenSnapshot);
+    // The second pass deleted the rows that the first one edited and added.
+    QCOMPARE(check.RecordCount(), 2L);
+    QCOMPARE(check["Day"].toDateTime(), when);
+    check.MoveLast();
+    QCOMPARE(check["Day"].toDate(), QDate(2010, 10, 10));
+}
+
+void TestRecordset::fieldsByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("as spelt") << "Label"
+                              << "first";
+    QTest::newRow("other case") << "LABEL"
+                                << "first";
+    QTest::newRow("in brackets") << "[label]"
+                                 << "first";
+    QTest::newRow("table and field") << "cells.ID"
+                                     << "1";
+    QTest::newRow("alias") << "Second"
+                           << "second";
+    // Of two columns whose names differ in case only, the first answers to both.
+    QTest::newRow("case twin, first") << "twin"
+                                      << "lower";
+    QTest::newRow("case twin, second") << "TWIN"
+                                       << "lower";
+}
+
+void TestRecordset::fieldsByName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    Database db = openCells();
+    Recordset rs
+        = db.OpenRecordset(SqlStatement(QStringLiteral(
+                               "SELECT ID, 'first' AS Label, 'second' AS Second, 'lower' AS twin, 'upper' AS "
+                               "TWIN FROM Cells WHERE ID = 1")),
+                           dbOpenSnapshot);
+    QCOMPARE(rs.Fields(name).toString(), expected);
+    QCOMPARE(errorOf([&] { rs.Fields(name + QLatin1Char('x')); }), Err::ItemNotFound);
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)

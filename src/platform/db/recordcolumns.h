@@ -1,0 +1,66 @@
+#pragma once
+
+// The columns of a recordset: where each one comes from, the base tables that its edits go to, and
+// the lookup of a column by its name. Internal to the database layer.
+
+#include "platform/db/connection.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+struct sqlite3_stmt;
+
+namespace dbimpl {
+
+struct Column
+{
+    QString name;
+    QString table; // empty for a computed column
+    QString origin;
+    FieldDef def;
+    bool typed = false;
+    bool money = false; // a computed column that holds money, by its name
+    int base = -1;
+};
+
+struct Base
+{
+    TableMeta meta;
+    QList<int> keyColumns; // empty and !byRowid: not updatable
+    bool byRowid = false;
+};
+
+class RecordColumns
+{
+public:
+    // Every field of a table, in its order; rows are located by rowid.
+    static RecordColumns ofTable(const TableMeta& meta);
+    // The result columns of a prepared statement from column `first` on. A base table's rows are
+    // located by rowid when byRowid, else by its key, which must be among the columns.
+    static RecordColumns ofStatement(Connection& conn, sqlite3_stmt* statement, int first, bool byRowid);
+
+    int size() const { return int(m_cols.size()); }
+    const Column& operator[](int index) const { return m_cols[index]; }
+    const QList<Base>& bases() const { return m_bases; }
+    const Base& base(int index) const { return m_bases[index]; }
+    bool baseUpdatable(int b) const
+    {
+        return b >= 0 && (m_bases[b].byRowid || !m_bases[b].keyColumns.isEmpty());
+    }
+
+    // A column by its name or "table.field", in brackets or not, in any letter case; raises
+    // "Item not found in this collection" (3265) otherwise.
+    int indexOf(const QString& name) const;
+
+private:
+    void buildNameIndex();
+
+    QList<Column> m_cols;
+    QList<Base> m_bases;
+    QHash<QString, int> m_byLowerName;
+    // The names as the columns spell them, so that the usual lookup needs no folded copy.
+    QHash<QString, int> m_byExactName;
+};
+
+} // namespace dbimpl
