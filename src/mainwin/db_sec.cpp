@@ -87,22 +87,24 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
 {
     HourglassGuard hourglass;
     try {
-        // One post over both files: the central row, the portfolio's row and the symbol's method.
-        // The taxpayer file's lock comes first, so that no other program adds the symbol to the
-        // portfolio between the duplicate check and the row.
-        WriteTransaction post(*gwsMain, gdbClient);
         Recordset central
             = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenSnapshot);
         central.FindFirst(CentralFile::Field::SecSymbol, sSymbol);
         const bool inCentral = !central.NoMatch();
         central.Close();
+        // The central file's questions come first, while no file is held.
+        const bool toCentral = !inCentral && CheckSecForCDB(sSecName, sSymbol, StoredCusip(sCusip));
+        if (ProcessEnded()) {
+            return false;
+        }
+        // Then one post over both files: the central row, the portfolio's row and the symbol's
+        // method. The taxpayer file's lock comes first, so that no other program adds the symbol to
+        // the portfolio between the duplicate check and the row.
+        WriteTransaction post(*gwsMain, gdbClient);
         // Whether or not the central file takes the symbol, the portfolio does: the security panel
         // then finds it missing there and offers to enter it again.
-        if (!inCentral) {
-            AddSecToCDB(sSecName, sSymbol, StoredCusip(sCusip));
-            if (ProcessEnded()) {
-                return false;
-            }
+        if (toCentral && !AddSecRowToCDB(sSecName, sSymbol, StoredCusip(sCusip)) && ProcessEnded()) {
+            return false;
         }
 
         QueryDef secsInPort = gdbClient.QueryDefs(QStringLiteral("Secs In Port"));
