@@ -179,8 +179,7 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
     try {
         bool found = false;
         {
-            Transaction trans(*gwsMain);
-            LockClientFile();
+            WriteTransaction trans(*gwsMain, gdbClient);
             Recordset rs
                 = gdbClient.OpenRecordset(Query_GetTransaction(table, Value(lUniqueID)), dbOpenDynaset);
             found = !rs.Eof();
@@ -246,13 +245,6 @@ int FreeBlockNumber(const QDate& dtDate, const QStringList& takenLabels)
     return number;
 }
 
-void LockClientFile()
-{
-    // A write that changes nothing: SQLite takes the file's write lock for it, and the open
-    // transaction keeps it until its end.
-    gdbClient.Execute(SqlStatement(QStringLiteral("DELETE FROM [Blocks] WHERE 0;")));
-}
-
 bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QDate& dtDate, Currency cCost,
             double dShares, Currency cFee, const QString& sNotes)
 {
@@ -261,8 +253,7 @@ bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QD
         if (purchaseOn(lSecID, dtDate, { TYPE_BUY }) && !askSameDate(PurchaseExists, dtDate)) {
             return false;
         }
-        Transaction trans(*gwsMain);
-        LockClientFile();
+        WriteTransaction trans(*gwsMain, gdbClient);
         Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(lSecID), dbOpenDynaset);
         const QString label = newBlockLabel(blocks, dtDate);
         blocks.AddNew();
@@ -403,7 +394,7 @@ bool UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate
         if (purchaseOn(lSecID, dtDate, { TYPE_BUY, TYPE_REINVEST }) && !askSameDate(PurchaseMoved, dtDate)) {
             return false;
         }
-        LockClientFile();
+        WriteTransaction block(*gwsMain, gdbClient);
         Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(lSecID), dbOpenDynaset);
         const QString label = newBlockLabel(blocks, dtDate);
         blocks.FindFirst(F::BlockNo, Value(lBlockNo));
@@ -414,6 +405,7 @@ bool UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate
         blocks[F::BlockID] = label;
         blocks[F::Date] = Value(dtDate);
         blocks.Update();
+        block.Commit();
         return true;
     } catch (const LqError& e) {
         ErrorExit(e, "UpdateBlock");

@@ -59,7 +59,8 @@ bool ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUn
 // Tells the user that no row of the table has that Unique ID any more.
 void TransactionNotFound(std::int32_t lUniqueID);
 // Gives the block the new purchase date and the lowest free label of that day, after asking when
-// the security has another purchase or reinvestment that day. Call it inside a database transaction.
+// the security has another purchase or reinvestment that day. The label is chosen under the file's
+// write lock; called inside a database transaction, it writes in that transaction.
 bool UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate);
 // Reads the block list again and selects the block, with its transactions under the chosen filter.
 void ShowUpdatedBlock(std::int32_t lBlockNo);
@@ -68,10 +69,6 @@ void ShowUpdatedBlock(std::int32_t lBlockNo);
 // block of the security bears.
 QString BlockLabel(const QDate& dtDate, int number);
 int FreeBlockNumber(const QDate& dtDate, const QStringList& takenLabels);
-
-// Takes the write lock of the open taxpayer file inside the open database transaction, so that what
-// is read next (the labels in use) cannot change before it is written.
-void LockClientFile();
 
 // A change log description: "Changed Buy (Unique ID = 7), field 'Cost' from 100 to 150.25". The
 // values are written as the log writes them (see LogText).

@@ -343,8 +343,7 @@ void DeleteTransaction()
         bool blockRemoved = false;
         {
             // The row and the block it leaves empty go together.
-            Transaction trans(*gwsMain);
-            LockClientFile();
+            WriteTransaction trans(*gwsMain, gdbClient);
             gdbClient.Execute(Query_DeleteTrans(mode->table, uniqueID));
             Recordset left = gdbClient.OpenRecordset(Query_TransInBlock(blockNo, 0), dbOpenSnapshot);
             blockRemoved = left.Eof();

@@ -88,8 +88,7 @@ void showRemoval(BlockWalk& walk)
 void removeEmptyBlocks(BlockWalk& walk, int scope)
 {
     {
-        Transaction trans(*gwsMain);
-        LockClientFile();
+        WriteTransaction trans(*gwsMain, gdbClient);
         removeEmpty(walk, scope);
         trans.Commit();
     }
@@ -219,8 +218,7 @@ bool RollBackTrans(const QDate& dtDate)
         }
         bool done = true;
         {
-            Transaction trans(*gwsMain);
-            LockClientFile();
+            WriteTransaction trans(*gwsMain, gdbClient);
             if (scope == AllBlocks) {
                 frmMain().GaugePercent(10);
             }

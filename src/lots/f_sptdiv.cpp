@@ -289,8 +289,7 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
         HoldingList holding;
         GaugeGuard gauge;
         {
-            Transaction trans(*gwsMain);
-            LockClientFile();
+            WriteTransaction trans(*gwsMain, gdbClient);
             const QSet<std::int32_t> replacedBlocks
                 = replaced ? removeEvent(*replaced) : QSet<std::int32_t>();
             const QList<qint64> rows = blocksToVisit(iScope, vBookmark, replacedBlocks);

@@ -9,6 +9,7 @@
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/recordset.h"
+#include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
 #include "sales/db_meth.h"
 
@@ -91,10 +92,19 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
         central.FindFirst(CentralFile::Field::SecSymbol, sSymbol);
         const bool inCentral = !central.NoMatch();
         central.Close();
+        // The central file's questions come first, while no file is held.
+        const bool toCentral = !inCentral && CheckSecForCDB(sSecName, sSymbol, StoredCusip(sCusip));
+        if (ProcessEnded()) {
+            return false;
+        }
+        // Then one post over both files: the central row, the portfolio's row and the symbol's
+        // method. The taxpayer file's lock comes first, so that no other program adds the symbol to
+        // the portfolio between the duplicate check and the row.
+        WriteTransaction post(*gwsMain, gdbClient);
         // Whether or not the central file takes the symbol, the portfolio does: the security panel
         // then finds it missing there and offers to enter it again.
-        if (!inCentral) {
-            AddSecToCDB(sSecName, sSymbol, StoredCusip(sCusip));
+        if (toCentral && !AddSecRowToCDB(sSecName, sSymbol, StoredCusip(sCusip)) && ProcessEnded()) {
+            return false;
         }
 
         QueryDef secsInPort = gdbClient.QueryDefs(QStringLiteral("Secs In Port"));
@@ -102,6 +112,8 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
         Recordset held = secsInPort.OpenRecordset(dbOpenSnapshot);
         held.FindFirst(ClientFile::Field::SecSymbol, sSymbol);
         if (!held.NoMatch()) {
+            held.Close();
+            post.Commit(); // a symbol the central file took stays there
             MsgBox(QStringLiteral("The Security you wish to add already exists in this Portfolio, ")
                        + QStringLiteral("therefore it can not be added again. ")
                        + QStringLiteral("If you wish to purchase Shares for this Security, ")
@@ -119,7 +131,10 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
         rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
         rs.Update();
         rs.Close();
-        AddSellMethod(sSymbol, SELL_NOT_SELECTED);
+        if (!AddSellMethod(sSymbol, SELL_NOT_SELECTED)) {
+            return false;
+        }
+        post.Commit();
         return true;
     } catch (const LqError& e) {
         ErrorExit(e, "AddSec");

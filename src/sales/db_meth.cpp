@@ -27,16 +27,18 @@ void addRow(Recordset& rs, const QString& sSymbol, std::int16_t iMethod)
 
 } // namespace
 
-void AddSellMethod(const QString& sSymbol, std::int16_t iMethod)
+bool AddSellMethod(const QString& sSymbol, std::int16_t iMethod)
 {
     try {
         Recordset rs = seekSymbol(sSymbol);
         if (rs.NoMatch()) {
             addRow(rs, sSymbol, iMethod);
         }
+        return true;
     } catch (const LqError& e) {
         ErrorExit(e, "AddSellMethod");
     }
+    return false;
 }
 
 bool ModSellMethod(const QString& sSymbol, std::int16_t iMethod)

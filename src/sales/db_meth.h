@@ -16,7 +16,8 @@ constexpr std::int16_t SELL_AVERAGE_DOUBLE = 3;
 constexpr std::int16_t SELL_NOT_SELECTED = 255;
 
 // Adds the symbol's row with the code when the table has none; an existing row keeps its code.
-void AddSellMethod(const QString& sSymbol, std::int16_t iMethod);
+// False after a reported error, as for ModSellMethod.
+bool AddSellMethod(const QString& sSymbol, std::int16_t iMethod);
 // Sets the symbol's code: the existing row is changed, a missing one added. False after a reported
 // error, so that a caller writing more in the same transaction can undo it all.
 bool ModSellMethod(const QString& sSymbol, std::int16_t iMethod);

@@ -393,8 +393,7 @@ void SellShares_OK(bool bModify)
             }
 
             RefreshTransactions refresh;
-            Transaction trans(*gwsMain);
-            LockClientFile();
+            WriteTransaction trans(*gwsMain, gdbClient);
             if (bModify) {
                 deleteEntireSell(glModSellSecID, gdtModSellDate);
             }

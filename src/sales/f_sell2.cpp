@@ -200,8 +200,7 @@ bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, 
         bool posted = true;
         {
             GaugeGuard gauge;
-            Transaction trans(*gwsMain);
-            LockClientFile();
+            WriteTransaction trans(*gwsMain, gdbClient);
             GaugeSteps steps;
             for (qsizetype i = 0; i < merged.size(); ++i) {
                 if (!AddSell(merged[i].BlockNo, dtDate, -merged[i].Shares, prices[i], fees[i], sNotes)) {
@@ -250,8 +249,7 @@ void SellMethodChange()
                     + GetSellName(method) + QLatin1Char('.');
                 MsgBox(description, vbOKOnly + vbInformation, QStringLiteral("Sell Method Changed"));
                 // The method and its line in the change log are kept together or not at all.
-                Transaction trans(*gwsMain);
-                LockClientFile();
+                WriteTransaction trans(*gwsMain, gdbClient);
                 if (ModSellMethod(dcSecList().Columns(0).toString(), method)) {
                     LogChange(frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")), selectedSecID(),
                               Today(), description);

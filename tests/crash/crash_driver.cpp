@@ -19,11 +19,16 @@
 #include "core/shell/coreforms.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
+#include "lots/lotsforms.h"
+#include "mainwin/frmmain.h"
+#include "mainwin/registermainwindow.h"
 #include "platform/db/fileops.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
+#include "reports/registerreports.h"
+#include "sales/salesforms.h"
 #include "support/fakemainwindow.h"
 #include "support/scriptedinteraction.h"
 #include "support/startupfolder.h"
@@ -43,6 +48,7 @@
 namespace {
 
 int g_failures = 0;
+ScriptedInteraction* g_script = nullptr;
 
 void fail(const QString& what)
 {
@@ -56,6 +62,7 @@ struct World
 {
     explicit World(const QString& folder)
     {
+        g_script = &script;
         App::setPathForTesting(folder);
         QDir(folder).mkpath(QStringLiteral("tmp"));
         qputenv("TMPDIR", QFile::encodeName(folder + QStringLiteral("/tmp")));
@@ -70,6 +77,7 @@ struct World
         goSettings.reset();
         goFileUtil.reset();
         App::setPathForTesting(QString());
+        g_script = nullptr;
     }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -87,10 +95,11 @@ struct World
         gsTempPath = goSettings->GetTempFolder();
     }
 
+    // Only what the writer queued may be asked, and all of it.
     void requireNoQuestion(const QString& when)
     {
-        for (const QString& q : script.asked()) {
-            fail(when + QStringLiteral(" asked: ") + q.left(300));
+        for (const QString& problem : script.mismatches().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            fail(when + QStringLiteral(": ") + problem.left(300));
         }
         if (script.endProcessCalls() != 0) {
             fail(when + QStringLiteral(" ended the program"));
@@ -101,6 +110,17 @@ struct World
     ScopedInteraction installed { script };
     FakeMainWindow window;
 };
+
+// The scratch report files in the program's temporary folder: the killed run's, and the next start's.
+QStringList scratchFiles()
+{
+    QStringList files;
+    const QDir dir(gsTempPath);
+    for (const QString& name : dir.entryList({ QStringLiteral("~LQ*.MDB") }, QDir::Files, QDir::Name)) {
+        files << dir.filePath(name);
+    }
+    return files;
+}
 
 QStringList dataFiles(const QStringList& patterns)
 {
@@ -226,6 +246,11 @@ int run(const Writer& writer, const QString& folder)
 {
     World world(folder);
     world.components();
+    std::unique_ptr<FrmMain> window;
+    if (writer.mainWindow) {
+        window = std::make_unique<FrmMain>();
+        setMainWindow(window.get());
+    }
     writer.open();
     world.requireNoQuestion(QStringLiteral("opening"));
     CrashShim::arm();
@@ -233,6 +258,10 @@ int run(const Writer& writer, const QString& folder)
     CrashShim::disarm();
     std::printf("operations %ld\n", CrashShim::count());
     world.requireNoQuestion(QStringLiteral("the post"));
+    if (window) {
+        Forms::UnloadAll();
+        setMainWindow(&world.window);
+    }
     return g_failures == 0 ? 0 : 1;
 }
 
@@ -243,7 +272,8 @@ int restart(const Writer& writer, const QString& folder)
         // SQLite's own recovery first, as the next open of each file does it: the files as the kill
         // left them, once every unfinished change is rolled back.
         world.components();
-        for (const QString& path : dataFiles({ QStringLiteral("*.mdb"), QStringLiteral("*.MDB") })) {
+        for (const QString& path :
+             dataFiles({ QStringLiteral("*.mdb"), QStringLiteral("*.MDB") }) + scratchFiles()) {
             try {
                 DBEngine::RecoverFile(path);
             } catch (const LqError& e) {
@@ -280,8 +310,10 @@ int restart(const Writer& writer, const QString& folder)
     world.requireNoQuestion(QStringLiteral("opening each taxpayer"));
     CloseCDB();
     gwsMain->Close();
+    // A report fill's scratch file too: thrown away, but whole.
     for (const QString& path :
-         dataFiles({ QStringLiteral("*.mdb"), QStringLiteral("*.MDB"), QStringLiteral("*.bak") })) {
+         dataFiles({ QStringLiteral("*.mdb"), QStringLiteral("*.MDB"), QStringLiteral("*.bak") })
+             + scratchFiles()) {
         const QString result = integrity(path);
         if (result != QLatin1String("ok")) {
             fail(QStringLiteral("integrity of %1: %2").arg(path, result.left(200)));
@@ -372,12 +404,21 @@ int maintain(const QString& mode, const QString& folder, int n)
 
 } // namespace
 
+ScriptedInteraction& script()
+{
+    return *g_script;
+}
+
 int main(int argc, char** argv)
 {
     CrashShim::install();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     registerCoreForms();
+    registerMainWindow();
+    registerLotsForms();
+    registerSalesForms();
+    registerReports();
     const QString mode = args.value(1);
     if (mode == QLatin1String("list")) {
         for (const Writer& w : writers()) {

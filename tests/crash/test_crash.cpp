@@ -3,10 +3,12 @@
 // next opening of each taxpayer working, nothing left over. Then two programs at once: usage counts
 // added side by side, and compress or repair racing a writer.
 //
-// The CI sample takes the kill points that matter (each sync, rename, removal, file creation and
-// header write, and a few writes between). LQ_CRASH_SWEEP=1 kills at every operation instead;
-// LQ_CRASH_ROWS makes the files bigger (change log rows and securities), so that compress, repair
-// and the version chains write more pages; LQ_CRASH_JOBS sets how many runs go side by side.
+// The CI sample takes the kill points that matter, each leaving the files in a state of its own (each
+// rename, removal, sync, file creation, header write and the write after it, and a few writes
+// between). LQ_CRASH_SWEEP=1 kills at every operation instead;
+// LQ_CRASH_ROWS makes the files bigger (change log rows, securities and purchases), so that compress,
+// repair, the version chains and the fills write more pages; LQ_CRASH_JOBS sets how many runs go side
+// by side; LQ_CRASH_WRITERS=a,b kills only those writers.
 
 #include "support/testsupport.h"
 
@@ -15,12 +17,14 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -142,12 +146,30 @@ QList<Op> readLog(const QString& path)
     return ops;
 }
 
-// The kill points that matter most, up to the cap: before each rename, removal and truncation (a
-// journal's removal is a commit), each sync, each file creation, each write of a file's first bytes
-// (a journal's header, a database's page 1); then two writes from between them.
+// The files as a kill before the operation leaves them: every operation before it done. A sync
+// changes nothing a kill of the process can lose, so kills before a sync and before the operation
+// after it find the same files.
+QList<long> stateOf(const QList<Op>& ops)
+{
+    QList<long> states;
+    long changes = 0;
+    for (const Op& op : ops) {
+        states << changes;
+        if (op.kind != QLatin1String("sync")) {
+            ++changes;
+        }
+    }
+    return states;
+}
+
+// The kill points that matter most, up to the cap, each leaving the files in a state of its own:
+// before each rename, removal and truncation (a journal's removal is a commit), each sync, each file
+// creation, each write of a file's first bytes (a journal's header, a database's page 1) and the
+// write after it (a file half written); then two writes from between them.
 QList<long> choosePoints(const QList<Op>& ops, int cap)
 {
-    auto rank = [](const Op& op) {
+    auto rank = [&](long number) {
+        const Op& op = ops[qsizetype(number - 1)];
         if (op.kind == QLatin1String("rename") || op.kind == QLatin1String("remove")
             || op.kind == QLatin1String("truncate")) {
             return 0;
@@ -158,25 +180,38 @@ QList<long> choosePoints(const QList<Op>& ops, int cap)
         if (op.kind == QLatin1String("create")) {
             return 2;
         }
-        return op.offset == 0 ? 3 : 4;
+        if (op.offset == 0) {
+            return 3;
+        }
+        const Op* previous = number > 1 ? &ops[qsizetype(number - 2)] : nullptr;
+        return previous && previous->kind == QLatin1String("write") && previous->file == op.file
+                && previous->offset == 0
+            ? 4
+            : 5;
     };
-    QList<Op> ranked = ops;
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [&](const Op& a, const Op& b) { return rank(a) < rank(b); });
+    QList<long> ranked;
+    for (long n = 1; n <= long(ops.size()); ++n) {
+        ranked << n;
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [&](long a, long b) { return rank(a) < rank(b); });
+    const QList<long> states = stateOf(ops);
+    QSet<long> taken { 0 }; // the state before the post, which the run killed at its first shows
     QList<long> points;
-    for (const Op& op : ranked) {
-        if (points.size() < cap && rank(op) < 4) {
-            points << op.number;
+    auto take = [&](long n) {
+        if (n >= 1 && !taken.contains(states[qsizetype(n - 1)])) {
+            taken.insert(states[qsizetype(n - 1)]);
+            points << n;
+        }
+    };
+    for (const long n : std::as_const(ranked)) {
+        if (points.size() < cap && rank(n) < 5) {
+            take(n);
         }
     }
     for (const long n : { long(ops.size()) / 3, 2 * long(ops.size()) / 3 }) {
-        if (n > 1) {
-            points << n;
-        }
+        take(n);
     }
     std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    points.removeAll(1); // the run killed at its first operation is the state before the post
     return points;
 }
 
@@ -270,12 +305,26 @@ private slots:
     void cleanupTestCase();
 
 private:
+    // A writer's runs: whole (its operations written down), killed at its first operation (the
+    // files before it), and killed at each chosen point.
+    struct Runs
+    {
+        QString pristine; // the files before it runs
+        Run after;
+        Run before;
+        QList<Op> ops;
+        QList<long> points;
+        std::vector<Run> killed;
+    };
+
     QTemporaryDir m_root;
     QStringList m_writers;
-    QHash<QString, QString> m_pristine; // each writer's files before it runs
+    std::map<QString, Runs> m_runs;
     long m_kills = 0;
 };
 
+// Every run of every writer goes into one pool of side-by-side jobs, so that no writer waits for
+// another's last runs; the checks follow writer by writer.
 void TestCrash::initTestCase()
 {
     QVERIFY(m_root.isValid());
@@ -286,13 +335,67 @@ void TestCrash::initTestCase()
     list.waitForFinished(-1);
     m_writers = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(!m_writers.isEmpty());
-    // Each writer's files, made side by side.
-    std::vector<QString> made(size_t(m_writers.size()));
-    runAll(int(m_writers.size()),
-           [&](int i) { made[size_t(i)] = makePristine(m_root.path(), m_writers[i]); });
-    for (int i = 0; i < m_writers.size(); ++i) {
-        m_pristine.insert(m_writers[i], made[size_t(i)]);
+    // LQ_CRASH_WRITERS=a,b takes only those, for a sweep of a few.
+    const QStringList chosen
+        = qEnvironmentVariable("LQ_CRASH_WRITERS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!chosen.isEmpty()) {
+        m_writers.removeIf([&](const QString& w) { return !chosen.contains(w); });
     }
+    for (const QString& w : std::as_const(m_writers)) {
+        m_runs[w];
+    }
+    const bool sweep = qEnvironmentVariableIntValue("LQ_CRASH_SWEEP") != 0;
+
+    // Each writer's files, and its post run whole.
+    runAll(int(m_writers.size()), [&](int i) {
+        const QString& writer = m_writers[i];
+        Runs& runs = m_runs.at(writer);
+        runs.pristine = makePristine(m_root.path(), writer);
+        if (runs.pristine.isEmpty()) {
+            return;
+        }
+        const QString log = m_root.filePath(writer + QStringLiteral(".log"));
+        runs.after
+            = pipeline(writer, runs.pristine, m_root.filePath(writer + QStringLiteral("-after")), 0, log);
+        runs.ops = readLog(log);
+        if (sweep) {
+            for (long n = 2; n <= long(runs.ops.size()); ++n) {
+                runs.points << n;
+            }
+        } else {
+            runs.points = choosePoints(runs.ops, 8);
+        }
+        runs.killed.resize(size_t(runs.points.size()));
+    });
+
+    // Then every kill, the first operation's included.
+    struct Job
+    {
+        QString writer;
+        int point; // an index into the writer's points; -1 for its first operation
+    };
+    std::vector<Job> jobs;
+    for (const QString& w : std::as_const(m_writers)) {
+        if (m_runs.at(w).pristine.isEmpty()) {
+            continue;
+        }
+        jobs.push_back({ w, -1 });
+        for (int i = 0; i < m_runs.at(w).points.size(); ++i) {
+            jobs.push_back({ w, i });
+        }
+    }
+    runAll(int(jobs.size()), [&](int j) {
+        const Job& job = jobs[size_t(j)];
+        Runs& runs = m_runs.at(job.writer);
+        if (job.point < 0) {
+            runs.before = pipeline(job.writer, runs.pristine,
+                                   m_root.filePath(job.writer + QStringLiteral("-before")), 1);
+            return;
+        }
+        const long at = runs.points[job.point];
+        runs.killed[size_t(job.point)] = pipeline(
+            job.writer, runs.pristine, m_root.filePath(QStringLiteral("%1-%2").arg(job.writer).arg(at)), at);
+    });
 }
 
 void TestCrash::killedWriters_data()
@@ -306,46 +409,22 @@ void TestCrash::killedWriters_data()
 void TestCrash::killedWriters()
 {
     QFETCH(QString, writer);
-    const QString pristine = m_pristine.value(writer);
-    QVERIFY(!pristine.isEmpty());
-
-    // The post run whole, its operations written down; and the files before it (killed at its first).
-    const QString log = m_root.filePath(writer + QStringLiteral(".log"));
-    Run after;
-    Run before;
-    runAll(2, [&](int i) {
-        if (i == 0) {
-            after = pipeline(writer, pristine, m_root.filePath(writer + QStringLiteral("-after")), 0, log);
-        } else {
-            before = pipeline(writer, pristine, m_root.filePath(writer + QStringLiteral("-before")), 1);
-        }
-    });
+    const Runs& runs = m_runs.at(writer);
+    QVERIFY(!runs.pristine.isEmpty());
+    const Run& after = runs.after;
+    const Run& before = runs.before;
     QVERIFY2(after.failures.isEmpty(), qPrintable(after.failures));
     QVERIFY2(before.failures.isEmpty(), qPrintable(before.failures));
     QVERIFY(before.killed);
     QVERIFY(!after.killed);
-    const QList<Op> ops = readLog(log);
+    const QList<Op>& ops = runs.ops;
     QVERIFY(!ops.isEmpty());
 
-    const bool sweep = qEnvironmentVariableIntValue("LQ_CRASH_SWEEP") != 0;
-    QList<long> points;
-    if (sweep) {
-        for (long n = 2; n <= long(ops.size()); ++n) {
-            points << n;
-        }
-    } else {
-        points = choosePoints(ops, 8);
-    }
-
-    std::vector<Run> runs(size_t(points.size()));
-    runAll(int(points.size()), [&](int i) {
-        runs[size_t(i)] = pipeline(
-            writer, pristine, m_root.filePath(QStringLiteral("%1-%2").arg(writer).arg(points[i])), points[i]);
-    });
+    const QList<long>& points = runs.points;
     int failed = 0;
     QString report;
     for (int i = 0; i < points.size(); ++i) {
-        const Run& r = runs[size_t(i)];
+        const Run& r = runs.killed[size_t(i)];
         const Op& op = ops[qsizetype(points[i] - 1)];
         QString problem = r.failures.trimmed();
         if (!r.killed) {

@@ -5,13 +5,32 @@
 #include "core/maintenance/comp_rep.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
+#include "lots/db_trans.h"
+#include "lots/dlgrollbackform.h"
+#include "lots/f_mtrns.h"
+#include "lots/f_rollbk.h"
+#include "lots/f_sptdiv.h"
+#include "mainwin/datasource.h"
+#include "mainwin/db_port.h"
+#include "mainwin/db_sec.h"
+#include "mainwin/secdisp.h"
+#include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/interaction.h"
 #include "reports/exportschd.h"
+#include "reports/rpt_basd.h"
+#include "reports/rpt_trns.h"
+#include "sales/db_meth.h"
+#include "sales/dlgsellsharesform.h"
+#include "sales/f_sell1.h"
+#include "sales/f_sell2.h"
 #include "support/oldfiles.h"
 #include "support/scriptedinteraction.h"
 #include "support/taxpayerfiles.h"
 #include "support/testsupport.h"
 
+#include <QAbstractButton>
 #include <QFile>
 
 #include <cstdio>
@@ -157,6 +176,147 @@ void exportSchedD()
     }
 }
 
+// The holdings the lots, sales and report writers work on: John Doe's portfolio Main holds FMAGX
+// (oldest first) and JANSX (average cost), each with blocks bought, reinvested, sold, split and
+// adjusted over 2003 to 2005. Written through the program's own stores.
+const QString Port = QStringLiteral("Main");
+const QDate SoldNov15(2005, 11, 15);
+const QString OnlyBuyBlock = QStringLiteral("02/01/2005-1"); // a block holding its buy alone
+
+std::int32_t secID(const QString& symbol)
+{
+    Recordset rs = gdbClient.OpenRecordset(
+        SqlStatement(
+            QStringLiteral("SELECT [Sec ID] FROM [Security] WHERE [Port Name] = :p AND [Sec Symbol] = :s"),
+            { { QStringLiteral("p"), Port }, { QStringLiteral("s"), symbol } }),
+        dbOpenSnapshot);
+    return rs.Fields(0).toLong();
+}
+
+std::int32_t blockNo(std::int32_t sec, const QString& label)
+{
+    Recordset rs = gdbClient.OpenRecordset(
+        SqlStatement(
+            QStringLiteral("SELECT [Block No] FROM [Blocks] WHERE [Sec ID] = :s AND [Block ID] = :b"),
+            { { QStringLiteral("s"), Value(sec) }, { QStringLiteral("b"), label } }),
+        dbOpenSnapshot);
+    return rs.Fields(0).toLong();
+}
+
+Currency money(double amount)
+{
+    return Currency::fromDouble(amount);
+}
+
+std::int32_t buy(std::int32_t sec, std::int16_t type, const QDate& date, double cost, double shares)
+{
+    QString label;
+    AddBuy(sec, label, type, date, money(cost), shares, money(cost / 200), QStringLiteral("bought"));
+    return blockNo(sec, label);
+}
+
+void prepareHoldings()
+{
+    OpenCDB(gsCentralFile);
+    OpenClient(QStringLiteral("DOE01"));
+    NewPort(Port, QStringLiteral(" "));
+    AddSec(Port, QStringLiteral("FMAGX"), QStringLiteral(" "), QStringLiteral("Fidelity Magellan"),
+           QStringLiteral("316184100"));
+    AddSec(Port, QStringLiteral("JANSX"), QStringLiteral("IRA"), QStringLiteral("Janus Fund"),
+           QStringLiteral("NO CUSIP"));
+    ModSellMethod(QStringLiteral("FMAGX"), SELL_FIFO);
+    ModSellMethod(QStringLiteral("JANSX"), SELL_AVERAGE_SINGLE);
+    {
+        Transaction fill(*gwsMain);
+        const std::int32_t fmagx = secID(QStringLiteral("FMAGX"));
+        const std::int32_t a = buy(fmagx, TYPE_BUY, QDate(2003, 1, 15), 1500, 100);
+        const std::int32_t b = buy(fmagx, TYPE_BUY, QDate(2003, 6, 2), 900, 50);
+        const std::int32_t c = buy(fmagx, TYPE_REINVEST, QDate(2003, 12, 20), 45, 2.5);
+        AddSell(a, QDate(2004, 3, 10), -30, money(600), money(5), QStringLiteral("sold"));
+        for (const auto& [block, held] : { std::pair { a, 70.0 }, { b, 50.0 }, { c, 2.5 } }) {
+            AddSplit(block, QDate(2004, 7, 1), TYPE_SPLIT, 1, 2, held, QStringLiteral("2 for 1"));
+        }
+        AddAdjust(b, QDate(2004, 9, 1), 0, money(25), QStringLiteral("return of capital"));
+        buy(fmagx, TYPE_BUY, QDate(2005, 2, 1), 320, 10);
+        AddSell(a, SoldNov15, -40, money(1200), money(7.5), QStringLiteral("sold"));
+
+        const std::int32_t jansx = secID(QStringLiteral("JANSX"));
+        const std::int32_t j = buy(jansx, TYPE_BUY, QDate(2003, 3, 3), 2000, 80);
+        buy(jansx, TYPE_REINVEST, QDate(2004, 12, 15), 60, 2.25);
+        AddSell(j, QDate(2005, 8, 8), -20, money(700), money(0), QStringLiteral("sold"));
+        // A longer sweep's bigger file: more purchases to replay, list and roll back.
+        for (int i = 0; i < extraRows() / 200; ++i) {
+            buy(jansx, TYPE_BUY, QDate(2003, 1, 1).addDays(7 * i), 100 + i, 1 + i % 7);
+        }
+        fill.Commit();
+    }
+    CloseClientFile();
+    CloseCDB();
+}
+
+// What the user has open before a post of the lots and sales: the portfolio, FMAGX shown.
+void openHoldings()
+{
+    OpenCDB(gsCentralFile);
+    OpenClient(QStringLiteral("DOE01"));
+    OpenPort(Port);
+    DisplaySecurity(QStringLiteral("FMAGX"));
+}
+
+// The holdings, with a block and its first transaction selected.
+void openBlock(const QString& label)
+{
+    openHoldings();
+    DataSource& blocks = dcBlocks();
+    for (int row = 0; row < blocks.RecordCount(); ++row) {
+        if (blocks.cell(row, 0).toStringOrEmpty() == label) {
+            blocks.setCurrentRow(row);
+        }
+    }
+    UpdateTransInBlock(DisplayTransIndex());
+    dcTransactions().setCurrentRow(0);
+}
+
+void openOnlyBuyBlock()
+{
+    openBlock(OnlyBuyBlock);
+}
+
+// The holdings and the scratch report file the start makes, from its template.
+void openForReports()
+{
+    openHoldings();
+    gsReportFile = GetUniqueReportName();
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_REPRT.MDB"), gsReportFile);
+}
+
+void click(const Forms::Plain& button)
+{
+    qobject_cast<QAbstractButton*>(Forms::Find(button))->click();
+}
+
+// The sale dialog as the user fills it and clicks OK.
+void expectSale(const QString& date, const QString& shares, const QString& price)
+{
+    using namespace dlgSellSharesForm;
+    script().expectModal(QLatin1String(form.name), [=](QObject*) {
+        if (!date.isEmpty()) {
+            Forms::SetText(dtDate, date);
+        }
+        Forms::SetText(DblNumShares, shares);
+        Forms::SetText(CurrSalePrice, price);
+        Forms::SetText(CurrFee, QStringLiteral("4.95"));
+        Forms::SetText(txtNotes, QStringLiteral("sold"));
+        click(btnOK);
+        return 0;
+    });
+}
+
+void expectRemovedBlocks()
+{
+    script().expectModal(QStringLiteral("dlgRemBlocks"), [](QObject*) { return 0; });
+}
+
 } // namespace
 
 void prepareStandardFiles()
@@ -245,6 +405,125 @@ const std::vector<Writer>& writers()
                                          QStringLiteral("/srv/exports"));
           } },
         { "schedule-d-export", prepareSchedDExport, openSchedDReport, exportSchedD },
+        { "buy", prepareHoldings, openHoldings,
+          [] { buy(secID(QStringLiteral("FMAGX")), TYPE_BUY, QDate(2006, 3, 1), 1000, 40); }, false, true },
+        { "reinvest", prepareHoldings, openHoldings,
+          [] { buy(secID(QStringLiteral("FMAGX")), TYPE_REINVEST, QDate(2005, 12, 20), 81.5, 2.75); }, false,
+          true },
+        { "adjust-block", prepareHoldings, openHoldings,
+          [] {
+              AddAdjust(blockNo(secID(QStringLiteral("FMAGX")), QStringLiteral("06/02/2003-1")),
+                        QDate(2005, 3, 1), 1.5, money(-12.25), QStringLiteral("correction"));
+          },
+          false, true },
+        // A new date, cost and fee: the block takes a new label, and the change log a row for each.
+        { "modify-buy", prepareHoldings, openHoldings,
+          [] {
+              const std::int32_t sec = secID(QStringLiteral("FMAGX"));
+              Recordset rs = gdbClient.OpenRecordset(
+                  SqlStatement(
+                      QStringLiteral("SELECT [Unique ID] FROM [Buy] WHERE [Block No] = :b"),
+                      { { QStringLiteral("b"), Value(blockNo(sec, QStringLiteral("06/02/2003-1"))) } }),
+                  dbOpenSnapshot);
+              ModifyBuy(Port, sec, rs.Fields(0).toLong(), QDate(2003, 6, 3), money(905), money(0), 50,
+                        QStringLiteral("corrected"));
+          },
+          false, true },
+        // The block's only transaction: the block goes with it.
+        { "delete-transaction", prepareHoldings, openOnlyBuyBlock,
+          [] {
+              script().expectMsgBoxContaining(QStringLiteral("Delete Transaction?"),
+                                              QStringLiteral("from Block ") + OnlyBuyBlock,
+                                              vbYesNo + vbQuestion, vbYes);
+              expectRemovedBlocks();
+              DeleteTransaction();
+          },
+          false, true },
+        { "split", prepareHoldings, openHoldings,
+          [] {
+              AddAllSplitDivs(TYPE_SPLIT, QDate(2005, 6, 30), 1, 3, QStringLiteral("3 for 1"), 1,
+                              dcBlocks().currentRow());
+          },
+          false, true },
+        // Everything after 2004 in every block: the blocks bought since go too.
+        { "rollback", prepareHoldings, openHoldings,
+          [] {
+              using namespace dlgRollbackForm;
+              script().expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                              QStringLiteral("When transactions are rolled back"),
+                                              vbOKCancel + vbExclamation, vbOK);
+              script().expectModal(QLatin1String(form.name), [](QObject*) {
+                  Forms::SetText(dtDate, QStringLiteral("12/31/2004"));
+                  for (const Forms::CheckBox& box :
+                       { chkBuys, chkReinvests, chkSells, chkSplits, chkDividends, chkAdjusts }) {
+                      Forms::SetChecked(box, true);
+                  }
+                  Forms::SetValue(CSoptBlocks, 1);
+                  click(btnOK);
+                  return 0;
+              });
+              script().expectMsgBox(QStringLiteral("Are you sure?"),
+                                    QStringLiteral("You are about to Rollback transactions in all blocks in "
+                                                   "this security! Are you sure you want to do this?"),
+                                    vbYesNo + vbQuestion, vbYes);
+              expectRemovedBlocks();
+              ShowRollBack();
+          },
+          false, true },
+        // Oldest first, over two blocks.
+        { "fifo-sale", prepareHoldings, openHoldings,
+          [] {
+              expectSale(QStringLiteral("12/15/2005"), QStringLiteral("130.5"), QStringLiteral("4150"));
+              ShowSellShares();
+          },
+          false, true },
+        // The sale of November 15 replaced by a bigger one, over two blocks: its old row goes in the
+        // same post.
+        { "modify-sale", prepareHoldings, openHoldings,
+          [] {
+              script().expectMsgBoxContaining(QStringLiteral("Modify Entire Sell?"),
+                                              QStringLiteral("Do you want to continue?"),
+                                              vbYesNo + vbQuestion, vbYes);
+              expectSale(QString(), QStringLiteral("150"), QStringLiteral("4500"));
+              ShowModEntireSell(secID(QStringLiteral("FMAGX")), SoldNov15);
+          },
+          false, true },
+        // The method and its line in the change log, chosen in the sale dialog, which is then
+        // cancelled.
+        { "method-change", prepareHoldings, openHoldings,
+          [] {
+              using namespace dlgSellSharesForm;
+              script().expectModal(QLatin1String(form.name), [](QObject*) {
+                  Forms::SetCaption(SScboSellMethod, GetSellName(SELL_AVERAGE_DOUBLE));
+                  script().expectMsgBoxContaining(QStringLiteral("Sell Method changed!"),
+                                                  QStringLiteral("Are you sure"), vbYesNo + vbQuestion,
+                                                  vbYes);
+                  script().expectMsgBoxContaining(QStringLiteral("Sell Method Changed"),
+                                                  QStringLiteral("Sell Method changed from"),
+                                                  vbOKOnly + vbInformation, vbOK);
+                  SellMethodChange();
+                  click(btnCancel);
+                  return 0;
+              });
+              ShowSellShares();
+          },
+          false, true },
+        // A symbol new to the central file too: both files in one post.
+        { "add-security-to-portfolio", prepareHoldings, openHoldings,
+          [] {
+              AddSec(Port, QStringLiteral("VFINX"), QStringLiteral("Roth"), QStringLiteral("Vanguard 500"),
+                     QStringLiteral("922908108"));
+          },
+          false, true },
+        { "basis-fill", prepareHoldings, openForReports,
+          [] { CalcBasisSchedDRpt(BASIS_SCOPE_TAXPAYER, QDate(2005, 12, 31), BASIS_AND_SCHEDD_REPORT); },
+          false, true },
+        { "listing-fill", prepareHoldings, openForReports,
+          [] {
+              CalcTransListRpt(QStringLiteral("*"), QStringLiteral("*"), QDate(2003, 1, 1),
+                               QDate(2005, 12, 31));
+          },
+          false, true },
     };
     return table;
 }

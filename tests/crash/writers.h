@@ -9,7 +9,8 @@
 //  - open: what the program has open when the user starts the post (gdbCentral, a taxpayer, a
 //    portfolio). Not watched.
 //  - run: the post itself, as the program calls it. Every write, sync, rename, removal and file
-//    creation from here on is a kill point.
+//    creation from here on is a kill point. The questions it asks and the dialogs it works are
+//    queued on script() first; anything else it asks is a failure.
 // The test then kills the post at a spread of those points, rolls back what SQLite finds
 // unfinished, starts the program again and checks every file, the next opening of each taxpayer, the
 // leftovers, and that the files equal either their state before the post or after it.
@@ -17,6 +18,8 @@
 #include <QString>
 
 #include <vector>
+
+class ScriptedInteraction;
 
 struct Writer
 {
@@ -27,10 +30,16 @@ struct Writer
     // The post's last step is finished by the next start (a new taxpayer's file is put in place):
     // the files before that start are not compared, only after it.
     bool finishedByStart = false;
+    // The post runs in the program's own main window rather than the stand-in: it works on the
+    // security shown there, its blocks and its transactions.
+    bool mainWindow = false;
 };
 
 const std::vector<Writer>& writers();
 const Writer* findWriter(const QString& name);
+
+// The seam the driver installed, on which a writer queues what its post asks.
+ScriptedInteraction& script();
 
 // The files every writer starts from: the central file with three securities, and the taxpayer
 // DOE01 with a change log of some length, closed again.

@@ -292,8 +292,7 @@ void TestDbTrans::lockKeepsOtherWritersOut()
         = QStringLiteral("INSERT INTO [Blocks] ([Sec ID], [Block ID], [Date]) VALUES (%1, 'x', '2004-01-01')")
               .arg(w.alph);
     {
-        Transaction trans(*gwsMain);
-        LockClientFile();
+        WriteTransaction trans(*gwsMain, gdbClient);
         QString text;
         QCOMPARE(errorOf([&] { otherFile.Execute(SqlStatement(insert)); }, &text), 3000);
         QVERIFY(text.contains(QLatin1String("-8194")));

@@ -70,48 +70,91 @@ void CloseCDB()
     }
 }
 
+namespace {
+
+// The questions before a symbol goes into the file: False when it is there already or the user
+// declined the name or CUSIP of another security.
+bool centralTakes(const QString& sSecName, const QString& sSymbol, const QString& sCusip)
+{
+    Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Securities, dbOpenTable);
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    rs.Seek(QStringLiteral("="), sSymbol);
+    if (!rs.NoMatch()) {
+        MsgBox(QStringLiteral("The Symbol: ") + sSymbol + QStringLiteral(" already exists. ")
+                   + QStringLiteral("Please enter a new Symbol or use ")
+                   + QStringLiteral("the Security that already exists."),
+               vbOKOnly + vbInformation, QStringLiteral("Symbol already exists"));
+        return false;
+    }
+    rs.setIndex(QStringLiteral("Sec Name"));
+    rs.Seek(QStringLiteral("="), sSecName);
+    if (!rs.NoMatch() && !askNameExists()) {
+        return false;
+    }
+    rs.setIndex(QStringLiteral("CUSIP"));
+    rs.Seek(QStringLiteral("="), sCusip);
+    return rs.NoMatch() || rs[CentralFile::Field::Cusip].toStringOrEmpty() == NoCusip || askCusipExists();
+}
+
+void addCentralRow(const QString& sSecName, const QString& sSymbol, const QString& sCusip)
+{
+    Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Securities, dbOpenTable);
+    rs.AddNew();
+    rs[CentralFile::Field::SecName] = sSecName;
+    rs[CentralFile::Field::SecSymbol] = sSymbol;
+    rs[CentralFile::Field::Cusip] = sCusip;
+    rs.Update();
+}
+
+// The symbol was added by another program meanwhile.
+bool symbolInUse(const LqError& e, const QString& sSymbol, const char* location)
+{
+    if (e.number() == Err::DuplicateKey) {
+        MsgBox(QStringLiteral("The Symbol: ") + sSymbol + QStringLiteral(" is already ")
+                   + QStringLiteral("in use. Please enter a new Symbol or use")
+                   + QStringLiteral("the Security that already exits."),
+               vbOKOnly + vbInformation, QStringLiteral("Symbol in use!"));
+    } else {
+        ErrorExit(e, location);
+    }
+    return false;
+}
+
+} // namespace
+
 bool AddSecToCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip)
 {
     HourglassGuard hourglass;
     try {
-        Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Securities, dbOpenTable);
-        rs.setIndex(QStringLiteral("PrimaryKey"));
-        rs.Seek(QStringLiteral("="), sSymbol);
-        if (!rs.NoMatch()) {
-            MsgBox(QStringLiteral("The Symbol: ") + sSymbol + QStringLiteral(" already exists. ")
-                       + QStringLiteral("Please enter a new Symbol or use ")
-                       + QStringLiteral("the Security that already exists."),
-                   vbOKOnly + vbInformation, QStringLiteral("Symbol already exists"));
+        if (!centralTakes(sSecName, sSymbol, sCusip)) {
             return false;
         }
-        rs.setIndex(QStringLiteral("Sec Name"));
-        rs.Seek(QStringLiteral("="), sSecName);
-        if (!rs.NoMatch() && !askNameExists()) {
-            return false;
-        }
-        rs.setIndex(QStringLiteral("CUSIP"));
-        rs.Seek(QStringLiteral("="), sCusip);
-        if (!rs.NoMatch() && rs[CentralFile::Field::Cusip].toStringOrEmpty() != NoCusip
-            && !askCusipExists()) {
-            return false;
-        }
-        rs.AddNew();
-        rs[CentralFile::Field::SecName] = sSecName;
-        rs[CentralFile::Field::SecSymbol] = sSymbol;
-        rs[CentralFile::Field::Cusip] = sCusip;
-        rs.Update();
+        addCentralRow(sSecName, sSymbol, sCusip);
         DBEngine::Idle();
         return true;
     } catch (const LqError& e) {
-        if (e.number() == Err::DuplicateKey) {
-            MsgBox(QStringLiteral("The Symbol: ") + sSymbol + QStringLiteral(" is already ")
-                       + QStringLiteral("in use. Please enter a new Symbol or use")
-                       + QStringLiteral("the Security that already exits."),
-                   vbOKOnly + vbInformation, QStringLiteral("Symbol in use!"));
-            return false;
-        }
+        return symbolInUse(e, sSymbol, "AddSecToCDB");
+    }
+}
+
+bool CheckSecForCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip)
+{
+    HourglassGuard hourglass;
+    try {
+        return centralTakes(sSecName, sSymbol, sCusip);
+    } catch (const LqError& e) {
         ErrorExit(e, "AddSecToCDB");
         return false;
+    }
+}
+
+bool AddSecRowToCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip)
+{
+    try {
+        addCentralRow(sSecName, sSymbol, sCusip);
+        return true;
+    } catch (const LqError& e) {
+        return symbolInUse(e, sSymbol, "AddSecToCDB");
     }
 }
 

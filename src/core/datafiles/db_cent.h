@@ -15,6 +15,11 @@ void CloseCDB();
 
 // True when the security was added, or changed; False after the user was told why not.
 bool AddSecToCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip);
+// AddSecToCDB in two steps, for a caller that stores the symbol's row with rows of its own in one
+// transaction: the questions, asked before that transaction begins, then the row, asking nothing.
+// Each is False after the user was told why not.
+bool CheckSecForCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip);
+bool AddSecRowToCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip);
 bool ModSecInCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip);
 // Deleting a symbol without a row is no error.
 bool DelSecFromCDB(const QString& sSymbol);

@@ -2,6 +2,7 @@
 #include "core/shell/lq1.h"
 #include "mainwin/db_sec.h"
 #include "mainwin/secdisp.h"
+#include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
 #include "sales/db_meth.h"
 #include "secfiles.h"
@@ -83,6 +84,8 @@ private slots:
     void init() { failOnQtWarnings(); }
     void addSecurity_data();
     void addSecurity();
+    void addSecurityIsOnePost_data();
+    void addSecurityIsOnePost();
     void updateCusip_data();
     void updateCusip();
     void updateName_data();
@@ -229,6 +232,41 @@ void TestDbSec::addSecurity()
     QCOMPARE(
         world.script.pointerChanges().value(world.script.pointerChanges().size() - 1, MousePointer::Default),
         MousePointer::Default);
+}
+
+void TestDbSec::addSecurityIsOnePost_data()
+{
+    // A table of the taxpayer file whose new row the database refuses, with an error the user may go
+    // on from, as a full disk would.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("location"); // named in the error message
+    QTest::newRow("the portfolio's row") << "Security"
+                                         << "AddSec";
+    QTest::newRow("the sell method row") << "Sell Method"
+                                         << "AddSellMethod";
+}
+
+// A new symbol goes into the central file, the portfolio and the sell methods together: when the
+// taxpayer file refuses a row, the central file does not keep the symbol either.
+void TestDbSec::addSecurityIsOnePost()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, location);
+    World world;
+    gdbClient.Execute(SqlStatement(
+        QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON [%1] BEGIN SELECT RAISE(ABORT, 'LQ68 refused'); END;")
+            .arg(table)));
+    world.script.expectMsgBoxContaining(QStringLiteral("Error!"), location, vbOKOnly + vbCritical, vbOK);
+
+    QVERIFY(!AddSec(QStringLiteral("Growth"), QStringLiteral("GAMM"), QStringLiteral("IRA"),
+                    QStringLiteral("Gamma Fund"), QStringLiteral("222")));
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(SecFiles::centralRows(), centralBefore);
+    QCOMPARE(World::holdings(), holdingsBefore);
+    QCOMPARE(World::methods(), methodsBefore);
+    QCOMPARE(gwsMain->transactionLevel(), 0);
 }
 
 void TestDbSec::updateCusip_data()
