@@ -42,3 +42,11 @@ void ShowCantCreateReport(const QString& title, const QString& text)
 {
     MsgBox(text, vbOKOnly + vbExclamation, title);
 }
+
+void ShowCantCreateReport()
+{
+    ShowCantCreateReport(QStringLiteral("Can't create Report"),
+                         QStringLiteral("The Report can not be generated. If an error message was ")
+                             + QStringLiteral("displayed you should try to correct the error first.")
+                             + QStringLiteral("You will need to run the report again."));
+}

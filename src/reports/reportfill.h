@@ -27,3 +27,5 @@ QString ReportDefinitionPath(const QString& fileName);
 
 // "Can't create Report" after a failed fill, in the wording of the listing that failed.
 void ShowCantCreateReport(const QString& title, const QString& text);
+// The same box in the wording the security listing and the basis reports share.
+void ShowCantCreateReport();

@@ -816,10 +816,7 @@ void RunBasisSchedDReport(std::int16_t iReportKind, std::int16_t iReportType, st
             if (ProcessEnded()) {
                 return;
             }
-            ShowCantCreateReport(QStringLiteral("Can't create Report"),
-                                 QStringLiteral("The Report can not be generated. If an error message was ")
-                                     + QStringLiteral("displayed you should try to correct the error first.")
-                                     + QStringLiteral("You will need to run the report again."));
+            ShowCantCreateReport();
             showOptionsAgain();
             return;
         }

@@ -106,10 +106,7 @@ void RunSecReport(std::int16_t iDestination, std::int16_t iScope, std::int16_t i
             if (ProcessEnded()) {
                 return;
             }
-            ShowCantCreateReport(QStringLiteral("Can't create Report"),
-                                 QStringLiteral("The Report can not be generated. If an error message was ")
-                                     + QStringLiteral("displayed you should try to correct the error first.")
-                                     + QStringLiteral("You will need to run the report again."));
+            ShowCantCreateReport();
             return;
         }
         frmMain().SetHelpBar(QStringLiteral("Preparing Security Listing Report, Please wait..."));
