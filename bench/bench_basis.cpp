@@ -235,6 +235,7 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 
 int main(int argc, char** argv)
 {
+    DBEngine::Start();
     // The replay and the run work the program's own windows, unseen.
     const bool windows = argc > 1 && (qstrcmp(argv[1], "replay") == 0 || qstrcmp(argv[1], "run") == 0);
     if (windows && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

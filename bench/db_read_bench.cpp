@@ -110,6 +110,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char* argv[])
 {
+    DBEngine::Start();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));

@@ -2,6 +2,7 @@
 // and prints the page count and the time each step took.
 
 #include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
 #include "platform/report/report.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 
 int main(int argc, char* argv[])
 {
+    DBEngine::Start();
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 4) {

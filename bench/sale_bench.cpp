@@ -261,6 +261,7 @@ bool measure(const QString& folder, int blocks)
 
 int main(int argc, char** argv)
 {
+    DBEngine::Start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

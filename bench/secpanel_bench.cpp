@@ -206,6 +206,7 @@ void print(const char* what, const Figures& f)
 
 int main(int argc, char** argv)
 {
+    DBEngine::Start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -106,6 +106,7 @@ void makeTaxpayer(Database& db)
 
 int main(int argc, char* argv[])
 {
+    DBEngine::Start();
     QApplication app(argc, argv);
     TestProgramFolder folder;
     App::setPathForTesting(folder.path());

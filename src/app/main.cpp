@@ -2,16 +2,18 @@
 #include "core/shell/lq1.h"
 #include "lots/lotsforms.h"
 #include "mainwin/registermainwindow.h"
+#include "platform/db/workspace.h"
 #include "platform/ui/app.h"
 #include "platform/ui/interaction.h"
 #include "platform/ui/widgetinteraction.h"
-#include "sales/salesforms.h"
 #include "reports/registerreports.h"
+#include "sales/salesforms.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    DBEngine::Start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(App::exeName());
     QApplication::setOrganizationName(QStringLiteral("Orvalle Tax"));

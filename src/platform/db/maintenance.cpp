@@ -179,6 +179,14 @@ long salvageTable(sqlite3* from, sqlite3* to, const QString& table, bool* damage
 
 namespace DBEngine {
 
+void Start()
+{
+    // Nothing here reads the engine's memory statistics, and keeping them takes a process-wide lock
+    // at every allocation: about a tenth of a large report fill. Refused, harmlessly, once the
+    // engine has started.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 void Idle()
 {
     sqlite3_release_memory(std::numeric_limits<int>::max());

@@ -98,6 +98,8 @@ public:
 
 // The engine's file-level operations.
 namespace DBEngine {
+// Readies the engine for this process. Called first thing in main(), before any file is opened.
+void Start();
 // Lets the engine finish pending work; gives back cached memory of open files.
 void Idle();
 // True when the file is open here or in another process. Only asks: the file is never changed.
