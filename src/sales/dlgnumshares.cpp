@@ -3,7 +3,7 @@
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
 #include "platform/ui/forms.h"
-#include "sales/dlgsellspecificform.h"
+#include "sales/dlgpicksharesform.h"
 #include "sales/f_selspc.h"
 #include "sales/salewidgets.h"
 

@@ -13,8 +13,8 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 #include "sales/db_meth.h"
+#include "sales/dlgpicksharesform.h"
 #include "sales/dlgsellsharesform.h"
-#include "sales/dlgsellspecificform.h"
 #include "sales/f_sell2.h"
 #include "sales/f_selspc.h"
 

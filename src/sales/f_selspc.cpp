@@ -11,8 +11,8 @@
 #include "platform/db/value.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
+#include "sales/dlgpicksharesform.h"
 #include "sales/dlgsellsharesform.h"
-#include "sales/dlgsellspecificform.h"
 #include "sales/gaugesteps.h"
 #include "sales/salemath.h"
 

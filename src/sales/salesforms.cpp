@@ -6,10 +6,10 @@
 #include "sales/dlgmethod.h"
 #include "sales/dlgmethodform.h"
 #include "sales/dlgnumshares.h"
+#include "sales/dlgpickshares.h"
+#include "sales/dlgpicksharesform.h"
 #include "sales/dlgsellshares.h"
 #include "sales/dlgsellsharesform.h"
-#include "sales/dlgsellspecific.h"
-#include "sales/dlgsellspecificform.h"
 #include "sales/f_sell1.h"
 #include "sales/sellmeth.h"
 

@@ -4,8 +4,8 @@
 #include "mainwin/frmmain.h"
 #include "platform/ui/forms.h"
 #include "sales/dlgmethodform.h"
+#include "sales/dlgpicksharesform.h"
 #include "sales/dlgsellsharesform.h"
-#include "sales/dlgsellspecificform.h"
 #include "sales/f_selspc.h"
 #include "saleworld.h"
 
