@@ -7,6 +7,28 @@
 #include "core/shell/lq1.h"
 #include "platform/ui/interaction.h"
 
+ReportFill::ReportFill(bool exclusive)
+    : m_file(gwsMain->OpenDatabase(gsReportFile, exclusive))
+{
+}
+
+ReportFill::~ReportFill()
+{
+    m_trans.reset();
+    m_file.Close();
+}
+
+void ReportFill::begin()
+{
+    m_trans.emplace(*gwsMain);
+}
+
+void ReportFill::commit()
+{
+    m_trans->Commit();
+    m_trans.reset();
+}
+
 FillGauge::FillGauge()
 {
     frmMain().StartHelpBarGauge();

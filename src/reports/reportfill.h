@@ -1,12 +1,35 @@
 #pragma once
 
-// What every report fill does alike: the help bar's gauge for the length of the fill, the emptying
-// of the tables it writes, its Usage row, and the paths of the report definitions.
+// What every report fill does alike: the scratch file and its transaction, the help bar's gauge for
+// the length of the fill, the emptying of the tables it writes, its Usage row, and the paths of the
+// report definitions.
 
 #include "platform/db/database.h"
+#include "platform/db/workspace.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+
+// The scratch report file open for one fill. It is closed on every way out, and the fill's
+// transaction, once begun, is undone unless the fill commits it.
+class ReportFill
+{
+public:
+    explicit ReportFill(bool exclusive);
+    ~ReportFill();
+    ReportFill(const ReportFill&) = delete;
+    ReportFill& operator=(const ReportFill&) = delete;
+
+    Database& file() { return m_file; }
+    void begin();
+    void commit();
+
+private:
+    Database m_file;
+    std::optional<Transaction> m_trans;
+};
 
 // Runs the help bar's gauge for its lifetime: started on construction, stopped on every way out.
 class FillGauge

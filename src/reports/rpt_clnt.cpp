@@ -98,14 +98,13 @@ Value lineWithBlank(const Value& line)
 bool CreateClientReportTables(std::int16_t iOrder)
 {
     FillGauge gauge;
-    Database dbReport;
-    std::optional<Transaction> trans;
     try {
-        dbReport = gwsMain->OpenDatabase(gsReportFile);
+        ReportFill fill(false);
+        Database& dbReport = fill.file();
         ClearReportTables(dbReport,
                           { ReportFile::Table::ClientReport, ReportFile::Table::PortfolioReport,
                             ReportFile::Table::Usage });
-        trans.emplace(*gwsMain);
+        fill.begin();
         AddUsageRow(dbReport);
         Recordset clients = dbReport.OpenRecordset(ReportFile::Table::ClientReport, dbOpenTable);
         Recordset portfolios = dbReport.OpenRecordset(ReportFile::Table::PortfolioReport, dbOpenTable);
@@ -167,13 +166,9 @@ bool CreateClientReportTables(std::int16_t iOrder)
         central.Close();
         clients.Close();
         portfolios.Close();
-        trans->Commit();
-        trans.reset();
-        dbReport.Close();
+        fill.commit();
         return true;
     } catch (const LqError& e) {
-        trans.reset();
-        dbReport.Close();
         ErrorExit(e, "CreateClientReportTables");
         return false;
     }

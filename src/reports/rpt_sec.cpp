@@ -35,21 +35,19 @@ Recordset openSource(std::int16_t iScope)
 
 bool CreateSecReportTables(std::int16_t iScope)
 {
-    Database dbReport;
-    std::optional<Transaction> trans;
     try {
-        dbReport = gwsMain->OpenDatabase(gsReportFile, true);
+        ReportFill fill(true);
+        Database& dbReport = fill.file();
         ClearReportTables(
             dbReport,
             { ReportFile::Table::SecListReport, ReportFile::Table::ClientReport, ReportFile::Table::Usage });
         if (iScope != 0 && iScope != 1) {
             MsgBox(QStringLiteral("Error in CSOptListFrom.listindex in CreateSecReportTables"));
-            dbReport.Close();
             return false;
         }
         Recordset source = openSource(iScope);
         FillGauge gauge;
-        trans.emplace(*gwsMain);
+        fill.begin();
         AddUsageRow(dbReport);
         Recordset client = dbReport.OpenRecordset(ReportFile::Table::ClientReport, dbOpenTable);
         client.AddNew();
@@ -77,13 +75,9 @@ bool CreateSecReportTables(std::int16_t iScope)
         }
         list.Close();
         source.Close();
-        trans->Commit();
-        trans.reset();
-        dbReport.Close();
+        fill.commit();
         return true;
     } catch (const LqError& e) {
-        trans.reset();
-        dbReport.Close();
         ErrorExit(e, "CreateSecReportTables");
         return false;
     }

@@ -254,10 +254,9 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
         return false;
     }
     FillGauge gauge;
-    Database dbReport;
-    std::optional<Transaction> trans;
     try {
-        dbReport = gwsMain->OpenDatabase(gsReportFile, true);
+        ReportFill fill(true);
+        Database& dbReport = fill.file();
         ClearReportTables(dbReport,
                           { ReportFile::Table::TLInfo, ReportFile::Table::TLPort, ReportFile::Table::TLSec,
                             ReportFile::Table::TLTrans, ReportFile::Table::Usage });
@@ -278,7 +277,7 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
             info.Close();
         }
         frmMain().GaugePercent(5);
-        trans.emplace(*gwsMain);
+        fill.begin();
         Recordset ports = gdbClient.OpenRecordset(Query_GetPort(sPortFilter), dbOpenSnapshot);
         Recordset tlPort = dbReport.OpenRecordset(ReportFile::Table::TLPort, dbOpenTable);
         Recordset tlSec = dbReport.OpenRecordset(ReportFile::Table::TLSec, dbOpenTable);
@@ -357,19 +356,13 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
         ports.Close();
         tlPort.Close();
         tlSec.Close();
-        trans->Commit();
-        trans.reset();
-        dbReport.Close();
+        fill.commit();
         return true;
     } catch (const LqError& e) {
-        trans.reset();
-        dbReport.Close();
         ErrorExit(e, "CalcTransListRpt");
         return false;
     } catch (const WriterFailed&) {
         // A row writer has reported its error: the rows written so far go with the transaction.
-        trans.reset();
-        dbReport.Close();
         return false;
     }
 }
