@@ -1,4 +1,5 @@
 #include "basisfloor.h"
+#include "rawsqlite.h"
 
 #include "platform/db/currency.h"
 #include "platform/db/value.h"
@@ -12,13 +13,7 @@
 
 namespace {
 
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
+using RawSqlite::check;
 
 sqlite3* open(const QString& path, int flags)
 {

@@ -17,6 +17,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
+#include "rawsqlite.h"
 #include "sales/dlgsellsharesform.h"
 #include "sales/f_sell1.h"
 #include "sales/f_selspc.h"
@@ -33,52 +34,13 @@
 #include <cstdio>
 #include <vector>
 
-#include <sqlite3.h>
-
 namespace {
 
 constexpr int TransactionsPerBlock = 20;
 constexpr int Runs = 21;
 
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-struct Statement
-{
-    Statement(sqlite3* db, const char* sql)
-        : db(db)
-    {
-        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
-    }
-    ~Statement() { sqlite3_finalize(st); }
-    Statement& bind(int i, qint64 v)
-    {
-        sqlite3_bind_int64(st, i, v);
-        return *this;
-    }
-    Statement& bind(int i, double v)
-    {
-        sqlite3_bind_double(st, i, v);
-        return *this;
-    }
-    Statement& bind(int i, const QByteArray& v)
-    {
-        sqlite3_bind_text(st, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    void run()
-    {
-        check(sqlite3_step(st), db);
-        sqlite3_reset(st);
-    }
-    sqlite3* db;
-    sqlite3_stmt* st = nullptr;
-};
+using RawSqlite::check;
+using RawSqlite::Statement;
 
 // One security, ALPH, under FIFO, of the given number of blocks. Each block is bought with 100
 // shares, then gets reinvestments, adjustments, splits and dividends and small sales, and holds

@@ -15,6 +15,7 @@
 #include "platform/db/workspace.h"
 #include "platform/ui/app.h"
 #include "platform/ui/widgetinteraction.h"
+#include "rawsqlite.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,8 +27,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <sqlite3.h>
-
 namespace {
 
 constexpr int Securities = 200;
@@ -35,45 +34,8 @@ constexpr int BlocksPerSecurity = 50;
 constexpr int TransactionsPerBlock = 20;
 constexpr int Runs = 41;
 
-void check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-struct Statement
-{
-    Statement(sqlite3* db, const char* sql)
-        : db(db)
-    {
-        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
-    }
-    ~Statement() { sqlite3_finalize(st); }
-    Statement& bind(int i, qint64 v)
-    {
-        sqlite3_bind_int64(st, i, v);
-        return *this;
-    }
-    Statement& bind(int i, double v)
-    {
-        sqlite3_bind_double(st, i, v);
-        return *this;
-    }
-    Statement& bind(int i, const QByteArray& v)
-    {
-        sqlite3_bind_text(st, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    void run()
-    {
-        check(sqlite3_step(st), db);
-        sqlite3_reset(st);
-    }
-    sqlite3* db;
-    sqlite3_stmt* st = nullptr;
-};
+using RawSqlite::check;
+using RawSqlite::Statement;
 
 QByteArray symbolOf(int s)
 {
