@@ -45,10 +45,7 @@ void TestLotsForms::formsKeepTheirContracts_data()
 void TestLotsForms::formsKeepTheirContracts()
 {
     QFETCH(Contract, controls);
-    QStringList problems;
-    for (const Forms::ControlName& c : controls) {
-        problems << Forms::ContractProblems({ c });
-    }
+    const QStringList problems = Forms::ContractProblems(controls);
     QCOMPARE(problems, QStringList());
     QCOMPARE(Forms::Load(controls.front().form)->objectName(), QLatin1String(QTest::currentDataTag()));
 }

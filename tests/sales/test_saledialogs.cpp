@@ -133,10 +133,7 @@ void TestSaleDialogs::contracts()
     QFETCH(Contract, controls);
     SaleWorld w;
     QObject* form = Forms::Load(controls.front().form);
-    QStringList problems;
-    for (const Forms::ControlName& c : controls) {
-        problems << Forms::ContractProblems({ c });
-    }
+    const QStringList problems = Forms::ContractProblems(controls);
     QCOMPARE(problems, QStringList());
     auto* dialog = qobject_cast<QWidget*>(form);
     dialog->show();

@@ -385,7 +385,7 @@ void Name(QObject* object, const ControlName& control)
     }
 }
 
-QStringList ContractProblems(std::initializer_list<ControlName> controls)
+QStringList ContractProblems(std::span<const ControlName> controls)
 {
     QStringList problems;
     for (const ControlName& c : controls) {
@@ -408,6 +408,11 @@ QStringList ContractProblems(std::initializer_list<ControlName> controls)
         }
     }
     return problems;
+}
+
+QStringList ContractProblems(std::initializer_list<ControlName> controls)
+{
+    return ContractProblems(std::span<const ControlName>(controls.begin(), controls.size()));
 }
 
 } // namespace Forms

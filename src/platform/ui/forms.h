@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 
 // The program's windows by name, loaded when first referred to and kept until unloaded, as the
 // procedures that fill and show them expect. Widget libraries register how each form is made; the
@@ -175,15 +176,8 @@ template <class T> T* Named(T* object, const ControlName& control)
 
 // What a loaded form lacks of its declared controls: one line per missing control or property,
 // none when the form keeps its contract.
+QStringList ContractProblems(std::span<const ControlName> controls);
 QStringList ContractProblems(std::initializer_list<ControlName> controls);
-template <std::size_t N> QStringList ContractProblems(const ControlName (&controls)[N])
-{
-    QStringList problems;
-    for (const ControlName& c : controls) {
-        problems << ContractProblems({ c });
-    }
-    return problems;
-}
 
 [[noreturn]] void throwWrongObject(const ControlName& control);
 
