@@ -7,6 +7,7 @@
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
+#include "figures.h"
 #include "mainwin/datasource.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/secdisp.h"
@@ -143,19 +144,6 @@ void fillTaxpayer(const QString& path)
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-}
-
-struct Figures
-{
-    double median;
-    double fastest;
-    double slowest;
-};
-
-Figures figures(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return { ms[ms.size() / 2], ms.front(), ms.back() };
 }
 
 void print(const char* what, const Figures& f)
