@@ -16,6 +16,20 @@ QString grouped(QString digits)
     return digits;
 }
 
+// Writes a whole number leftwards, ending before buffer[at], in groups of three digits.
+void writeGroupedWhole(char16_t* buffer, int& at, std::uint64_t whole)
+{
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0) {
+            buffer[--at] = u',';
+        }
+        buffer[--at] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+        ++digits;
+    } while (whole > 0);
+}
+
 bool isZero(const Value& value)
 {
     switch (value.kind()) {
@@ -52,15 +66,7 @@ QString formatMoney(const Value& value)
     buffer[--at] = char16_t(u'0' + rest % 10);
     rest /= 10;
     buffer[--at] = u'.';
-    int digits = 0;
-    do {
-        if (digits > 0 && digits % 3 == 0) {
-            buffer[--at] = u',';
-        }
-        buffer[--at] = char16_t(u'0' + rest % 10);
-        rest /= 10;
-        ++digits;
-    } while (rest > 0);
+    writeGroupedWhole(buffer, at, rest);
     if (negative) {
         buffer[--at] = u'(';
     }
@@ -93,15 +99,7 @@ QString formatShares(double shares)
     if (anyDecimal) {
         buffer[--at] = u'.';
     }
-    int digits = 0;
-    do {
-        if (digits > 0 && digits % 3 == 0) {
-            buffer[--at] = u',';
-        }
-        buffer[--at] = char16_t(u'0' + rest % 10);
-        rest /= 10;
-        ++digits;
-    } while (rest > 0);
+    writeGroupedWhole(buffer, at, rest);
     if (shares < 0) {
         buffer[--at] = u'-';
     }
