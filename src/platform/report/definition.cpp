@@ -50,6 +50,9 @@ public:
         m_def->fileName = m_fileName;
         // The columns need the printable width, so the page comes first wherever it is written.
         for (const Line& l : m_lines) {
+            if (!l.text.startsWith(QLatin1String("page")) && !l.text.startsWith(QLatin1String("margins"))) {
+                continue;
+            }
             const QList<Word> w = words(l);
             const QString key = w.value(0).text;
             if (key == QLatin1String("page")) {
@@ -78,6 +81,9 @@ public:
                 const QString alias = argument(l, w, 1);
                 if (m_def->tableIndex(alias) >= 0) {
                     fail(l, QStringLiteral("the table '%1' is declared twice").arg(alias));
+                }
+                if (m_def->tables.size() >= size_t(MaxTables)) {
+                    fail(l, QStringLiteral("more than %1 tables").arg(MaxTables));
                 }
                 m_def->tables.push_back({ alias, argument(l, w, 2, true) });
                 ++m_at;
@@ -480,9 +486,15 @@ private:
         }
     }
 
-    std::unique_ptr<Section> section()
+    std::unique_ptr<Section> section(int depth = 1)
     {
         const Line& head = current();
+        if (++m_sectionCount > MaxSections) {
+            fail(head, QStringLiteral("more than %1 sections").arg(MaxSections));
+        }
+        if (depth > MaxSectionDepth) {
+            fail(head, QStringLiteral("sections nested more than %1 deep").arg(MaxSectionDepth));
+        }
         const QList<Word> hw = words(head);
         auto s = std::make_unique<Section>();
         s->alias = argument(head, hw, 1);
@@ -540,7 +552,7 @@ private:
             } else if (key == QLatin1String("empty")) {
                 once(s->empty, BandKind::Empty);
             } else if (key == QLatin1String("section")) {
-                s->children.push_back(section());
+                s->children.push_back(section(depth + 1));
             } else {
                 fail(l, QStringLiteral("'%1' is not known in a section").arg(key));
             }
@@ -585,6 +597,7 @@ private:
     size_t m_at = 0;
     std::unique_ptr<ReportDefinition> m_def;
     QHash<QString, std::pair<double, double>> m_columns;
+    int m_sectionCount = 0;
 };
 
 } // namespace

@@ -21,6 +21,16 @@ inline constexpr double UnitsPerPoint = UnitsPerInch / 72.0;
 // The error number of a report definition that cannot be opened: missing, unreadable or faulty.
 inline constexpr int ReportFileError = 20504;
 
+// What a definition may ask for, far beyond any real report: a definition over a bound is refused
+// as damaged, in moments, before it exhausts the stack, the memory or the user's patience.
+inline constexpr int MaxTables = 50;
+inline constexpr int MaxSections = 100; // in all, nested or not
+inline constexpr int MaxSectionDepth = 16;
+// The rows a layout may go through, counted over every pass of every section.
+inline constexpr long long MaxLayoutRows = 1'000'000;
+// The bands, cells and rules a layout may take up, printed or not.
+inline constexpr long long MaxLayoutItems = 4'000'000;
+
 struct Cell
 {
     double left = 0;

@@ -3,7 +3,9 @@
 #include "platform/db/lqerror.h"
 #include "platform/report/reportformat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace report {
 
@@ -33,9 +35,20 @@ bool isExact(const Value& v)
         || v.kind() == Value::Kind::Boolean;
 }
 
-Currency exactOf(const Value& v)
+// An exact value in ten-thousandths; false for a whole number beyond every amount.
+bool exactRaw(const Value& v, std::int64_t& raw)
 {
-    return v.kind() == Value::Kind::Currency ? v.toCurrency() : Currency::fromWhole(v.toInt64());
+    if (v.kind() == Value::Kind::Currency) {
+        raw = v.toCurrency().raw();
+        return true;
+    }
+    return !__builtin_mul_overflow(v.toInt64(), Currency::Scale, &raw);
+}
+
+// A result beyond what an amount or a whole number holds is an error, never a wrapped number.
+[[noreturn]] void outOfRange(const QString& op)
+{
+    throwError(Err::Overflow, QStringLiteral("'%1' gives a number out of range").arg(op));
 }
 
 QString textOf(const Value& v)
@@ -52,32 +65,70 @@ Value arithmetic(const QString& op, const Value& a, const Value& b)
         throwError(Err::TypeMismatch, QStringLiteral("'%1' needs two numbers.").arg(op));
     }
     const bool money = a.kind() == Value::Kind::Currency || b.kind() == Value::Kind::Currency;
-    if (money && isExact(a) && isExact(b) && (op == QLatin1String("+") || op == QLatin1String("-"))) {
-        return op == QLatin1String("+") ? Value(exactOf(a) + exactOf(b)) : Value(exactOf(a) - exactOf(b));
+    const bool plus = op == QLatin1String("+");
+    if (money && isExact(a) && isExact(b) && (plus || op == QLatin1String("-"))) {
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::int64_t r = 0;
+        if (!exactRaw(a, x) || !exactRaw(b, y)
+            || (plus ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r))) {
+            outOfRange(op);
+        }
+        return Value(Currency::fromRaw(r));
     }
     if (!money && a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer
         && op != QLatin1String("/")) {
         const std::int64_t x = a.toInt64();
         const std::int64_t y = b.toInt64();
-        return Value(static_cast<long long>(op == QLatin1String("+")       ? x + y
-                                                : op == QLatin1String("-") ? x - y
-                                                                           : x * y));
+        std::int64_t r = 0;
+        const bool wraps = plus        ? __builtin_add_overflow(x, y, &r)
+            : op == QLatin1String("-") ? __builtin_sub_overflow(x, y, &r)
+                                       : __builtin_mul_overflow(x, y, &r);
+        if (wraps) {
+            outOfRange(op);
+        }
+        return Value(static_cast<long long>(r));
     }
     const double x = a.toDouble();
     const double y = b.toDouble();
-    if (op == QLatin1String("+")) {
-        return Value(x + y);
-    }
-    if (op == QLatin1String("-")) {
-        return Value(x - y);
-    }
-    if (op == QLatin1String("*")) {
-        return money ? Value(Currency::fromDouble(x * y)) : Value(x * y);
-    }
-    if (y == 0) {
+    if (op == QLatin1String("/") && y == 0) {
         return Value(); // a ratio over nothing shows as nothing
     }
-    return Value(x / y);
+    const double r = plus          ? x + y
+        : op == QLatin1String("-") ? x - y
+        : op == QLatin1String("*") ? x * y
+                                   : x / y;
+    if (!std::isfinite(r)) {
+        outOfRange(op);
+    }
+    if (money && op == QLatin1String("*")) {
+        try {
+            return Value(Currency::fromDouble(r));
+        } catch (const LqError&) {
+            outOfRange(op);
+        }
+    }
+    return Value(r);
+}
+
+// -v for an amount or a whole number; the most negative of them has no opposite.
+Value negated(const Value& v, const QString& op)
+{
+    if (v.kind() == Value::Kind::Currency) {
+        const std::int64_t raw = v.toCurrency().raw();
+        if (raw == std::numeric_limits<std::int64_t>::min()) {
+            outOfRange(op);
+        }
+        return Value(Currency::fromRaw(-raw));
+    }
+    if (v.kind() == Value::Kind::Integer) {
+        const std::int64_t n = v.toInt64();
+        if (n == std::numeric_limits<std::int64_t>::min()) {
+            outOfRange(op);
+        }
+        return Value(static_cast<long long>(-n));
+    }
+    return Value(-v.toDouble());
 }
 
 Value callFunction(const Expr& e, const EvalContext& c)
@@ -110,8 +161,7 @@ Value callFunction(const Expr& e, const EvalContext& c)
             return v;
         }
         if (v.kind() == Value::Kind::Currency) {
-            const Currency m = v.toCurrency();
-            return Value(m < Currency() ? -m : m);
+            return v.toCurrency() < Currency() ? negated(v, f) : v;
         }
         return Value(std::abs(v.toDouble()));
     }
@@ -289,22 +339,59 @@ private:
         advance();
     }
 
-    static ExprPtr binary(const QString& op, ExprPtr a, ExprPtr b)
+    // Counts the parser's own recursion, which a chain of parentheses or of "not" drives deeper
+    // than the tree it builds.
+    class Nested
+    {
+    public:
+        explicit Nested(Parser& p)
+            : m_parser(p)
+        {
+            if (++m_parser.m_nesting > MaxExpressionDepth) {
+                fail(QStringLiteral("the expression is nested more than %1 deep").arg(MaxExpressionDepth),
+                     m_parser.m_tok.pos);
+            }
+        }
+        ~Nested() { --m_parser.m_nesting; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
+
+    // The node's depth over its arguments; a chain like 1+1+... deepens the tree by each term.
+    static ExprPtr measured(ExprPtr e, qsizetype pos)
+    {
+        int below = 0;
+        for (const auto& a : e->args) {
+            below = std::max(below, a->depth);
+        }
+        e->depth = below + 1;
+        if (e->depth > MaxExpressionDepth) {
+            fail(QStringLiteral("the expression is nested more than %1 deep").arg(MaxExpressionDepth), pos);
+        }
+        return e;
+    }
+
+    static ExprPtr binary(const QString& op, ExprPtr a, ExprPtr b, qsizetype pos)
     {
         auto e = std::make_unique<Expr>();
         e->kind = Expr::Kind::Binary;
         e->name = op;
         e->args.push_back(std::move(a));
         e->args.push_back(std::move(b));
-        return e;
+        return measured(std::move(e), pos);
     }
 
     ExprPtr parseOr()
     {
+        const Nested nested(*this);
         ExprPtr e = parseAnd();
         while (isWord("or")) {
+            const qsizetype pos = m_tok.pos;
             advance();
-            e = binary(QStringLiteral("or"), std::move(e), parseAnd());
+            e = binary(QStringLiteral("or"), std::move(e), parseAnd(), pos);
         }
         return e;
     }
@@ -312,20 +399,23 @@ private:
     {
         ExprPtr e = parseNot();
         while (isWord("and")) {
+            const qsizetype pos = m_tok.pos;
             advance();
-            e = binary(QStringLiteral("and"), std::move(e), parseNot());
+            e = binary(QStringLiteral("and"), std::move(e), parseNot(), pos);
         }
         return e;
     }
     ExprPtr parseNot()
     {
         if (isWord("not")) {
+            const Nested nested(*this);
+            const qsizetype pos = m_tok.pos;
             advance();
             auto e = std::make_unique<Expr>();
             e->kind = Expr::Kind::Unary;
             e->name = QStringLiteral("not");
             e->args.push_back(parseNot());
-            return e;
+            return measured(std::move(e), pos);
         }
         return parseComparison();
     }
@@ -334,8 +424,9 @@ private:
         ExprPtr e = parseConcat();
         for (const char* op : { "=", "<>", "<", ">", "<=", ">=" }) {
             if (isSymbol(op)) {
+                const qsizetype pos = m_tok.pos;
                 advance();
-                return binary(QLatin1String(op), std::move(e), parseConcat());
+                return binary(QLatin1String(op), std::move(e), parseConcat(), pos);
             }
         }
         return e;
@@ -344,8 +435,9 @@ private:
     {
         ExprPtr e = parseSum();
         while (isSymbol("&")) {
+            const qsizetype pos = m_tok.pos;
             advance();
-            e = binary(QStringLiteral("&"), std::move(e), parseSum());
+            e = binary(QStringLiteral("&"), std::move(e), parseSum(), pos);
         }
         return e;
     }
@@ -354,8 +446,9 @@ private:
         ExprPtr e = parseProduct();
         while (isSymbol("+") || isSymbol("-")) {
             const QString op = m_tok.text;
+            const qsizetype pos = m_tok.pos;
             advance();
-            e = binary(op, std::move(e), parseProduct());
+            e = binary(op, std::move(e), parseProduct(), pos);
         }
         return e;
     }
@@ -364,20 +457,23 @@ private:
         ExprPtr e = parseUnary();
         while (isSymbol("*") || isSymbol("/")) {
             const QString op = m_tok.text;
+            const qsizetype pos = m_tok.pos;
             advance();
-            e = binary(op, std::move(e), parseUnary());
+            e = binary(op, std::move(e), parseUnary(), pos);
         }
         return e;
     }
     ExprPtr parseUnary()
     {
         if (isSymbol("-")) {
+            const Nested nested(*this);
+            const qsizetype pos = m_tok.pos;
             advance();
             auto e = std::make_unique<Expr>();
             e->kind = Expr::Kind::Unary;
             e->name = QStringLiteral("-");
             e->args.push_back(parseUnary());
-            return e;
+            return measured(std::move(e), pos);
         }
         return parsePrimary();
     }
@@ -399,7 +495,11 @@ private:
                 }
                 e->literal = Value(d);
             } else {
-                e->literal = Value(t.text.toLongLong());
+                bool ok = false;
+                e->literal = Value(t.text.toLongLong(&ok));
+                if (!ok) {
+                    fail(QStringLiteral("'%1' is out of range").arg(t.text), t.pos);
+                }
             }
             return e;
         }
@@ -462,7 +562,7 @@ private:
         }
         expectSymbol(")");
         checkCall(*e, t.pos);
-        return e;
+        return measured(std::move(e), t.pos);
     }
 
     static void checkCall(Expr& e, qsizetype pos)
@@ -511,6 +611,7 @@ private:
     qsizetype m_pos;
     QStringList m_stops;
     Token m_tok;
+    int m_nesting = 0;
 };
 
 } // namespace
@@ -543,8 +644,18 @@ int compareValues(const Value& a, const Value& b)
     }
     if (isNumeric(a) && isNumeric(b)) {
         if (isExact(a) && isExact(b)) {
-            const Currency x = exactOf(a);
-            const Currency y = exactOf(b);
+            std::int64_t x = a.toInt64();
+            std::int64_t y = b.toInt64();
+            if (a.kind() != Value::Kind::Currency && b.kind() != Value::Kind::Currency) {
+                return x < y ? -1 : (y < x ? 1 : 0);
+            }
+            // A whole number beyond every amount lies beyond the amount it is compared with.
+            if (!exactRaw(a, x)) {
+                return a.toInt64() < 0 ? -1 : 1;
+            }
+            if (!exactRaw(b, y)) {
+                return b.toInt64() < 0 ? 1 : -1;
+            }
             return x < y ? -1 : (y < x ? 1 : 0);
         }
         const double x = a.toDouble();
@@ -603,16 +714,7 @@ Value Expr::evaluate(const EvalContext& c) const
         if (name == QLatin1String("not")) {
             return Value(!truthOf(v));
         }
-        if (v.isNull()) {
-            return v;
-        }
-        if (v.kind() == Value::Kind::Currency) {
-            return Value(-v.toCurrency());
-        }
-        if (v.kind() == Value::Kind::Integer) {
-            return Value(static_cast<long long>(-v.toInt64()));
-        }
-        return Value(-v.toDouble());
+        return v.isNull() ? v : negated(v, name);
     }
     case Kind::Binary:
         break;

@@ -67,6 +67,7 @@ public:
     int column = -1;
     int slot = -1; // an aggregate's accumulator
     int aggregateTable = -1; // the table whose rows an aggregate adds up
+    int depth = 1; // the longest path down to a leaf, at most MaxExpressionDepth
 
     Value evaluate(const EvalContext& context) const;
     // True when the expression or a part of it is an aggregate, or asks for the page number.
@@ -83,6 +84,10 @@ public:
 };
 
 using ExprPtr = std::unique_ptr<Expr>;
+
+// Expressions are parsed, bound and evaluated by recursion: how deep they nest (parentheses, calls,
+// operators inside one another, each term of a chain like 1+1+...) is bounded well inside the stack.
+inline constexpr int MaxExpressionDepth = 100;
 
 // Parses the expression that starts at text[pos]; stops before a word in stopWords (at the top
 // level) or at the end. Raises ReportSyntaxError with the column of the fault.

@@ -54,6 +54,7 @@ struct Slot
     int table = -1;
     Aggregate fn = Aggregate::Sum;
     const Expr* arg = nullptr;
+    int line = 0;
 };
 
 struct Accumulator
@@ -241,6 +242,7 @@ private:
         }
         int depthOf = -1;
         Slot slot;
+        slot.line = line;
         slot.scope = scope;
         slot.fn = e.aggregateFn;
         if (e.aggregateFn == Aggregate::Count) {
@@ -347,6 +349,12 @@ public:
         } catch (const PageLimitReached&) {
             m_doc.pages.pop_back(); // the page just begun
             m_doc.complete = false;
+        } catch (const LqError& error) {
+            if (error.number() == ReportFileError) {
+                throw;
+            }
+            // A value a cell's format cannot show, such as an amount beyond the largest.
+            failAt(m_def, m_bandLine, QStringLiteral("a value cannot be shown: %1").arg(error.text()));
         }
         resolveMarkers();
         return std::move(m_doc);
@@ -454,6 +462,13 @@ private:
 
     RenderedBand render(const Band& band)
     {
+        m_bandLine = band.line;
+        m_printed += 1 + static_cast<long long>(band.cells.size() + band.rules.size());
+        if (m_printed > MaxLayoutItems) {
+            failAt(m_def, band.line,
+                   QStringLiteral("the report would lay out more than %1 bands, cells and rules")
+                       .arg(MaxLayoutItems));
+        }
         RenderedBand rb;
         rb.keep = band.keep;
         if (band.when && !truthOf(evaluate(*band.when, band))) {
@@ -703,11 +718,11 @@ private:
                 if (s.fn == Aggregate::Count) {
                     continue;
                 }
-                const Value v = s.arg->evaluate(*this);
+                const Value v = evaluate(*s.arg, dummyBand(s.line));
                 switch (s.fn) {
                 case Aggregate::Sum:
                     if (!v.isNull()) {
-                        a.value = a.value.isNull() ? v : addValues(a.value, v);
+                        a.value = a.value.isNull() ? v : total(a.value, v, s.line);
                     }
                     break;
                 case Aggregate::Min:
@@ -731,6 +746,18 @@ private:
                     break;
                 }
             }
+        }
+    }
+
+    // A running sum beyond what the amounts hold fails the report rather than print a wrapped total.
+    Value total(const Value& sum, const Value& v, int line) const
+    {
+        try {
+            return addValues(sum, v);
+        } catch (const LqError& error) {
+            failAt(m_def, line,
+                   error.number() == Err::Overflow ? QStringLiteral("a total is out of range")
+                                                   : error.text());
         }
     }
 
@@ -762,6 +789,11 @@ private:
             for (size_t r = 0; r < rows.size(); ++r) {
                 rows[r] = int(r);
             }
+        }
+        m_rowsGone += static_cast<long long>(rows.size());
+        if (m_rowsGone > MaxLayoutRows) {
+            failAt(m_def, s.line,
+                   QStringLiteral("the report would go through more than %1 rows").arg(MaxLayoutRows));
         }
         int& current = m_current[size_t(s.table)];
         const int saved = current;
@@ -926,6 +958,9 @@ private:
     std::vector<int> m_pagesWithMarkers;
     Band m_dummy;
     size_t m_itemsPerPage = 64;
+    long long m_rowsGone = 0; // every row of every section's pass, against MaxLayoutRows
+    long long m_printed = 0; // every band, cell and rule taken up, printed or not, against MaxLayoutItems
+    int m_bandLine = 0; // the band being rendered
     double m_y = 0;
     double m_footerHeight = 0;
     double m_bodyBottom = 0;
@@ -951,10 +986,20 @@ ReportDocument layoutReport(ReportDefinition& def, const std::vector<ReportTable
     for (auto& s : def.sections) {
         setTables(*s);
     }
-    Binder binder(def, tables);
-    binder.bindAll(def);
-    Layout layout(def, tables, runDate, binder, pageLimit);
-    return layout.run();
+    try {
+        Binder binder(def, tables);
+        binder.bindAll(def);
+        Layout layout(def, tables, runDate, binder, pageLimit);
+        return layout.run();
+    } catch (const LqError& error) {
+        // Whatever went wrong while laying out (an overflow, a value of the wrong type), the
+        // report fails as a damaged definition does, and the program goes on.
+        if (error.number() == ReportFileError) {
+            throw;
+        }
+        throwError(ReportFileError,
+                   QStringLiteral("Report definition %1: %2").arg(def.fileName, error.text()));
+    }
 }
 
 } // namespace report

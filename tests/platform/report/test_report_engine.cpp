@@ -6,6 +6,7 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -124,6 +125,32 @@ section T
 end
 )RPT");
 
+// A definition over "TL Trans" whose detail prints the expression in a cell.
+QString cellOf(const QString& expression, const QString& options = QString())
+{
+    return QStringLiteral(
+               "table T \"TL Trans\"\ncolumn A 0in 3in\nsection T\n detail\n  cell A %1 = %2\n end\nend\n")
+        .arg(options, expression);
+}
+
+// Sections over "TL Trans" nested n deep, without a link; the outer ones print a cell for each
+// row, the innermost one its band.
+QString sectionsNested(int n, int printing, const QString& innermost = QString())
+{
+    QString text = QStringLiteral("table T \"TL Trans\"\ncolumn A 0in 3in\n");
+    for (int i = 0; i < n; ++i) {
+        text += QStringLiteral("section T\n");
+        if (i < printing) {
+            text += QStringLiteral("detail\ncell A = [Transaction]\nend\n");
+        }
+    }
+    text += innermost;
+    for (int i = 0; i < n; ++i) {
+        text += QStringLiteral("end\n");
+    }
+    return text;
+}
+
 } // namespace
 
 class TestReportEngine : public QObject
@@ -139,6 +166,13 @@ private slots:
     void nestedSections();
     void faultyDefinitions_data();
     void faultyDefinitions();
+    void hostileDefinitions_data();
+    void hostileDefinitions();
+    void deepestAllowedExpressions_data();
+    void deepestAllowedExpressions();
+    void overflowingTotals_data();
+    void overflowingTotals();
+    void realDefinitionsLayOut();
     void keepsItsOwnCopy();
 };
 
@@ -359,6 +393,156 @@ void TestReportEngine::faultyDefinitions()
     QString error;
     QCOMPARE(errorOf([&] { f.run(path); }, &error), ReportFileError);
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestReportEngine::hostileDefinitions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    const QString deep = QStringLiteral("the expression is nested more than %1 deep").arg(MaxExpressionDepth);
+    QTest::newRow("10,000 nested parentheses")
+        << cellOf(QString(10000, QLatin1Char('(')) + QLatin1Char('1') + QString(10000, QLatin1Char(')')))
+        << "line 5: " + deep;
+    QTest::newRow("10,000 nested calls") << cellOf(QStringLiteral("abs(").repeated(10000) + QLatin1Char('1')
+                                                   + QString(10000, QLatin1Char(')')))
+                                         << "line 5: " + deep;
+    QTest::newRow("10,000 nots") << cellOf(QStringLiteral("not ").repeated(10000) + QStringLiteral("true"))
+                                 << "line 5: " + deep;
+    QTest::newRow("10,000 minus signs")
+        << cellOf(QStringLiteral("- ").repeated(10000) + QStringLiteral("1")) << "line 5: " + deep;
+    QTest::newRow("a 50,000-term sum")
+        << cellOf(QStringLiteral("1") + QStringLiteral("+1").repeated(49999)) << "line 5: " + deep;
+    QTest::newRow("a 50,000-term join in a sort key")
+        << QStringLiteral("table T \"TL Trans\"\nsection T\n sort [Transaction]")
+            + QStringLiteral(" & \"x\"").repeated(50000) + QStringLiteral("\nend\n")
+        << "line 3: " + deep;
+    QTest::newRow("10,000 nested sections") << sectionsNested(10000, 0)
+                                            << QStringLiteral("line %1: sections nested more than %2 deep")
+                                                   .arg(3 + MaxSectionDepth)
+                                                   .arg(MaxSectionDepth);
+    QTest::newRow("50 nested sections over one table")
+        << sectionsNested(50, 50) << QStringLiteral("sections nested more than %1 deep").arg(MaxSectionDepth);
+    QTest::newRow("nested sections without a link")
+        << sectionsNested(MaxSectionDepth, 1)
+        << QStringLiteral("the report would go through more than %1 rows").arg(MaxLayoutRows);
+    QTest::newRow("a band of 50,000 rules, taken up over and over")
+        << sectionsNested(4, 0,
+                          QStringLiteral("detail when false\n") + QStringLiteral("rule A\n").repeated(50000)
+                              + QStringLiteral("end\n"))
+        << QStringLiteral("the report would lay out more than %1 bands, cells and rules").arg(MaxLayoutItems);
+    QString tables;
+    for (int i = 0; i < 200000; ++i) {
+        tables += QStringLiteral("table T%1 \"TL Trans\"\n").arg(i);
+    }
+    QTest::newRow("200,000 tables")
+        << tables << QStringLiteral("line %1: more than %2 tables").arg(MaxTables + 1).arg(MaxTables);
+    QTest::newRow("one section too many")
+        << QStringLiteral("table T \"TL Trans\"\n")
+            + QStringLiteral("section T\nend\n").repeated(MaxSections + 1)
+        << QStringLiteral("line %1: more than %2 sections").arg(2 + 2 * MaxSections).arg(MaxSections);
+    QTest::newRow("an amount out of range")
+        << cellOf(QStringLiteral("922337203685477.5807 * 1000"), QStringLiteral("money"))
+        << "line 4: a value cannot be shown: Overflow";
+    QTest::newRow("an amount times a number out of range")
+        << cellOf(QStringLiteral("[Cost] * ") + QString(300, QLatin1Char('9')) + QStringLiteral(".0"),
+                  QStringLiteral("money"))
+        << "line 4: '*' gives a number out of range";
+    QTest::newRow("a whole number out of range")
+        << cellOf(QStringLiteral("9223372036854775807 + 1")) << "line 4: '+' gives a number out of range";
+    QTest::newRow("the opposite of the smallest whole number")
+        << cellOf(QStringLiteral("-(-9223372036854775807 - 1)")) << "line 4: '-' gives a number out of range";
+    QTest::newRow("a literal out of range")
+        << cellOf(QStringLiteral("99999999999999999999")) << "line 5: '99999999999999999999' is out of range";
+}
+
+// Each is refused as a damaged definition, in moments: no crash, no hang, the program goes on.
+void TestReportEngine::hostileDefinitions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    EngineFixture f;
+    f.addTransactions(3);
+    const QString path = f.definition(QStringLiteral("HOSTILE.RPT"), text);
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    QCOMPARE(errorOf([&] { f.run(path); }, &error), ReportFileError);
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("HOSTILE.RPT")), qPrintable(error));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestReportEngine::deepestAllowedExpressions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("text");
+
+    const int n = MaxExpressionDepth - 1; // the cell's expression itself is one level
+    QTest::newRow("parentheses") << QString(n, QLatin1Char('(')) + QLatin1Char('1')
+            + QString(n, QLatin1Char(')'))
+                                 << "1";
+    QTest::newRow("a sum") << QStringLiteral("1") + QStringLiteral("+1").repeated(MaxExpressionDepth - 1)
+                           << QString::number(MaxExpressionDepth);
+    QTest::newRow("minus signs") << QStringLiteral("- ").repeated(MaxExpressionDepth - 1)
+            + QStringLiteral("1") << "-1";
+}
+
+// At the bound, an expression still parses, binds and prints.
+void TestReportEngine::deepestAllowedExpressions()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, text);
+    EngineFixture f;
+    f.addTransactions(1);
+    const DocumentPtr doc = f.run(f.definition(QStringLiteral("DEEP.RPT"), cellOf(expression)));
+    QVERIFY(doc);
+    QCOMPARE(texts(*doc, 0), QStringList { text });
+}
+
+void TestReportEngine::overflowingTotals_data()
+{
+    QTest::addColumn<QString>("bands");
+    QTest::addColumn<int>("line");
+
+    QTest::newRow("section footer") << " footer\n  cell A money = sum([Cost])\n end\n" << 5;
+    QTest::newRow("running total in the detail") << " detail\n  cell A money = sum([Cost])\n end\n" << 5;
+    QTest::newRow("report footer") << "end\nreport-footer\n cell A money = [Transaction] & sum(T.[Cost])\n"
+                                   << 6;
+}
+
+// Two amounts that each fit add up beyond the largest amount: the report fails, with no total
+// wrapped round to a wrong figure.
+void TestReportEngine::overflowingTotals()
+{
+    QFETCH(QString, bands);
+    QFETCH(int, line);
+    EngineFixture f;
+    for (int i = 0; i < 2; ++i) {
+        f.execute(
+            QStringLiteral("INSERT INTO [TL Trans] ([Sec ID], [Transaction], [Cost]) VALUES (1, 'Buy', :c)"),
+            { { QStringLiteral("c"), Value(Currency::fromWhole(900'000'000'000'000)) } });
+    }
+    QString text = QStringLiteral("table T \"TL Trans\"\ncolumn A 0in 3in\nsection T\n") + bands;
+    text += QStringLiteral("end\n"); // the section's, or the report footer's
+    QString error;
+    QCOMPARE(errorOf([&] { f.run(f.definition(QStringLiteral("TOTAL.RPT"), text)); }, &error),
+             ReportFileError);
+    QVERIFY2(error.contains(QStringLiteral("TOTAL.RPT, line %1: a total is out of range").arg(line)),
+             qPrintable(error));
+}
+
+// The definitions the program ships stay well inside the bounds: each opens and lays out.
+void TestReportEngine::realDefinitionsLayOut()
+{
+    EngineFixture f;
+    const QStringList names
+        = QDir(TestProgramFolder::builtProgramFolder()).entryList({ QStringLiteral("*.RPT") }, QDir::Files);
+    QCOMPARE(names.size(), 10);
+    for (const QString& name : names) {
+        const DocumentPtr doc = f.run(QDir(TestProgramFolder::builtProgramFolder()).filePath(name));
+        QVERIFY2(doc && doc->pageCount() >= 1, qPrintable(name));
+    }
 }
 
 void TestReportEngine::keepsItsOwnCopy()
