@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 #include "platform/db/workspace.h"
+#include "platform/report/definition.h"
 #include "platform/report/reportview.h"
 #include "platform/ui/app.h"
 #include "reports/c_rnrpt.h"
@@ -106,6 +107,7 @@ private slots:
     void failures_data();
     void failures();
     void longReportShowsItsFirstPageAtOnce();
+    void failureAfterTheFirstPage();
     void viewerFollowsItsWindow();
     void prints();
     void printSetup();
@@ -155,6 +157,16 @@ void TestRunReport::failures_data()
         << "table T \"TL Trans\"\nsection T\n detail\n  cell page = [Nothing]\n end\nend\n"
         << "Report File Missing"
         << "line 4: no table has the field [Nothing]";
+    QTest::newRow("an expression nested 10,000 deep")
+        << "table T \"TL Trans\"\nsection T\n detail\n  cell page = " + QStringLiteral("(").repeated(10000)
+            + "1" + QStringLiteral(")").repeated(10000) + "\n end\nend\n"
+        << "Report File Missing"
+        << "line 4: the expression is nested more than";
+    QTest::newRow("an amount out of range")
+        << "table T \"TL Trans\"\nsection T\n detail\n  cell page money = 922337203685477.5807 * 1000\n "
+           "end\nend\n"
+        << "Report File Missing"
+        << "line 3: a value cannot be shown: Overflow";
     QTest::newRow("nothing to lay out")
         << "# only a comment\n"
         << ""
@@ -197,6 +209,28 @@ void TestRunReport::longReportShowsItsFirstPageAtOnce()
     QTest::keyClick(f.viewers().first()->findChild<QWidget*>(QStringLiteral("scrPage")), Qt::Key_End);
     QCOMPARE(view->currentPage(), 3);
     QCOMPARE(f.script.mismatches(), QString());
+}
+
+// A definition that asks for too many rows shows its first page, then fails as a damaged one: the
+// window closes, the user is told, and the program goes on.
+void TestRunReport::failureAfterTheFirstPage()
+{
+    RunFixture f;
+    f.addRow(QStringLiteral("Second row"));
+    f.addRow(QStringLiteral("Third row"));
+    // A page for each row, then sections without a link nested as deep as they may.
+    QString text = QStringLiteral("table T \"TL Trans\"\ncolumn A 0in 3in\nsection T\ndetail height "
+                                  "9in\ncell A = [Transaction]\nend\nend\n");
+    text += QStringLiteral("section T\n").repeated(report::MaxSectionDepth);
+    text += QStringLiteral("end\n").repeated(report::MaxSectionDepth);
+    f.script.expectMsgBoxContaining(QStringLiteral("Report File Missing"),
+                                    QStringLiteral("the report would go through more than"),
+                                    vbOKOnly + vbInformation, vbOK);
+    RunReport(f.definition(text), f.data, REPORT_VIEW, QStringLiteral("Endless Report"));
+    QCOMPARE(f.viewers().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(f.viewers().isEmpty(), 10000);
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(f.script.endProcessCalls(), 0);
 }
 
 void TestRunReport::viewerFollowsItsWindow()
