@@ -35,6 +35,13 @@ struct Message
 Message chooseMessage(std::int16_t number, const QString& errorText, const QString& header)
 {
     Message m;
+    if (IsUnreadableRow(number, errorText)) {
+        ErrTextUnreadableRow(header, m.text);
+        m.style = vbOKOnly + vbExclamation;
+        m.title = QStringLiteral("Warning!");
+        m.continues = true;
+        return m;
+    }
     switch (number) {
     case 7:
         ErrTextOutOfMemory(header, m.text);
@@ -287,6 +294,14 @@ void ErrTextShutdown(const QString& header, QString& text)
 {
     text = header + QStringLiteral(" The program will now shut down to prevent errors in ")
         + QStringLiteral("your data and calculations.");
+}
+
+void ErrTextUnreadableRow(const QString& header, QString& text)
+{
+    text = header + QStringLiteral("A row of a data file holds a value that cannot be read where a ")
+        + QStringLiteral("number, a date or a name belongs. The file, the table and the row are named ")
+        + QStringLiteral("above. What you asked for was not done, and the file was not changed. ")
+        + QStringLiteral("Correct the row, or restore the file from a backup.");
 }
 
 void ErrTextDBDamaged(const QString& header, QString& text)

@@ -44,15 +44,18 @@ void UpdateCurrClient(const QString& sFileName, const QString& sClientCode)
         c.gsCurrClient2ndLine.clear();
         c.gsCurrClientYearEnd.clear();
         if (!rs.Eof()) {
+            // Read whole before any of it is kept: a row that cannot be read leaves no taxpayer
+            // half current.
+            QString yearEnd;
+            if (!rs.Fields(ClientFile::Field::YearEnd).isNull()) {
+                // The form the Modify Taxpayer dialog's date box reads back.
+                yearEnd = formatUsDate(rs.Fields(ClientFile::Field::YearEnd).toDate());
+            }
             c.gsCurrClientName = rs.Fields(ClientFile::Field::ClientName).toStringOrEmpty();
             c.gsCurrSortName = rs.Fields(ClientFile::Field::SortName).toStringOrEmpty();
             c.gsCurrClientCode = sClientCode;
             c.gsCurrClient2ndLine = rs.Fields(ClientFile::Field::SecondLine).toStringOrEmpty();
-            const Value yearEnd = rs.Fields(ClientFile::Field::YearEnd);
-            if (!yearEnd.isNull()) {
-                // The form the Modify Taxpayer dialog's date box reads back.
-                c.gsCurrClientYearEnd = formatUsDate(yearEnd.toDate());
-            }
+            c.gsCurrClientYearEnd = yearEnd;
         }
         // The window's data sources read the taxpayer file from this path; the panel shows plain
         // text, so the name goes as stored.

@@ -16,6 +16,7 @@
 #include "sales/db_meth.h"
 
 #include <algorithm>
+#include <optional>
 
 QString gsSecDispName;
 QString gsSecDispCusip;
@@ -136,21 +137,24 @@ void ShowSecDisplay(const QString& sSymbol)
         gsSecDispName = showInPanelBox("txtSecName", CentralFile::Field::SecName, name);
         gsSecDispCusip = showInPanelBox("txtSecCusip", CentralFile::Field::Cusip, cusip);
 
+        // Read through the recordset, so that a value that cannot be read names its row.
         Value line;
-        Value method;
+        std::optional<std::int16_t> method;
         Value secID;
         if (!rs.Eof()) {
             line = rs.Fields(ClientFile::Field::SecondLine);
-            method = rs.Fields(ClientFile::Field::SellMethod);
-            secID = rs.Fields(ClientFile::Field::SecID);
+            if (!rs.Fields(ClientFile::Field::SellMethod).isNull()) {
+                method = rs.Fields(ClientFile::Field::SellMethod).toInteger();
+            }
+            secID = Value(rs.Fields(ClientFile::Field::SecID).toLong());
         }
         gsSecDisp2ndLine = line.isNull() ? QStringLiteral(" ") : line.toString();
         setCaption("txt2ndLine", gsSecDisp2ndLine);
-        if (method.isNull()) {
+        if (!method) {
             setCaption("lblSellMethod", QString::number(SELL_NOT_SELECTED));
             AddSellMethod(sSymbol, SELL_NOT_SELECTED);
         } else {
-            setCaption("lblSellMethod", QString::number(method.toInteger()));
+            setCaption("lblSellMethod", QString::number(*method));
         }
 
         DataSource& blocks = dcBlocks();

@@ -315,7 +315,13 @@ float PortfolioStep(float securityStep, int portfolios)
     if (portfolios <= 0) {
         return 0;
     }
-    return float(static_cast<int>(std::nearbyint(securityStep)) / portfolios);
+    const int whole = static_cast<int>(std::nearbyint(securityStep)) / portfolios;
+    if (whole == 0) {
+        // With many symbols or portfolios the whole-number share is 0 and the gauge would stand
+        // still; the fraction is handed on instead, for GaugeSteps to gather.
+        return securityStep / float(portfolios);
+    }
+    return float(whole);
 }
 
 float BlockStep(float portfolioStep, int blocks)

@@ -168,8 +168,8 @@ QString MoveToLongTermText(); // "Xfer to Block:Long Term Cost"
 QString ArrivalText(); // "Xfer from Block:Short Term Cost"
 
 // The progress gauge: 95 percent shared among the symbols, a symbol's share among its
-// portfolios (rounded to a whole number, then divided in whole numbers), a portfolio's among
-// its blocks.
+// portfolios (rounded to a whole number, then divided in whole numbers, or the plain fraction when
+// that comes to 0), a portfolio's among its blocks.
 float SecurityStep(int symbols);
 float PortfolioStep(float securityStep, int portfolios);
 float BlockStep(float portfolioStep, int blocks);

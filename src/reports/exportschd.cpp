@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace {
 
 namespace R = ReportFile::Field;
@@ -65,6 +68,52 @@ QString description(const Value& shares, const Value& name, const Value& symbol)
     return what.isNull() ? count : count + QLatin1Char(' ') + trimmedRight(what.toString());
 }
 
+// Only a regular file is replaced: a device, a pipe or a folder (or a link to one) under the chosen
+// name would otherwise lose its place to the export, or take the export's bytes.
+bool isReplaceable(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    if (::lstat(name.constData(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0) {
+        return errno == ENOENT; // a link to nothing: the rename replaces the link itself
+    }
+    return S_ISREG(st.st_mode);
+}
+
+QString notReplaceableText(const QString& path)
+{
+    return path + QStringLiteral(" is not a file that can be replaced: it is a folder, a device, a pipe ")
+        + QStringLiteral("or a link to one.");
+}
+
+// The temporary file of the export lies in the user's folder, out of reach of the start-up sweep
+// of the program's own folders: it is noted while it may exist.
+class NotedTemp
+{
+public:
+    explicit NotedTemp(const QString& path)
+        : m_path(path)
+    {
+        NoteOutsideTemp(path);
+    }
+    ~NotedTemp()
+    {
+        try {
+            ForgetOutsideTemp(m_path);
+        } catch (const LqError&) {
+            // The note stays; the next start finds the file gone and forgets it.
+        }
+    }
+    NotedTemp(const NotedTemp&) = delete;
+    NotedTemp& operator=(const NotedTemp&) = delete;
+
+private:
+    QString m_path;
+};
+
 void cannotWrite(const QString& reason)
 {
     MsgBox(QStringLiteral("The Schedule D export file could not be written: ") + reason
@@ -94,7 +143,9 @@ void CreateSchDExportFile()
         try {
             // What an earlier export killed midway left in that folder goes first.
             FileOps::removeLeftovers(QFileInfo(path).absolutePath());
-            FileOps::SiblingTemp file(path);
+            const QString temp = FileOps::newTempPathBeside(path);
+            const NotedTemp note(temp);
+            FileOps::SiblingTemp file(FileOps::SiblingTemp::Exact { temp });
             MakeExportHeader(file);
             lines = AddExportRecords(file, gsReportFile);
             if (lines < 0) {
@@ -103,6 +154,10 @@ void CreateSchDExportFile()
             file.sync();
             if (QFileInfo::exists(path)) {
                 QFile::setPermissions(file.path(), QFile::permissions(path));
+            }
+            if (!isReplaceable(path)) {
+                cannotWrite(notReplaceableText(path));
+                return;
             }
             if (!file.moveTo(path)) {
                 cannotWrite(QStringLiteral("the new file could not take the name ") + path
@@ -154,6 +209,12 @@ QString GetSchDExportFilename(const QString& sStartFolder)
                 gsExpPath += QLatin1Char('/');
             }
             // The name is kept as typed, with or without an extension.
+            if (!isReplaceable(*chosen)) {
+                MsgBox(notReplaceableText(*chosen) + CRLF + QStringLiteral("Please choose another name."),
+                       vbOKOnly + vbExclamation, ExportTitle);
+                start = *chosen;
+                continue;
+            }
             if (!QFileInfo::exists(*chosen)) {
                 return *chosen;
             }

@@ -48,9 +48,14 @@ void ClearReportTables(Database& db, const QStringList& tables)
 
 void AddUsageRow(Database& db)
 {
+    AddUsageRow(db, GetUsageCount());
+}
+
+void AddUsageRow(Database& db, std::int32_t usageCount)
+{
     Recordset rs = db.OpenRecordset(ReportFile::Table::Usage, dbOpenTable);
     rs.AddNew();
-    rs[ReportFile::Field::UsageCount] = Value(GetUsageCount());
+    rs[ReportFile::Field::UsageCount] = Value(usageCount);
     rs.Update();
     rs.Close();
 }

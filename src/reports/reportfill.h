@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 // The scratch report file open for one fill. It is closed on every way out, and the fill's
@@ -45,6 +46,8 @@ public:
 void ClearReportTables(Database& db, const QStringList& tables);
 // Adds the scratch file's one Usage row: the central file's usage count.
 void AddUsageRow(Database& db);
+// The same row with a count read earlier.
+void AddUsageRow(Database& db, std::int32_t usageCount);
 // The full path of a report definition beside the program.
 QString ReportDefinitionPath(const QString& fileName);
 

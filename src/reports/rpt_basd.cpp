@@ -172,9 +172,13 @@ public:
     BasisRun(const BasisRun&) = delete;
     BasisRun& operator=(const BasisRun&) = delete;
 
-    // Opens the scratch report file, empties the basis tables and writes the Usage and BA Info
-    // rows.
-    void OpenReport(const RunScope& scope);
+    // Lists the symbols of the scope and reads what the run needs of the central file, before any
+    // transaction: a file another program holds fails the run once, instead of every symbol waiting
+    // for it inside the transaction. False when something could not be read.
+    bool ReadSources(const RunScope& scope);
+    // Opens the scratch report file, empties the basis tables and, after sources that could be
+    // read, writes the Usage and BA Info rows.
+    void OpenReport(const RunScope& scope, bool sourcesRead);
     bool CalcSecurities(const RunScope& scope, const QDate& taxYearStart);
     void CloseBasisRptObjects();
     FillReport& Report() { return m_report; }
@@ -233,6 +237,11 @@ private:
     GaugeSteps m_gauge;
     QElapsedTimer m_sinceYield;
 
+    // The scope's symbols with their stored methods, and what the central file holds for the run.
+    std::vector<std::pair<QString, std::int16_t>> m_symbols;
+    QHash<QString, QString> m_secNames;
+    std::int32_t m_usageCount = 0;
+
     // The scope's blocks by security and their transactions by block, read once for the run: a
     // query for every security and every block would cost more than the run's own work.
     std::vector<BlockRow> m_blocks;
@@ -241,7 +250,30 @@ private:
     Runs m_blockTrans;
 };
 
-void BasisRun::OpenReport(const RunScope& scope)
+bool BasisRun::ReadSources(const RunScope& scope)
+{
+    try {
+        mqdClient = gdbClient.QueryDefs(QStringLiteral("Distinct Secs"));
+        mqdClient.setParameter(QStringLiteral("sSymbol"), patternOf(scope.Symbol));
+        mrsSecs = mqdClient.OpenRecordset(dbOpenSnapshot);
+        for (; !mrsSecs.Eof(); mrsSecs.MoveNext()) {
+            const QString symbol = mrsSecs[C::Field::SecSymbol].toString();
+            if (matches(scope.Symbol, symbol)) {
+                m_symbols.emplace_back(symbol, mrsSecs[C::Field::SellMethod].toInteger());
+            }
+        }
+        mrsSecs.Close();
+        m_usageCount = ReadUsageCount();
+        for (const auto& entry : m_symbols) {
+            m_secNames.insert(entry.first, ReadSecInfoFromCDB(entry.first, QStringLiteral("[Sec Name]")));
+        }
+        return true;
+    } catch (const LqError& e) {
+        return m_report.Error(e, "CalcBasisSchedDRpt");
+    }
+}
+
+void BasisRun::OpenReport(const RunScope& scope, bool sourcesRead)
 {
     mdbReport = gwsMain->OpenDatabase(gsReportFile, true, false);
     // The run writes all its rows in one transaction. A page cache that holds them keeps SQLite from
@@ -253,7 +285,11 @@ void BasisRun::OpenReport(const RunScope& scope)
     ClearReportTables(mdbReport,
                       { R::Table::BATrans, R::Table::BABlocks, R::Table::SchedD, R::Table::BASecs,
                         R::Table::BAInfo, R::Table::Usage });
-    AddUsageRow(mdbReport);
+    if (!sourcesRead) {
+        prepare.Commit();
+        return;
+    }
+    AddUsageRow(mdbReport, m_usageCount);
     mrsBASecs.Rows = TableAppender(mdbReport, R::Table::BASecs,
                                    { R::Field::SecSymbol, R::Field::SecName, R::Field::SellName,
                                      R::Field::TotalShares, R::Field::TotalCost, R::Field::BasisPerShare });
@@ -338,17 +374,7 @@ bool BasisRun::CalcSecurities(const RunScope& scope, const QDate& taxYearStart)
 {
     try {
         m_taxYearStart = taxYearStart;
-        mqdClient = gdbClient.QueryDefs(QStringLiteral("Distinct Secs"));
-        mqdClient.setParameter(QStringLiteral("sSymbol"), patternOf(scope.Symbol));
-        mrsSecs = mqdClient.OpenRecordset(dbOpenSnapshot);
-        std::vector<std::pair<QString, std::int16_t>> symbols;
-        for (; !mrsSecs.Eof(); mrsSecs.MoveNext()) {
-            const QString symbol = mrsSecs[C::Field::SecSymbol].toString();
-            if (matches(scope.Symbol, symbol)) {
-                symbols.emplace_back(symbol, mrsSecs[C::Field::SellMethod].toInteger());
-            }
-        }
-        mrsSecs.Close();
+        const std::vector<std::pair<QString, std::int16_t>>& symbols = m_symbols;
         if (symbols.empty()) {
             noSecurities(m_report,
                          QStringLiteral("There are no Securities in this Client File to run a ")
@@ -408,8 +434,8 @@ bool BasisRun::CalcSecurities(const RunScope& scope, const QDate& taxYearStart)
                 totals.Cost += longTerm.Cost;
                 totals.BasisPerShare = totals.Shares != 0 ? totals.Cost.toDouble() / totals.Shares : 0;
             }
-            mrsBASecs.Rows.AddRow({ symbol, GetSecInfoFromCDB(symbol, QStringLiteral("[Sec Name]")),
-                                    GetSellName(method), totals.Shares, totals.Cost, totals.BasisPerShare });
+            mrsBASecs.Rows.AddRow({ symbol, m_secNames.value(symbol), GetSellName(method), totals.Shares,
+                                    totals.Cost, totals.BasisPerShare });
         }
         if (n == 0) {
             noSecurities(m_report, QStringLiteral("There are no ") + noSecuritiesLeftText(m_reportType));
@@ -473,31 +499,33 @@ void BasisRun::loadScope(const RunScope& scope)
     mrsBlocks.Close();
     m_secBlocks = runsOf(secIDs, [](std::int32_t id) { return id; });
 
-    mrsTrans = gdbClient.OpenRecordset(Query_TransInScope(portName, symbol), dbOpenSnapshot);
-    const int blockNo = columnOf(mrsTrans, C::Field::BlockNo);
-    const int date = columnOf(mrsTrans, C::Field::Date);
-    const int text = columnOf(mrsTrans, QLatin1StringView("Transaction"));
-    const int cost = columnOf(mrsTrans, C::Field::Cost);
-    const int salePrice = columnOf(mrsTrans, C::Field::SalePrice);
-    const int shares = columnOf(mrsTrans, C::Field::Shares);
-    const int fee = columnOf(mrsTrans, C::Field::Fee);
-    const int precSort = columnOf(mrsTrans, C::Field::PrecSort);
-    const int uniqueID = columnOf(mrsTrans, C::Field::UniqueID);
     std::vector<std::int32_t> uniqueIDs;
-    for (; !mrsTrans.Eof(); mrsTrans.MoveNext()) {
-        SecTrans t;
-        t.BlockNo = mrsTrans.Fields(blockNo).toLong();
-        t.Trans.Transaction = mrsTrans.Fields(text).toString();
-        t.Trans.PrecSort = mrsTrans.Fields(precSort).toInteger();
-        t.Trans.Date = mrsTrans.Fields(date).toDate();
-        t.Trans.Shares = mrsTrans.Fields(shares).toDouble();
-        t.Trans.Cost = mrsTrans.Fields(cost).toCurrency();
-        t.Trans.SalePrice = mrsTrans.Fields(salePrice).toCurrency();
-        t.Trans.Fee = mrsTrans.Fields(fee).toCurrency();
-        m_trans.push_back(std::move(t));
-        uniqueIDs.push_back(mrsTrans.Fields(uniqueID).toLong());
+    for (const SqlStatement& table : Query_TransInScope(portName, symbol)) {
+        mrsTrans = gdbClient.OpenRecordset(table, dbOpenSnapshot);
+        const int blockNo = columnOf(mrsTrans, C::Field::BlockNo);
+        const int date = columnOf(mrsTrans, C::Field::Date);
+        const int text = columnOf(mrsTrans, QLatin1StringView("Transaction"));
+        const int cost = columnOf(mrsTrans, C::Field::Cost);
+        const int salePrice = columnOf(mrsTrans, C::Field::SalePrice);
+        const int shares = columnOf(mrsTrans, C::Field::Shares);
+        const int fee = columnOf(mrsTrans, C::Field::Fee);
+        const int precSort = columnOf(mrsTrans, C::Field::PrecSort);
+        const int uniqueID = columnOf(mrsTrans, C::Field::UniqueID);
+        for (; !mrsTrans.Eof(); mrsTrans.MoveNext()) {
+            SecTrans t;
+            t.BlockNo = mrsTrans.Fields(blockNo).toLong();
+            t.Trans.Transaction = mrsTrans.Fields(text).toString();
+            t.Trans.PrecSort = mrsTrans.Fields(precSort).toInteger();
+            t.Trans.Date = mrsTrans.Fields(date).toDate();
+            t.Trans.Shares = mrsTrans.Fields(shares).toDouble();
+            t.Trans.Cost = mrsTrans.Fields(cost).toCurrency();
+            t.Trans.SalePrice = mrsTrans.Fields(salePrice).toCurrency();
+            t.Trans.Fee = mrsTrans.Fields(fee).toCurrency();
+            m_trans.push_back(std::move(t));
+            uniqueIDs.push_back(mrsTrans.Fields(uniqueID).toLong());
+        }
+        mrsTrans.Close();
     }
-    mrsTrans.Close();
     // A block's transactions replay by date, then Prec Sort; rows of one kind on one day keep the
     // order they were entered in.
     std::vector<size_t> order(m_trans.size());
@@ -705,15 +733,18 @@ bool CalcBasisSchedDRpt(std::int16_t iScope, const QDate& dtYearEnd, std::int16_
     try {
         frmMain().SetHelpBar(QStringLiteral("Preparing to calculate..."));
         const RunScope scope = scopeOf(iScope);
-        run.OpenReport(scope);
-        const QDate taxYearStart = TaxYearStart(dtYearEnd);
-        gauge.emplace();
-        Transaction trans(*gwsMain);
-        if (run.CalcSecurities(scope, taxYearStart)) {
-            trans.Commit();
-            done = true;
-        } else {
-            trans.Rollback();
+        const bool sourcesRead = run.ReadSources(scope);
+        run.OpenReport(scope, sourcesRead);
+        if (sourcesRead) {
+            const QDate taxYearStart = TaxYearStart(dtYearEnd);
+            gauge.emplace();
+            Transaction trans(*gwsMain);
+            if (run.CalcSecurities(scope, taxYearStart)) {
+                trans.Commit();
+                done = true;
+            } else {
+                trans.Rollback();
+            }
         }
     } catch (const LqError& e) {
         run.Report().Error(e, "CalcBasisSchedDRpt");

@@ -46,6 +46,37 @@ Currency negated(const Value& amount)
     return amount.isNull() ? Currency() : -amount.toCurrency();
 }
 
+// A field's value as stored, once it has shown that it reads as the listing reads it: a value that
+// cannot be read fails the fill with the place of its row named, wherever it would have been used.
+Value readable(Recordset& rs, const QString& field, Value (*read)(const FieldRef&))
+{
+    const FieldRef value = rs.Fields(field);
+    if (!value.isNull()) {
+        read(value);
+    }
+    return value;
+}
+
+Value asDate(const FieldRef& f)
+{
+    return Value(f.toDate());
+}
+
+Value asNumber(const FieldRef& f)
+{
+    return Value(f.toDouble());
+}
+
+Value asMoney(const FieldRef& f)
+{
+    return Value(f.toCurrency());
+}
+
+Value asCode(const FieldRef& f)
+{
+    return Value(int(f.toInteger()));
+}
+
 // The security's rows of a transaction table, by block; its errors go out under the writer's name.
 struct TableRows
 {
@@ -57,7 +88,9 @@ struct TableRows
 std::optional<TLRowsByBlock> readByBlock(const TableRows& source, std::int32_t lSecID)
 {
     try {
-        const QString fields = QStringLiteral("[Block No], [Date], [Shares], ") + source.amountField
+        // The Unique ID names a row that cannot be read.
+        const QString fields = QStringLiteral("[Block No], [Unique ID], [Date], [Shares], ")
+            + source.amountField
             + (source.table == ClientFile::Table::Split
                    ? QStringLiteral(", [Type], [Pre Ratio], [Post Ratio]")
                    : QString())
@@ -74,15 +107,17 @@ std::optional<TLRowsByBlock> readByBlock(const TableRows& source, std::int32_t l
         const bool sell = source.table == ClientFile::Table::Sell;
         for (; !rs.Eof(); rs.MoveNext()) {
             TLSourceRow row;
-            row.date = rs.Fields(CF::Date);
-            row.shares = rs.Fields(CF::Shares);
-            row.amount
-                = split ? Value() : rs.Fields(source.amountField.mid(1, source.amountField.size() - 2));
-            row.fee = sell ? rs.Fields(CF::Fee) : Value();
+            row.date = readable(rs, CF::Date, asDate);
+            row.shares = readable(rs, CF::Shares, asNumber);
+            row.amount = split
+                ? Value()
+                : readable(rs, source.amountField.mid(1, source.amountField.size() - 2), asMoney);
+            row.fee = sell ? readable(rs, CF::Fee, asMoney) : Value();
             if (split) {
-                row.type = rs.Fields(CF::Type);
-                row.preRatio = rs.Fields(CF::PreRatio);
-                row.postRatio = rs.Fields(CF::PostRatio);
+                row.type = readable(rs, CF::Type, asCode);
+                // The listing shows both parts of the ratio: Null cannot stand for one.
+                row.preRatio = Value(rs.Fields(CF::PreRatio).toDouble());
+                row.postRatio = Value(rs.Fields(CF::PostRatio).toDouble());
             }
             rows[rs.Fields(CF::BlockNo).toLong()].push_back(std::move(row));
         }
@@ -175,14 +210,17 @@ long CalcTLBuys(TLTransRows& rsTrans, std::int32_t lSecID, const QDate& dtBegin,
         Recordset rs = qd.OpenRecordset(dbOpenSnapshot);
         long count = 0;
         for (; !rs.Eof(); rs.MoveNext()) {
-            if (!inRange(rs.Fields(CF::Date), dtBegin, dtEnd)) {
+            const Value date = readable(rs, CF::Date, asDate);
+            const Value type = readable(rs, CF::Type, asCode);
+            const Value shares = readable(rs, CF::Shares, asNumber);
+            const Value cost = readable(rs, CF::Cost, asMoney);
+            const Value fee = readable(rs, CF::Fee, asMoney);
+            if (!inRange(date, dtBegin, dtEnd)) {
                 continue;
             }
-            const Value type = rs.Fields(CF::Type);
             const bool buy = !type.isNull() && type.toInteger() == TypeBuy;
-            rsTrans.add(lSecID, rs.Fields(CF::Date),
-                        buy ? QStringLiteral("Buy") : QStringLiteral("Reinvestment"), rs.Fields(CF::Shares),
-                        rs.Fields(CF::Cost), rs.Fields(CF::Fee));
+            rsTrans.add(lSecID, date, buy ? QStringLiteral("Buy") : QStringLiteral("Reinvestment"), shares,
+                        cost, fee);
             ++count;
         }
         rs.Close();

@@ -223,7 +223,8 @@ void requireNoLeftovers()
 {
     static const QRegularExpression leftover(
         QStringLiteral("(^\\.~lq-|-journal$|-mj[0-9A-F]{6}9[0-9A-F]{2}$)"));
-    for (const QString& folder : { ProgramFolder() + QLatin1Char('/'), gsSSFPath, gsTaxpayerPath }) {
+    for (const QString& folder :
+         { ProgramFolder() + QLatin1Char('/'), gsSSFPath, gsTaxpayerPath, exportFolder() }) {
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
             if (leftover.match(name).hasMatch()) {
                 fail(QStringLiteral("left over after the next start: ") + folder + name);

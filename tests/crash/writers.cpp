@@ -113,6 +113,16 @@ void prepareOldTaxpayer()
     fill.Commit();
 }
 
+} // namespace
+
+// A folder of the user's, outside the folders the program sweeps at start-up.
+QString exportFolder()
+{
+    return ProgramFolder() + QStringLiteral("/Exports/");
+}
+
+namespace {
+
 // A scratch report file beside the program with Schedule D lines, and last year's export file in
 // the place the new one goes.
 QString exportReportFile()
@@ -122,11 +132,12 @@ QString exportReportFile()
 
 QString exportFile()
 {
-    return ProgramFolder() + QStringLiteral("/Schedule D.csv");
+    return exportFolder() + QStringLiteral("Schedule D.csv");
 }
 
 void prepareSchedDExport()
 {
+    QDir().mkpath(exportFolder());
     TestProgramFolder::copyTemplate(QStringLiteral("LQ_REPRT.MDB"), exportReportFile());
     Workspace ws(QStringLiteral("Scratch"));
     Database db = ws.OpenDatabase(exportReportFile());

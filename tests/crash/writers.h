@@ -41,6 +41,9 @@ const Writer* findWriter(const QString& name);
 // The seam the driver installed, on which a writer queues what its post asks.
 ScriptedInteraction& script();
 
+// The folder the Schedule D export writes into.
+QString exportFolder();
+
 // The files every writer starts from: the central file with three securities, and the taxpayer
 // DOE01 with a change log of some length, closed again.
 void prepareStandardFiles();

@@ -7,6 +7,7 @@
 #include "support/testsupport.h"
 #include "support/windowglobals.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -25,6 +26,8 @@ private slots:
     void updateCurrPort();
     void valuesOutliveTheFile();
     void failureTakesErrorExit();
+    void unreadableYearEnd_data();
+    void unreadableYearEnd();
 
 private:
     void addClient(const QString& name, const QString& sort, const QString& code, const Value& line,
@@ -191,6 +194,37 @@ void TestMainDcs::failureTakesErrorExit()
 
     QCOMPARE(m_script->endProcessCalls(), 1);
     QCOMPARE(GetCurrClientInfo(QStringLiteral("[Client Name]")), QStringLiteral("Smith & <b>Sons</b>"));
+}
+
+void TestMainDcs::unreadableYearEnd_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("text") << "'someday'";
+    QTest::newRow("blob") << "X'00FF'";
+}
+
+// A year end written as something else than a date: the taxpayer is not made current, the message
+// names the file, the table and the row, and the program goes on with the file unchanged.
+void TestMainDcs::unreadableYearEnd()
+{
+    QFETCH(QString, stored);
+    gdbClient.Execute(SqlStatement(
+        QStringLiteral("UPDATE [Client] SET [Year End] = %1 WHERE [Client Code] = 'SMITH'").arg(stored)));
+    QFile file(gdbClient.Name());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    m_script->expectMsgBoxContaining(
+        QStringLiteral("Warning!"),
+        QStringLiteral("(file SMIT3015.mdb, table Client, row Client Code SMITH, field Year End)"),
+        vbOKOnly + vbExclamation, vbOK);
+
+    UpdateCurrClient(QStringLiteral("SMIT3015.mdb"), QStringLiteral("SMITH"));
+
+    QCOMPARE(m_script->endProcessCalls(), 0);
+    QCOMPARE(GetCurrClientInfo(QStringLiteral("[Client Name]")), QString());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 QTEST_GUILESS_MAIN(TestMainDcs)

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -101,6 +102,8 @@ private slots:
     void poolSaleOfEveryShareTakesTheWholeBasis();
     void gaugeSteps_data();
     void gaugeSteps();
+    void gaugeRun_data();
+    void gaugeRun();
 };
 
 void TestBasisCalc::taxYearStart_data()
@@ -478,7 +481,9 @@ void TestBasisCalc::gaugeSteps_data()
     QTest::newRow("2 symbols: 47.5 rounds to the even 48") << 2 << 1 << 3 << 48.0f << 16.0f;
     QTest::newRow("remainder dropped") << 6 << 5 << 1 << 3.0f << 3.0f;
     QTest::newRow("no blocks") << 1 << 1 << 0 << 95.0f << 0.0f;
-    QTest::newRow("step under a whole percent") << 200 << 1 << 7 << 0.0f << 0.0f;
+    QTest::newRow("step under a whole percent keeps its fraction")
+        << 200 << 1 << 7 << 0.475f << 0.475f / 7.0f;
+    QTest::newRow("whole share divides to 0: fraction") << 50 << 3 << 1 << 1.9f / 3.0f << 1.9f / 3.0f;
 }
 
 void TestBasisCalc::gaugeSteps()
@@ -502,6 +507,54 @@ void TestBasisCalc::gaugeSteps()
     }
     handed << steps.Add(16.0f);
     QCOMPARE(handed, QList<float>({ 0, 0, 0, 1, 0, 0, 0, 1, 0, 16 }));
+}
+
+void TestBasisCalc::gaugeRun_data()
+{
+    QTest::addColumn<int>("symbols");
+    QTest::addColumn<int>("portfolios");
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<int>("atEnd");
+    QTest::newRow("5 symbols, 2 portfolios: whole steps as they were") << 5 << 2 << 3 << 90;
+    QTest::newRow("190 symbols") << 190 << 1 << 2 << 94;
+    QTest::newRow("250 symbols, 2 portfolios") << 250 << 2 << 3 << 94;
+    QTest::newRow("1000 symbols, no blocks") << 1000 << 1 << 0 << 94;
+    QTest::newRow("40 symbols over 3 portfolios") << 40 << 3 << 1 << 94;
+}
+
+// The run's gauge, replayed over the steps alone: the shown percent climbs with the symbols and
+// ends near the 95 the symbols share, however many there are.
+void TestBasisCalc::gaugeRun()
+{
+    QFETCH(int, symbols);
+    QFETCH(int, portfolios);
+    QFETCH(int, blocks);
+    QFETCH(int, atEnd);
+    GaugeSteps steps;
+    int shown = 0;
+    const auto advance = [&](float step) {
+        shown = std::min(100, shown + int(steps.Add(step)));
+    };
+    const float securityStep = SecurityStep(symbols);
+    const float portfolioStep = PortfolioStep(securityStep, portfolios);
+    const float blockStep = BlockStep(portfolioStep, blocks);
+    int atHalf = -1;
+    for (int s = 0; s < symbols; ++s) {
+        for (int p = 0; p < portfolios; ++p) {
+            if (blocks == 0) {
+                advance(portfolioStep);
+            }
+            for (int b = 0; b < blocks; ++b) {
+                advance(blockStep);
+            }
+        }
+        if (s + 1 == symbols / 2) {
+            atHalf = shown;
+        }
+    }
+    const int half = atEnd * (symbols / 2) / symbols;
+    QVERIFY2(atHalf >= half - 2 && atHalf <= half + 2, qPrintable(QString::number(atHalf)));
+    QVERIFY2(shown >= atEnd && shown <= 95, qPrintable(QString::number(shown)));
 }
 
 QTEST_GUILESS_MAIN(TestBasisCalc)

@@ -1,6 +1,7 @@
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
 #include "mainwin/seclist.h"
+#include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
 #include "reports/rpt_clnt.h"
 #include "reports/rpt_sec.h"
@@ -12,6 +13,7 @@
 #include "support/taxpayerfiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -85,6 +87,8 @@ private slots:
     void transactionListingChecks_data();
     void transactionListingChecks();
     void failedFillShowsNothing();
+    void unreadableRowFailsTheFill_data();
+    void unreadableRowFailsTheFill();
 };
 
 void TestListings::taxpayerListing_data()
@@ -348,6 +352,85 @@ void TestListings::failedFillShowsNothing()
     RunTransListRpt(0, QStringLiteral("01/01/2006"), QStringLiteral("12/31/2006"), REPORT_VIEW);
     QCOMPARE(w.script.mismatches(), QString());
     QVERIFY(w.reports.caught.isEmpty());
+}
+
+void TestListings::unreadableRowFailsTheFill_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<int>("error");
+    for (const char* field : { "Pre Ratio", "Post Ratio" }) {
+        QTest::addRow("Split %s Null", field) << "Split" << field << "NULL"
+                                              << "CalcTLSplits" << 94;
+        QTest::addRow("Split %s text", field) << "Split" << field << "'half'"
+                                              << "CalcTLSplits" << 13;
+        QTest::addRow("Split %s blob", field) << "Split" << field << "X'00FF'"
+                                              << "CalcTLSplits" << 13;
+    }
+    QTest::newRow("Split Date text") << "Split"
+                                     << "Date"
+                                     << "'someday'"
+                                     << "CalcTLSplits" << 13;
+    QTest::newRow("Split Shares blob") << "Split"
+                                       << "Shares"
+                                       << "X'00FF'"
+                                       << "CalcTLSplits" << 13;
+    QTest::newRow("Sell Sale Price text") << "Sell"
+                                          << "Sale Price"
+                                          << "'lots'"
+                                          << "CalcTLSells" << 13;
+    QTest::newRow("Buy Cost blob") << "Buy"
+                                   << "Cost"
+                                   << "X'00FF'"
+                                   << "CalcTLBuys" << 13;
+    QTest::newRow("Buy Date text") << "Buy"
+                                   << "Date"
+                                   << "'someday'"
+                                   << "CalcTLBuys" << 13;
+}
+
+// A value no window writes, put there with SQL: the fill fails on its own, names the file, the table
+// and the row, shows nothing, and the program goes on with the file as it was.
+void TestListings::unreadableRowFailsTheFill()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(QString, writer);
+    QFETCH(int, error);
+    Securities w;
+    addTransactions(w);
+    w.openPortfolio(QStringLiteral("Growth"));
+    Recordset first = gdbClient.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT min([Unique ID]) FROM [%1]").arg(table)), dbOpenSnapshot);
+    const std::int32_t id = first.Fields(0).toLong();
+    first.Close();
+    gdbClient.Execute(SqlStatement(QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4")
+                                       .arg(table, field, stored)
+                                       .arg(id)));
+    QFile file(gdbClient.Name());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    w.script.expectMsgBoxContaining(
+        QStringLiteral("Warning!"),
+        QStringLiteral("Error Number:   %1\n").arg(error) + QStringLiteral("Error Type:        ")
+            + QLatin1String(error == 94 ? "Invalid use of Null" : "Type mismatch")
+            + QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)\nLocation:           %5")
+                  .arg(QFileInfo(gdbClient.Name()).fileName(), table)
+                  .arg(id)
+                  .arg(field, writer),
+        vbOKOnly + vbExclamation, vbOK);
+
+    RunTransListRpt(0, QStringLiteral("01/01/2006"), QStringLiteral("12/31/2006"), REPORT_VIEW);
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QVERIFY(w.reports.caught.isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 QTEST_MAIN(TestListings)

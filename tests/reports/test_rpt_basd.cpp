@@ -1,11 +1,15 @@
 #include "basisworld.h"
 
 #include "core/shell/lq1.h"
+#include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
 #include "reports/db_rprt.h"
 #include "reports/rpt_basd.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <functional>
 #include <memory>
@@ -64,6 +68,9 @@ private slots:
     void averageCostPools();
     void failures_data();
     void failures();
+    void centralFileBusy();
+    void unreadableRows_data();
+    void unreadableRows();
     void basisPerShareStored_data();
     void basisPerShareStored();
 
@@ -351,8 +358,10 @@ void TestRptBasd::failures_data()
 
     QTest::newRow("an unknown method") << 1 << 3 << true << "Error!"
                                        << "Invalid Sell Method(7) in CalcTransactions" << false;
-    QTest::newRow("an unreadable transaction") << 2 << 3 << true << "Warning!"
-                                               << "Location:           CalcSecurities" << true;
+    QTest::newRow("an unreadable transaction")
+        << 2 << 3 << true << "Warning!"
+        << "(file SMIT0101.mdb, table Buy, row Unique ID 2, field Date)\nLocation:           CalcSecurities"
+        << false;
     QTest::newRow("no securities, basis")
         << 0 << 1 << false << "No Securities"
         << "There are no Securities in this Client File to run a Basis Report for." << false;
@@ -391,6 +400,7 @@ void TestRptBasd::failures()
     w.script.expectMsgBoxContaining(title, text,
                                     ended            ? vbOKOnly + vbCritical
                                         : fault == 1 ? vbOKOnly + vbCritical
+                                        : fault == 2 ? vbOKOnly + vbExclamation
                                                      : vbOKOnly + vbInformation,
                                     vbOK);
     QVERIFY(!w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, std::int16_t(kind)));
@@ -405,6 +415,129 @@ void TestRptBasd::failures()
     QCOMPARE(w.report(QStringLiteral("SELECT [Client Code] FROM [BA Info]")), QStringList { "SMITH" });
     QCOMPARE(w.window.gauge.last(), -1.0f);
     QVERIFY(!w.window.helpBar.contains(QStringLiteral("please wait...")));
+}
+
+// The central file held by another program: the run reads it before its transaction, fails once
+// with the file's warning, keeps nothing of an earlier run and asks nothing more, not even the
+// method prompt that a symbol without a method would bring.
+void TestRptBasd::centralFileBusy()
+{
+    BasisWorld w;
+    w.addPortfolio(QStringLiteral("Growth"));
+    for (const char* symbol : { "AAA", "BBB", "CCC" }) {
+        const QString s = QLatin1String(symbol);
+        w.addCentral(s, s + QStringLiteral(" Fund"));
+        w.buy(w.addSecurity(QStringLiteral("Growth"), s, s == QLatin1String("CCC") ? 255 : 1),
+              QDate(2005, 1, 3), 100, 10);
+    }
+    w.answerPrompt(1, false);
+    QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_REPORT));
+    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Secs] WHERE [Sec Name] LIKE '% Fund'")),
+             QStringList { "3" });
+
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(gsCentralFile).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning"), QStringLiteral("currently unavailable"),
+                                    vbOKOnly + vbInformation, vbOK);
+    w.script.levels.clear();
+    const bool done = w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_REPORT);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    QVERIFY(!done);
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QCOMPARE(w.script.levels, QList<int> { 0 });
+    for (const char* table : { "BA Secs", "BA Blocks", "BA Trans", "BA Info", "Usage" }) {
+        QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [%1]").arg(QLatin1String(table))),
+                 QStringList { "0" });
+    }
+
+    // Free again, the file serves the next run as before.
+    w.answerPrompt(1, false);
+    QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_REPORT));
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.report(QStringLiteral("SELECT [Sec Symbol], [Sec Name] FROM [BA Secs] ORDER BY 1")),
+             QStringList({ "AAA|AAA Fund", "BBB|BBB Fund", "CCC|CCC Fund" }));
+}
+
+void TestRptBasd::unreadableRows_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored"); // SQL for the value written over the field
+    QTest::addColumn<int>("error");
+    const QList<QPair<const char*, const char*>> places = {
+        { "Buy", "Shares" },      { "Buy", "Cost" },  { "Sell", "Shares" },
+        { "Sell", "Sale Price" }, { "Sell", "Date" }, { "Blocks", "Date" },
+    };
+    for (const auto& [table, field] : places) {
+        QTest::addRow("%s %s Null", table, field) << table << field << "NULL" << 94;
+        QTest::addRow("%s %s text", table, field) << table << field << "'many'" << 13;
+        QTest::addRow("%s %s blob", table, field) << table << field << "X'00FF'" << 13;
+    }
+    QTest::newRow("Blocks Block ID Null") << "Blocks"
+                                          << "Block ID"
+                                          << "NULL" << 94;
+}
+
+// A value no tool of ours writes, put there with SQL: the run fails on its own with a message that
+// names the file, the table and the row; the program goes on, nothing of the run is kept, and the
+// taxpayer file is as it was.
+void TestRptBasd::unreadableRows()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(int, error);
+
+    BasisWorld w;
+    w.addPortfolio(QStringLiteral("Growth"));
+    const auto sec = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), 1);
+    w.buy(sec, QDate(2004, 2, 2), 50, 5);
+    const auto block = w.buy(sec, QDate(2005, 1, 3), 100, 10);
+    w.sell(block, QDate(2005, 6, 1), 4, 50);
+    const QString key
+        = table == QLatin1String("Blocks") ? QStringLiteral("Block No") : QStringLiteral("Unique ID");
+    w.rows->Commit();
+    w.rows.reset();
+    gdbClient.Execute(SqlStatement(
+        QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Block No] = :b").arg(table, field, stored),
+        { { QStringLiteral("b"), block } }));
+    Recordset row = gdbClient.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT [%1] FROM [%2] WHERE [Block No] = :b").arg(key, table),
+                     { { QStringLiteral("b"), block } }),
+        dbOpenSnapshot);
+    const QString id = key + QLatin1Char(' ') + row.Fields(0).value().toString();
+    row.Close();
+    QString place = QStringLiteral("(file SMIT0101.mdb, table %1, row %2").arg(table, id);
+    if (table == QLatin1String("Blocks")) {
+        place += QStringLiteral(", Sec ID %1").arg(sec);
+        if (field != QLatin1String("Block ID")) {
+            place += QStringLiteral(", Block ID 01/03/2005-1");
+        }
+    }
+    place += QStringLiteral(", field %1)").arg(field);
+    const QByteArray before = [] {
+        QFile f(gdbClient.Name());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                    QStringLiteral("Error Number:   %1\n").arg(error),
+                                    vbOKOnly + vbExclamation, vbOK);
+    QVERIFY(!w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_REPORT));
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QString shown = w.script.asked().last();
+    QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
+    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Secs]")), QStringList { "0" });
+    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")), QStringList { "0" });
+    QFile after(gdbClient.Name());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
 }
 
 void TestRptBasd::basisPerShareStored_data()

@@ -7,21 +7,26 @@
 
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
+#include "platform/db/fileops.h"
 #include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
+#include "platform/settings/usersettings.h"
 #include "platform/ui/interaction.h"
 #include "reports/c_rnrpt.h"
 #include "reports/exportschd.h"
 #include "reports/rpt_basd.h"
+#include "support/startupfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -236,6 +241,20 @@ void writeScratch(const QList<QPair<QString, Value>>& names, const QList<SchedDL
     db.Close();
 }
 
+// What the export's watched file operations found noted in the per-user store, one line each.
+QStringList g_notedAtOps;
+
+void recordNote(FileOps::Op op, const QByteArray& path)
+{
+    const QString name = QFile::decodeName(path);
+    if ((op == FileOps::Op::Create || op == FileOps::Op::Write)
+        && QFileInfo(name).fileName().startsWith(QLatin1String(".~lq-"))) {
+        const QString noted = GetSetting(QStringLiteral("Orvalle Tax\\LQ"), QStringLiteral("File Options"),
+                                         QStringLiteral("Outside Temp"));
+        g_notedAtOps << (noted == name ? QStringLiteral("noted") : QStringLiteral("not noted: ") + name);
+    }
+}
+
 QStringList leftoversIn(const QString& folder)
 {
     return QDir(folder).entryList({ QStringLiteral(".~lq-*") }, QDir::Files | QDir::Hidden);
@@ -248,6 +267,7 @@ class TestSchedD : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { StartUpFolder::useStore(m_store.path()); }
     void init() { failOnQtWarnings(); }
     void runChecks_data();
     void runChecks();
@@ -256,6 +276,12 @@ private slots:
     void exportLines();
     void exportChoices_data();
     void exportChoices();
+    void exportNotesItsTemporaryFile();
+    void exportReplacesOnlyAFile_data();
+    void exportReplacesOnlyAFile();
+
+private:
+    QTemporaryDir m_store;
 };
 
 void TestSchedD::runChecks_data()
@@ -553,6 +579,97 @@ void TestSchedD::exportChoices()
                                          + QStringLiteral(" already exists.")));
     }
     QCOMPARE(gsExpPath, chosen ? w.folder.path() + QLatin1Char('/') : startFolder);
+}
+
+// The temporary file beside the chosen name is noted before it is made or written, so that the
+// next start can remove it after a kill, and forgotten once the export is in place.
+void TestSchedD::exportNotesItsTemporaryFile()
+{
+    BasisWorld w;
+    QTemporaryDir exports;
+    writeScratch({ { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha Fund")) } },
+                 { { QDate(2005, 1, 3), QDate(2005, 2, 1), Value(10.0), QStringLiteral("ALPH"),
+                     QStringLiteral("99.5"), QStringLiteral("80") } });
+    const QString path = exports.filePath(QStringLiteral("Schedule D.csv"));
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Schedule D Export File")] << vbYes;
+    events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), path);
+    g_notedAtOps.clear();
+    FileOps::setObserver(recordNote);
+
+    CreateSchDExportFile();
+    FileOps::setObserver(nullptr);
+
+    QCOMPARE(events.mismatches(), QString());
+    QVERIFY(events.log.last().startsWith(QStringLiteral("Export File Information|The export file, ")));
+    QVERIFY(readBytes(path).startsWith("\"DESC\""));
+    QVERIFY(g_notedAtOps.size() >= 2); // made, then written
+    QCOMPARE(g_notedAtOps, QStringList(g_notedAtOps.size(), QStringLiteral("noted")));
+    QCOMPARE(GetSetting(QStringLiteral("Orvalle Tax\\LQ"), QStringLiteral("File Options"),
+                        QStringLiteral("Outside Temp")),
+             QString());
+    QCOMPARE(leftoversIn(exports.path()), QStringList());
+}
+
+void TestSchedD::exportReplacesOnlyAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a pipe") << "fifo";
+    QTest::newRow("a device") << "device";
+    QTest::newRow("a link to a pipe") << "link to fifo";
+    QTest::newRow("a link to a device") << "link to device";
+}
+
+// A name that is not a regular file is refused before anything is asked about replacing it, and the
+// Save dialog comes again; what lies under the name stays as it was.
+void TestSchedD::exportReplacesOnlyAFile()
+{
+    QFETCH(QString, kind);
+    BasisWorld w;
+    QTemporaryDir exports;
+    writeScratch({ { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha Fund")) } },
+                 { { QDate(2005, 1, 3), QDate(2005, 2, 1), Value(10.0), QStringLiteral("ALPH"),
+                     QStringLiteral("99.5"), QStringLiteral("80") } });
+    const QString device = QStringLiteral("/dev/null");
+    QString path = exports.filePath(QStringLiteral("Schedule D.csv"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        path = device;
+    } else if (kind == QLatin1String("link to fifo")) {
+        const QString fifo = exports.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QFile::link(fifo, path));
+    } else {
+        QVERIFY(QFile::link(device, path));
+    }
+    struct stat before = {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Schedule D Export File")] << vbYes << vbOK;
+    events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), path);
+    events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), std::nullopt);
+
+    CreateSchDExportFile();
+
+    QCOMPARE(events.mismatches(), QString());
+    QCOMPARE(events.endProcessCalls(), 0);
+    QCOMPARE(events.log.size(), 2);
+    QCOMPARE(
+        events.log[1],
+        QStringLiteral("Schedule D Export File|") + path
+            + QStringLiteral(" is not a file that can be replaced: it is a folder, a device, a pipe or a "
+                             "link to one.\r\nPlease choose another name."));
+    struct stat after = {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(leftoversIn(exports.path()), QStringList());
 }
 
 QTEST_MAIN(TestSchedD)

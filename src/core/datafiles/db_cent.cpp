@@ -220,20 +220,25 @@ bool DelSecFromCDB(const QString& sSymbol)
     }
 }
 
+QString ReadSecInfoFromCDB(const QString& sSymbol, const QString& sField)
+{
+    // The symbol's row through its key, rather than finding it in every row of the file: the
+    // security panel and the reports look up names one symbol at a time.
+    Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Securities, dbOpenTable);
+    rs.setIndex(QStringLiteral("PrimaryKey"));
+    rs.Seek(QStringLiteral("="), sSymbol);
+    if (rs.NoMatch()) {
+        return QString::fromLatin1(SYMBOL_NOT_IN_SSF);
+    }
+    // A name or CUSIP the file holds as Null reads as empty, not as an error.
+    return rs[sField].toStringOrEmpty();
+}
+
 QString GetSecInfoFromCDB(const QString& sSymbol, const QString& sField)
 {
     HourglassGuard hourglass;
     try {
-        // The symbol's row through its key, rather than finding it in every row of the file: the
-        // security panel and the reports look up names one symbol at a time.
-        Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Securities, dbOpenTable);
-        rs.setIndex(QStringLiteral("PrimaryKey"));
-        rs.Seek(QStringLiteral("="), sSymbol);
-        if (rs.NoMatch()) {
-            return QString::fromLatin1(SYMBOL_NOT_IN_SSF);
-        }
-        // A name or CUSIP the file holds as Null reads as empty, not as an error.
-        return rs[sField].toStringOrEmpty();
+        return ReadSecInfoFromCDB(sSymbol, sField);
     } catch (const LqError& e) {
         ErrorExit(e, "GetSecInfoFromCDB");
         return QString();
@@ -274,13 +279,18 @@ bool IsCentralFile(Database& db)
     return true;
 }
 
+std::int32_t ReadUsageCount()
+{
+    Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Usage, dbOpenTable);
+    rs.MoveFirst();
+    return usageCount(rs);
+}
+
 std::int32_t GetUsageCount()
 {
     HourglassGuard hourglass;
     try {
-        Recordset rs = gdbCentral.OpenRecordset(CentralFile::Table::Usage, dbOpenTable);
-        rs.MoveFirst();
-        return usageCount(rs);
+        return ReadUsageCount();
     } catch (const LqError& e) {
         ErrorExit(e, "GetUsageCount");
         return 0;

@@ -26,12 +26,17 @@ bool DelSecFromCDB(const QString& sSymbol);
 
 // A symbol's "[Sec Name]" or "CUSIP", or SYMBOL_NOT_IN_SSF when the symbol has no row.
 QString GetSecInfoFromCDB(const QString& sSymbol, const QString& sField);
+// The same read for a caller that must not go on without it (the basis run): LqError when the file
+// cannot be read, the user not told yet.
+QString ReadSecInfoFromCDB(const QString& sSymbol, const QString& sField);
 inline constexpr const char* SYMBOL_NOT_IN_SSF = "SYMBOL DOES NOT EXIST IN SECURITY SYMBOLS FILE";
 
 // Raises the count of program starts kept in the file's Usage table. Programs that start at the
 // same moment each add theirs.
 void AddUsage(Database& db);
 std::int32_t GetUsageCount();
+// LqError when the file cannot be read, the user not told yet.
+std::int32_t ReadUsageCount();
 
 // True when the open file holds the central file's tables; any other database under its name is
 // refused as one of an unrecognized format.

@@ -231,18 +231,22 @@ SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind)
     return st;
 }
 
-SqlStatement Query_TransInScope(const Value& vPortName, const Value& vSecSymbol)
+QList<SqlStatement> Query_TransInScope(const Value& vPortName, const Value& vSecSymbol)
 {
-    // One part per table, kinds of one table told apart in it, so that each row is read once; the
-    // caller orders them, which costs less than a sort of whole rows here.
+    // One statement per table, kinds of one table told apart in it, so that each row is read once;
+    // the caller orders them, which costs less than a sort of whole rows here.
     const QString condition = scopeCondition(vPortName, vSecSymbol);
     const TransKind* k = transKinds;
     const QStringList parts
         = { transPart({ &k[0], &k[1] }, true, condition), transPart({ &k[2] }, true, condition),
             transPart({ &k[3], &k[4] }, true, condition), transPart({ &k[5] }, true, condition) };
-    return SqlStatement(
-        parts.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(';'),
-        { { QStringLiteral("sPortName"), vPortName }, { QStringLiteral("sSecSymbol"), vSecSymbol } });
+    QList<SqlStatement> statements;
+    for (const QString& part : parts) {
+        statements << SqlStatement(
+            part + QLatin1Char(';'),
+            { { QStringLiteral("sPortName"), vPortName }, { QStringLiteral("sSecSymbol"), vSecSymbol } });
+    }
+    return statements;
 }
 
 SqlStatement Query_BlocksInScope(const Value& vPortName, const Value& vSecSymbol)

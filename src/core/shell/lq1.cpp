@@ -64,6 +64,7 @@ const QString FileOptions = QStringLiteral("File Options");
 const QString LQOptions = QStringLiteral("LQ Options");
 const QString Prefs = QStringLiteral("Prefs");
 const QString NoDate = QStringLiteral("  /  /    ");
+const QString OutsideTemp = QStringLiteral("Outside Temp");
 
 // The runtime's "file already exists".
 constexpr int FileAlreadyExists = 58;
@@ -449,6 +450,27 @@ bool ProcessEnded()
     return run().processEnded;
 }
 
+void NoteOutsideTemp(const QString& path)
+{
+    SaveSetting(UserStore, FileOptions, OutsideTemp, path);
+}
+
+void ForgetOutsideTemp(const QString& path)
+{
+    if (GetSetting(UserStore, FileOptions, OutsideTemp) == path) {
+        SaveSetting(UserStore, FileOptions, OutsideTemp, QString());
+    }
+}
+
+void RemoveOutsideTemp()
+{
+    const QString noted = GetSetting(UserStore, FileOptions, OutsideTemp);
+    // One that another running program still writes stays noted, for a later start.
+    if (!noted.isEmpty() && FileOps::removeTempFile(noted)) {
+        ForgetOutsideTemp(noted);
+    }
+}
+
 void Main()
 {
     run() = RunState();
@@ -489,6 +511,7 @@ void Main()
         // What stopped runs left beside the program and the central file goes first.
         DBEngine::RemoveLeftovers(ProgramFolder());
         DBEngine::RemoveLeftovers(gsSSFPath);
+        RemoveOutsideTemp();
         gsCentralFile = centralFileIn(gsSSFPath);
         if (!goFileUtil->FileExists(gsCentralFile)) {
             try {

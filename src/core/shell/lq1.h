@@ -87,6 +87,15 @@ void EndProcess(int exitCode);
 // it has.
 bool ProcessEnded();
 
+// A temporary file the program makes outside its own folders (the Schedule D export's, beside the
+// file the user chose) is noted in the per-user store before it is made, so that the start after a
+// kill removes it. Forgetting leaves a note that names another file as it is.
+void NoteOutsideTemp(const QString& path);
+void ForgetOutsideTemp(const QString& path);
+// At start-up: removes the noted file, when it is still one of the program's own temporary files,
+// and forgets it. Nothing else in its folder is touched.
+void RemoveOutsideTemp();
+
 // Creates this run's scratch report file, empty, in the temporary folder under a name no other file
 // holds, and returns its full path. Sets gsTempPath.
 QString GetUniqueReportName();

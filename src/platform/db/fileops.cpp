@@ -104,10 +104,8 @@ SiblingTemp::SiblingTemp(const QString& target, bool nameAfterTarget)
 {
     const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_path = nameAfterTarget ? keptPathFor(target) : folder + Prefix + randomPart() + Suffix;
-        announce(Op::Create, m_path);
-        m_fd = ::open(native(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd < 0 && (errno != EEXIST || nameAfterTarget)) {
+        if (!create(nameAfterTarget ? keptPathFor(target) : folder + Prefix + randomPart() + Suffix)
+            && (errno != EEXIST || nameAfterTarget)) {
             break;
         }
     }
@@ -115,7 +113,27 @@ SiblingTemp::SiblingTemp(const QString& target, bool nameAfterTarget)
         throwError(Err::PathFileAccess,
                    QStringLiteral("Path/File access error: cannot write in the folder of '%1'.").arg(target));
     }
+}
+
+SiblingTemp::SiblingTemp(const Exact& exact)
+{
+    if (!create(exact.path)) {
+        throwError(Err::PathFileAccess,
+                   QStringLiteral("Path/File access error: cannot write in the folder of '%1'.")
+                       .arg(QFileInfo(exact.path).absolutePath()));
+    }
+}
+
+bool SiblingTemp::create(const QString& path)
+{
+    m_path = path;
+    announce(Op::Create, m_path);
+    m_fd = ::open(native(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        return false;
+    }
     lockLiveByte(m_fd, F_WRLCK, F_OFD_SETLK);
+    return true;
 }
 
 SiblingTemp::~SiblingTemp()
@@ -232,6 +250,37 @@ void syncFile(const QString& path)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+QString newTempPathBeside(const QString& target)
+{
+    return QFileInfo(target).absolutePath() + QLatin1Char('/') + Prefix + randomPart() + Suffix;
+}
+
+bool removeTempFile(const QString& path)
+{
+    const QRegularExpressionMatch m = leftoverPattern().match(QFileInfo(path).fileName());
+    if (!m.hasMatch() || !m.captured(2).isEmpty() || !isRandomPart(m.captured(1))) {
+        return true; // not the program's: left alone
+    }
+    struct stat st = {};
+    if (::lstat(native(path).constData(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return true;
+    }
+    // Held while it is removed, so that it cannot come alive meanwhile.
+    const int fd = ::open(native(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || !lockLiveByte(fd, F_WRLCK, F_OFD_SETLK)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    const bool removed = remove(path);
+    ::close(fd);
+    return removed;
 }
 
 bool isLeftoverName(const QString& name)

@@ -34,6 +34,12 @@ class SiblingTemp
 {
 public:
     explicit SiblingTemp(const QString& target, bool nameAfterTarget = false);
+    // The file at a path newTempPathBeside gave, for a caller that noted the name before making it.
+    struct Exact
+    {
+        QString path;
+    };
+    explicit SiblingTemp(const Exact& exact);
     ~SiblingTemp();
     SiblingTemp(const SiblingTemp&) = delete;
     SiblingTemp& operator=(const SiblingTemp&) = delete;
@@ -51,6 +57,8 @@ public:
     void keep() { m_keep = true; }
 
 private:
+    bool create(const QString& path);
+
     QString m_path;
     int m_fd = -1;
     bool m_keep = false;
@@ -66,6 +74,13 @@ void syncFile(const QString& path);
 
 // The hidden name of a new file that waits to be moved to target: ".~lq-<target's name>.tmp".
 QString keptPathFor(const QString& target);
+
+// A fresh random hidden name beside target, for SiblingTemp::Exact.
+QString newTempPathBeside(const QString& target);
+// Removes the file at path when it is a regular file of the program's random temporary pattern
+// that no one holds, and touches nothing else. False only while a live SiblingTemp holds it or the
+// removal failed: then it may still be the program's to remove later.
+bool removeTempFile(const QString& path);
 
 // True for the names the program gives its own temporary files, and their journals.
 bool isLeftoverName(const QString& name);

@@ -114,3 +114,9 @@ void throwError(int number, const QString& text)
 {
     throw LqError(number, text);
 }
+
+bool IsUnreadableRow(int number, const QString& text)
+{
+    return (number == Err::InvalidUseOfNull || number == Err::TypeMismatch)
+        && text.contains(QLatin1String(" (file ")) && text.contains(QLatin1String(", field "));
+}

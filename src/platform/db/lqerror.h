@@ -68,6 +68,10 @@ constexpr int NumericOverflow = 3349;
 constexpr int ObjectInvalid = 3420;
 } // namespace Err
 
+// True for a field's value that could not be converted (94, 13) with the place of the field in its
+// text, as a recordset's field reads raise it: a damaged row, not a fault of the program.
+bool IsUnreadableRow(int number, const QString& text);
+
 // The engine's own wording for a number, for errors raised by the layer itself.
 QString engineErrorText(int number);
 

@@ -4,9 +4,31 @@
 #include "platform/db/recordsetimpl.h"
 #include "platform/db/sqliteutil.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 using dbimpl::Connection;
 using dbimpl::TableMeta;
 using sqlite::quoted;
+
+namespace {
+
+const QRegularExpression& compoundPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\b(UNION|INTERSECT|EXCEPT)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// The fields that name a row in a message: its table's key, and the "... ID" fields by which the
+// program's windows show rows.
+bool isRowName(const QString& field, const QStringList& keys)
+{
+    return keys.contains(field, Qt::CaseInsensitive)
+        || field.endsWith(QLatin1String(" ID"), Qt::CaseInsensitive);
+}
+
+} // namespace
 
 // --- loading ---------------------------------------------------------------------------------
 
@@ -131,13 +153,86 @@ Value Recordset::Impl::read(int col)
 
 FieldRef& FieldRef::operator=(const Value& value)
 {
-    m_rs.SetField(m_name, value);
+    if (m_index >= 0) {
+        m_rs.SetField(m_index, value);
+    } else {
+        m_rs.SetField(m_name, value);
+    }
+    m_read.reset();
     return *this;
 }
 
 Value FieldRef::value() const
 {
-    return m_rs.Fields(m_name);
+    if (m_read) {
+        return *m_read;
+    }
+    return m_index >= 0 ? m_rs.FieldValue(m_index) : m_rs.FieldValue(m_name);
+}
+
+template <typename Convert> auto FieldRef::converted(Convert convert) const
+{
+    const Value v = value();
+    try {
+        return convert(v);
+    } catch (const LqError& e) {
+        if (e.number() != Err::InvalidUseOfNull && e.number() != Err::TypeMismatch) {
+            throw;
+        }
+        const int index = m_index >= 0 ? m_index : m_rs.fieldIndex(m_name);
+        throw LqError(e.number(),
+                      e.text() + QStringLiteral(" (") + m_rs.FieldPlace(index) + QLatin1Char(')'));
+    }
+}
+
+QString FieldRef::toString() const
+{
+    return converted([](const Value& v) { return v.toString(); });
+}
+
+std::int32_t FieldRef::toLong() const
+{
+    return converted([](const Value& v) { return v.toLong(); });
+}
+
+std::int16_t FieldRef::toInteger() const
+{
+    return converted([](const Value& v) { return v.toInteger(); });
+}
+
+std::uint8_t FieldRef::toByte() const
+{
+    return converted([](const Value& v) { return v.toByte(); });
+}
+
+std::int64_t FieldRef::toInt64() const
+{
+    return converted([](const Value& v) { return v.toInt64(); });
+}
+
+double FieldRef::toDouble() const
+{
+    return converted([](const Value& v) { return v.toDouble(); });
+}
+
+Currency FieldRef::toCurrency() const
+{
+    return converted([](const Value& v) { return v.toCurrency(); });
+}
+
+QDate FieldRef::toDate() const
+{
+    return converted([](const Value& v) { return v.toDate(); });
+}
+
+QDateTime FieldRef::toDateTime() const
+{
+    return converted([](const Value& v) { return v.toDateTime(); });
+}
+
+bool FieldRef::toBool() const
+{
+    return converted([](const Value& v) { return v.toBool(); });
 }
 
 // --- Recordset -------------------------------------------------------------------------------
@@ -331,7 +426,7 @@ FieldDef Recordset::fieldDef(const QString& name) const
     return fieldDef(d().cols.indexOf(name));
 }
 
-Value Recordset::Fields(int index)
+Value Recordset::FieldValue(int index)
 {
     Impl& i = d();
     // The common case, reading a loaded row, goes straight to the cell.
@@ -342,10 +437,62 @@ Value Recordset::Fields(int index)
     return i.read(index);
 }
 
-Value Recordset::Fields(const QString& name)
+Value Recordset::FieldValue(const QString& name)
 {
     Impl& i = d();
     return i.read(i.cols.indexOf(name));
+}
+
+int Recordset::fieldIndex(const QString& name) const
+{
+    return d().cols.indexOf(name);
+}
+
+QString Recordset::FieldPlace(int index)
+{
+    Impl& i = d();
+    if (index < 0 || index >= i.ncols()) {
+        throwError(Err::ItemNotFound);
+    }
+    const dbimpl::Column& col = i.cols[index];
+    QStringList parts { QStringLiteral("file ") + QFileInfo(i.conn->path()).fileName() };
+    // A compound statement's columns name the first part's table, whatever part a row came from:
+    // its table stays unnamed, and its row is named by the "... ID" columns alone.
+    const bool compound = !i.fromTable && compoundPattern().match(i.source.text).hasMatch();
+    if (!compound && !col.table.isEmpty()) {
+        parts << QStringLiteral("table ") + col.table;
+    }
+    QStringList row;
+    for (int c = 0; c < i.ncols(); ++c) {
+        const dbimpl::Column& other = i.cols[c];
+        const bool names = compound ? isRowName(other.name, {})
+                                    : !other.table.isEmpty() && other.table == col.table
+                && isRowName(other.origin,
+                             other.base >= 0 ? i.cols.base(other.base).meta.keyFields() : QStringList());
+        if (!names || c == index) {
+            continue;
+        }
+        const Value v = i.read(c);
+        row << (compound ? other.name : other.origin) + QLatin1Char(' ')
+                + (v.isNull() ? QStringLiteral("Null") : v.toString());
+    }
+    // A table joined on its key: the key as another table's column gives it.
+    const QStringList keys = col.base >= 0 ? i.cols.base(col.base).meta.keyFields() : QStringList();
+    for (int c = 0; row.isEmpty() && !compound && c < i.ncols(); ++c) {
+        const dbimpl::Column& other = i.cols[c];
+        if (c != index && keys.contains(other.origin, Qt::CaseInsensitive)) {
+            const Value v = i.read(c);
+            row << other.origin + QLatin1Char(' ') + (v.isNull() ? QStringLiteral("Null") : v.toString());
+        }
+    }
+    if (row.isEmpty() && i.byRowid() && i.pos >= 0 && i.pos < i.nrows()) {
+        row << QStringLiteral("rowid ") + QString::number(i.rows.rowid(int(i.pos)));
+    }
+    if (!row.isEmpty()) {
+        parts << QStringLiteral("row ") + row.join(QStringLiteral(", "));
+    }
+    parts << QStringLiteral("field ") + (compound || col.origin.isEmpty() ? col.name : col.origin);
+    return parts.join(QStringLiteral(", "));
 }
 
 int Recordset::EditMode() const

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dbimpl {
 class Connection;
@@ -27,6 +28,9 @@ class Recordset;
 
 // One field of the current record, for reading and, while editing, for writing:
 // rs["Usage Count"] = rs["Usage Count"].toLong() + 1;
+// A conversion the stored value cannot give (Null, or a text or blob where a number or a date
+// belongs) raises its error (94, 13) with the file, the table, the row and the field in its text,
+// so that whoever reports it can say where the damage is.
 class FieldRef
 {
 public:
@@ -35,25 +39,40 @@ public:
         , m_name(std::move(name))
     {
     }
+    // A field read at once, as Fields reads it.
+    FieldRef(Recordset& rs, int index, Value read)
+        : m_rs(rs)
+        , m_index(index)
+        , m_read(std::move(read))
+    {
+    }
     FieldRef& operator=(const Value& value);
     FieldRef& operator=(const FieldRef& other) { return *this = other.value(); }
+    operator Value() const { return value(); }
 
     Value value() const;
     bool isNull() const { return value().isNull(); }
-    QString toString() const { return value().toString(); }
+    Value::Kind kind() const { return value().kind(); }
+    QString toString() const;
     QString toStringOrEmpty() const { return value().toStringOrEmpty(); }
-    std::int32_t toLong() const { return value().toLong(); }
-    std::int16_t toInteger() const { return value().toInteger(); }
-    std::uint8_t toByte() const { return value().toByte(); }
-    double toDouble() const { return value().toDouble(); }
-    Currency toCurrency() const { return value().toCurrency(); }
-    QDate toDate() const { return value().toDate(); }
-    QDateTime toDateTime() const { return value().toDateTime(); }
-    bool toBool() const { return value().toBool(); }
+    std::int32_t toLong() const;
+    std::int16_t toInteger() const;
+    std::uint8_t toByte() const;
+    std::int64_t toInt64() const;
+    double toDouble() const;
+    Currency toCurrency() const;
+    QDate toDate() const;
+    QDateTime toDateTime() const;
+    bool toBool() const;
+    Value convertedTo(FieldType type) const { return value().convertedTo(type); }
 
 private:
+    template <typename Convert> auto converted(Convert convert) const;
+
     Recordset& m_rs;
     QString m_name;
+    int m_index = -1;
+    std::optional<Value> m_read;
 };
 
 // The rows of a table, a stored query or a statement, loaded when opened (a table's rows when first
@@ -106,9 +125,21 @@ public:
     FieldDef fieldDef(const QString& name) const;
     FieldDef fieldDef(int index) const;
 
-    Value Fields(int index);
-    Value Fields(const QString& name);
+    FieldRef Fields(int index) { return FieldRef(*this, index, FieldValue(index)); }
+    FieldRef Fields(const QString& name)
+    {
+        const int index = fieldIndex(name);
+        return FieldRef(*this, index, FieldValue(index));
+    }
     FieldRef operator[](const QString& name) { return FieldRef(*this, name); }
+    // The stored value of a field of the current record.
+    Value FieldValue(int index);
+    Value FieldValue(const QString& name);
+    // The place of a field of the current record, for an error's text: "file SMIT0101.mdb, table
+    // Buy, row Unique ID 17, field Shares". The row is named by the fields of its table that the
+    // recordset holds among the table's key and its "... ID" fields.
+    QString FieldPlace(int index);
+    int fieldIndex(const QString& name) const;
     void SetField(const QString& name, const Value& value);
     void SetField(int index, const Value& value);
 
@@ -127,6 +158,7 @@ public:
     void Requery();
 
 private:
+    friend class FieldRef;
     struct Impl;
     explicit Recordset(std::unique_ptr<Impl> impl);
     Impl& d() const;

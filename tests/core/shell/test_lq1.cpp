@@ -2,6 +2,7 @@
 #include "core/shell/coreforms.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
+#include "platform/db/fileops.h"
 #include "platform/settings/inifile.h"
 #include "platform/settings/usersettings.h"
 #include "platform/ui/app.h"
@@ -19,6 +20,9 @@
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
+
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,6 +139,8 @@ private slots:
     void centralFileInAnyCase();
     void startUpUndoesWhatStoppedRunsLeft();
     void startUpNamesAFileItCannotRecover();
+    void startUpRemovesTheNotedOutsideTemp_data();
+    void startUpRemovesTheNotedOutsideTemp();
     void splashWait_data();
     void splashWait();
 
@@ -409,6 +415,69 @@ void TestLq1::startUpUndoesWhatStoppedRunsLeft()
     for (const QString& path : others) {
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     }
+}
+
+void TestLq1::startUpRemovesTheNotedOutsideTemp_data()
+{
+    QTest::addColumn<QString>("noted"); // the noted file's name in the export folder
+    QTest::addColumn<QString>("kind"); // what lies under that name: file, held, fifo, link
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<bool>("forgotten");
+    QTest::newRow("a temporary file a kill left") << ".~lq-Ab3xY9.tmp"
+                                                  << "file" << true << true;
+    QTest::newRow("already gone") << ".~lq-Ab3xY9.tmp"
+                                  << "none" << false << true;
+    QTest::newRow("held by a running export") << ".~lq-Ab3xY9.tmp"
+                                              << "held" << false << false;
+    QTest::newRow("a name not the program's") << "Schedule D.csv"
+                                              << "file" << false << true;
+    QTest::newRow("a pipe of that pattern") << ".~lq-Ab3xY9.tmp"
+                                            << "fifo" << false << true;
+    QTest::newRow("a link of that pattern") << ".~lq-Ab3xY9.tmp"
+                                            << "link" << false << true;
+}
+
+// A temporary file made outside the program's folders (the Schedule D export's) was noted before it
+// was made; the next start removes it when it is still the program's own, and nothing else there.
+void TestLq1::startUpRemovesTheNotedOutsideTemp()
+{
+    QFETCH(QString, noted);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    QFETCH(bool, forgotten);
+    Program p;
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"),
+                                    p.folder.centralFolder() + QStringLiteral("/CENTRAL.MDB"));
+    QTemporaryDir exports;
+    const QString path = exports.filePath(noted);
+    const QString target = exports.filePath(QStringLiteral("kept.csv"));
+    const QStringList others = { exports.filePath(QStringLiteral(".~lq-Zz9Zz9.tmp")), target };
+    for (const QString& other : others) {
+        writeFile(other, "other");
+    }
+    std::optional<FileOps::SiblingTemp> held;
+    if (kind == QLatin1String("file")) {
+        writeFile(path, "export");
+    } else if (kind == QLatin1String("held")) {
+        held.emplace(FileOps::SiblingTemp::Exact { path });
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, path));
+    }
+    NoteOutsideTemp(path);
+
+    Main();
+
+    QCOMPARE(p.script.mismatches(), QString());
+    QVERIFY(p.window.shown);
+    QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(),
+             kind != QLatin1String("none") && !removed);
+    for (const QString& other : others) {
+        QCOMPARE(readFile(other), QByteArray("other"));
+    }
+    QCOMPARE(GetSetting(UserStore, FileOptions, QStringLiteral("Outside Temp")),
+             forgotten ? QString() : path);
 }
 
 // A taxpayer file whose unfinished change cannot be rolled back here is named and left alone; the

@@ -14,6 +14,8 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -157,6 +159,8 @@ private slots:
     void totalShares();
     void recalculateWhenTheOptionIsOff();
     void securityWithoutSellMethodRow();
+    void unreadableSellMethod_data();
+    void unreadableSellMethod();
     void gridsHoldTypedValues();
     void modelsPassTheTester();
     void selectionStaysOnWhatIsShown();
@@ -355,6 +359,42 @@ void TestSecPanel::securityWithoutSellMethodRow()
     QCOMPARE(SecWorld::column(
                  QStringLiteral("SELECT [Sell Method] FROM [Sell Method] WHERE [Sec Symbol] = 'ALPH'")),
              QStringList { "255" });
+}
+
+void TestSecPanel::unreadableSellMethod_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("text") << "'fifo'";
+    QTest::newRow("blob") << "X'00FF'";
+}
+
+// A method written as something no window writes: showing the security fails on its own, with the
+// row named, and the program goes on with the file as it was.
+void TestSecPanel::unreadableSellMethod()
+{
+    QFETCH(QString, stored);
+    Portfolio world;
+    gdbClient.Execute(
+        SqlStatement(QStringLiteral("UPDATE [Sell Method] SET [Sell Method] = %1 WHERE [Sec Symbol] = 'ALPH'")
+                         .arg(stored)));
+    QFile file(gdbClient.Name());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QString place
+        = QStringLiteral(" (file %1, table Sell Method, row Sec Symbol ALPH, field Sell Method)")
+              .arg(QFileInfo(gdbClient.Name()).fileName());
+    world.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("Error Number:   13\n"),
+                                        vbOKOnly + vbExclamation, vbOK);
+
+    world.select(0);
+
+    QCOMPARE(world.script.mismatches(), QString());
+    const QString shown = world.script.asked().value(0);
+    QVERIFY2(shown.contains(place), qPrintable(shown));
+    QCOMPARE(world.script.endProcessCalls(), 0);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 // Later work reads dates, share counts and money from the grids, never their display text.
