@@ -541,6 +541,9 @@ const std::vector<Writer>& writers()
               ShowSellShares();
           },
           false, true },
+        // Picked by hand from one block, the method chosen in the dialog kept with the sale.
+        { "pick-sale", prepareHoldings, openHoldings,
+          [] { sellFmagx(QStringLiteral("pick"), QStringLiteral("10"), false, [] {}); }, false, true },
         // The sale of November 15 replaced by a bigger one, over two blocks: its old row goes in the
         // same post.
         { "modify-sale", prepareHoldings, openHoldings,
