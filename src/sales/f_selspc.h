@@ -49,7 +49,8 @@ struct BlockBalance
 };
 
 // How a balance is added up: rounded to 5 decimals after each transaction (the choice oldest first),
-// or summed as it comes and rounded once at the end (the shares left to pick from).
+// or summed as it comes and rounded only where a day's closing balance is taken (the shares left to pick
+// from).
 enum class BalanceRounding
 {
     EachTransaction,
