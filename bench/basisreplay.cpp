@@ -6,6 +6,7 @@
 #include "core/shell/coreforms.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
+#include "lots/blocks.h"
 #include "lots/dlgadjustblockform.h"
 #include "lots/dlgbuyreinvestform.h"
 #include "lots/dlgsplitdivform.h"
@@ -36,6 +37,7 @@
 #include "sales/salesforms.h"
 #include "sales/sellmeth.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -55,7 +57,9 @@ using Driver = std::function<void()>;
 // The seam while replaying. A question is answered Yes, but where the answer table says otherwise;
 // every other box gets its default and what it says is kept, as the reason should the entry be
 // refused. A dialog the program shows is worked by the entry's driver: shown, given its values and
-// sent on. One the program shows again after a refusal is closed, as Cancel would.
+// sent on. One the program shows again after a refusal is closed, as Cancel would. A further dialog
+// of the entry (the pick's number prompt) that stays open after its OK refused what it was given:
+// it is closed with its Cancel, and the whole entry is refused.
 class ReplayInteraction : public QuietInteraction
 {
 public:
@@ -86,7 +90,11 @@ public:
         driver();
         // The entry's dialog staying on screen after its OK did not take it either.
         if (Forms::IsLoaded(name) && widget->isVisible()) {
-            m_refused = m_refused || name == m_form;
+            m_refused = true;
+            auto* cancel = widget->findChild<QAbstractButton*>(QStringLiteral("btnCancel"));
+            if (name != m_form && cancel) {
+                cancel->click();
+            }
             widget->hide();
         }
         return 0;
@@ -110,6 +118,8 @@ public:
     void also(const char* form, Driver driver) { m_drivers[QLatin1String(form)] << std::move(driver); }
     // Whether the entry's dialog did not take it, or never came; and what the program said meanwhile.
     bool refused() const { return m_refused || !m_drivers.value(m_form).isEmpty(); }
+    // Whether a dialog of the entry has already refused what it was given.
+    bool windowRefused() const { return m_refused; }
     QString said() const { return m_said.join(QStringLiteral(" / ")); }
 
 private:
@@ -198,6 +208,9 @@ public:
         }
         if (op == QLatin1String("adjust")) {
             return adjust(o);
+        }
+        if (op == QLatin1String("delete_block")) {
+            return deleteBlock(o);
         }
         return QStringLiteral("no such entry: ") + op;
     }
@@ -379,6 +392,10 @@ private:
                     }
                     Forms::SetProperty(P::SSdgSharesLeft, "row", int(row));
                     SellSpecific_Add();
+                    if (m_ui.windowRefused()) {
+                        SellSpecific_Cancel();
+                        return;
+                    }
                 }
                 SellSpecific_OK();
             });
@@ -394,7 +411,7 @@ private:
             Forms::SetText(S::txtNotes, field(o, "notes"));
             if (byHand) {
                 NumSharesSS_Click();
-                if (m_problem) {
+                if (m_problem || m_ui.windowRefused()) {
                     SellShares_Cancel();
                     return;
                 }
@@ -452,6 +469,25 @@ private:
             Forms::SetText(D::txtNotes, field(o, "notes"));
             AdjustBlock_OK();
         });
+    }
+
+    // The main window's Delete Block on the entry's block; its question is answered Yes.
+    std::optional<QString> deleteBlock(const QJsonObject& o)
+    {
+        if (std::optional<QString> refused = showSecurity(o)) {
+            return refused;
+        }
+        const QString blockID = field(o, "block");
+        if (std::optional<QString> refused = selectBlock(blockID)) {
+            return refused;
+        }
+        const Value blockNo = dcBlocks().Columns(1);
+        DeleteBlock();
+        if (!exists(QStringLiteral("SELECT 1 FROM [Blocks] WHERE [Block No] = :b"), { { "b", blockNo } })) {
+            return std::nullopt;
+        }
+        const QString said = m_ui.said();
+        return said.isEmpty() ? QStringLiteral("the program did not take it") : said;
     }
 
     BasisSession m_session;

@@ -2,11 +2,11 @@
 
 // Replays a file of entries into a new taxpayer file through the program's own windows and the
 // procedures their buttons call, on Qt's offscreen platform: a portfolio, a security, a sell method,
-// a purchase or reinvestment, a sale, a stock split or dividend, an adjustment. The entries are JSON
-// Lines (see bench_basis.cpp). Every question a dialog asks is answered Yes but one: a security added
-// with a name other than the Security Symbols File's keeps the file's. An entry the program refuses
-// prints "refused LINE: REASON", the reason being what the program said; it changes nothing, and the
-// replay goes on.
+// a purchase or reinvestment, a sale, a stock split or dividend, an adjustment, a block deleted. The
+// entries are JSON Lines (see bench_basis.cpp). Every question a dialog asks is answered Yes but one:
+// a security added with a name other than the Security Symbols File's keeps the file's. An entry that
+// any of its windows refuses prints "refused LINE: REASON", the reason being what the program said;
+// it changes nothing, and the replay goes on.
 
 #include <QString>
 #include <QStringList>

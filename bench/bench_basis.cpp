@@ -18,9 +18,12 @@
 //       {"op":"split","port","symbol","date","type","pre","post","scope","block","notes"}   11 split,
 //                                                   21 dividend; scope "one" (of the block) or "all"
 //       {"op":"adjust","port","symbol","block","date","shares","cost","notes"}
+//       {"op":"delete_block","port","symbol","block"}   the main window's Delete Block: the block
+//                                                   and all its transactions
 //     Every question is answered Yes, but a security's name other than the Security Symbols File's
-//     is left as the file has it. An entry the program refuses prints "refused LINE: REASON" and
-//     changes nothing; the replay goes on.
+//     is left as the file has it. An entry the program refuses, in any of its windows (a pick's
+//     count that the number prompt refuses too), prints "refused LINE: REASON" and changes nothing;
+//     the replay goes on.
 //
 //   bench_basis run TAXPAYER REPORT --scope 0|1|2 --year-end YYYY-MM-DD --kind 1|2|3 [--port NAME]
 //       [--symbol SYMBOL] [--answer SYMBOL=METHOD[,all]]...

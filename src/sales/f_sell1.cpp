@@ -247,7 +247,8 @@ void ShowModEntireSell(std::int32_t lSecID, const QDate& dtDate)
                 const double sold = -rs[ClientFile::Field::Shares].toDouble();
                 shares += sold;
                 notes = rs[ClientFile::Field::Notes].toStringOrEmpty();
-                if (picksByHand(method)) {
+                // A row of no shares has nothing to pick again; its money stays in the totals.
+                if (picksByHand(method) && RoundDouble(sold, 5) != 0) {
                     AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
                                       BlockShares { rs[ClientFile::Field::BlockID].toStringOrEmpty(),
                                                     rs[ClientFile::Field::BlockNo].toLong(),

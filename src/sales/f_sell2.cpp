@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -69,6 +70,7 @@ struct Refusal
 {
     QString title;
     QString text;
+    int icon = vbExclamation;
 };
 
 std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& dtDate, double dShares)
@@ -94,6 +96,14 @@ std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& 
     for (const BlockBalance& b : ReadBlocks(selectedSecID(), QDate())) {
         blocks.insert(b.BlockNo, b);
     }
+    // What each block can give now, as the shares-left list and the choice oldest first add it up;
+    // another program may have sold from it since the pick.
+    QHash<std::int32_t, double> available;
+    for (const BalanceRounding rounding : { BalanceRounding::AtTheEnd, BalanceRounding::EachTransaction }) {
+        for (const BlockBalance& b : ReadBlockBalances(selectedSecID(), dtDate, rounding)) {
+            available.insert(b.BlockNo, std::max(available.value(b.BlockNo, b.Shares), b.Shares));
+        }
+    }
     for (const BlockShares& entry : merged) {
         const auto block = blocks.constFind(entry.BlockNo);
         if (block == blocks.constEnd() || !(entry.Shares > 0)) {
@@ -108,6 +118,15 @@ std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& 
                                  + QStringLiteral(", the date of this sale, so no shares of it can be ")
                                  + QStringLiteral("sold on that date. Please check the date, or choose ")
                                  + QStringLiteral("the shares again.") };
+        }
+        const double held = std::max(0.0, available.value(entry.BlockNo));
+        if (entry.Shares > held) {
+            return Refusal { QStringLiteral("Too many shares"),
+                             QStringLiteral("The Block you are selecting shares from only has ")
+                                 + formatGeneralNumber(held) + QStringLiteral(" shares in it. The number ")
+                                 + QStringLiteral("you select must be less than this amount. Please ")
+                                 + QStringLiteral("re-enter the number of shares"),
+                             vbInformation };
         }
     }
     return std::nullopt;
@@ -186,21 +205,22 @@ bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, 
     try {
         frmMain().SetHelpBar(QStringLiteral("Adding Sales, Please wait"));
         const QList<BlockShares> merged = gbSharesSoldEmpty ? QList<BlockShares>() : mergedByBlock(list);
-        if (const std::optional<Refusal> refusal = refusalOf(merged, dtDate, dShares)) {
-            MsgBox(refusal->text, vbOKOnly + vbExclamation, refusal->title);
-            return false;
-        }
-        QList<double> shares;
-        for (const BlockShares& entry : merged) {
-            shares << entry.Shares;
-        }
-        const QList<Currency> prices = ShareOutAmount(cSalePrice, shares, dShares);
-        const QList<Currency> fees = ShareOutAmount(cFee, shares, dShares);
-
         bool posted = true;
         {
-            GaugeGuard gauge;
+            // The blocks are checked under the write lock, so that what they hold cannot change
+            // before the rows are written.
             WriteTransaction trans(*gwsMain, gdbClient);
+            if (const std::optional<Refusal> refusal = refusalOf(merged, dtDate, dShares)) {
+                MsgBox(refusal->text, vbOKOnly + refusal->icon, refusal->title);
+                return false;
+            }
+            QList<double> shares;
+            for (const BlockShares& entry : merged) {
+                shares << entry.Shares;
+            }
+            const QList<Currency> prices = ShareOutAmount(cSalePrice, shares, dShares);
+            const QList<Currency> fees = ShareOutAmount(cFee, shares, dShares);
+            GaugeGuard gauge;
             GaugeSteps steps;
             for (qsizetype i = 0; i < merged.size(); ++i) {
                 if (!AddSell(merged[i].BlockNo, dtDate, -merged[i].Shares, prices[i], fees[i], sNotes)) {

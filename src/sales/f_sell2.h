@@ -25,7 +25,8 @@ bool SelectSharesByFIFO(double dShares, const QDate& dtDate);
 // Writes one Sell row per block of the list (a block listed twice is written once, with its shares
 // summed), with the price and the fee shared out, in one database transaction. An empty list, or one
 // that does not fit the sale (its shares do not add up to dShares, a block of another security or
-// bought after the sale date), is refused with a message. False when nothing was written.
+// bought after the sale date, more shares than the block can give on that date as it stands inside
+// the transaction), is refused with a message. False when nothing was written.
 bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, Currency cSalePrice,
                  Currency cFee, const QString& sNotes);
 

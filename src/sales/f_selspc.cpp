@@ -92,7 +92,8 @@ SqlStatement sharesRows(std::int32_t lSecID, const QDate& dtLatest)
                      .arg(QLatin1String(tables[i]))
                 + onOrBefore(dtLatest, "b");
     }
-    return bound(QStringLiteral("SELECT BlockNo, Shares FROM (") + parts.join(QStringLiteral(" UNION ALL "))
+    return bound(QStringLiteral("SELECT BlockNo, Shares, TransDate FROM (")
+                     + parts.join(QStringLiteral(" UNION ALL "))
                      + QStringLiteral(") ORDER BY BlockNo, TransDate, PrecSort, Kind, UniqueID;"),
                  lSecID, dtLatest);
 }
@@ -131,26 +132,16 @@ QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         position.insert(blocks[i].BlockNo, i);
     }
+    QList<QList<DatedShares>> transactions(blocks.size());
     Recordset rs = gdbClient.OpenRecordset(sharesRows(lSecID, dtLatest), dbOpenSnapshot);
-    double* balance = nullptr;
-    std::int32_t blockNo = 0;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const std::int32_t no = rs.Fields(0).toLong();
-        if (!balance || no != blockNo) {
-            blockNo = no;
-            balance = &blocks[position.value(no)].Shares;
-        }
         // A share count that cannot be read is an error, as it is for every walk over the blocks.
-        *balance += rs.Fields(1).toDouble();
-        if (rounding == BalanceRounding::EachTransaction) {
-            *balance = RoundDouble(*balance, 5);
-        }
+        transactions[position.value(rs.Fields(0).toLong())]
+            << DatedShares { storedDate(rs.Fields(2)), rs.Fields(1).toDouble() };
     }
     rs.Close();
-    if (rounding == BalanceRounding::AtTheEnd) {
-        for (BlockBalance& block : blocks) {
-            block.Shares = RoundDouble(block.Shares, 5);
-        }
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        blocks[i].Shares = SharesAvailableOn(transactions[i], dtLatest, rounding);
     }
     return blocks;
 }

@@ -37,8 +37,9 @@ void EraseBlockShares(QList<BlockShares>& list, bool& bEmpty);
 // The list's valid entries: none when it is marked empty.
 qsizetype BlockSharesCount(const QList<BlockShares>& list, bool bEmpty);
 
-// A block's balance: the shares of all its transactions, whatever their dates, added up in the order
-// the block's transaction list shows them (date, then kind).
+// A block and the shares it can give to a sale: its balance, or for a sale date the smallest of its
+// balances on that date and every later one (SharesAvailableOn), its transactions added up in the
+// order the block's transaction list shows them (date, then kind).
 struct BlockBalance
 {
     std::int32_t BlockNo = 0;
@@ -48,7 +49,8 @@ struct BlockBalance
 };
 
 // How a balance is added up: rounded to 5 decimals after each transaction (the choice oldest first),
-// or summed as it comes and rounded once at the end (the shares left to pick from).
+// or summed as it comes and rounded only where a day's closing balance is taken (the shares left to pick
+// from).
 enum class BalanceRounding
 {
     EachTransaction,
@@ -58,14 +60,14 @@ enum class BalanceRounding
 // The blocks of a security in the block list's order (date, then label as text); blocks bought after
 // dtLatest are left out (an invalid date leaves none out). Their shares are left at 0.
 QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest);
-// The same blocks with their balances, read from the open taxpayer file in two statements; the main
-// window is left as it is.
+// The same blocks with the shares each can give to a sale dated dtLatest (with no date, its balance),
+// read from the open taxpayer file in two statements; the main window is left as it is.
 QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding);
 
 // Rebuilds the shares-left list from the stored transactions of every block of the displayed
-// security: each block whose transactions add up to more than 0 shares gets an entry with that sum,
-// rounded to 5 decimals, so that the whole of it can be typed and picked. Blocks bought after
-// dtLatest, the date of the sale, are not offered. The main window shows what it showed. Returns the
+// security: each block that can give more than 0 shares to a sale dated dtLatest gets an entry with
+// that count, rounded to 5 decimals, so that the whole of it can be typed and picked. Blocks bought
+// after dtLatest are not offered. The main window shows what it showed. Returns the
 // number of entries; 0 after a reported error.
 std::int16_t BuildSharesLeftList(const QDate& dtLatest = QDate());
 

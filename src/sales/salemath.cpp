@@ -2,7 +2,9 @@
 
 #include "core/aux1.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -66,6 +68,31 @@ QList<Currency> ShareOutAmount(Currency cTotal, const QList<double>& shares, dou
         return cumulativeShareOut(cTotal, shares, dShares);
     }
     return parts;
+}
+
+double SharesAvailableOn(const QList<DatedShares>& transactions, const QDate& dtSale,
+                         BalanceRounding rounding)
+{
+    double running = 0;
+    double atSale = 0;
+    std::optional<double> lowestLater;
+    for (qsizetype i = 0; i < transactions.size(); ++i) {
+        const DatedShares& t = transactions[i];
+        running += t.Shares;
+        if (rounding == BalanceRounding::EachTransaction) {
+            running = RoundDouble(running, 5);
+        }
+        if (i + 1 < transactions.size() && transactions[i + 1].Date == t.Date) {
+            continue; // only a date's closing balance counts
+        }
+        const double closing = rounding == BalanceRounding::AtTheEnd ? RoundDouble(running, 5) : running;
+        if (!dtSale.isValid() || t.Date <= dtSale) {
+            atSale = closing;
+        } else {
+            lowestLater = std::min(lowestLater.value_or(atSale), closing);
+        }
+    }
+    return std::min(atSale, lowestLater.value_or(atSale));
 }
 
 FifoChoice ChooseSharesByFIFO(const QList<BlockBalance>& blocks, double dShares, const QDate& dtSaleDate)

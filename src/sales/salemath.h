@@ -20,6 +20,21 @@
 // parts add up to the total exactly.
 QList<Currency> ShareOutAmount(Currency cTotal, const QList<double>& shares, double dShares);
 
+// One transaction of a block: its date and its signed share count.
+struct DatedShares
+{
+    QDate Date;
+    double Shares = 0;
+};
+
+// The shares a block can give to a sale dated dtSale: the smallest of its running balances at the
+// close of dtSale and of every later date on which it has a transaction. A later sale stays covered
+// and a later split, dividend or adjustment adds nothing. The transactions come in the order of the
+// block's transaction list (date first). The balance is rounded to 5 decimals after each transaction,
+// or only where it is compared. Without a sale date, the block's closing balance.
+double SharesAvailableOn(const QList<DatedShares>& transactions, const QDate& dtSale,
+                         BalanceRounding rounding);
+
 // The outcome of taking shares oldest first.
 struct FifoChoice
 {

@@ -8,6 +8,10 @@
 //   crash_driver usage <folder> <n>          n starts' usage counts, as another program would add them
 //   crash_driver add <folder> <n>            n securities, each in a run that opens and closes the file
 //   crash_driver maintain <mode> <folder> <n> n compresses or repairs of the central file
+//   crash_driver sell <folder> <pick|fifo> <shares> <wait|now> <posted|refused>
+//                                            a sale as the user enters it; "wait" says it is ready
+//                                            before OK and waits for the test's word; prints
+//                                            "posted" or "refused"
 // Failures are printed as "fail ..." lines; the exit code is 0 when there is none.
 
 #include "crashshim.h"
@@ -410,6 +414,30 @@ ScriptedInteraction& script()
     return *g_script;
 }
 
+// A sale entered in the program's own main window, while another program may sell from the same
+// blocks between the entry and OK.
+int sell(const QStringList& args)
+{
+    const QString folder = args.value(2);
+    World world(folder);
+    world.components();
+    FrmMain window;
+    setMainWindow(&window);
+    openSaleHoldings();
+    world.requireNoQuestion(QStringLiteral("opening"));
+    const bool posted
+        = sellFmagx(args.value(3), args.value(4), args.value(6) == QLatin1String("refused"), [&] {
+              if (args.value(5) == QLatin1String("wait")) {
+                  startTogether(folder);
+              }
+          });
+    std::printf("%s\n", posted ? "posted" : "refused");
+    world.requireNoQuestion(QStringLiteral("the sale"));
+    Forms::UnloadAll();
+    setMainWindow(&world.window);
+    return g_failures == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     CrashShim::install();
@@ -432,6 +460,9 @@ int main(int argc, char** argv)
     }
     if (mode == QLatin1String("add")) {
         return add(args.value(2), args.value(3).toInt());
+    }
+    if (mode == QLatin1String("sell")) {
+        return sell(args);
     }
     if (mode == QLatin1String("maintain")) {
         return maintain(args.value(2), args.value(3), args.value(4).toInt());

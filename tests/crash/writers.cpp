@@ -22,9 +22,11 @@
 #include "reports/rpt_basd.h"
 #include "reports/rpt_trns.h"
 #include "sales/db_meth.h"
+#include "sales/dlgpicksharesform.h"
 #include "sales/dlgsellsharesform.h"
 #include "sales/f_sell1.h"
 #include "sales/f_sell2.h"
+#include "sales/f_selspc.h"
 #include "support/oldfiles.h"
 #include "support/scriptedinteraction.h"
 #include "support/taxpayerfiles.h"
@@ -330,6 +332,68 @@ void expectRemovedBlocks()
 
 } // namespace
 
+void openSaleHoldings()
+{
+    openHoldings();
+}
+
+bool sellFmagx(const QString& how, const QString& shares, bool refusalExpected,
+               const std::function<void()>& beforeOK)
+{
+    using namespace dlgSellSharesForm;
+    namespace P = dlgSellSpecificForm;
+    namespace N = dlgNumSharesForm;
+    const bool byHand = how == QLatin1String("pick");
+    bool posted = false;
+    script().expectModal(QLatin1String(form.name), [&](QObject*) {
+        Forms::SetText(dtDate, QStringLiteral("12/15/2005"));
+        Forms::SetText(CurrSalePrice, QStringLiteral("300"));
+        Forms::SetText(txtNotes, QStringLiteral("sold"));
+        if (byHand) {
+            Forms::SetCaption(SScboSellMethod, GetSellName(SELL_SPECIFIC_ID));
+            script().expectModal(QLatin1String(P::form.name), [&](QObject*) {
+                for (qsizetype i = 0; i < BlockSharesCount(gaSharesLeft, gbSharesLeftEmpty); ++i) {
+                    if (gaSharesLeft[i].BlockID == OnlyBuyBlock) {
+                        Forms::SetProperty(P::SSdgSharesLeft, "row", int(i));
+                    }
+                }
+                script().expectModal(QLatin1String(N::form.name), [&](QObject*) {
+                    Forms::SetText(N::DblNumShares, shares);
+                    NumShares_OK();
+                    return 0;
+                });
+                SellSpecific_Add();
+                SellSpecific_OK();
+                return 0;
+            });
+            ShowSellSpecific();
+        } else {
+            Forms::SetText(DblNumShares, shares);
+        }
+        beforeOK();
+        if (refusalExpected && byHand) {
+            script().expectMsgBoxContaining(
+                QStringLiteral("Too many shares"),
+                QStringLiteral("The Block you are selecting shares from only has "), vbOKOnly + vbInformation,
+                vbOK);
+            script().expectMsgBoxContaining(QStringLiteral("Sale not completed!"),
+                                            QStringLiteral("The Sale of Shares was not completed."),
+                                            vbOKOnly + vbCritical, vbOK);
+        } else if (refusalExpected) {
+            script().expectMsgBoxContaining(QStringLiteral("Not enough shares"), QStringLiteral("There are "),
+                                            vbOKOnly + vbExclamation, vbOK);
+        }
+        click(btnOK);
+        posted = !Forms::IsLoaded(form);
+        if (!posted) {
+            click(btnCancel);
+        }
+        return 0;
+    });
+    ShowSellShares();
+    return posted;
+}
+
 void prepareStandardFiles()
 {
     TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), gsCentralFile);
@@ -488,6 +552,9 @@ const std::vector<Writer>& writers()
               ShowSellShares();
           },
           false, true },
+        // Picked by hand from one block, the method chosen in the dialog kept with the sale.
+        { "pick-sale", prepareHoldings, openHoldings,
+          [] { sellFmagx(QStringLiteral("pick"), QStringLiteral("10"), false, [] {}); }, false, true },
         // The sale of November 15 replaced by a bigger one, over two blocks: its old row goes in the
         // same post.
         { "modify-sale", prepareHoldings, openHoldings,

@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class ScriptedInteraction;
@@ -43,6 +44,15 @@ ScriptedInteraction& script();
 
 // The folder the Schedule D export writes into.
 QString exportFolder();
+
+// What the user has open before a sale: the holdings' portfolio, FMAGX shown.
+void openSaleHoldings();
+// A sale of FMAGX on 12/15/2005 as the user enters it in the sale dialog: `shares` picked by specific
+// identification from the block that holds only its purchase ("pick"), or oldest first ("fifo").
+// beforeOK runs once the entry is made, before OK. A refusal expected is answered, and the dialog is
+// then cancelled. True when the sale was posted.
+bool sellFmagx(const QString& how, const QString& shares, bool refusalExpected,
+               const std::function<void()>& beforeOK);
 
 // The files every writer starts from: the central file with three securities, and the taxpayer
 // DOE01 with a change log of some length, closed again.

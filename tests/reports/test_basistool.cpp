@@ -32,6 +32,29 @@ const char* const Actions = R"({"op":"portfolio","name":"Growth"}
 {"op":"sell","port":"Growth","symbol":"SPEC","date":"2005-06-01","price":"80.00","picks":[["02/10/2005-1","4"]]}
 )";
 
+// A pick the number prompt refuses refuses its whole sale, and a block is deleted with its
+// transactions.
+const char* const Refusals = R"({"op":"portfolio","name":"Growth"}
+{"op":"security","port":"Growth","symbol":"SPEC","name":"Spec Fund"}
+{"op":"method","symbol":"SPEC","method":"0"}
+{"op":"buy","port":"Growth","symbol":"SPEC","date":"2004-01-10","type":"10","cost":"100.00","shares":"10"}
+{"op":"buy","port":"Growth","symbol":"SPEC","date":"2004-02-10","type":"10","cost":"1.00","shares":"0.00874"}
+{"op":"sell","port":"Growth","symbol":"SPEC","date":"2005-06-01","price":"80.00","picks":[["01/10/2004-1","4"],["02/10/2004-1","0.01"]]}
+{"op":"sell","port":"Growth","symbol":"SPEC","date":"2005-06-01","price":"80.00","picks":[["01/10/2004-1","6"],["01/10/2004-1","6"]]}
+{"op":"sell","port":"Growth","symbol":"SPEC","date":"2005-07-01","price":"10.00","picks":[["02/10/2004-1","0.00874"]]}
+{"op":"buy","port":"Growth","symbol":"SPEC","date":"2004-03-01","type":"10","cost":"50.00","shares":"5"}
+{"op":"adjust","port":"Growth","symbol":"SPEC","block":"03/01/2004-1","date":"2004-04-01","shares":"1","cost":"0"}
+{"op":"delete_block","port":"Growth","symbol":"SPEC","block":"03/01/2004-1"}
+{"op":"delete_block","port":"Growth","symbol":"SPEC","block":"03/01/2004-1"}
+)";
+
+QString tooMany(const char* held)
+{
+    return QStringLiteral("The Block you are selecting shares from only has %1 shares in it. The number you "
+                          "select must be less than this amount. Please re-enter the number of shares")
+        .arg(QLatin1String(held));
+}
+
 } // namespace
 
 class TestBasisTool : public QObject
@@ -40,6 +63,7 @@ class TestBasisTool : public QObject
 
 private slots:
     void replayThenRun();
+    void refusedPicksAndDeletedBlocks();
 
 private:
     static QStringList rows(const QString& file, const QString& sql);
@@ -94,6 +118,33 @@ void TestBasisTool::replayThenRun()
         QStringList({ "FIF|Fifo Fund|FIFO|6|36|6", "SPEC|Spec Fund|Specific Identification|16|200|12.5" }));
     // A wrong command line is no run.
     QCOMPARE(RunFill({ taxpayer, report, "--scope", "7" }), RunUsage);
+}
+
+void TestBasisTool::refusedPicksAndDeletedBlocks()
+{
+    TestProgramFolder folder;
+    WindowGlobals globals(folder.path());
+    const QString actions = folder.file(QStringLiteral("actions.jsonl"));
+    const QString taxpayer = folder.file(QStringLiteral("DATA/CLIENT/TOOL.mdb"));
+    QFile file(actions);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Refusals);
+    file.close();
+
+    QStringList refused;
+    QCOMPARE(ReplayActions(actions, taxpayer, &refused), 0);
+    QCOMPARE(refused,
+             QStringList({ QStringLiteral("refused 6: ") + tooMany("0.00874"),
+                           QStringLiteral("refused 7: ") + tooMany("4"),
+                           QStringLiteral("refused 12: no block 03/01/2004-1") }));
+    QCOMPARE(rows(taxpayer,
+                  QStringLiteral("SELECT b.[Block ID], s.Shares FROM [Sell] s INNER JOIN [Blocks] b ON "
+                                 "b.[Block No] = s.[Block No] ORDER BY s.[Unique ID]")),
+             QStringList({ "02/10/2004-1|-0.00874" }));
+    QCOMPARE(rows(taxpayer, QStringLiteral("SELECT [Block ID] FROM [Blocks] ORDER BY [Block No]")),
+             QStringList({ "01/10/2004-1", "02/10/2004-1" }));
+    QCOMPARE(rows(taxpayer, QStringLiteral("SELECT count(*) FROM [Buy]")), QStringList({ "2" }));
+    QCOMPARE(rows(taxpayer, QStringLiteral("SELECT count(*) FROM [Adjust]")), QStringList({ "0" }));
 }
 
 QTEST_MAIN(TestBasisTool)

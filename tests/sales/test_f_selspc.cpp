@@ -138,11 +138,14 @@ void TestFSelSpc::readBlockBalances_data()
     QTest::newRow("every block, rounded each time") << "" << true << all << offered;
     QTest::newRow("none bought after the sale")
         << "2004-05-31" << false << QStringList { all[0], all[1] } << QStringList { offered[0], offered[1] };
-    QTest::newRow("bought on the sale's day") << "2004-06-01" << false << all.mid(0, 3) << offered;
+    // Its adjustments of the next two days are not there yet on the sale's day.
+    QTest::newRow("bought on the sale's day")
+        << "2004-06-01" << false << QStringList { all[0], all[1], "06/01/2004-1|0.1" }
+        << QStringList { offered[0], offered[1], "06/01/2004-1\t0.1" };
 }
 
-// The balances come in the block list's order, each over every kind of transaction whatever its date,
-// rounded to 5 decimals, so that the pick offers what can be typed.
+// The balances come in the block list's order, each over every kind of transaction, for a sale date
+// the smallest from that date on, rounded to 5 decimals, so that the pick offers what can be typed.
 void TestFSelSpc::readBlockBalances()
 {
     QFETCH(QString, latest);

@@ -48,6 +48,17 @@ QList<BlockBalance> blocksOf(const QString& text)
     return blocks;
 }
 
+// A block's transactions "yyyy-mm-dd:shares" separated by blanks, in the transaction list's order.
+QList<DatedShares> transactionsOf(const QString& text)
+{
+    QList<DatedShares> list;
+    for (const QString& item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        list << DatedShares { QDate::fromString(item.section(QLatin1Char(':'), 0, 0), Qt::ISODate),
+                              item.section(QLatin1Char(':'), 1).toDouble() };
+    }
+    return list;
+}
+
 QList<BlockShares> listOf(const QString& text)
 {
     QList<BlockShares> list;
@@ -67,6 +78,8 @@ class TestSaleMath : public QObject
 private slots:
     void shareOut_data();
     void shareOut();
+    void available_data();
+    void available();
     void fifo_data();
     void fifo();
     void picks_data();
@@ -121,6 +134,67 @@ void TestSaleMath::shareOut()
         sum += part;
     }
     QCOMPARE(sum, cTotal);
+}
+
+void TestSaleMath::available_data()
+{
+    QTest::addColumn<QString>("transactions");
+    QTest::addColumn<QString>("sale"); // the sale's date, "" for none
+    QTest::addColumn<bool>("eachTransaction");
+    QTest::addColumn<double>("available");
+
+    const QString split = QStringLiteral("2004-01-05:100 2004-10-01:100");
+    QTest::newRow("a buy alone") << "2004-01-05:100"
+                                 << "2004-07-01" << false << 100.0;
+    QTest::newRow("a split after the sale adds nothing") << split << "2004-07-01" << false << 100.0;
+    QTest::newRow("a split after the sale, each transaction") << split << "2004-07-01" << true << 100.0;
+    QTest::newRow("a sale on the split's day has it") << split << "2004-10-01" << false << 200.0;
+    QTest::newRow("a sale after the split has it") << split << "2004-11-01" << false << 200.0;
+    QTest::newRow("a stock dividend after the sale adds nothing") << "2004-01-05:100 2004-09-01:5"
+                                                                  << "2004-07-01" << false << 100.0;
+    QTest::newRow("an adjustment after the sale adds nothing") << "2004-01-05:100 2004-08-01:2.5"
+                                                               << "2004-07-01" << true << 100.0;
+    QTest::newRow("an adjustment after the sale takes away") << "2004-01-05:100 2004-08-01:-10"
+                                                             << "2004-07-01" << false << 90.0;
+    QTest::newRow("an adjustment before the sale counts") << "2004-01-05:100 2004-03-01:2.5"
+                                                          << "2004-07-01" << false << 102.5;
+    QTest::newRow("a later sale stays covered") << "2004-01-05:100 2004-09-01:-30"
+                                                << "2004-07-01" << false << 70.0;
+    QTest::newRow("a later sale after a later split") << "2004-01-05:100 2004-10-01:100 2004-11-01:-150"
+                                                      << "2004-07-01" << false << 50.0;
+    QTest::newRow("an earlier sale counts") << "2004-01-05:100 2004-02-01:-40 2004-10-01:60"
+                                            << "2004-07-01" << false << 60.0;
+    // A day's transactions count together, in whatever order the list shows them.
+    QTest::newRow("a sale and a split on one later day") << "2004-01-05:100 2004-10-01:-150 2004-10-01:100"
+                                                         << "2004-07-01" << false << 50.0;
+    QTest::newRow("bought after the sale") << "2004-08-01:100"
+                                           << "2004-07-01" << false << 0.0;
+    QTest::newRow("oversold later") << "2004-01-05:100 2004-09-01:-120"
+                                    << "2004-07-01" << false << -20.0;
+    QTest::newRow("no date: the closing balance") << "2004-01-05:100 2004-09-01:-30 2004-10-01:70"
+                                                  << "" << false << 140.0;
+    QTest::newRow("no transactions") << ""
+                                     << "2004-07-01" << false << 0.0;
+    QTest::newRow("rounded at the end") << "2004-01-05:0.000004 2004-01-05:0.000004"
+                                        << "2004-07-01" << false << 0.00001;
+    QTest::newRow("rounded after each transaction") << "2004-01-05:0.000004 2004-01-05:0.000004"
+                                                    << "2004-07-01" << true << 0.0;
+    QTest::newRow("tenths add up exactly") << "2004-01-05:0.1 2004-01-06:0.1 2004-01-07:0.1"
+                                           << "2004-01-06" << true << 0.2;
+}
+
+// What a block can give to a sale is its smallest balance from the sale's day on.
+void TestSaleMath::available()
+{
+    QFETCH(QString, transactions);
+    QFETCH(QString, sale);
+    QFETCH(bool, eachTransaction);
+    QFETCH(double, available);
+
+    const double got
+        = SharesAvailableOn(transactionsOf(transactions), QDate::fromString(sale, Qt::ISODate),
+                            eachTransaction ? BalanceRounding::EachTransaction : BalanceRounding::AtTheEnd);
+    QCOMPARE(got, available);
 }
 
 void TestSaleMath::fifo_data()

@@ -1,4 +1,6 @@
+#include "core/aux1.h"
 #include "core/shell/lq1.h"
+#include "lots/db_trans.h"
 #include "mainwin/datasource.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
@@ -80,6 +82,9 @@ private slots:
     void sale();
     void modify_data();
     void modify();
+    void laterChanges_data();
+    void laterChanges();
+    void modifyDropsEmptyRows();
     void noBlocks();
     void cancelKeepsTheLists();
 };
@@ -400,6 +405,149 @@ void TestSalePost::modify()
             "WHERE [Block No] = %1)")
             .arg(a));
     QCOMPARE(QString::number(dcTransactions().RecordCount()), stored.value(0));
+}
+
+void TestSalePost::laterChanges_data()
+{
+    QTest::addColumn<QString>("later"); // what the block gets on 10/01/2004, after the sale
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("shares"); // sold, or picked from the block
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("offered"); // what the shares-left list offers on that date
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("rows");
+
+    const QDate nov1(2004, 11, 1);
+    const QStringList none;
+    const QString tooMany = QStringLiteral(
+        "Too many shares|64|1|The Block you are selecting shares from only has %1 shares in it. The number "
+        "you select must be less than this amount. Please re-enter the number of shares");
+    const QString shortOf = QStringLiteral("Not enough shares|48|1|There are %1 shares in this security.");
+
+    QTest::newRow("oldest first, a split after the sale")
+        << "split" << 1 << "150"
+        << "07/01/2004"
+        << "100" << QStringList { shortOf.arg(100) } << none;
+    QTest::newRow("oldest first, what the block held that day")
+        << "split" << 1 << "100"
+        << "07/01/2004"
+        << "100" << none << QStringList { row("01/05/2004-1", Jul1, "100.00", "0.00", "-100") };
+    QTest::newRow("oldest first, a sale after the split")
+        << "split" << 1 << "150"
+        << "11/01/2004"
+        << "200" << none << QStringList { row("01/05/2004-1", nov1, "100.00", "0.00", "-150") };
+    QTest::newRow("oldest first, a later sale stays covered")
+        << "sale" << 1 << "30"
+        << "07/01/2004"
+        << "20" << QStringList { shortOf.arg(20) } << none;
+    QTest::newRow("picked, a split after the sale")
+        << "split" << 0 << "150"
+        << "07/01/2004"
+        << "100" << QStringList { tooMany.arg(100), notCompleted } << none;
+    QTest::newRow("picked, a stock dividend after the sale")
+        << "dividend" << 0 << "105"
+        << "07/01/2004"
+        << "100" << QStringList { tooMany.arg(100), notCompleted } << none;
+    QTest::newRow("picked, an adjustment after the sale")
+        << "adjustment" << 3 << "101"
+        << "07/01/2004"
+        << "100" << QStringList { tooMany.arg(100), notCompleted } << none;
+    QTest::newRow("picked, a later sale stays covered")
+        << "sale" << 0 << "30"
+        << "07/01/2004"
+        << "20" << QStringList { tooMany.arg(20), notCompleted } << none;
+    QTest::newRow("picked, more than the block ever held")
+        << "" << 0 << "100.5"
+        << "07/01/2004"
+        << "100" << QStringList { tooMany.arg(100), notCompleted } << none;
+    QTest::newRow("picked, all the block held that day")
+        << "dividend" << 0 << "100"
+        << "07/01/2004"
+        << "100" << none << QStringList { row("01/05/2004-1", Jul1, "100.00", "0.00", "-100") };
+}
+
+// A block gives a sale only what it holds from the sale's day on: shares a later split, dividend or
+// adjustment adds are not there yet, and a later sale keeps its own. The shares-left list offers
+// that much, and OK refuses a pick of more, whatever the list said, writing nothing.
+void TestSalePost::laterChanges()
+{
+    QFETCH(QString, later);
+    QFETCH(int, method);
+    QFETCH(QString, shares);
+    QFETCH(QString, date);
+    QFETCH(QString, offered);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, rows);
+
+    SaleWorld w;
+    const std::int32_t a = w.buy(w.alph, Jan5, 100);
+    const QDate oct1(2004, 10, 1);
+    if (later == QLatin1String("split")) {
+        SaleWorld::addSplit(a, oct1, TYPE_SPLIT, 1, 2, 100, QStringLiteral("2 for 1"));
+    } else if (later == QLatin1String("dividend")) {
+        SaleWorld::addSplit(a, oct1, TYPE_DIVIDEND, 10, 11, 10, QStringLiteral("10%"));
+    } else if (later == QLatin1String("adjustment")) {
+        SaleWorld::addAdjust(a, oct1, 0, 5, QStringLiteral("found"));
+    } else if (later == QLatin1String("sale")) {
+        SaleWorld::addSell(a, oct1, 800, -80, 0, QStringLiteral("later"));
+    }
+    w.setMethod(QStringLiteral("ALPH"), method);
+    const QStringList before = SaleWorld::sales();
+
+    QString listed;
+    w.expectSaleDialog([&](QDialog* dialog) {
+        SaleWorld::fill(date, shares, QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("note"));
+        BuildSharesLeftList(*readDate(date));
+        listed = BlockSharesCount(gaSharesLeft, gbSharesLeftEmpty) == 1
+            ? QString::number(gaSharesLeft[0].Shares, 'g', 15)
+            : QStringLiteral("none");
+        if (method == 0 || method == 3) {
+            AppendBlockShares(gaSharesSold, gbSharesSoldEmpty, { QString(), a, shares.toDouble() });
+        }
+        SaleWorld::click(dialog, "btnOK");
+        if (Forms::IsLoaded(form)) {
+            SaleWorld::click(dialog, "btnCancel");
+        }
+    });
+    expectTold(w.script, told);
+    ShowSellShares();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(listed, offered);
+    QCOMPARE(SaleWorld::sales(), before + rows);
+}
+
+// A stored sale row of no shares is no pick: the rest of the sale is loaded and posted again, the
+// row's money kept in the totals.
+void TestSalePost::modifyDropsEmptyRows()
+{
+    SaleWorld w;
+    const std::int32_t a = w.buy(w.alph, Jan5, 100);
+    const std::int32_t b = w.buy(w.alph, Mar15, 50);
+    SaleWorld::addSell(a, Jul1, 300, -30, 3, QStringLiteral("old"));
+    SaleWorld::addSell(b, Jul1, 10, 0, 1, QStringLiteral("old"));
+    w.setMethod(QStringLiteral("ALPH"), 0);
+
+    w.script.expectMsgBoxContaining(QStringLiteral("Modify Entire Sell?"),
+                                    QStringLiteral("\n\nDo you want to continue?"), vbYesNo + vbQuestion,
+                                    vbYes);
+    QStringList opened;
+    w.expectSaleDialog([&](QDialog* dialog) {
+        opened << Forms::Text(DblNumShares) << Forms::Text(CurrSalePrice) << Forms::Text(CurrFee);
+        for (const BlockShares& entry : gaSharesSold) {
+            opened << BlockSharesRow(entry).replace(QLatin1Char('\t'), QLatin1Char('|'));
+        }
+        SaleWorld::fill(QStringLiteral("08/01/2004"), QString(), QString(), QString());
+        SaleWorld::click(dialog, "btnOK");
+    });
+    ShowModEntireSell(w.alph, Jul1);
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(opened,
+             (QStringList { "30.00000", "$310.00", "$4.00", QStringLiteral("01/05/2004-1|30|%1").arg(a) }));
+    QCOMPARE(SaleWorld::sales(),
+             QStringList { row("01/05/2004-1", QDate(2004, 8, 1), "310.00", "4.00", "-30", "old") });
+    QVERIFY(!Forms::IsLoaded(form));
 }
 
 void TestSalePost::noBlocks()
