@@ -17,6 +17,10 @@
 
 struct sqlite3;
 
+namespace sqlite {
+class StatementCache;
+}
+
 namespace dbimpl {
 
 // The layer's own tables inside each file: field types and sizes, and the stored queries.
@@ -151,6 +155,7 @@ struct Target
 {
     sqlite3* db = nullptr;
     QString schema;
+    std::shared_ptr<sqlite::StatementCache> statements; // of the connection that owns db
     // The table's name for SQL text, qualified by the schema when routed.
     QString table(const QString& name) const;
 };
@@ -168,6 +173,8 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const; // raises "object invalid" once closed
+    // The connection's own prepared statements; raises "object invalid" once closed.
+    const std::shared_ptr<sqlite::StatementCache>& statements() const;
     const QString& path() const { return m_path; }
     bool exclusive() const { return m_options.exclusive; }
     bool readOnly() const { return m_options.readOnly; }
@@ -226,6 +233,7 @@ private:
     };
 
     sqlite3* m_db;
+    std::shared_ptr<sqlite::StatementCache> m_statements;
     QString m_path;
     QString m_canonical;
     FileKey m_key;
