@@ -566,6 +566,7 @@ void Connection::close()
     m_lock.reset();
     m_tables.clear();
     m_tablesLoaded = false;
+    m_queryColumns.clear();
 }
 
 bool Connection::inWorkspaceTransaction() const
@@ -719,9 +720,19 @@ const std::shared_ptr<sqlite::StatementCache>& Connection::statements() const
     return m_statements;
 }
 
+void Connection::keepQueryColumns(const QString& text, std::shared_ptr<const RecordColumns> columns)
+{
+    constexpr qsizetype Capacity = 128;
+    if (m_queryColumns.size() >= Capacity) {
+        m_queryColumns.clear();
+    }
+    m_queryColumns.insert(text, std::move(columns));
+}
+
 void Connection::schemaChanged()
 {
     m_statements->clear();
+    m_queryColumns.clear();
     m_tables.clear();
     m_tableOrder.clear();
     m_tablesLoaded = false;

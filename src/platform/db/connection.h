@@ -129,6 +129,7 @@ struct OpenOptions
 };
 
 class Connection;
+class RecordColumns;
 
 // What the connections of one workspace share while a transaction is open. The first file written
 // is the anchor: every later write to another file of the workspace goes through the anchor's
@@ -187,6 +188,13 @@ public:
     // True when a result column of that name, of unknown origin, holds money: the name is a
     // Currency field somewhere in the file and nothing else anywhere.
     bool isMoneyName(const QString& column);
+
+    // The result columns of a query's text, as RecordColumns learned them; none when not kept.
+    std::shared_ptr<const RecordColumns> queryColumns(const QString& text) const
+    {
+        return m_queryColumns.value(text);
+    }
+    void keepQueryColumns(const QString& text, std::shared_ptr<const RecordColumns> columns);
 
     // Forget cached schema after DDL, or when another connection changed it.
     void schemaChanged();
@@ -249,6 +257,7 @@ private:
     QHash<QString, TableMeta> m_tables; // keyed by lower-case name
     QStringList m_tableOrder;
     std::optional<QHash<QString, bool>> m_moneyNames;
+    QHash<QString, std::shared_ptr<const RecordColumns>> m_queryColumns;
 };
 
 // The settings every connection runs with. The authorizer refuses ATTACH and DETACH unless

@@ -197,7 +197,7 @@ Recordset Recordset::openStatement(std::shared_ptr<Connection> conn, const SqlSt
                        QStringLiteral("An action query cannot be opened as a recordset."));
         }
         st.bindAll(statement);
-        impl->setColumns(dbimpl::RecordColumns::ofStatement(*impl->conn, st.handle(), 0, impl->byRowid()));
+        impl->setColumns(dbimpl::RecordColumns::ofQuery(*impl->conn, statement.text, st.handle()));
         while (st.step()) {
             impl->rows.append(st.handle(), false);
         }
