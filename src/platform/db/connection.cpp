@@ -449,6 +449,7 @@ QStringList readIndexFields(sqlite3* db, const QString& sqlIndexName)
 
 Connection::Connection(sqlite3* db, QString path, OpenOptions options, std::unique_ptr<UseLock> lock)
     : m_db(db)
+    , m_statements(std::make_shared<sqlite::StatementCache>(db))
     , m_path(std::move(path))
     , m_canonical(QFileInfo(m_path).canonicalFilePath())
     , m_key(FileKey::of(m_path))
@@ -552,6 +553,8 @@ void Connection::close()
         std::erase(m_tx->locked, this);
     }
     if (m_db) {
+        // A statement still in use keeps the handle until it is finalized, never past that.
+        m_statements->close();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         countConnection(m_key, -1);
@@ -563,6 +566,7 @@ void Connection::close()
     m_lock.reset();
     m_tables.clear();
     m_tablesLoaded = false;
+    m_queryColumns.clear();
 }
 
 bool Connection::inWorkspaceTransaction() const
@@ -594,6 +598,7 @@ QString Connection::schemaFor(Connection& other)
         attach.bind(":path", other.m_path);
         attach.exec();
     }
+    m_statements->clear(); // a name in a kept text may now resolve to the new file
     // The attached file takes the connection's rollback journal and full syncs, which a commit over
     // several files needs.
     m_attached.push_back({ other.weak_from_this(), schema, other.m_key });
@@ -604,29 +609,30 @@ QString Connection::schemaFor(Connection& other)
 Target Connection::writeTarget()
 {
     if (!inWorkspaceTransaction()) {
-        return { handle(), QString() };
+        return { handle(), QString(), statements() };
     }
     if (!m_tx->anchor) {
         m_tx->anchor = this;
     }
     Connection& anchor = *m_tx->anchor;
     if (&anchor == this) {
-        return { handle(), QString() };
+        return { handle(), QString(), statements() };
     }
     const QString schema = anchor.schemaFor(*this);
     if (std::find(m_tx->routed.begin(), m_tx->routed.end(), this) == m_tx->routed.end()) {
         m_tx->routed.push_back(this);
     }
-    return { anchor.handle(), schema };
+    return { anchor.handle(), schema, anchor.statements() };
 }
 
 Target Connection::readTarget()
 {
     if (!isRouted()) {
-        return { handle(), QString() };
+        return { handle(), QString(), statements() };
     }
     Connection& anchor = *m_tx->anchor;
-    return { anchor.handle(), anchor.schemaFor(*this) };
+    const QString schema = anchor.schemaFor(*this);
+    return { anchor.handle(), schema, anchor.statements() };
 }
 
 void Connection::requireOwnWrite()
@@ -692,6 +698,7 @@ void Connection::detachClosed()
             ++it;
             continue;
         }
+        m_statements->clear();
         countConnection(it->key, -1);
         it = m_attached.erase(it);
     }
@@ -705,8 +712,27 @@ sqlite3* Connection::handle() const
     return m_db;
 }
 
+const std::shared_ptr<sqlite::StatementCache>& Connection::statements() const
+{
+    if (!m_db) {
+        throwError(Err::ObjectInvalid);
+    }
+    return m_statements;
+}
+
+void Connection::keepQueryColumns(const QString& text, std::shared_ptr<const RecordColumns> columns)
+{
+    constexpr qsizetype Capacity = 128;
+    if (m_queryColumns.size() >= Capacity) {
+        m_queryColumns.clear();
+    }
+    m_queryColumns.insert(text, std::move(columns));
+}
+
 void Connection::schemaChanged()
 {
+    m_statements->clear();
+    m_queryColumns.clear();
     m_tables.clear();
     m_tableOrder.clear();
     m_tablesLoaded = false;
@@ -716,9 +742,12 @@ void Connection::schemaChanged()
 
 void Connection::refreshIfStale()
 {
-    sqlite::Statement st(handle(), QStringLiteral("PRAGMA schema_version"));
-    st.step();
-    const int version = int(st.int64(0));
+    int version = 0;
+    {
+        sqlite::Statement st(statements(), QStringLiteral("PRAGMA schema_version"));
+        st.step();
+        version = int(st.int64(0));
+    }
     if (version != m_schemaVersion) {
         schemaChanged();
         m_schemaVersion = version;
@@ -883,13 +912,13 @@ TableMeta Connection::loadTable(const QString& name)
 
 std::optional<StoredQuery> Connection::storedQuery(const QString& name)
 {
-    sqlite3* db = handle();
     sqlite::Statement has(
-        db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='lq_queries'"));
+        statements(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='lq_queries'"));
     if (!has.step()) {
         return std::nullopt;
     }
-    sqlite::Statement st(db, QStringLiteral("SELECT Name, Parameters, SQL FROM lq_queries WHERE Name = :n"));
+    sqlite::Statement st(statements(),
+                         QStringLiteral("SELECT Name, Parameters, SQL FROM lq_queries WHERE Name = :n"));
     st.bind(":n", name);
     if (!st.step()) {
         return std::nullopt;

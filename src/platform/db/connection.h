@@ -17,6 +17,10 @@
 
 struct sqlite3;
 
+namespace sqlite {
+class StatementCache;
+}
+
 namespace dbimpl {
 
 // The layer's own tables inside each file: field types and sizes, and the stored queries.
@@ -125,6 +129,7 @@ struct OpenOptions
 };
 
 class Connection;
+class RecordColumns;
 
 // What the connections of one workspace share while a transaction is open. The first file written
 // is the anchor: every later write to another file of the workspace goes through the anchor's
@@ -151,6 +156,7 @@ struct Target
 {
     sqlite3* db = nullptr;
     QString schema;
+    std::shared_ptr<sqlite::StatementCache> statements; // of the connection that owns db
     // The table's name for SQL text, qualified by the schema when routed.
     QString table(const QString& name) const;
 };
@@ -168,6 +174,8 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const; // raises "object invalid" once closed
+    // The connection's own prepared statements; raises "object invalid" once closed.
+    const std::shared_ptr<sqlite::StatementCache>& statements() const;
     const QString& path() const { return m_path; }
     bool exclusive() const { return m_options.exclusive; }
     bool readOnly() const { return m_options.readOnly; }
@@ -180,6 +188,13 @@ public:
     // True when a result column of that name, of unknown origin, holds money: the name is a
     // Currency field somewhere in the file and nothing else anywhere.
     bool isMoneyName(const QString& column);
+
+    // The result columns of a query's text, as RecordColumns learned them; none when not kept.
+    std::shared_ptr<const RecordColumns> queryColumns(const QString& text) const
+    {
+        return m_queryColumns.value(text);
+    }
+    void keepQueryColumns(const QString& text, std::shared_ptr<const RecordColumns> columns);
 
     // Forget cached schema after DDL, or when another connection changed it.
     void schemaChanged();
@@ -226,6 +241,7 @@ private:
     };
 
     sqlite3* m_db;
+    std::shared_ptr<sqlite::StatementCache> m_statements;
     QString m_path;
     QString m_canonical;
     FileKey m_key;
@@ -241,6 +257,7 @@ private:
     QHash<QString, TableMeta> m_tables; // keyed by lower-case name
     QStringList m_tableOrder;
     std::optional<QHash<QString, bool>> m_moneyNames;
+    QHash<QString, std::shared_ptr<const RecordColumns>> m_queryColumns;
 };
 
 // The settings every connection runs with. The authorizer refuses ATTACH and DETACH unless

@@ -132,7 +132,7 @@ void Database::Execute(const SqlStatement& statement)
         throwError(Err::ReadOnlyObject);
     }
     c.requireOwnWrite();
-    sqlite::Statement st(c.handle(), statement.text);
+    sqlite::Statement st(c.statements(), statement.text);
     if (sqlite3_stmt_readonly(st.handle()) && sqlite3_column_count(st.handle()) > 0) {
         throwError(Err::InvalidArgument, QStringLiteral("Cannot execute a select query."));
     }

@@ -20,7 +20,7 @@ bool QueryDef::isAction() const
     if (!m_conn) {
         throwError(Err::ObjectInvalid);
     }
-    sqlite::Statement st(m_conn->handle(), m_sql);
+    sqlite::Statement st(m_conn->statements(), m_sql);
     return sqlite3_stmt_readonly(st.handle()) == 0 || sqlite3_column_count(st.handle()) == 0;
 }
 
@@ -91,7 +91,7 @@ void QueryDef::Execute()
         throwError(Err::ReadOnlyObject);
     }
     m_conn->requireOwnWrite();
-    sqlite::Statement st(m_conn->handle(), s.text);
+    sqlite::Statement st(m_conn->statements(), s.text);
     if (sqlite3_stmt_readonly(st.handle()) && sqlite3_column_count(st.handle()) > 0) {
         throwError(Err::InvalidArgument, QStringLiteral("Cannot execute a select query."));
     }

@@ -100,6 +100,16 @@ RecordColumns RecordColumns::ofStatement(Connection& conn, sqlite3_stmt* h, int 
     return rc;
 }
 
+RecordColumns RecordColumns::ofQuery(Connection& conn, const QString& text, sqlite3_stmt* h)
+{
+    if (const auto kept = conn.queryColumns(text)) {
+        return *kept;
+    }
+    auto columns = std::make_shared<const RecordColumns>(ofStatement(conn, h, 0, false));
+    conn.keepQueryColumns(text, columns);
+    return *columns;
+}
+
 void RecordColumns::buildNameIndex()
 {
     m_byLowerName.clear();

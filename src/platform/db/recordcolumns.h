@@ -39,6 +39,9 @@ public:
     // The result columns of a prepared statement from column `first` on. A base table's rows are
     // located by rowid when byRowid, else by its key, which must be among the columns.
     static RecordColumns ofStatement(Connection& conn, sqlite3_stmt* statement, int first, bool byRowid);
+    // The columns of a query's statement, its base tables located by their keys; what was learned of
+    // a text is kept by the connection until its schema changes.
+    static RecordColumns ofQuery(Connection& conn, const QString& text, sqlite3_stmt* statement);
 
     int size() const { return int(m_cols.size()); }
     const Column& operator[](int index) const { return m_cols[index]; }

@@ -67,14 +67,14 @@ void Recordset::Impl::loadAll()
     rows.clear();
     if (fromTable) {
         const dbimpl::Target target = conn->readTarget();
-        sqlite::Statement st(target.db,
+        sqlite::Statement st(target.statements,
                              tableSelect(target) + (type == dbOpenTable ? orderClause() : QString()));
         while (st.step()) {
             rows.append(st.handle(), true);
         }
     } else {
         conn->requireOwnRead();
-        sqlite::Statement st(conn->handle(), source.text);
+        sqlite::Statement st(conn->statements(), source.text);
         st.bindAll(source);
         while (st.step()) {
             rows.append(st.handle(), byRowid());
@@ -109,7 +109,7 @@ void Recordset::Impl::ensureFull()
 bool Recordset::Impl::loadSingle(qint64 rowid)
 {
     const dbimpl::Target target = conn->readTarget();
-    sqlite::Statement st(target.db, tableSelect(target, QStringLiteral("rowid = :r")));
+    sqlite::Statement st(target.statements, tableSelect(target, QStringLiteral("rowid = :r")));
     st.bind(":r", Value(rowid));
     rows.clear();
     load = Load::Partial;
@@ -286,13 +286,13 @@ Recordset Recordset::openStatement(std::shared_ptr<Connection> conn, const SqlSt
     impl->source = statement;
     impl->conn->requireOwnRead();
     {
-        sqlite::Statement st(impl->conn->handle(), statement.text);
+        sqlite::Statement st(impl->conn->statements(), statement.text);
         if (sqlite3_stmt_readonly(st.handle()) == 0) {
             throwError(Err::InvalidArgument,
                        QStringLiteral("An action query cannot be opened as a recordset."));
         }
         st.bindAll(statement);
-        impl->setColumns(dbimpl::RecordColumns::ofStatement(*impl->conn, st.handle(), 0, impl->byRowid()));
+        impl->setColumns(dbimpl::RecordColumns::ofQuery(*impl->conn, statement.text, st.handle()));
         while (st.step()) {
             impl->rows.append(st.handle(), false);
         }

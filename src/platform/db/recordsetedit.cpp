@@ -45,7 +45,7 @@ std::optional<Value> parseDefault(const QString& literal, FieldType type)
 
 void run(const dbimpl::Target& target, const SqlStatement& s)
 {
-    sqlite::Statement st(target.db, s.text);
+    sqlite::Statement st(target.statements, s.text);
     st.bindAll(s);
     st.exec();
 }
@@ -108,14 +108,13 @@ qint64 Recordset::Impl::reserveCounter(const dbimpl::TableMeta& meta)
         conn->lockForWrite();
     }
     const dbimpl::Target target = conn->writeTarget();
-    sqlite3* db = target.db;
     qint64 seq = 0;
     {
-        sqlite::Statement has(db,
+        sqlite::Statement has(target.statements,
                               QStringLiteral("SELECT 1 FROM %1 WHERE name = 'sqlite_sequence'")
                                   .arg(target.table(QStringLiteral("sqlite_master"))));
         if (has.step()) {
-            sqlite::Statement st(db,
+            sqlite::Statement st(target.statements,
                                  QStringLiteral("SELECT seq FROM %1 WHERE name = :t")
                                      .arg(target.table(QStringLiteral("sqlite_sequence"))));
             st.bind(":t", meta.def.name);
@@ -124,7 +123,7 @@ qint64 Recordset::Impl::reserveCounter(const dbimpl::TableMeta& meta)
             }
         }
     }
-    sqlite::Statement mx(db,
+    sqlite::Statement mx(target.statements,
                          QStringLiteral("SELECT ifnull(max(rowid), 0) FROM ") + target.table(meta.def.name));
     mx.step();
     return std::max(seq, mx.int64(0)) + 1;
@@ -197,7 +196,7 @@ void Recordset::Impl::updateAdd()
     if (type == dbOpenTable) {
         lastModified = rowid;
         if (load == Load::Loaded) {
-            sqlite::Statement back(target.db, tableSelect(target, QStringLiteral("rowid = :r")));
+            sqlite::Statement back(target.statements, tableSelect(target, QStringLiteral("rowid = :r")));
             back.bind(":r", Value(rowid));
             if (back.step()) {
                 rows.append(back.handle(), true);
@@ -221,7 +220,7 @@ void Recordset::Impl::updateAdd()
         }
     }
     if (!fields.isEmpty()) {
-        sqlite::Statement back(target.db,
+        sqlite::Statement back(target.statements,
                                QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :r")
                                    .arg(fields.join(QStringLiteral(", ")), target.table(meta.def.name)));
         back.bind(":r", Value(rowid));

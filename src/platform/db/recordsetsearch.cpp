@@ -136,7 +136,7 @@ void Recordset::Seek(const QString& comparison, const QList<Value>& keys)
     st.text = QStringLiteral("SELECT rowid FROM %1 WHERE %2 %3 %4")
                   .arg(target.table(i.tableName), left, op, right)
         + i.orderClause(descending) + QStringLiteral(" LIMIT 1");
-    sqlite::Statement q(target.db, st.text);
+    sqlite::Statement q(target.statements, st.text);
     q.bindAll(st);
     if (!q.step()) {
         i.noMatch = true;

@@ -169,24 +169,100 @@ QString literal(const QString& text)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
+StatementCache::StatementCache(sqlite3* db)
+    : m_db(db)
+{
+}
+
+StatementCache::~StatementCache()
+{
+    clear();
+}
+
+void StatementCache::clear()
+{
+    for (const Entry& e : std::as_const(m_idle)) {
+        sqlite3_finalize(e.stmt);
+    }
+    m_idle.clear();
+    ++m_generation; // statements in use now are finalized when given back
+}
+
+void StatementCache::close()
+{
+    clear();
+    m_db = nullptr;
+}
+
+sqlite3_stmt* StatementCache::take(const QString& sql)
+{
+    const auto it = m_idle.find(sql);
+    if (it == m_idle.end()) {
+        return nullptr;
+    }
+    sqlite3_stmt* stmt = it->stmt;
+    m_idle.erase(it);
+    return stmt;
+}
+
+void StatementCache::give(const QString& sql, sqlite3_stmt* stmt, quint64 generation)
+{
+    if (!m_db || generation != m_generation || m_idle.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (m_idle.size() >= Capacity) {
+        auto oldest = m_idle.begin();
+        for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+            if (it->lastUse < oldest->lastUse) {
+                oldest = it;
+            }
+        }
+        sqlite3_finalize(oldest->stmt);
+        m_idle.erase(oldest);
+    }
+    m_idle.insert(sql, { stmt, ++m_uses });
+}
+
 Statement::Statement(sqlite3* db, const QString& sql)
     : m_db(db)
 {
-    if (!db) {
+    prepare(sql);
+}
+
+Statement::Statement(const std::shared_ptr<StatementCache>& cache, const QString& sql)
+    : m_db(cache ? cache->db() : nullptr)
+{
+    if (m_db) {
+        m_stmt = cache->take(sql);
+    }
+    if (!m_stmt) {
+        prepare(sql);
+    }
+    m_cache = cache;
+    m_sql = sql;
+    m_generation = cache->m_generation;
+}
+
+void Statement::prepare(const QString& sql)
+{
+    if (!m_db) {
         throwError(Err::ObjectInvalid);
     }
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail);
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        raise(db, rc);
+        raise(m_db, rc);
     }
     if (!m_stmt) {
         throwError(Err::SyntaxError, QStringLiteral("The statement is empty."));
     }
-    if (tail && holdsStatement(db, tail, utf8.constData() + utf8.size())) {
+    if (tail && holdsStatement(m_db, tail, utf8.constData() + utf8.size())) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         throwError(Err::CharactersAfterEnd,
@@ -197,7 +273,11 @@ Statement::Statement(sqlite3* db, const QString& sql)
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    if (m_cache && m_stmt) {
+        m_cache->give(m_sql, m_stmt, m_generation);
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
 }
 
 void Statement::bind(int index, const Value& value)

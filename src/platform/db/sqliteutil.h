@@ -5,11 +5,53 @@
 #include "platform/db/sqlstatement.h"
 #include "platform/db/value.h"
 
+#include <QHash>
 #include <QString>
+
+#include <memory>
 
 #include <sqlite3.h>
 
 namespace sqlite {
+
+class Statement;
+
+// The prepared statements of one connection, kept for reuse and keyed by their text. A statement in
+// use is out of the cache: a second use of the same text meanwhile (a nested read) prepares its own.
+// Emptied whenever what a text means may have changed (the schema, the files attached) and when its
+// connection closes; a statement in use then is finalized when it is done with.
+class StatementCache
+{
+public:
+    explicit StatementCache(sqlite3* db);
+    ~StatementCache();
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    void clear();
+    // Before the connection closes: nothing is kept or prepared from then on.
+    void close();
+    sqlite3* db() const { return m_db; }
+    int size() const { return int(m_idle.size()); }
+    bool holds(const QString& sql) const { return m_idle.contains(sql); }
+
+private:
+    friend class Statement;
+    struct Entry
+    {
+        sqlite3_stmt* stmt = nullptr;
+        quint64 lastUse = 0;
+    };
+    static constexpr int Capacity = 128;
+
+    sqlite3_stmt* take(const QString& sql);
+    void give(const QString& sql, sqlite3_stmt* stmt, quint64 generation);
+
+    sqlite3* m_db;
+    QHash<QString, Entry> m_idle;
+    quint64 m_generation = 0;
+    quint64 m_uses = 0;
+};
 
 // Raises the LqError that the engine reports for a SQLite result. The context names the file or
 // object for the message.
@@ -26,6 +68,9 @@ class Statement
 {
 public:
     Statement(sqlite3* db, const QString& sql);
+    // A statement of the cache's connection, reused when the cache holds its text; given back, reset
+    // and cleared of its bindings, when it goes.
+    Statement(const std::shared_ptr<StatementCache>& cache, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -51,8 +96,13 @@ public:
     sqlite3* db() const { return m_db; }
 
 private:
+    void prepare(const QString& sql);
+
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    std::shared_ptr<StatementCache> m_cache;
+    QString m_sql; // the cache's key, when it came from one
+    quint64 m_generation = 0;
 };
 
 // Runs statements without results.
