@@ -44,3 +44,19 @@ void setMainWindow(MainWindow* window)
 {
     slot().window = window;
 }
+
+HelpBarText::HelpBarText(const QString& text)
+{
+    frmMain().SetHelpBar(text);
+}
+
+HelpBarText::~HelpBarText()
+{
+    // The window may be gone when the work ended the program.
+    if (isMainWindowLoaded()) {
+        try {
+            frmMain().SetHelpBar(QString());
+        } catch (const LqError&) {
+        }
+    }
+}

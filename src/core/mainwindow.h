@@ -49,6 +49,18 @@ public:
     virtual QString GetCurrClientDBName() const = 0;
 };
 
+// The help bar for a piece of work: the texts the work shows there go when it ends, on every way
+// out. Made without a text, it only clears what the work shows meanwhile.
+class HelpBarText
+{
+public:
+    HelpBarText() = default;
+    explicit HelpBarText(const QString& text);
+    ~HelpBarText();
+    HelpBarText(const HelpBarText&) = delete;
+    HelpBarText& operator=(const HelpBarText&) = delete;
+};
+
 // The main window, made when first referred to by the maker the window's library registers.
 MainWindow& frmMain();
 bool isMainWindowLoaded();

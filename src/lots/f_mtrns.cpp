@@ -357,10 +357,14 @@ void DeleteTransaction()
             DoEvents();
             dcBlocks().Refresh();
             gsRemovedBlocks = QStringList { blockID };
-            ShowRemovedBlocks();
         }
         UpdateTransInBlock(DisplayTransIndex());
         UpdateSharesInSec();
+        // The list of removed blocks shows over the panel as it now is.
+        if (blockRemoved) {
+            DoEvents();
+            ShowRemovedBlocks();
+        }
     } catch (const LqError& e) {
         ErrorExit(e, "DeleteTransaction");
     }

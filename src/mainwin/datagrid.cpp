@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent)
 {
@@ -59,6 +61,62 @@ int DataGrid::widthFor(int column) const
 {
     return horizontalHeader()->sectionSize(column) + 2 * frameWidth()
         + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
+int DataGrid::widthForShownColumns(int lastColumn) const
+{
+    const QHeaderView* header = horizontalHeader();
+    int last = -1;
+    int width = 0;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) {
+            if (last >= 0) {
+                width += header->sectionSize(last);
+            }
+            last = logical;
+        }
+    }
+    if (last >= 0) {
+        // The header never narrows a section below its minimum, the stretched last one included.
+        width += std::max({ lastColumn, header->sectionSizeHint(last), header->minimumSectionSize() });
+    }
+    return width + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
+void DataGrid::fitShownColumns(int lastColumn, bool asMinimum)
+{
+    // The stretched last column would keep its first width as its least: it takes what is left.
+    QHeaderView* header = horizontalHeader();
+    for (int visual = header->count() - 1; visual >= 0; --visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) {
+            header->resizeSection(logical, header->minimumSectionSize());
+            break;
+        }
+    }
+    m_fitLastColumn = lastColumn;
+    m_fitAsMinimum = asMinimum;
+    updateGeometry();
+}
+
+// Measured when asked, so that the widths follow the style and fonts the grid has by then.
+QSize DataGrid::sizeHint() const
+{
+    QSize hint = QTableView::sizeHint();
+    if (m_fitLastColumn >= 0) {
+        hint.setWidth(widthForShownColumns(m_fitLastColumn));
+    }
+    return hint;
+}
+
+QSize DataGrid::minimumSizeHint() const
+{
+    QSize hint = QTableView::minimumSizeHint();
+    if (m_fitLastColumn >= 0 && m_fitAsMinimum) {
+        hint.setWidth(std::max(hint.width(), widthForShownColumns(m_fitLastColumn)));
+    }
+    return hint;
 }
 
 QWidget* DataGrid::captioned(const QString& caption)

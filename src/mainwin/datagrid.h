@@ -50,6 +50,14 @@ public:
     void fitColumn(int column, int characters, QChar letter);
     // The width that column takes, with the grid's frame and scroll bar, when it is the only one.
     int widthFor(int column) const;
+    // The width that shows every shown column whole at its present width, the last one (which takes
+    // what the grid's width leaves) with its caption whole and at least lastColumn pixels wide.
+    int widthForShownColumns(int lastColumn) const;
+    // Asks a layout for that width with lastColumn given (negative leaves the view's own), and with
+    // asMinimum for no less.
+    void fitShownColumns(int lastColumn, bool asMinimum);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     void keyboardSearch(const QString& search) override;
 
@@ -83,4 +91,6 @@ private:
     bool m_searchesByLetter = true;
     bool m_syncing = false;
     bool m_pressed = false;
+    int m_fitLastColumn = -1;
+    bool m_fitAsMinimum = false;
 };

@@ -160,6 +160,7 @@ void NewModClient_OK()
 {
     try {
         HourglassGuard hourglass;
+        const HelpBarText helpBar;
         const QString mode = Forms::Caption(Record::form);
         const QString name = Forms::Text(Record::txtClientName);
         const QString sortName = Forms::Text(Record::txtSortName);

@@ -223,10 +223,11 @@ FrmMain::FrmMain()
     QWidget* secListFrame = captionedGrid(QStringLiteral("SSdgSecList"), QStringLiteral("Security List"),
                                           dcSecList, DataGrid::Cursor::ChoosesRecord, &secList);
     secList->setChoosesOnKeys(true);
-    // A symbol shows whole; the optional line takes what the list's width leaves.
+    // A symbol shows whole; the optional line takes what the list's width leaves, its caption whole
+    // at the least, and more as the window grows.
     secList->fitColumn(0, 10, QLatin1Char('W'));
     m_secList = secList;
-    secListFrame->setFixedWidth(std::max(210, secList->widthFor(0) + fontMetrics().averageCharWidth() * 8));
+    secList->fitShownColumns(0, true);
     keepPlaceWhenHidden(secListFrame);
     secListFrame->hide();
     body->addWidget(secListFrame);
@@ -235,7 +236,13 @@ FrmMain::FrmMain()
     for (const auto& [button, item] : SecPanel::actionButtons()) {
         m_runs.insert(button, item);
     }
-    body->addWidget(m_pnlSecDisplay, 1);
+    // Each side keeps the width it asks for; what the window has beyond that, they share.
+    for (QWidget* side : { secListFrame, static_cast<QWidget*>(m_pnlSecDisplay) }) {
+        QSizePolicy policy = side->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Expanding);
+        side->setSizePolicy(policy);
+    }
+    body->addWidget(m_pnlSecDisplay);
     layout->addLayout(body, 1);
 
     setTabOrder(m_secList, findChild<QWidget*>(QStringLiteral("txtSecName")));
@@ -248,7 +255,9 @@ FrmMain::FrmMain()
     createHints();
     connectCommands();
     connectSecurityList();
-    resize(1000, 680);
+    // Wide enough for the panels to show every column of their grids, where the screen allows it.
+    ensurePolished();
+    resize(std::max(1000, sizeHint().width()), 680);
     LoadMain();
 }
 

@@ -21,8 +21,12 @@ HelpBar::HelpBar(QWidget* parent)
 
 void HelpBar::setText(const QString& text)
 {
+    if (text == m_text) {
+        return;
+    }
     m_text = text;
     update();
+    emit textChanged(text);
 }
 
 void HelpBar::setFloodPercent(float percent)

@@ -10,7 +10,7 @@
 class HelpBar : public QFrame
 {
     Q_OBJECT
-    Q_PROPERTY(QString text READ text WRITE setText)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(int floodPercent READ floodPercent)
     Q_PROPERTY(int floodType READ floodType)
     Q_PROPERTY(bool floodShowPct READ floodShowPct)
@@ -34,6 +34,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+signals:
+    void textChanged(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -300,7 +300,7 @@ void UpdateSharesInSec()
             return;
         }
         HourglassGuard hourglass;
-        frmMain().SetHelpBar(QStringLiteral("Calculating Total Shares"));
+        const HelpBarText helpBar(QStringLiteral("Calculating Total Shares"));
         QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Total Shares Per Table"));
         qd.setParameter(QStringLiteral("lSecID"), dcSecList().Columns(2));
         Recordset rs = qd.OpenRecordset(dbOpenSnapshot);

@@ -151,6 +151,8 @@ SecPanel::SecPanel(DataSource* blocks, DataSource* transactions, RunItem runItem
     for (int c = 3; c <= 5; ++c) {
         header->resizeSection(c, widthOf("($000,000.00)"));
     }
+    // Every column shows at the panel's own width, the notes with room for a few words.
+    m_transactions->fitShownColumns(fontMetrics().averageCharWidth() * 16, false);
     grids->addWidget(blocksFrame);
     grids->addWidget(transFrame, 1);
 

@@ -837,6 +837,7 @@ void RunBasisSchedDReport(std::int16_t iReportKind, std::int16_t iReportType, st
                           const QString& sYearEnd, std::int16_t iDestination)
 {
     PointerSaver pointer;
+    const HelpBarText helpBar;
     try {
         QDate dtYearEnd;
         if (!DateValid(sYearEnd, QStringLiteral("Year End Date"), dtYearEnd) || !scopeAllowed(iReportOn)) {

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcutEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,6 +122,17 @@ void DlgMethod::reject()
 
 bool DlgMethod::eventFilter(QObject* watched, QEvent* event)
 {
+    // Alt with an option's letter chooses at once, as the plain letter does; by itself it would only
+    // move the focus to one of the two options that share S, or choose after the button's animation.
+    auto* option = qobject_cast<QRadioButton*>(watched);
+    if (event->type() == QEvent::Shortcut && option) {
+        const QKeyCombination key = static_cast<QShortcutEvent*>(event)->key()[0];
+        Method_KeyPress(QString(QChar(int(key.key()))));
+        if (QAbstractButton* chosen = option->group()->checkedButton()) {
+            chosen->setFocus(Qt::ShortcutFocusReason);
+        }
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // The letter chooses; the key goes on to the option as well.

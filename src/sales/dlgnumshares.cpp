@@ -49,7 +49,9 @@ DlgNumShares::DlgNumShares(QWidget* parent)
     number->selectAll();
 
     connect(ok, &QPushButton::clicked, this, [] { NumShares_OK(); });
-    (new EnterMovesOn(this))->watchAll();
+    // The prompt's one field: Enter in it answers, as in every one-field prompt.
+    (new EnterMovesOn(this))->watchAll({ number });
+    connect(number, &QLineEdit::returnPressed, ok, &QPushButton::click);
 
     const auto adding = [this] {
         return windowTitle() == QLatin1String("Add Shares");

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace {
@@ -127,6 +128,8 @@ DlgSellShares::DlgSellShares(QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this,
             [this] { SellShares_OK(windowTitle() != QLatin1String(SELL_SHARES)); });
     connect(m_select, &QPushButton::clicked, this, [] { ShowSellSpecific(); });
+    // A method chosen in the dropped-down list, by keys or the mouse, takes effect at once.
+    connect(m_method, &MethodBox::chosenFromList, this, [this] { changeMethod(); });
     (new EnterMovesOn(this))->watchAll();
     createHints();
 }
@@ -173,9 +176,19 @@ void DlgSellShares::leave(QObject* field)
         CheckFeeSS();
     } else if (field == m_shares) {
         CheckNumSharesSS();
-    } else if (field == m_method) {
-        SellMethodChange();
+    } else if (field == m_method && !m_method->listShown()) {
+        changeMethod();
     }
+}
+
+void DlgSellShares::changeMethod()
+{
+    // The change moves the focus out of the box, which would run it again from within.
+    if (m_changingMethod) {
+        return;
+    }
+    const QScopedValueRollback changing(m_changingMethod, true);
+    SellMethodChange();
 }
 
 bool DlgSellShares::eventFilter(QObject* watched, QEvent* event)

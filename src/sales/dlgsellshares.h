@@ -11,8 +11,8 @@ class QLineEdit;
 class QPushButton;
 
 // The sale dialog, dlgSellShares. Its caption is its mode: "Sell Shares" enters a new sale, any other
-// replaces the sale being modified. Leaving a field runs its check, leaving the method box the
-// method change; closing the window is Cancel.
+// replaces the sale being modified. Leaving a field runs its check; choosing a method in the method
+// box, or leaving it, runs the method change; closing the window is Cancel.
 class DlgSellShares : public QDialog
 {
     Q_OBJECT
@@ -28,6 +28,7 @@ protected:
 private:
     void createHints();
     void leave(QObject* field);
+    void changeMethod();
 
     QLineEdit* m_date = nullptr;
     MethodBox* m_method = nullptr;
@@ -42,4 +43,5 @@ private:
     QWidget* m_security = nullptr;
     QWidget* m_dateLabel = nullptr;
     DialogHints* m_hints = nullptr;
+    bool m_changingMethod = false;
 };

@@ -78,6 +78,13 @@ MethodBox::MethodBox(QWidget* parent)
     : QComboBox(parent)
 {
     setEditable(false);
+    // The list closes first, then reports what was chosen in it.
+    connect(this, &QComboBox::activated, this, [this] {
+        if (m_choosingFromList) {
+            m_choosingFromList = false;
+            emit chosenFromList();
+        }
+    });
 }
 
 QString MethodBox::text() const
@@ -90,6 +97,31 @@ void MethodBox::setText(const QString& text)
     const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     setPlaceholderText(index < 0 ? text : QString());
     setCurrentIndex(index);
+}
+
+void MethodBox::showPopup()
+{
+    m_listShown = true;
+    m_choosingFromList = true;
+    QComboBox::showPopup();
+}
+
+void MethodBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    m_listShown = false;
+}
+
+void MethodBox::keyPressEvent(QKeyEvent* event)
+{
+    m_choosingFromList = false;
+    QComboBox::keyPressEvent(event);
+}
+
+void MethodBox::wheelEvent(QWheelEvent* event)
+{
+    m_choosingFromList = false;
+    QComboBox::wheelEvent(event);
 }
 
 QStringList MethodBox::items() const
@@ -119,6 +151,11 @@ SharesGrid::SharesGrid(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     verticalHeader()->hide();
+    // The block number keys the row for the program; a user knows a block by its label. The label
+    // shows whole, the shares take the rest.
+    setColumnHidden(Columns - 1, true);
+    horizontalHeader()->resizeSection(0,
+                                      fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000-000")) + 16);
     horizontalHeader()->setStretchLastSection(true);
     connect(this, &QTableWidget::cellDoubleClicked, this, [this] { emit chosen(); });
 }

@@ -49,11 +49,29 @@ public:
     void setText(const QString& text);
     QStringList items() const;
     void setItems(const QStringList& items);
+
+    // While the list is dropped down, the box has lost the focus to it and no choice is made yet.
+    bool listShown() const { return m_listShown; }
+    void showPopup() override;
+    void hidePopup() override;
+
+signals:
+    // A name was chosen in the dropped-down list, by a key or the mouse.
+    void chosenFromList();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool m_listShown = false;
+    // From the list's opening until a choice in it, or a key or the wheel on the closed box.
+    bool m_choosingFromList = false;
 };
 
-// A pick list: one row per entry, "label<tab>shares<tab>block number" in its rows property, and the
-// selected row (-1 for none). Enter, Space and a double click on a row choose it; the row stays
-// selected whatever the list becomes.
+// A pick list: one row per entry, "label<tab>shares<tab>block number" in its rows property (the
+// number is not shown), and the selected row (-1 for none). Enter, Space and a double click on a row choose
+// it; the row stays selected whatever the list becomes.
 class SharesGrid : public QTableWidget
 {
     Q_OBJECT

@@ -99,13 +99,28 @@ void Method_Cancel()
     }
 }
 
+int MethodForLetter(QChar letter, int current)
+{
+    switch (letter.toUpper().unicode()) {
+    case 'P':
+        return SELL_SPECIFIC_ID;
+    case 'F':
+        return SELL_FIFO;
+    case 'S':
+        return current == SELL_SPECIFIC_ID ? SELL_AVERAGE_SINGLE : SELL_SPECIFIC_ID;
+    case 'D':
+        return SELL_AVERAGE_DOUBLE;
+    default:
+        return -1;
+    }
+}
+
 void Method_KeyPress(const QString& typed)
 {
-    static const QString letters = QStringLiteral("PFSD");
-    const qsizetype code = typed.size() == 1 ? letters.indexOf(typed.toUpper()) : -1;
     try {
+        const int code = typed.size() == 1 ? MethodForLetter(typed.at(0), Forms::Value(CSoptMethod)) : -1;
         if (code >= 0) {
-            Forms::SetValue(CSoptMethod, int(code));
+            Forms::SetValue(CSoptMethod, code);
         }
     } catch (const LqError& e) {
         ErrorExit(e, "Method_KeyPress");

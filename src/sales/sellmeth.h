@@ -19,6 +19,11 @@ std::int16_t RetrieveSellMethod(std::int16_t iDefault, const QString& sMessage, 
 // Security > Change Sell Method: after a warning, the prompt sets the selected security's method.
 void SetNewSellMethod();
 
+// The method a letter typed in the prompt's option list chooses, from the one chosen now, or -1 for
+// none. S is underlined in two options: it chooses Specific Identification, and Average Cost - Single
+// Category when Specific Identification is already chosen, so that typing it again moves on.
+int MethodForLetter(QChar letter, int current);
+
 // The prompt's buttons, and a key typed in its option list (P, F, S or D choose a method).
 void Method_OK();
 void Method_Cancel();

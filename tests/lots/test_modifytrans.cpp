@@ -42,6 +42,16 @@ struct Held : LotsWorld
         }
         QFAIL(qPrintable(QStringLiteral("no transaction ") + text));
     }
+    // The panel as the user sees it: the total of shares, then the transactions listed.
+    QStringList panel() const
+    {
+        QStringList shown { find<QObject>("pnlTotalShares")->property("text").toString() };
+        DataSource& list = dcTransactions();
+        for (int row = 0; row < list.RecordCount(); ++row) {
+            shown << list.cell(row, 1).toString();
+        }
+        return shown;
+    }
     static QStringList everything()
     {
         QStringList all;
@@ -225,7 +235,7 @@ void TestModifyTrans::deleteTransaction_data()
 }
 
 // Exactly the one row of the table its text names goes; a block left without transactions goes
-// with it and is named in the Removed Blocks dialog.
+// with it and is named in the Removed Blocks dialog, shown over the panel as it is after the delete.
 void TestModifyTrans::deleteTransaction()
 {
     QFETCH(QString, block);
@@ -246,15 +256,23 @@ void TestModifyTrans::deleteTransaction()
             .arg(transaction, date, block),
         vbYesNo + vbQuestion, vbYes);
     QStringList removed;
+    QStringList underTheList;
+    const QStringList before = w.panel();
     if (blockRemoved) {
         w.expect("dlgRemBlocks", [&](QWidget* d) {
             removed = Forms::Property(d->findChild<QObject*>(QStringLiteral("SSdgRemBlocks")), "Rows")
                           .toStringList();
+            underTheList = w.panel();
             LotsWorld::click(d, "btnClose");
         });
     }
 
     DeleteTransaction();
+
+    QVERIFY(w.panel() != before);
+    if (blockRemoved) {
+        QCOMPARE(underTheList, w.panel());
+    }
 
     QStringList rows;
     for (const char* table : { "Buy", "Sell", "Split", "Adjust" }) {

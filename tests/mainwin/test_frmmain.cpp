@@ -11,10 +11,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -85,6 +87,7 @@ private slots:
     void tabOrder();
     void layout_data();
     void layout();
+    void defaultSizeShowsEveryColumn();
 
 private:
     template <typename T = QObject> T* find(const QString& name) const
@@ -819,6 +822,65 @@ void TestFrmMain::layout()
                                       : m_window->centralWidget()->geometry().bottom() + 1;
     QVERIFY(panelBottom <= contentBottom);
     QVERIFY(contentBottom - panelBottom <= 12);
+}
+
+// What of a grid's shown columns lies outside its view, each column needing at least its caption's
+// width, with a vertical scroll bar taking its room as it does once the rows are many.
+QStringList columnsCut(QTableView* grid)
+{
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QApplication::processEvents();
+    grid->doItemsLayout();
+    QStringList cut;
+    const QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        if (grid->isColumnHidden(c)) {
+            continue;
+        }
+        const int left = grid->columnViewportPosition(c);
+        const int right = left + std::max(grid->columnWidth(c), header->sectionSizeHint(c));
+        if (left < 0 || right > grid->viewport()->width()) {
+            cut << QStringLiteral("%1 (%2 to %3 of %4)")
+                       .arg(grid->model()->headerData(c, Qt::Horizontal).toString())
+                       .arg(left)
+                       .arg(right)
+                       .arg(grid->viewport()->width());
+        }
+    }
+    return cut;
+}
+
+// At its first size, which fits a 1280x800 screen, the window shows every column of the
+// transactions grid, and the security list its optional line's caption; the list grows with the
+// window.
+void TestFrmMain::defaultSizeShowsEveryColumn()
+{
+    connectAll();
+    State(PORTOPEN);
+    State(SECOPEN);
+    find<QWidget>(QStringLiteral("pnlSecDisplay"))->show();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->RecordSizeAndLayout();
+
+    QVERIFY2(m_window->frameGeometry().width() <= 1280 && m_window->frameGeometry().height() <= 800 - 40,
+             qPrintable(QStringLiteral("%1x%2").arg(m_window->width()).arg(m_window->height())));
+    auto* transactions = find<QTableView>(QStringLiteral("SSdgTransactions"));
+    auto* secList = find<QTableView>(QStringLiteral("SSdgSecList"));
+    QCOMPARE(columnsCut(transactions).join(QStringLiteral(", ")), QString());
+    QCOMPARE(columnsCut(secList).join(QStringLiteral(", ")), QString());
+    QVERIFY(!transactions->isColumnHidden(5));
+    QVERIFY(!transactions->isColumnHidden(6));
+
+    const int listWidth = secList->width();
+    m_window->resize(m_window->width() + 400, m_window->height());
+    QApplication::processEvents();
+    QVERIFY2(secList->width() > listWidth, qPrintable(QString::number(secList->width())));
+    QCOMPARE(columnsCut(transactions).join(QStringLiteral(", ")), QString());
+
+    m_window->resize(m_window->minimumSizeHint());
+    QApplication::processEvents();
+    QCOMPARE(columnsCut(secList).join(QStringLiteral(", ")), QString());
 }
 
 QTEST_MAIN(TestFrmMain)

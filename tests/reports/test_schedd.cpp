@@ -356,11 +356,17 @@ void TestSchedD::runChecks()
     Events events;
     ScopedInteraction seam(events);
     events.answers[QStringLiteral("Warning!")] << warningAnswer;
+    w.window.helpBar.clear();
 
     RunBasisSchedDReport(std::int16_t(kind), REPORT_DETAIL, std::int16_t(scope), yearEnd,
                          std::int16_t(destination));
 
     QVERIFY2(logMatches(events.log, expected), qPrintable(events.log.join(QLatin1Char('\n'))));
+    // What the run shows on the help bar goes when it ends, on every way out.
+    QCOMPARE(w.window.helpBar.contains(QStringLiteral("Preparing Basis Analysis, please wait...")),
+             expected.contains(QStringLiteral("view Basis Analysis Report")));
+    QVERIFY(!w.window.helpBar.isEmpty());
+    QCOMPARE(w.window.helpBar.last(), QString());
     QCOMPARE(events.endProcessCalls(), 0);
     QCOMPARE(events.mousePointer(), MousePointer::Default);
     // Only a run that shows its reports has filled the scratch file for the year asked.

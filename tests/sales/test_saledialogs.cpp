@@ -9,8 +9,10 @@
 #include "sales/f_selspc.h"
 #include "saleworld.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,7 +78,8 @@ QString caption(QWidget* dialog, const char* name)
     return control<QLabel>(dialog, name)->text();
 }
 
-// Answers the number prompt by typing the number and pressing Enter twice (to OK, then on it).
+// Answers the number prompt by typing the number and pressing Enter once in its box, which answers
+// it; a prompt still open afterwards is a warning, and so fails the test.
 void answerPrompt(ScriptedInteraction& script, const QString& typed, QStringList* seen = nullptr)
 {
     expect(script, "dlgNumShares", [typed, seen](QWidget* prompt) {
@@ -88,8 +91,33 @@ void answerPrompt(ScriptedInteraction& script, const QString& typed, QStringList
         box->selectAll();
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (prompt->isVisible()) {
+            qWarning("one Enter in the number box leaves the prompt open");
+            SaleWorld::click(prompt, "btnOK");
+        }
     });
+}
+
+// The captions of a pick list's shown columns, each marked "cut" unless its caption and every
+// cell show whole within the list.
+QStringList shownColumns(QWidget* dialog, const char* name)
+{
+    auto* grid = control<QTableWidget>(dialog, name);
+    QStringList shown;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (grid->isColumnHidden(c)) {
+            continue;
+        }
+        int need = grid->horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            need = std::max(need, grid->fontMetrics().horizontalAdvance(grid->item(r, c)->text()) + 8);
+        }
+        const int left = grid->columnViewportPosition(c);
+        const bool whole
+            = left >= 0 && left + std::max(need, grid->columnWidth(c)) <= grid->viewport()->width();
+        shown << grid->horizontalHeaderItem(c)->text() + (whole ? QString() : QStringLiteral(" cut"));
+    }
+    return shown;
 }
 
 void choose(QWidget* dialog, const char* grid, int row)
@@ -111,10 +139,13 @@ private slots:
     void saleFromTheKeyboard();
     void fieldChecks();
     void methodBoxLeft();
+    void methodChosenInTheList_data();
+    void methodChosenInTheList();
     void pickBlockByBlock();
     void pickRefusals();
     void pickWithNoShares();
     void pickClosedIsCancel();
+    void pickListsShowTheirColumnsWhole();
     void modifyEntireSellFromTheMenu();
 };
 
@@ -249,6 +280,68 @@ void TestSaleDialogs::methodBoxLeft()
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(seen, (QStringList { "FIFO", "DblNumShares" }));
     QCOMPARE(SaleWorld::storedMethod(QStringLiteral("ALPH")), 1);
+}
+
+void TestSaleDialogs::methodChosenInTheList_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("byMouse");
+    const QString specific = QStringLiteral("Specific Identification");
+    const QString averageDouble = QStringLiteral("Average Cost - Double Cat.");
+    QTest::newRow("specific identification, keys") << specific << false;
+    QTest::newRow("specific identification, mouse") << specific << true;
+    QTest::newRow("average cost double category, keys") << averageDouble << false;
+    QTest::newRow("average cost double category, mouse") << averageDouble << true;
+}
+
+// On a symbol without a method, a method that picks by hand chosen in the dropped-down list, with
+// Alt+Down, Down and Enter or by a click, enables Select and gives it the focus when the choice is
+// made; the choice stays when the box is left.
+void TestSaleDialogs::methodChosenInTheList()
+{
+    QFETCH(QString, method);
+    QFETCH(bool, byMouse);
+
+    SaleWorld w;
+    w.buy(w.alph, Jan5, 100);
+    w.setMethod(QStringLiteral("ALPH"), 255);
+    QStringList seen;
+    expect(w.script, "dlgSellShares", [&](QWidget* dialog) {
+        control<QLineEdit>(dialog, "dtDate")->setText(QStringLiteral("07/01/2004"));
+        auto* combo = control<QComboBox>(dialog, "SScboSellMethod");
+        combo->setFocus();
+        seen << combo->property("text").toString();
+        // The offscreen platform says so when the list drops down.
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* list = combo->view();
+        seen << QString::number(list->isVisible());
+        const int row = combo->findText(method);
+        if (byMouse) {
+            // A release right after the list opens is the one of the click that opened it.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+            QTest::mouseMove(list->viewport(), at);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            for (int i = 0; i < 8 && list->currentIndex().row() != row; ++i) {
+                QTest::keyClick(list, Qt::Key_Down);
+            }
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        seen << QString::number(list->isVisible()) << combo->property("text").toString()
+             << QString::number(control<QWidget>(dialog, "btnSelect")->isEnabled()) << focusName()
+             << control<QLineEdit>(dialog, "DblNumShares")->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << combo->property("text").toString();
+        SaleWorld::click(dialog, "btnCancel");
+    });
+    w.find<QPushButton>("btnSell")->click();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(seen, (QStringList { "NOT SELECTED", "1", "0", method, "1", "btnSelect", "0.00000", method }));
+    QCOMPARE(SaleWorld::storedMethod(QStringLiteral("ALPH")), 255);
 }
 
 // Specific identification: Select opens the pick; Add and Remove move shares through the number
@@ -414,6 +507,40 @@ void TestSaleDialogs::pickClosedIsCancel()
     w.find<QPushButton>("btnSell")->click();
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(seen, (QStringList { "0.00000", "1", "01/05/2004-1|10", "" }));
+}
+
+// Each pick list shows a block's label and its shares whole, and no column beyond them; the rows
+// still know their blocks.
+void TestSaleDialogs::pickListsShowTheirColumnsWhole()
+{
+    SaleWorld w;
+    w.buy(w.alph, Jan5, 20.22066);
+    w.buy(w.alph, Mar15, 123456.12345, 12);
+    w.setMethod(QStringLiteral("ALPH"), 0);
+    QList<QStringList> seen;
+    expect(w.script, "dlgSellShares", [&](QWidget* dialog) {
+        expect(w.script, "dlgSellSpecific", [&](QWidget* pick) {
+            answerPrompt(w.script, QStringLiteral("5"));
+            choose(pick, "SSdgSharesLeft", 1);
+            SaleWorld::click(pick, "btnAdd");
+            for (const char* name : { "SSdgSharesLeft", "SSdgSharesSold" }) {
+                seen << shownColumns(pick, name)
+                     << Forms::Property(control<QObject>(pick, name), "rows").toStringList().mid(0, 1);
+            }
+            SaleWorld::click(pick, "btnCancel");
+        });
+        SaleWorld::click(dialog, "btnSelect");
+        SaleWorld::click(dialog, "btnCancel");
+    });
+    w.find<QPushButton>("btnSell")->click();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(seen.size(), 4);
+    QCOMPARE(seen[0], (QStringList { "Block", "Shares" }));
+    QCOMPARE(seen[2], (QStringList { "Block", "Shares" }));
+    QCOMPARE(seen[1].value(0).section(QLatin1Char('\t'), 2),
+             QString::number(LotsWorld::blockNo(QStringLiteral("01/05/2004-1"))));
+    QCOMPARE(seen[3].value(0).section(QLatin1Char('\t'), 0, 0), QStringLiteral("03/15/2004-12"));
 }
 
 // Modify Entire Sell follows the sale row selected in the transaction list; under specific

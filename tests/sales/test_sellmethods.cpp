@@ -25,7 +25,7 @@ const QString SaleDialogQuestion = QStringLiteral(
     "for this security?");
 
 // What the prompt's handler does: "ok", "cancel", "close", or a key typed into the option list and
-// then "ok" ("key:d"); "tick" before either ticks the check box.
+// then "ok" ("key:d", or "alt:s" with Alt held); "tick" before either ticks the check box.
 int drivePrompt(QObject* dialog, const QString& action, QStringList* seen)
 {
     auto* options = control<QWidget>(dialog, "CSoptMethod");
@@ -36,6 +36,14 @@ int drivePrompt(QObject* dialog, const QString& action, QStringList* seen)
     for (const QString& step : action.split(QLatin1Char(' '))) {
         if (step == QLatin1String("tick")) {
             box->setChecked(true);
+        } else if (step.startsWith(QLatin1String("alt:"))) {
+            // A shortcut works in the active window only.
+            auto* window = qobject_cast<QWidget*>(dialog);
+            if (!activate(window)) {
+                qWarning("the prompt does not become active");
+            }
+            QWidget* focused = window->focusWidget() ? window->focusWidget() : window;
+            QTest::keyClick(focused, step.at(4).toLatin1(), Qt::AltModifier);
         } else if (step.startsWith(QLatin1String("key:"))) {
             QRadioButton* focused = options->findChildren<QRadioButton*>().first();
             QTest::keyClick(focused, step.at(4).toLatin1());
@@ -162,9 +170,24 @@ void TestSellMethods::prompt_data()
     QTest::newRow("p chooses specific identification")
         << 1 << ""
         << "key:p ok" << QStringList { "1", "-", "Security: ALPH" } << 0 << 0;
-    QTest::newRow("S chooses single category")
+    QTest::newRow("s, underlined in Specific, chooses it")
+        << 1 << ""
+        << "key:s ok" << QStringList { "1", "-", "Security: ALPH" } << 0 << 0;
+    QTest::newRow("S from single category chooses specific identification")
+        << 2 << ""
+        << "key:S ok" << QStringList { "2", "-", "Security: ALPH" } << 0 << 0;
+    QTest::newRow("S again moves on to single category")
         << 0 << ""
         << "key:S ok" << QStringList { "0", "-", "Security: ALPH" } << 2 << 0;
+    QTest::newRow("Alt+S chooses specific identification")
+        << 3 << ""
+        << "alt:s ok" << QStringList { "3", "-", "Security: ALPH" } << 0 << 0;
+    QTest::newRow("Alt+S twice moves on to single category")
+        << 1 << ""
+        << "alt:s alt:s ok" << QStringList { "1", "-", "Security: ALPH" } << 2 << 0;
+    QTest::newRow("Alt+D chooses double category")
+        << 1 << ""
+        << "alt:d ok" << QStringList { "1", "-", "Security: ALPH" } << 3 << 0;
     QTest::newRow("another letter changes nothing")
         << 2 << ""
         << "key:x ok" << QStringList { "2", "-", "Security: ALPH" } << 2 << 0;

@@ -19,8 +19,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
+#include <sqlite3.h>
 
 using namespace Gui;
 
@@ -157,6 +161,8 @@ private slots:
     void filterByKeys();
     void totalShares_data();
     void totalShares();
+    void totalSharesTextGoes_data();
+    void totalSharesTextGoes();
     void recalculateWhenTheOptionIsOff();
     void securityWithoutSellMethodRow();
     void unreadableSellMethod_data();
@@ -203,7 +209,7 @@ void TestSecPanel::selectingShowsTheSecurity()
              QStringLiteral("Transaction List for Block - 03/15/2004-1"));
     QCOMPARE(world.shown("SSdgTransactions"), oldestTransactions);
     QCOMPARE(world.caption("pnlTotalShares"), QStringLiteral("235.25"));
-    QCOMPARE(world.helpBar(), QStringLiteral("Calculating Total Shares"));
+    QCOMPARE(world.helpBar(), QString());
 
     // A block of the list, by a click.
     world.clickRow("SSdgBlocks", 2);
@@ -326,6 +332,43 @@ void TestSecPanel::totalShares()
                      QStringLiteral("SELECT count(*) FROM [Sell Method] WHERE [Sec Symbol] = 'BETA'")),
                  QStringList { "1" });
     }
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+void TestSecPanel::totalSharesTextGoes_data()
+{
+    QTest::addColumn<bool>("failing");
+    QTest::newRow("summed") << false;
+    QTest::newRow("the sum fails") << true;
+}
+
+// "Calculating Total Shares" shows while the total is summed, and goes when that ends, also when
+// summing fails and the program goes on.
+void TestSecPanel::totalSharesTextGoes()
+{
+    QFETCH(bool, failing);
+    Portfolio world;
+    world.select(1);
+    // Another program holds the file: the sum cannot read it.
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> other(nullptr, &sqlite3_close_v2);
+    if (failing) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(gdbClient.Name()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        other.reset(db);
+        QCOMPARE(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        world.script.expectMsgBoxContaining(QStringLiteral("Warning"), QString(), vbOKOnly + vbInformation,
+                                            vbOK);
+    }
+    QSignalSpy texts(world.find<QObject>("pnlHelpBar"), SIGNAL(textChanged(QString)));
+    UpdateSharesInSec();
+    other.reset();
+    QStringList shown;
+    for (const QList<QVariant>& signal : std::as_const(texts)) {
+        shown << signal.value(0).toString();
+    }
+    QCOMPARE(shown, (QStringList { QStringLiteral("Calculating Total Shares"), QString() }));
+    QCOMPARE(world.helpBar(), QString());
+    QCOMPARE(world.caption("pnlTotalShares"), QStringLiteral("120.37654"));
     QCOMPARE(world.script.mismatches(), QString());
 }
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -70,6 +71,8 @@ private slots:
     void deleteTaxpayer_data();
     void deleteTaxpayer();
     void recreateMissingFile();
+    void newTaxpayerTextGoes_data();
+    void newTaxpayerTextGoes();
     void layout_data();
     void layout();
 };
@@ -760,6 +763,53 @@ void TestTaxpayerDialogs::recreateMissingFile()
     QCOMPARE(TaxpayerWorld::centralRows(), QStringList { "DOE01|John & Jo Doe|Doe, John & Jo|Doe300.mdb" });
     QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
     QCOMPARE(TaxpayerWorld::panel("pnlClient"), QStringLiteral("John & Jo Doe"));
+}
+
+void TestTaxpayerDialogs::newTaxpayerTextGoes_data()
+{
+    QTest::addColumn<bool>("codeInUse");
+    QTest::newRow("made") << false;
+    QTest::newRow("refused: the code is in use") << true;
+}
+
+// "Creating new Client" shows while the taxpayer is made and goes when that ends, made or not.
+void TestTaxpayerDialogs::newTaxpayerTextGoes()
+{
+    QFETCH(bool, codeInUse);
+    TaxpayerWorld w;
+    if (codeInUse) {
+        TaxpayerWorld::addCentralRow(QStringLiteral("DOE01"), QStringLiteral("Jane Roe"),
+                                     QStringLiteral("Roe, Jane"), QStringLiteral("roe.mdb"));
+    }
+    QSignalSpy texts(TaxpayerWorld::window()->findChild<QObject*>(QStringLiteral("pnlHelpBar")),
+                     SIGNAL(textChanged(QString)));
+    QStringList shown;
+    QString afterOK;
+    w.script.expectModal(QStringLiteral("dlgNewModClient"), [&](QObject* d) {
+        QTest::keyClicks(edit(d, "txtClientName"), QStringLiteral("John Doe"));
+        click(d, "btnCalcSortName");
+        QTest::keyClicks(edit(d, "txtClientCode"), QStringLiteral("DOE01"));
+        if (codeInUse) {
+            w.script.expectMsgBoxContaining(QStringLiteral("Taxpayer Code in use!"), QStringLiteral("DOE01"),
+                                            vbOKOnly + vbInformation, vbOK);
+        }
+        texts.clear();
+        click(d, "btnOK");
+        for (const QList<QVariant>& signal : std::as_const(texts)) {
+            shown << signal.value(0).toString();
+        }
+        afterOK = TaxpayerWorld::helpBar();
+        if (codeInUse) {
+            click(d, "btnCancel");
+        }
+        return 1;
+    });
+    trigger("mnuFileNewClient");
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QVERIFY2(shown.contains(QStringLiteral("Creating new Client")), qPrintable(shown.join(u'/')));
+    QCOMPARE(afterOK, QString());
+    QCOMPARE(State(STATE_QUERY), codeInUse ? CLIENTCLOSED : CLIENTOPEN);
 }
 
 void TestTaxpayerDialogs::layout_data()
