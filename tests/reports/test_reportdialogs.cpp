@@ -61,6 +61,18 @@ void key(QWidget* dialog, const char* name, int k)
     QTest::keyClick(target, Qt::Key(k));
 }
 
+// A control by its name, or "list:i" for the i-th choice of an option list.
+QWidget* controlOrChoice(QWidget* dialog, const QString& name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        return Gui::control<QWidget>(dialog, name);
+    }
+    return Gui::control<QWidget>(dialog, name.left(colon))
+        ->findChildren<QRadioButton*>()
+        .value(name.mid(colon + 1).toInt());
+}
+
 } // namespace
 
 class TestReportDialogs : public QObject
@@ -75,6 +87,9 @@ private slots:
     void transactionListingOptions();
     void taxReportOptions();
     void closesWhenAnotherWindowIsActivated();
+    void optionListKeys_data();
+    void optionListKeys();
+    void preferenceOutOfRangeShowsFirstChoice();
 };
 
 void TestReportDialogs::taxpayerListingOptions()
@@ -301,6 +316,110 @@ void TestReportDialogs::closesWhenAnotherWindowIsActivated()
     QApplication::setActiveWindow(&other);
     QTest::qWait(50);
     QVERIFY(Forms::IsLoaded(QStringLiteral("dlgBasisReportOpt")));
+}
+
+// The option lists of the report dialogs: a choice's letter in either case, as typed, selects it
+// and takes the focus; Enter moves on past the list's other choices.
+void TestReportDialogs::optionListKeys_data()
+{
+    QTest::addColumn<QString>("item"); // of the Reports menu
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("before"); // the list's value
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text"); // what the key types, when not its own letter
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QString>("focusAfter");
+
+    const int none = Qt::NoModifier;
+    const auto basis = [](const char* row) -> QTestData& {
+        return QTest::newRow(row) << "mnuBasisAnalysis"
+                                  << "dlgBasisReportOpt";
+    };
+    basis("Report On: s") << "CSoptReportOn" << 0 << int(Qt::Key_S) << QString() << none << 2
+                          << "CSoptReportOn:2";
+    basis("Report On: Shift+P") << "CSoptReportOn" << 0 << int(Qt::Key_P) << QString()
+                                << int(Qt::ShiftModifier) << 1 << "CSoptReportOn:1";
+    basis("Report On: T with Caps Lock")
+        << "CSoptReportOn" << 2 << int(Qt::Key_T) << QStringLiteral("T") << none << 0 << "CSoptReportOn:0";
+    basis("Report Type: d") << "CSoptReportType" << 0 << int(Qt::Key_D) << QString() << none << 1
+                            << "CSoptReportType:1";
+    basis("Report Type: Shift+S") << "CSoptReportType" << 1 << int(Qt::Key_S) << QString()
+                                  << int(Qt::ShiftModifier) << 0 << "CSoptReportType:0";
+    // These lists go by what is typed.
+    basis("Report On: the S key of another layout")
+        << "CSoptReportOn" << 0 << int(Qt::Key_S) << QStringLiteral("\u044B") << none << 0
+        << "CSoptReportOn:0";
+    basis("Report On: a letter of no choice")
+        << "CSoptReportOn" << 1 << int(Qt::Key_D) << QString() << none << 1 << "CSoptReportOn:1";
+    basis("Report On: Ctrl+S") << "CSoptReportOn" << 0 << int(Qt::Key_S) << QString()
+                               << int(Qt::ControlModifier) << 0 << "CSoptReportOn:0";
+    basis("Report On: Enter") << "CSoptReportOn" << 1 << int(Qt::Key_Return) << QString() << none << 1
+                              << "CSoptReportType:0";
+    basis("Report On: keypad Enter") << "CSoptReportOn" << 2 << int(Qt::Key_Enter) << QString()
+                                     << int(Qt::KeypadModifier) << 2 << "CSoptReportType:0";
+    basis("Report Type: Enter") << "CSoptReportType" << 1 << int(Qt::Key_Return) << QString() << none << 1
+                                << "dtYearEnd";
+    QTest::newRow("Taxpayer Listing: the letter of Taxpayer Code")
+        << "mnuTaxPayerReport"
+        << "dlgClientReportOpt"
+        << "CSoptSortBy" << 0 << int(Qt::Key_C) << QString() << none << 2 << "CSoptSortBy:2";
+    QTest::newRow("Security Listing: Enter")
+        << "mnuSecListing"
+        << "dlgSecReportOpt"
+        << "CSoptListFrom" << 0 << int(Qt::Key_Return) << QString() << none << 0 << "CSoptSortBy:0";
+}
+
+void TestReportDialogs::optionListKeys()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, form);
+    QFETCH(QString, list);
+    QFETCH(int, before);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
+    QFETCH(int, after);
+    QFETCH(QString, focusAfter);
+
+    ReportWorld w;
+    giClientOrder = 0;
+    giSecOrder = 0;
+    QWidget* dialog = openFromMenu(qPrintable(item), qPrintable(form));
+    auto* options = Gui::control<QWidget>(dialog, list);
+    options->setProperty("Value", before);
+    QWidget* start = options->findChildren<QRadioButton*>().value(before);
+    start->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), start);
+
+    if (text.isEmpty()) {
+        QTest::keyClick(start, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    } else {
+        QTest::sendKeyEvent(QTest::Click, start, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    }
+    QCOMPARE(options->property("Value").toInt(), after);
+    QCOMPARE(QApplication::focusWidget(), controlOrChoice(dialog, focusAfter));
+    QVERIFY(w.reports.caught.isEmpty());
+    QVERIFY(Forms::IsLoaded(form));
+    Forms::Unload(form);
+}
+
+// A preference that names no choice shows the first.
+void TestReportDialogs::preferenceOutOfRangeShowsFirstChoice()
+{
+    ReportWorld w;
+    giClientOrder = 7;
+    giXactScope = -1;
+    QWidget* dialog = openFromMenu("mnuTaxPayerReport", "dlgClientReportOpt");
+    QCOMPARE(valueOf(dialog, "CSoptSortBy"), 0);
+    Forms::Unload(QStringLiteral("dlgClientReportOpt"));
+    dialog = openFromMenu("mnuTransListing", "dlgTransListing");
+    QCOMPARE(valueOf(dialog, "CSoptSelect"), 0);
+    Gui::control<QWidget>(dialog, "CSoptSelect")->setProperty("Value", 2);
+    Gui::control<QWidget>(dialog, "CSoptSelect")->setProperty("Value", 5);
+    QCOMPARE(valueOf(dialog, "CSoptSelect"), 0);
+    Forms::Unload(QStringLiteral("dlgTransListing"));
 }
 
 QTEST_MAIN(TestReportDialogs)
