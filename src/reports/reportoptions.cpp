@@ -90,8 +90,12 @@ TaxReportChoices ReportOptionDialog::taxReportChoices(const TaxReportNames& name
                                              m_panel),
                               names.CSoptReportOn);
     c.reportOn->setValue(0);
+    // Security has Alt+S, so Summary underlines its u; S alone still chooses Summary in its own list.
     c.reportType
-        = Forms::Named(new OptionList({ QStringLiteral("&Summary"), QStringLiteral("&Detail") }, m_panel),
+        = Forms::Named(new OptionList({ QStringLiteral("S&ummary"), QStringLiteral("&Detail") }, m_panel,
+                                      { .letters = QStringLiteral("SD"),
+                                        .by = OptionList::Letter::Typed,
+                                        .outOfRange = OptionList::OutOfRange::FirstChoice }),
                        names.CSoptReportType);
     c.reportType->setValue(0);
     QGroupBox* fraReportOn = frame(names.fraReportOn, QStringLiteral("Report On:"), c.reportOn);

@@ -18,6 +18,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -90,6 +93,8 @@ private slots:
     void optionListKeys_data();
     void optionListKeys();
     void preferenceOutOfRangeShowsFirstChoice();
+    void taxReportAccessKeys_data();
+    void taxReportAccessKeys();
 };
 
 void TestReportDialogs::taxpayerListingOptions()
@@ -347,6 +352,13 @@ void TestReportDialogs::optionListKeys_data()
                             << "CSoptReportType:1";
     basis("Report Type: Shift+S") << "CSoptReportType" << 1 << int(Qt::Key_S) << QString()
                                   << int(Qt::ShiftModifier) << 0 << "CSoptReportType:0";
+    // Summary's underlined letter chooses it as well as its S.
+    basis("Report Type: u") << "CSoptReportType" << 1 << int(Qt::Key_U) << QString() << none << 0
+                            << "CSoptReportType:0";
+    QTest::newRow("Schedule D, Report Type: u")
+        << "mnuScheduleD"
+        << "dlgSchedDOpt"
+        << "CSoptReportType" << 1 << int(Qt::Key_U) << QString() << none << 0 << "CSoptReportType:0";
     // These lists go by what is typed.
     basis("Report On: the S key of another layout")
         << "CSoptReportOn" << 0 << int(Qt::Key_S) << QStringLiteral("\u044B") << none << 0
@@ -420,6 +432,77 @@ void TestReportDialogs::preferenceOutOfRangeShowsFirstChoice()
     Gui::control<QWidget>(dialog, "CSoptSelect")->setProperty("Value", 5);
     QCOMPARE(valueOf(dialog, "CSoptSelect"), 0);
     Forms::Unload(QStringLiteral("dlgTransListing"));
+}
+
+void TestReportDialogs::taxReportAccessKeys_data()
+{
+    QTest::addColumn<QString>("item"); // of the Reports menu
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("key"); // with Alt
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("value"); // chosen by the key
+
+    for (const auto& [item, form] : { std::pair { "mnuBasisAnalysis", "dlgBasisReportOpt" },
+                                      std::pair { "mnuScheduleD", "dlgSchedDOpt" } }) {
+        const auto row = [&](const char* key) -> QTestData& {
+            return QTest::addRow("%s: Alt+%s", form, key) << item << form;
+        };
+        row("T") << int(Qt::Key_T) << "CSoptReportOn" << 0;
+        row("P") << int(Qt::Key_P) << "CSoptReportOn" << 1;
+        row("S") << int(Qt::Key_S) << "CSoptReportOn" << 2;
+        row("U") << int(Qt::Key_U) << "CSoptReportType" << 0;
+        row("D") << int(Qt::Key_D) << "CSoptReportType" << 1;
+    }
+}
+
+// In the tax reports' dialogs no two controls share an access key, and Alt with a choice's
+// underlined letter chooses it from anywhere in the dialog, leaving the other list as it was.
+void TestReportDialogs::taxReportAccessKeys()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, form);
+    QFETCH(int, key);
+    QFETCH(QString, list);
+    QFETCH(int, value);
+
+    ReportWorld w;
+    QWidget* dialog = openFromMenu(qPrintable(item), qPrintable(form));
+    QStringList keys;
+    for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+        keys << QKeySequence::mnemonic(b->text()).toString();
+    }
+    for (const QGroupBox* g : dialog->findChildren<QGroupBox*>()) {
+        keys << QKeySequence::mnemonic(g->title()).toString();
+    }
+    for (const QLabel* l : dialog->findChildren<QLabel*>()) {
+        if (l->buddy()) {
+            keys << QKeySequence::mnemonic(l->text()).toString();
+        }
+    }
+    keys.removeAll(QString());
+    QStringList shared;
+    for (const QString& k : keys) {
+        if (keys.count(k) > 1 && !shared.contains(k)) {
+            shared << k;
+        }
+    }
+    QCOMPARE(shared, QStringList());
+
+    auto* options = Gui::control<QWidget>(dialog, list);
+    QWidget* other
+        = Gui::control<QWidget>(dialog,
+                                list == QLatin1String("CSoptReportOn") ? QStringLiteral("CSoptReportType")
+                                                                       : QStringLiteral("CSoptReportOn"));
+    options->setProperty("Value", value == 0 ? 1 : 0);
+    other->setProperty("Value", 1);
+    Gui::control<QWidget>(dialog, "dtYearEnd")->setFocus(Qt::OtherFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+    QTRY_COMPARE(options->property("Value").toInt(), value);
+    QCOMPARE(QApplication::focusWidget(), options->findChildren<QRadioButton*>().value(value));
+    QCOMPARE(other->property("Value").toInt(), 1);
+    QVERIFY(w.reports.caught.isEmpty());
+    Forms::Unload(form);
 }
 
 QTEST_MAIN(TestReportDialogs)
