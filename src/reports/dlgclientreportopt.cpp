@@ -15,7 +15,7 @@ DlgClientReportOpt::DlgClientReportOpt()
                            dlgClientReportOptForm::btnCancel },
                          QStringLiteral("Taxpayer Listing Options"), true)
 {
-    m_sortBy = new ReportOptionList(
+    m_sortBy = new OptionList(
         { QStringLiteral("&Taxpayer Name"), QStringLiteral("&Sort Name"), QStringLiteral("Taxpayer &Code") },
         panel());
     Forms::Name(m_sortBy, dlgClientReportOptForm::CSoptSortBy);

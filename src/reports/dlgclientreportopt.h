@@ -2,7 +2,7 @@
 
 #include "reports/reportoptions.h"
 
-class ReportOptionList;
+class OptionList;
 
 // "Taxpayer Listing Options": the order of the taxpayer listing.
 class DlgClientReportOpt : public ReportOptionDialog
@@ -16,5 +16,5 @@ protected:
     void run(std::int16_t destination) override;
 
 private:
-    ReportOptionList* m_sortBy;
+    OptionList* m_sortBy;
 };

@@ -15,12 +15,12 @@ DlgSecReportOpt::DlgSecReportOpt()
                            dlgSecReportOptForm::btnCancel },
                          QStringLiteral("Security Listing Options"), true)
 {
-    m_listFrom = new ReportOptionList({ QStringLiteral("this &Taxpayer"), QStringLiteral("this &Portfolio") },
-                                      panel());
+    m_listFrom
+        = new OptionList({ QStringLiteral("this &Taxpayer"), QStringLiteral("this &Portfolio") }, panel());
     Forms::Name(m_listFrom, dlgSecReportOptForm::CSoptListFrom);
     m_listFrom->setValue(0);
-    m_sortBy = new ReportOptionList({ QStringLiteral("Security &Name"), QStringLiteral("Security &Symbol") },
-                                    panel());
+    m_sortBy
+        = new OptionList({ QStringLiteral("Security &Name"), QStringLiteral("Security &Symbol") }, panel());
     Forms::Name(m_sortBy, dlgSecReportOptForm::CSoptSortBy);
     m_sortBy->setValue(giSecOrder == 0 ? 0 : 1);
     QGroupBox* fraListFrom

@@ -2,7 +2,7 @@
 
 #include "reports/reportoptions.h"
 
-class ReportOptionList;
+class OptionList;
 
 // "Security Listing Options": the securities of the taxpayer or of the portfolio, by name or symbol.
 class DlgSecReportOpt : public ReportOptionDialog
@@ -16,6 +16,6 @@ protected:
     void run(std::int16_t destination) override;
 
 private:
-    ReportOptionList* m_listFrom;
-    ReportOptionList* m_sortBy;
+    OptionList* m_listFrom;
+    OptionList* m_sortBy;
 };

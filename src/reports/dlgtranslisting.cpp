@@ -17,7 +17,7 @@ DlgTransListing::DlgTransListing()
                            dlgTransListingForm::btnCancel },
                          QStringLiteral("Transaction Listing Options"), true)
 {
-    m_select = new ReportOptionList(
+    m_select = new OptionList(
         { QStringLiteral("&Taxpayer"), QStringLiteral("&Portfolio"), QStringLiteral("&Security") }, panel());
     Forms::Name(m_select, dlgTransListingForm::CSoptSelect);
     m_select->setValue(giXactScope);

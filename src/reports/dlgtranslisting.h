@@ -3,7 +3,7 @@
 #include "reports/reportoptions.h"
 
 class ReportDateBox;
-class ReportOptionList;
+class OptionList;
 
 // "Transaction Listing Options": the scope and the date range of the transaction listing.
 class DlgTransListing : public ReportOptionDialog
@@ -18,7 +18,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ReportOptionList* m_select;
+    OptionList* m_select;
     ReportDateBox* m_begDate;
     ReportDateBox* m_endDate;
 };

@@ -6,91 +6,12 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-
-namespace {
-
-bool isEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
-} // namespace
-
-ReportOptionList::ReportOptionList(const QStringList& captions, QWidget* parent)
-    : QWidget(parent)
-    , m_group(new QButtonGroup(this))
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < captions.size(); ++i) {
-        auto* button = new QRadioButton(captions.at(i), this);
-        m_group->addButton(button, i);
-        layout->addWidget(button);
-        button->installEventFilter(this);
-        const qsizetype amp = captions.at(i).indexOf(QLatin1Char('&'));
-        m_letters += amp >= 0 ? captions.at(i).at(amp + 1).toUpper() : QChar();
-    }
-    setFocusProxy(m_group->button(0));
-}
-
-int ReportOptionList::value() const
-{
-    return m_group->checkedId();
-}
-
-void ReportOptionList::setValue(int value)
-{
-    QAbstractButton* button = m_group->button(value);
-    if (!button) {
-        button = m_group->button(0);
-    }
-    button->setChecked(true);
-}
-
-QList<QRadioButton*> ReportOptionList::buttons() const
-{
-    QList<QRadioButton*> result;
-    for (QAbstractButton* b : m_group->buttons()) {
-        result << static_cast<QRadioButton*>(b);
-    }
-    return result;
-}
-
-bool ReportOptionList::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (isEnter(key)) {
-            // Past the other choices of the list, to the control after it.
-            QWidget* last = buttons().last();
-            QWidget* next = last;
-            do {
-                next = next->nextInFocusChain();
-            } while (next != last
-                     && (next->parentWidget() == this || !(next->focusPolicy() & Qt::TabFocus)
-                         || !next->isVisibleTo(window()) || !next->isEnabled()));
-            next->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-        if ((key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier && !key->text().isEmpty()) {
-            const qsizetype i = m_letters.indexOf(key->text().at(0).toUpper());
-            if (i >= 0 && !key->text().at(0).isSpace()) {
-                m_group->button(int(i))->setChecked(true);
-                m_group->button(int(i))->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 ReportDateBox::ReportDateBox(QWidget* parent)
     : QLineEdit(parent)
@@ -164,15 +85,18 @@ void ReportOptionDialog::finish(QWidget* body, const QString& viewHint, const QS
 TaxReportChoices ReportOptionDialog::taxReportChoices(const TaxReportNames& names, const QString& yearEnd)
 {
     TaxReportChoices c {};
-    c.reportOn
-        = Forms::Named(new ReportOptionList({ QStringLiteral("&Taxpayer"), QStringLiteral("&Portfolio"),
-                                              QStringLiteral("&Security") },
-                                            m_panel),
-                       names.CSoptReportOn);
+    c.reportOn = Forms::Named(new OptionList({ QStringLiteral("&Taxpayer"), QStringLiteral("&Portfolio"),
+                                               QStringLiteral("&Security") },
+                                             m_panel),
+                              names.CSoptReportOn);
     c.reportOn->setValue(0);
-    c.reportType = Forms::Named(
-        new ReportOptionList({ QStringLiteral("&Summary"), QStringLiteral("&Detail") }, m_panel),
-        names.CSoptReportType);
+    // Security has Alt+S, so Summary underlines its u; S alone still chooses Summary in its own list.
+    c.reportType
+        = Forms::Named(new OptionList({ QStringLiteral("S&ummary"), QStringLiteral("&Detail") }, m_panel,
+                                      { .letters = QStringLiteral("SD"),
+                                        .by = OptionList::Letter::Typed,
+                                        .outOfRange = OptionList::OutOfRange::FirstChoice }),
+                       names.CSoptReportType);
     c.reportType->setValue(0);
     QGroupBox* fraReportOn = frame(names.fraReportOn, QStringLiteral("Report On:"), c.reportOn);
     QGroupBox* fraReportType = frame(names.fraReportType, QStringLiteral("Report Type:"), c.reportType);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/widgetunit.h"
 
+#include "core/optionlist.h"
 #include "platform/ui/forms.h"
 
 #include <QDialog>
@@ -10,36 +11,14 @@
 #include <functional>
 
 class DialogHints;
-class QButtonGroup;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 
-// What the report option dialogs share: option lists chosen by letter, date boxes, the View,
-// Print and Cancel buttons, and their closing when another window of the program is activated.
-
-// An option list: its choices are numbered from 0 (its Value); a choice's letter, in either case,
-// selects it; Enter moves on to the next control as Tab does.
-class ReportOptionList : public QWidget
-{
-    Q_OBJECT
-    Q_PROPERTY(int Value READ value WRITE setValue)
-
-public:
-    // Each caption marks its letter with "&".
-    ReportOptionList(const QStringList& captions, QWidget* parent);
-    int value() const;
-    void setValue(int value);
-    QList<QRadioButton*> buttons() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QButtonGroup* m_group;
-    QString m_letters;
-};
+// What the report option dialogs share: date boxes, the View, Print and Cancel buttons, their
+// option lists (core/optionlist.h), and their closing when another window of the program is
+// activated.
 
 // A date box "mm/dd/yyyy", empty as "  /  /    ".
 class ReportDateBox : public QLineEdit
@@ -65,8 +44,8 @@ struct TaxReportNames
 // and the year end; their column takes the dialog's own controls below them.
 struct TaxReportChoices
 {
-    ReportOptionList* reportOn;
-    ReportOptionList* reportType;
+    OptionList* reportOn;
+    OptionList* reportType;
     ReportDateBox* yearEnd;
     QWidget* body;
     QVBoxLayout* column;

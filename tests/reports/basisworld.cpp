@@ -1,6 +1,7 @@
 #include "basisworld.h"
 
 #include "support/holdings.h"
+#include "support/programfiles.h"
 #include "support/standinform.h"
 
 #include "core/shell/lq1.h"
@@ -39,15 +40,10 @@ int RecordingInteraction::msgBox(const QString& prompt, int style, const QString
 
 BasisWorld::BasisWorld()
 {
-    gwsMain = std::make_unique<Workspace>();
-    gsTaxpayerPath = folder.clientFolder() + QLatin1Char('/');
-    gsSSFPath = folder.centralFolder() + QLatin1Char('/');
-    gsCentralFile = gsSSFPath + QStringLiteral("CENTRAL.MDB");
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), gsCentralFile);
-    gdbCentral = gwsMain->OpenDatabase(gsCentralFile);
+    ProgramFiles::setUp(folder);
+    ProgramFiles::openCentral();
     execute(gdbCentral, QStringLiteral("UPDATE [Usage] SET [Usage Count] = 7"), {});
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), gsTaxpayerPath + TaxpayerFile);
-    gdbClient = gwsMain->OpenDatabase(gsTaxpayerPath + TaxpayerFile);
+    ProgramFiles::openTaxpayer(TaxpayerFile);
     execute(gdbClient,
             QStringLiteral("INSERT INTO [Client] ([Client Name], [Sort Name], [Client Code], [2nd Line]) "
                            "VALUES ('John Smith', 'Smith, John', 'SMITH', 'IRA ')"),

@@ -73,16 +73,7 @@ QStringList TestBasisTool::rows(const QString& file, const QString& sql)
 {
     Workspace ws(QStringLiteral("Reader"));
     Database db = ws.OpenDatabase(file, false, true);
-    Recordset rs = db.OpenRecordset(SqlStatement(sql), dbOpenSnapshot);
-    QStringList out;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        QStringList fields;
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            fields << rs.Fields(i).toStringOrEmpty();
-        }
-        out << fields.join(QLatin1Char('|'));
-    }
-    return out;
+    return joinedRows(db, sql);
 }
 
 void TestBasisTool::replayThenRun()

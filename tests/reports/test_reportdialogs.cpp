@@ -18,6 +18,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,6 +64,18 @@ void key(QWidget* dialog, const char* name, int k)
     QTest::keyClick(target, Qt::Key(k));
 }
 
+// A control by its name, or "list:i" for the i-th choice of an option list.
+QWidget* controlOrChoice(QWidget* dialog, const QString& name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        return Gui::control<QWidget>(dialog, name);
+    }
+    return Gui::control<QWidget>(dialog, name.left(colon))
+        ->findChildren<QRadioButton*>()
+        .value(name.mid(colon + 1).toInt());
+}
+
 } // namespace
 
 class TestReportDialogs : public QObject
@@ -75,6 +90,11 @@ private slots:
     void transactionListingOptions();
     void taxReportOptions();
     void closesWhenAnotherWindowIsActivated();
+    void optionListKeys_data();
+    void optionListKeys();
+    void preferenceOutOfRangeShowsFirstChoice();
+    void taxReportAccessKeys_data();
+    void taxReportAccessKeys();
 };
 
 void TestReportDialogs::taxpayerListingOptions()
@@ -301,6 +321,188 @@ void TestReportDialogs::closesWhenAnotherWindowIsActivated()
     QApplication::setActiveWindow(&other);
     QTest::qWait(50);
     QVERIFY(Forms::IsLoaded(QStringLiteral("dlgBasisReportOpt")));
+}
+
+// The option lists of the report dialogs: a choice's letter in either case, as typed, selects it
+// and takes the focus; Enter moves on past the list's other choices.
+void TestReportDialogs::optionListKeys_data()
+{
+    QTest::addColumn<QString>("item"); // of the Reports menu
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("before"); // the list's value
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text"); // what the key types, when not its own letter
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QString>("focusAfter");
+
+    const int none = Qt::NoModifier;
+    const auto basis = [](const char* row) -> QTestData& {
+        return QTest::newRow(row) << "mnuBasisAnalysis"
+                                  << "dlgBasisReportOpt";
+    };
+    basis("Report On: s") << "CSoptReportOn" << 0 << int(Qt::Key_S) << QString() << none << 2
+                          << "CSoptReportOn:2";
+    basis("Report On: Shift+P") << "CSoptReportOn" << 0 << int(Qt::Key_P) << QString()
+                                << int(Qt::ShiftModifier) << 1 << "CSoptReportOn:1";
+    basis("Report On: T with Caps Lock")
+        << "CSoptReportOn" << 2 << int(Qt::Key_T) << QStringLiteral("T") << none << 0 << "CSoptReportOn:0";
+    basis("Report Type: d") << "CSoptReportType" << 0 << int(Qt::Key_D) << QString() << none << 1
+                            << "CSoptReportType:1";
+    basis("Report Type: Shift+S") << "CSoptReportType" << 1 << int(Qt::Key_S) << QString()
+                                  << int(Qt::ShiftModifier) << 0 << "CSoptReportType:0";
+    // Summary's underlined letter chooses it as well as its S.
+    basis("Report Type: u") << "CSoptReportType" << 1 << int(Qt::Key_U) << QString() << none << 0
+                            << "CSoptReportType:0";
+    QTest::newRow("Schedule D, Report Type: u")
+        << "mnuScheduleD"
+        << "dlgSchedDOpt"
+        << "CSoptReportType" << 1 << int(Qt::Key_U) << QString() << none << 0 << "CSoptReportType:0";
+    // These lists go by what is typed.
+    basis("Report On: the S key of another layout")
+        << "CSoptReportOn" << 0 << int(Qt::Key_S) << QStringLiteral("\u044B") << none << 0
+        << "CSoptReportOn:0";
+    basis("Report On: a letter of no choice")
+        << "CSoptReportOn" << 1 << int(Qt::Key_D) << QString() << none << 1 << "CSoptReportOn:1";
+    basis("Report On: Ctrl+S") << "CSoptReportOn" << 0 << int(Qt::Key_S) << QString()
+                               << int(Qt::ControlModifier) << 0 << "CSoptReportOn:0";
+    basis("Report On: Enter") << "CSoptReportOn" << 1 << int(Qt::Key_Return) << QString() << none << 1
+                              << "CSoptReportType:0";
+    basis("Report On: keypad Enter") << "CSoptReportOn" << 2 << int(Qt::Key_Enter) << QString()
+                                     << int(Qt::KeypadModifier) << 2 << "CSoptReportType:0";
+    basis("Report Type: Enter") << "CSoptReportType" << 1 << int(Qt::Key_Return) << QString() << none << 1
+                                << "dtYearEnd";
+    QTest::newRow("Taxpayer Listing: the letter of Taxpayer Code")
+        << "mnuTaxPayerReport"
+        << "dlgClientReportOpt"
+        << "CSoptSortBy" << 0 << int(Qt::Key_C) << QString() << none << 2 << "CSoptSortBy:2";
+    QTest::newRow("Security Listing: Enter")
+        << "mnuSecListing"
+        << "dlgSecReportOpt"
+        << "CSoptListFrom" << 0 << int(Qt::Key_Return) << QString() << none << 0 << "CSoptSortBy:0";
+}
+
+void TestReportDialogs::optionListKeys()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, form);
+    QFETCH(QString, list);
+    QFETCH(int, before);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
+    QFETCH(int, after);
+    QFETCH(QString, focusAfter);
+
+    ReportWorld w;
+    giClientOrder = 0;
+    giSecOrder = 0;
+    QWidget* dialog = openFromMenu(qPrintable(item), qPrintable(form));
+    auto* options = Gui::control<QWidget>(dialog, list);
+    options->setProperty("Value", before);
+    QWidget* start = options->findChildren<QRadioButton*>().value(before);
+    start->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), start);
+
+    if (text.isEmpty()) {
+        QTest::keyClick(start, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    } else {
+        QTest::sendKeyEvent(QTest::Click, start, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    }
+    QCOMPARE(options->property("Value").toInt(), after);
+    QCOMPARE(QApplication::focusWidget(), controlOrChoice(dialog, focusAfter));
+    QVERIFY(w.reports.caught.isEmpty());
+    QVERIFY(Forms::IsLoaded(form));
+    Forms::Unload(form);
+}
+
+// A preference that names no choice shows the first.
+void TestReportDialogs::preferenceOutOfRangeShowsFirstChoice()
+{
+    ReportWorld w;
+    giClientOrder = 7;
+    giXactScope = -1;
+    QWidget* dialog = openFromMenu("mnuTaxPayerReport", "dlgClientReportOpt");
+    QCOMPARE(valueOf(dialog, "CSoptSortBy"), 0);
+    Forms::Unload(QStringLiteral("dlgClientReportOpt"));
+    dialog = openFromMenu("mnuTransListing", "dlgTransListing");
+    QCOMPARE(valueOf(dialog, "CSoptSelect"), 0);
+    Gui::control<QWidget>(dialog, "CSoptSelect")->setProperty("Value", 2);
+    Gui::control<QWidget>(dialog, "CSoptSelect")->setProperty("Value", 5);
+    QCOMPARE(valueOf(dialog, "CSoptSelect"), 0);
+    Forms::Unload(QStringLiteral("dlgTransListing"));
+}
+
+void TestReportDialogs::taxReportAccessKeys_data()
+{
+    QTest::addColumn<QString>("item"); // of the Reports menu
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("key"); // with Alt
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("value"); // chosen by the key
+
+    for (const auto& [item, form] : { std::pair { "mnuBasisAnalysis", "dlgBasisReportOpt" },
+                                      std::pair { "mnuScheduleD", "dlgSchedDOpt" } }) {
+        const auto row = [&](const char* key) -> QTestData& {
+            return QTest::addRow("%s: Alt+%s", form, key) << item << form;
+        };
+        row("T") << int(Qt::Key_T) << "CSoptReportOn" << 0;
+        row("P") << int(Qt::Key_P) << "CSoptReportOn" << 1;
+        row("S") << int(Qt::Key_S) << "CSoptReportOn" << 2;
+        row("U") << int(Qt::Key_U) << "CSoptReportType" << 0;
+        row("D") << int(Qt::Key_D) << "CSoptReportType" << 1;
+    }
+}
+
+// In the tax reports' dialogs no two controls share an access key, and Alt with a choice's
+// underlined letter chooses it from anywhere in the dialog, leaving the other list as it was.
+void TestReportDialogs::taxReportAccessKeys()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, form);
+    QFETCH(int, key);
+    QFETCH(QString, list);
+    QFETCH(int, value);
+
+    ReportWorld w;
+    QWidget* dialog = openFromMenu(qPrintable(item), qPrintable(form));
+    QStringList keys;
+    for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+        keys << QKeySequence::mnemonic(b->text()).toString();
+    }
+    for (const QGroupBox* g : dialog->findChildren<QGroupBox*>()) {
+        keys << QKeySequence::mnemonic(g->title()).toString();
+    }
+    for (const QLabel* l : dialog->findChildren<QLabel*>()) {
+        if (l->buddy()) {
+            keys << QKeySequence::mnemonic(l->text()).toString();
+        }
+    }
+    keys.removeAll(QString());
+    QStringList shared;
+    for (const QString& k : keys) {
+        if (keys.count(k) > 1 && !shared.contains(k)) {
+            shared << k;
+        }
+    }
+    QCOMPARE(shared, QStringList());
+
+    auto* options = Gui::control<QWidget>(dialog, list);
+    QWidget* other
+        = Gui::control<QWidget>(dialog,
+                                list == QLatin1String("CSoptReportOn") ? QStringLiteral("CSoptReportType")
+                                                                       : QStringLiteral("CSoptReportOn"));
+    options->setProperty("Value", value == 0 ? 1 : 0);
+    other->setProperty("Value", 1);
+    Gui::control<QWidget>(dialog, "dtYearEnd")->setFocus(Qt::OtherFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+    QTRY_COMPARE(options->property("Value").toInt(), value);
+    QCOMPARE(QApplication::focusWidget(), options->findChildren<QRadioButton*>().value(value));
+    QCOMPARE(other->property("Value").toInt(), 1);
+    QVERIFY(w.reports.caught.isEmpty());
+    Forms::Unload(form);
 }
 
 QTEST_MAIN(TestReportDialogs)

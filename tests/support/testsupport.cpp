@@ -1,6 +1,8 @@
 #include "testsupport.h"
 
+#include "platform/db/database.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/recordset.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +84,20 @@ void truncateFile(const QString& path, qint64 size)
     if (!f.resize(size)) {
         qFatal("cannot truncate %s", qPrintable(path));
     }
+}
+
+QStringList joinedRows(Database& db, const QString& sql)
+{
+    QStringList out;
+    Recordset rs = db.OpenRecordset(SqlStatement(sql), dbOpenSnapshot);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            fields << rs.Fields(i).toStringOrEmpty();
+        }
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
 }
 
 void failOnQtWarnings()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+
+class Database;
 
 // A temporary program folder holding copies of the real templates and the empty data folders, as
 // the build lays them beside the program.
@@ -26,6 +29,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Each row of a statement, its fields as text (Null as empty) joined by "|".
+QStringList joinedRows(Database& db, const QString& sql);
 
 // Makes every Qt warning of the current test function fail it, but the offscreen platform's notice
 // that it cannot pass size hints on. Call it from init(): it holds for one test function.

@@ -5,10 +5,10 @@
 #include "core/maintenance/comp_rep.h"
 #include "core/maintenance/dlgcompressrepairform.h"
 #include "core/maintenance/maintenancewidgets.h"
+#include "core/optionlist.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -20,59 +20,6 @@ const QString CompressCaption = QStringLiteral("Compress Files");
 const QString RepairCaption = QStringLiteral("Repair Files");
 
 } // namespace
-
-OptionList::OptionList(const QStringList& captions, QWidget* parent)
-    : QWidget(parent)
-    , m_group(new QButtonGroup(this))
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < captions.size(); ++i) {
-        auto* button = new QRadioButton(captions.at(i), this);
-        m_group->addButton(button, i);
-        layout->addWidget(button);
-        button->installEventFilter(this);
-    }
-}
-
-int OptionList::value() const
-{
-    return m_group->checkedId();
-}
-
-void OptionList::setValue(int value)
-{
-    if (QAbstractButton* button = m_group->button(value)) {
-        button->setChecked(true);
-    }
-}
-
-QList<QRadioButton*> OptionList::buttons() const
-{
-    QList<QRadioButton*> result;
-    for (QAbstractButton* b : m_group->buttons()) {
-        result << static_cast<QRadioButton*>(b);
-    }
-    return result;
-}
-
-bool OptionList::eventFilter(QObject* watched, QEvent* event)
-{
-    // The letters in either case, Shift or Caps Lock alike.
-    if (event->type() == QEvent::KeyPress
-        && (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
-        static const int keys[] = { Qt::Key_N, Qt::Key_A, Qt::Key_S };
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        for (int i = 0; i < 3; ++i) {
-            if (key == keys[i] && m_group->button(i)) {
-                m_group->button(i)->setChecked(true);
-                m_group->button(i)->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 DataCombo::DataCombo(QWidget* parent)
     : QComboBox(parent)
@@ -132,10 +79,14 @@ DlgCompressRepair::DlgCompressRepair(QWidget* parent)
 
     auto* picOptbox = Forms::Named(new QFrame(pnlMain), F::picOptbox);
     picOptbox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    // The letters go by the key pressed, and a value no choice has changes nothing.
     auto* options
         = new OptionList({ QStringLiteral("&No Taxpayer Files"), QStringLiteral("&All Taxpayer Files"),
                            QStringLiteral("&Single Taxpayer File") },
-                         picOptbox);
+                         picOptbox,
+                         { .letters = QString(),
+                           .by = OptionList::Letter::KeyCode,
+                           .outOfRange = OptionList::OutOfRange::KeepChoice });
     Forms::Name(options, F::CSoptClientFiles);
     options->setValue(0);
     auto* list = Forms::Named(new DataCombo(picOptbox), F::SScboClientFile);

@@ -7,28 +7,6 @@
 #include <QVariantList>
 
 class DialogHints;
-class QButtonGroup;
-class QRadioButton;
-
-// The option list "CSoptClientFiles": no, all or one taxpayer file, as its Value 0, 1 or 2. The
-// letters N, A and S choose too.
-class OptionList : public QWidget
-{
-    Q_OBJECT
-    Q_PROPERTY(int Value READ value WRITE setValue)
-
-public:
-    OptionList(const QStringList& captions, QWidget* parent = nullptr);
-    int value() const;
-    void setValue(int value);
-    QList<QRadioButton*> buttons() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QButtonGroup* m_group;
-};
 
 // The taxpayer list "SScboClientFile": shows the first column of its rows (the taxpayer's name) and
 // gives the whole row picked. Space opens the list, and in the open list takes the highlighted row.

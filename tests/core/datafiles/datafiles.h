@@ -12,6 +12,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
 #include "support/fakemainwindow.h"
+#include "support/programfiles.h"
 #include "support/programglobals.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
@@ -23,21 +24,14 @@ struct DataFiles
 {
     DataFiles()
     {
-        gwsMain = std::make_unique<Workspace>();
-        gsTaxpayerPath = folder.clientFolder() + QLatin1Char('/');
-        gsSSFPath = folder.centralFolder() + QLatin1Char('/');
-        gsCentralFile = gsSSFPath + QStringLiteral("CENTRAL.MDB");
+        ProgramFiles::setUp(folder);
         State(CLIENTCLOSED);
     }
     DataFiles(const DataFiles&) = delete;
     DataFiles& operator=(const DataFiles&) = delete;
 
     // The central template put in place and opened as the start-up opens it, less the upgrade.
-    void openCentral()
-    {
-        TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), gsCentralFile);
-        gdbCentral = gwsMain->OpenDatabase(gsCentralFile);
-    }
+    void openCentral() { ProgramFiles::openCentral(); }
     QString taxpayerFile(const QString& name) const { return gsTaxpayerPath + name; }
     QString templatePath(const char* name) const { return folder.file(QLatin1String(name)); }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
 #include "support/fakemainwindow.h"
+#include "support/programfiles.h"
 #include "support/programglobals.h"
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
@@ -42,13 +43,9 @@ struct Maintenance
 {
     Maintenance()
     {
-        gwsMain = std::make_unique<Workspace>();
-        gsSSFPath = folder.centralFolder() + QLatin1Char('/');
-        gsTaxpayerPath = folder.clientFolder() + QLatin1Char('/');
+        ProgramFiles::setUp(folder);
         gsCentralName = QStringLiteral("CENTRAL.MDB");
-        gsCentralFile = gsSSFPath + gsCentralName;
-        TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), gsCentralFile);
-        OpenCDB(gsCentralFile);
+        OpenCDB(ProgramFiles::makeCentral());
         window.helpBar.clear();
     }
     Maintenance(const Maintenance&) = delete;
@@ -64,8 +61,7 @@ struct Maintenance
               { QStringLiteral("c"), Value(code) },
               { QStringLiteral("f"), Value(fileName) } }));
         if (withFile) {
-            TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), gsTaxpayerPath + fileName);
-            fillWithChanges(gsTaxpayerPath + fileName, 400);
+            fillWithChanges(ProgramFiles::makeTaxpayer(fileName), 400);
         }
     }
 

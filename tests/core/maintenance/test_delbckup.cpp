@@ -4,6 +4,7 @@
 
 #include "core/maintenance/dlgbackuprestoreform.h"
 #include "core/maintenance/dlgdelbackupsform.h"
+#include "support/programfiles.h"
 #include "support/standinform.h"
 
 #include <QRegularExpression>
@@ -111,10 +112,10 @@ void TestDelBckup::deleteBackups()
     ScopedInteraction installed(script);
     FakeMainWindow window;
     gsCentralName = QStringLiteral("CENTRAL.MDB");
-    gsSSFPath = folder.centralFolder() + QLatin1Char('/');
-    gsTaxpayerPath = taxpayer == QStringList { QStringLiteral("=") }
-        ? gsSSFPath
-        : folder.clientFolder() + QLatin1Char('/');
+    ProgramFiles::setPaths(folder);
+    if (taxpayer == QStringList { QStringLiteral("=") }) {
+        gsTaxpayerPath = gsSSFPath;
+    }
     makeFiles(gsSSFPath, central);
     if (gsTaxpayerPath != gsSSFPath) {
         makeFiles(gsTaxpayerPath, taxpayer);

@@ -58,6 +58,9 @@ private slots:
     void helpTopic();
     void optionKeys_data();
     void optionKeys();
+    void optionAccessKeys_data();
+    void optionAccessKeys();
+    void optionValueOutOfRange();
     void tabOrder_data();
     void tabOrder();
     void pickTaxpayerWithKeys();
@@ -198,35 +201,53 @@ void TestMaintenanceDialogs::optionKeys_data()
 {
     QTest::addColumn<QString>("start"); // the control with the focus
     QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text"); // what the key types, when not its own letter
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("focusAfter"); // the control with the focus afterwards
     QTest::addColumn<int>("value"); // of the option list afterwards
     QTest::addColumn<bool>("checked"); // the check box afterwards
-    QTest::addColumn<bool>("shift");
 
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
     QTest::newRow("Enter in the check box moves on")
-        << "chkSecFile" << int(Qt::Key_Return) << "radio:0" << 0 << false << false;
+        << "chkSecFile" << int(Qt::Key_Return) << QString() << none << "radio:0" << 0 << false;
     QTest::newRow("Enter in a choice moves on")
-        << "radio:0" << int(Qt::Key_Enter) << "SScboClientFile" << 0 << false << false;
+        << "radio:0" << int(Qt::Key_Enter) << QString() << none << "SScboClientFile" << 0 << false;
+    QTest::newRow("keypad Enter in a choice moves on")
+        << "radio:2" << int(Qt::Key_Enter) << QString() << int(Qt::KeypadModifier) << "SScboClientFile" << 2
+        << false;
     QTest::newRow("Enter in the list moves on")
-        << "SScboClientFile" << int(Qt::Key_Return) << "btnCompress" << 0 << false << false;
-    QTest::newRow("A") << "radio:0" << int(Qt::Key_A) << "radio:1" << 1 << false << false;
-    QTest::newRow("S") << "radio:0" << int(Qt::Key_S) << "radio:2" << 2 << false << false;
-    QTest::newRow("N") << "radio:2" << int(Qt::Key_N) << "radio:0" << 0 << false << false;
-    QTest::newRow("Shift+A") << "radio:0" << int(Qt::Key_A) << "radio:1" << 1 << false << true;
-    QTest::newRow("Shift+S") << "radio:0" << int(Qt::Key_S) << "radio:2" << 2 << false << true;
-    QTest::newRow("Shift+N") << "radio:2" << int(Qt::Key_N) << "radio:0" << 0 << false << true;
+        << "SScboClientFile" << int(Qt::Key_Return) << QString() << none << "btnCompress" << 0 << false;
+    QTest::newRow("A") << "radio:0" << int(Qt::Key_A) << QString() << none << "radio:1" << 1 << false;
+    QTest::newRow("S") << "radio:0" << int(Qt::Key_S) << QString() << none << "radio:2" << 2 << false;
+    QTest::newRow("N") << "radio:2" << int(Qt::Key_N) << QString() << none << "radio:0" << 0 << false;
+    QTest::newRow("Shift+A") << "radio:0" << int(Qt::Key_A) << QString() << shift << "radio:1" << 1 << false;
+    QTest::newRow("Shift+S") << "radio:0" << int(Qt::Key_S) << QString() << shift << "radio:2" << 2 << false;
+    QTest::newRow("Shift+N") << "radio:2" << int(Qt::Key_N) << QString() << shift << "radio:0" << 0 << false;
+    QTest::newRow("A with Caps Lock")
+        << "radio:0" << int(Qt::Key_A) << QStringLiteral("A") << none << "radio:1" << 1 << false;
+    // The list goes by the key, not by what a keyboard layout types with it.
+    QTest::newRow("the S key of another layout")
+        << "radio:0" << int(Qt::Key_S) << QStringLiteral("\u044B") << none << "radio:2" << 2 << false;
+    QTest::newRow("the N key of another layout")
+        << "radio:2" << int(Qt::Key_N) << QStringLiteral("\u0442") << none << "radio:0" << 0 << false;
+    QTest::newRow("a letter of no choice")
+        << "radio:2" << int(Qt::Key_T) << QString() << none << "radio:2" << 2 << false;
+    QTest::newRow("Ctrl+A") << "radio:2" << int(Qt::Key_A) << QString() << int(Qt::ControlModifier)
+                            << "radio:2" << 2 << false;
     QTest::newRow("space in the check box")
-        << "chkSecFile" << int(Qt::Key_Space) << "chkSecFile" << 0 << true << false;
+        << "chkSecFile" << int(Qt::Key_Space) << QString() << none << "chkSecFile" << 0 << true;
 }
 
 void TestMaintenanceDialogs::optionKeys()
 {
     QFETCH(QString, start);
     QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
     QFETCH(QString, focusAfter);
     QFETCH(int, value);
     QFETCH(bool, checked);
-    QFETCH(bool, shift);
 
     FakeMainWindow window;
     ShownForm shown(QStringLiteral("dlgCompressRepair"), QStringLiteral("Compress Files"));
@@ -244,11 +265,62 @@ void TestMaintenanceDialogs::optionKeys()
     find(start)->setFocus(Qt::OtherFocusReason);
     QCOMPARE(QApplication::focusWidget(), find(start));
 
-    QTest::keyClick(find(start), Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(find(start), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    } else {
+        QTest::sendKeyEvent(QTest::Click, find(start), Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    }
     QCOMPARE(QApplication::focusWidget(), find(focusAfter));
     QCOMPARE(options->property("Value").toInt(), value);
     QCOMPARE(shown.control(QStringLiteral("chkSecFile"))->property("checked").toBool(), checked);
     QVERIFY(shown.dialog->isVisible()); // Enter pressed no button
+}
+
+// Alt and a choice's underlined letter choose it from anywhere in the dialog.
+void TestMaintenanceDialogs::optionAccessKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << 0;
+    QTest::newRow("Alt+A") << int(Qt::Key_A) << 1;
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << 2;
+}
+
+void TestMaintenanceDialogs::optionAccessKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, value);
+
+    FakeMainWindow window;
+    ShownForm shown(QStringLiteral("dlgCompressRepair"), QStringLiteral("Compress Files"));
+    shown.control(QStringLiteral("btnRepair"))->hide();
+    QVERIFY(QTest::qWaitForWindowActive(shown.dialog));
+    QObject* options = shown.control(QStringLiteral("CSoptClientFiles"));
+    options->setProperty("Value", value == 0 ? 1 : 0);
+    shown.control(QStringLiteral("chkSecFile"))->setFocus(Qt::OtherFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+    QTRY_COMPARE(options->property("Value").toInt(), value);
+    QCOMPARE(QApplication::focusWidget(), options->findChildren<QRadioButton*>().value(value));
+    QVERIFY(!shown.control(QStringLiteral("chkSecFile"))->property("checked").toBool());
+}
+
+// A value no choice has leaves the choice as it was.
+void TestMaintenanceDialogs::optionValueOutOfRange()
+{
+    FakeMainWindow window;
+    ShownForm shown(QStringLiteral("dlgCompressRepair"), QStringLiteral("Compress Files"));
+    QObject* options = shown.control(QStringLiteral("CSoptClientFiles"));
+    QCOMPARE(options->property("Value").toInt(), 0);
+    options->setProperty("Value", 1);
+    for (const int unknown : { 3, -1, 99 }) {
+        options->setProperty("Value", unknown);
+        QCOMPARE(options->property("Value").toInt(), 1);
+    }
+    const QList<QRadioButton*> choices = options->findChildren<QRadioButton*>();
+    QCOMPARE(choices.size(), 3);
+    QVERIFY(!choices[0]->isChecked() && choices[1]->isChecked() && !choices[2]->isChecked());
 }
 
 void TestMaintenanceDialogs::tabOrder_data()

@@ -6,6 +6,7 @@
 #include "platform/db/workspace.h"
 #include "support/fakemainwindow.h"
 #include "support/holdings.h"
+#include "support/programfiles.h"
 
 namespace {
 
@@ -15,14 +16,9 @@ const QString TaxpayerFile = QStringLiteral("SMIT0101.mdb");
 
 SecFiles::SecFiles(const WindowMaker& makeWindow)
 {
-    gwsMain = std::make_unique<Workspace>();
-    gsTaxpayerPath = folder.clientFolder() + QLatin1Char('/');
-    gsSSFPath = folder.centralFolder() + QLatin1Char('/');
-    gsCentralFile = gsSSFPath + QStringLiteral("CENTRAL.MDB");
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), gsCentralFile);
-    gdbCentral = gwsMain->OpenDatabase(gsCentralFile);
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), gsTaxpayerPath + TaxpayerFile);
-    gdbClient = gwsMain->OpenDatabase(gsTaxpayerPath + TaxpayerFile);
+    ProgramFiles::setUp(folder);
+    ProgramFiles::openCentral();
+    ProgramFiles::openTaxpayer(TaxpayerFile);
     gdbClient.Execute(SqlStatement(
         QStringLiteral("INSERT INTO [Client] ([Client Name], [Sort Name], [Client Code], [2nd Line]) "
                        "VALUES ('John Smith', 'Smith, John', 'SMITH', ' ')")));

@@ -8,6 +8,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
 #include "support/holdings.h"
+#include "support/programfiles.h"
 #include "support/taxpayerfiles.h"
 
 #include <QAction>
@@ -30,13 +31,9 @@ std::unique_ptr<FrmMain> makeMainWindow()
 TaxpayerWorld::TaxpayerWorld()
     : mainWindow(makeMainWindow())
 {
-    gwsMain = std::make_unique<Workspace>();
+    ProgramFiles::setUp(folder);
     goFileUtil = std::make_unique<FileUtilComponent>();
-    gsTaxpayerPath = folder.clientFolder() + QLatin1Char('/');
-    gsSSFPath = folder.centralFolder() + QLatin1Char('/');
-    gsCentralFile = gsSSFPath + QStringLiteral("CENTRAL.MDB");
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), gsCentralFile);
-    gdbCentral = gwsMain->OpenDatabase(gsCentralFile);
+    ProgramFiles::openCentral();
     State(CLIENTCLOSED);
 }
 
@@ -56,8 +53,7 @@ void TaxpayerWorld::addCentralRow(const QString& code, const QString& name, cons
 void TaxpayerWorld::makeTaxpayerFile(const QString& fileName, const QString& code, const QString& name,
                                      const QString& sortName)
 {
-    const QString path = taxpayerFile(fileName);
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), path);
+    const QString path = ProgramFiles::makeTaxpayer(fileName);
     if (code.isEmpty()) {
         return;
     }

@@ -51,16 +51,7 @@ void TestAppender::cleanup()
 
 QStringList TestAppender::rows(const QString& sql)
 {
-    QStringList out;
-    Recordset rs = m_db.OpenRecordset(SqlStatement(sql), dbOpenSnapshot);
-    for (; !rs.Eof(); rs.MoveNext()) {
-        QStringList fields;
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            fields << rs.Fields(i).toStringOrEmpty();
-        }
-        out << fields.join(QLatin1Char('|'));
-    }
-    return out;
+    return joinedRows(m_db, sql);
 }
 
 void TestAppender::rowsWithConvertedValuesAndTheirCounters()
