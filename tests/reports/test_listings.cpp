@@ -369,6 +369,9 @@ void TestListings::transactionListingTotals()
     // The portfolio's line adds money only: never 8.234 shares of two securities.
     const qsizetype incomeTotal = at(QStringLiteral("Portfolio Income, total of 2 transactions|82.34|1.00"));
     QVERIFY2(alphGrowth >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+    // The security's name on a line of its own, its column headings together on the next.
+    QCOMPARE(lines.at(alphGrowth), Odd + QStringLiteral(" (ALPH)"));
+    QCOMPARE(lines.at(alphGrowth + 1), QStringLiteral("Date|Transaction|Shares|Cost / Proceeds|Fee"));
     QVERIFY(alphGrowth < growthTotal && growthTotal < growth && growth < income);
     QVERIFY(income < alphIncomeTotal && alphIncomeTotal < beta && beta < betaTotal
             && betaTotal < incomeTotal);
