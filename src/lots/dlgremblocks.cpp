@@ -29,6 +29,7 @@ void printLines(QPrinter& printer, const QStringList& lines)
     if (!painter.begin(&printer)) {
         throwError(DeviceUnavailable, QStringLiteral("The printer could not be started."));
     }
+    painter.setFont(RemovedBlocksFont());
     const int lineHeight = painter.fontMetrics().lineSpacing();
     const int bottom = painter.viewport().height();
     int y = lineHeight;
@@ -82,9 +83,16 @@ DlgRemBlocks::DlgRemBlocks(QWidget* parent)
     finish();
 }
 
+QFont RemovedBlocksFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
 void PrintREmovedBlocks()
 {
-    HourglassGuard hourglass;
     try {
         frmMain().SetHelpBar(QStringLiteral("Printing removed blocks"));
         const QStringList lines = RemovedBlocksListing(
@@ -96,6 +104,7 @@ void PrintREmovedBlocks()
         if (ui().showModal(&dialog) != QDialog::Accepted) {
             return;
         }
+        HourglassGuard hourglass; // the dialog is the user's; the wait is the printing's
         printLines(printer, lines);
     } catch (const LqError& e) {
         ErrorExit(e, "PrintREmovedBlocks");

@@ -6,6 +6,7 @@
 #include "platform/ui/interaction.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -39,7 +40,7 @@ ReportOutput* setReportOutput(ReportOutput* output)
 void RunReport(const QString& sReportPath, const QString& sDataPath, std::int16_t iDestination,
                const QString& sCaption)
 {
-    ReportPointer pointer;
+    std::optional<ReportPointer> pointer(std::in_place);
     try {
         std::unique_ptr<report::Report> crxReport = report::Report::Open(sReportPath);
         if (!crxReport) {
@@ -55,7 +56,9 @@ void RunReport(const QString& sReportPath, const QString& sDataPath, std::int16_
             throwError(Err::ObjectInvalid, QStringLiteral("No report viewer is installed."));
         }
         if (iDestination == REPORT_PRINT) {
-            output->print(crxReport->Run(Today()), sCaption);
+            const report::DocumentPtr document = crxReport->Run(Today());
+            pointer.reset(); // the print dialog is the user's; printing shows its own hourglass
+            output->print(document, sCaption);
         } else {
             // The first page shows at once; a long report's other pages follow.
             report::Completion rest;

@@ -9,6 +9,8 @@
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyle>
 #include <QThread>
 
 FrmViewer::FrmViewer()
@@ -22,6 +24,9 @@ FrmViewer::FrmViewer()
     layout->addWidget(m_viewer);
     connect(m_viewer, &report::ReportView::printRequested, this,
             [this] { PrintReport(m_viewer->reportSource(), windowTitle()); });
+    for (const QKeySequence& keys : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) }) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 void FrmViewer::completeReport(report::Completion rest)
@@ -76,11 +81,18 @@ void WindowReportOutput::view(report::DocumentPtr document, report::Completion r
     viewer->setReportSource(std::move(document));
     viewer->setZoom(100);
     viewer->viewReport();
-    // Wide enough for a whole page at 100 %, as tall as the screen allows.
-    const double inch = frmViewer->logicalDpiX();
-    QSize size(int(inch * 8.5) + 60, int(inch * 11) + 80);
+    // As wide as the page at 100 % with the vertical scroll bar beside it, as tall as the screen
+    // allows. On a screen too narrow for that, the page is made as wide as the window: it is never
+    // cut off at the right.
+    const int bar = frmViewer->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize page = viewer->pageSizeAt100();
+    QSize size(page.width() + bar + 8, page.height() + viewer->minimumSizeHint().height() + bar);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+        const QSize available = screen->availableGeometry().size();
+        size = size.boundedTo(QSize(available.width(), available.height() * 9 / 10));
+    }
+    if (size.width() < page.width() + bar + 8) {
+        viewer->setFit(report::ReportView::Fit::Width);
     }
     frmViewer->resize(size);
     frmViewer->show();

@@ -11,7 +11,8 @@ namespace report {
 class ReportView;
 }
 
-// A report's own modeless window: its one control, the viewer "CRViewer", fills it at every size.
+// A report's own modeless window: its one control, the viewer "CRViewer", fills it at every size;
+// Escape and Ctrl+W close it.
 // The window deletes itself when the user closes it; nothing else holds it.
 class FrmViewer : public QWidget
 {

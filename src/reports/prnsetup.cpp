@@ -4,8 +4,47 @@
 #include "platform/db/lqerror.h"
 #include "platform/ui/interaction.h"
 
+#include "platform/report/definition.h"
+#include "platform/ui/app.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
+
+namespace {
+
+// The sheet the report was laid out for, in its orientation, the whole of it: the report keeps its
+// own margins.
+QPageLayout layoutOf(const report::ReportDocument& document)
+{
+    const QSizeF inches = document.pageSize / report::UnitsPerInch;
+    const bool landscape = inches.width() > inches.height();
+    return QPageLayout(QPageSize(landscape ? inches.transposed() : inches, QPageSize::Inch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+// A PDF is proposed in the user's documents folder, never beside the program: a file name kept
+// from an earlier print stays, unless it lies in the program folder.
+void proposePdfFile(QPrinter& printer, const QString& caption)
+{
+    const QString kept = printer.outputFileName();
+    const QString programFolder = QDir(App::path()).absolutePath();
+    const bool besideProgram = !kept.isEmpty()
+        && (QFileInfo(kept).absolutePath() == programFolder
+            || QFileInfo(kept).absolutePath() == QDir::currentPath());
+    if ((kept.isEmpty() && printer.printerName().isEmpty()) || besideProgram) {
+        QString name = caption;
+        name.replace(QLatin1Char('/'), QLatin1Char('-'));
+        printer.setOutputFileName(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                      .filePath(name + QStringLiteral(".pdf")));
+    }
+}
+
+} // namespace
 
 QPrinter& ReportPrinter()
 {
@@ -38,6 +77,10 @@ void PrintReport(const report::DocumentPtr& document, const QString& caption)
     QPrinter& printer = ReportPrinter();
     printer.setDocName(caption);
     printer.setFromTo(0, 0);
+    // The report's own sheet first; what the user then chooses in the dialog wins.
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutOf(*document));
+    proposePdfFile(printer, caption);
     QPrintDialog dialog(&printer);
     dialog.setObjectName(QStringLiteral("dlgPrint"));
     dialog.setWindowTitle(QStringLiteral("Print ") + caption);

@@ -9,6 +9,10 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 QStringList CaughtReport::texts() const
 {
     QStringList result;
@@ -17,6 +21,38 @@ QStringList CaughtReport::texts() const
             if (item.font >= 0) {
                 result << item.text;
             }
+        }
+    }
+    return result;
+}
+
+QStringList CaughtReport::lines() const
+{
+    QStringList result;
+    for (const report::Page& page : document->pages) {
+        std::vector<const report::PageItem*> items;
+        for (const report::PageItem& item : page.items) {
+            if (item.font >= 0 && !item.text.isEmpty()) {
+                items.push_back(&item);
+            }
+        }
+        std::stable_sort(items.begin(), items.end(), [](const auto* a, const auto* b) {
+            return std::pair(a->rect.top(), a->rect.left()) < std::pair(b->rect.top(), b->rect.left());
+        });
+        QStringList line;
+        double top = -1;
+        for (const report::PageItem* item : items) {
+            if (!line.isEmpty() && std::abs(item->rect.top() - top) > 1) {
+                result << line.join(QLatin1Char('|'));
+                line.clear();
+            }
+            if (line.isEmpty()) {
+                top = item->rect.top();
+            }
+            line << item->text;
+        }
+        if (!line.isEmpty()) {
+            result << line.join(QLatin1Char('|'));
         }
     }
     return result;

@@ -17,6 +17,8 @@ struct CaughtReport
     bool printed = false;
     // Every text of every page, in order.
     QStringList texts() const;
+    // Every line of every page in order, each as its texts from left to right joined by "|".
+    QStringList lines() const;
 };
 
 class CatchReports : public ReportOutput

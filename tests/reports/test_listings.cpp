@@ -86,6 +86,7 @@ private slots:
     void transactionListing();
     void transactionListingChecks_data();
     void transactionListingChecks();
+    void transactionListingTotals();
     void failedFillShowsNothing();
     void unreadableRowFailsTheFill_data();
     void unreadableRowFailsTheFill();
@@ -337,6 +338,48 @@ void TestListings::transactionListingChecks()
     QVERIFY(
         !CalcTransListRpt(QStringLiteral("*"), QStringLiteral("*"), QDate(2006, 2, 1), QDate(2006, 1, 1)));
     QVERIFY(w.scratchRows(QStringLiteral("Usage"), { "Usage Count" }).isEmpty());
+}
+
+void TestListings::transactionListingTotals()
+{
+    Securities w;
+    addTransactions(w);
+    // Income now holds two securities with transactions in the range: 1.234 shares of ALPH and 7 of BETA.
+    Holdings::addBuy(gdbClient, Holdings::addBlock(gdbClient, w.beta, QDate(2006, 6, 1), 1),
+                     QDate(2006, 6, 1), 10, 70, 7, 1);
+    w.openPortfolio(QStringLiteral("Growth"));
+    State(PORTOPEN);
+    RunTransListRpt(0, QStringLiteral("01/01/2006"), QStringLiteral("12/31/2006"), REPORT_VIEW);
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.reports.caught.size(), 1);
+    const QStringList lines = w.reports.caught.last().lines();
+    // The first line that is the given texts, or starts with them.
+    auto at = [&](const QString& line) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i] == line || lines[i].startsWith(line + QLatin1Char('|'))) {
+                return i;
+            }
+        }
+        return qsizetype(-1);
+    };
+    // Each security's total line follows its own rows, before the next security's heading.
+    const qsizetype alphGrowth = at(Odd + QStringLiteral(" (ALPH)"));
+    const qsizetype growthTotal = at(QStringLiteral("Total, 5 transactions|179.25|839.50|15.00"));
+    const qsizetype growth = at(QStringLiteral("Portfolio Growth, total of 5 transactions|839.50|15.00"));
+    const qsizetype income = at(QStringLiteral("Portfolio: Income"));
+    const qsizetype alphIncomeTotal = at(QStringLiteral("Total, 1 transaction|1.234|12.34|0.00"));
+    const qsizetype beta = at(QStringLiteral("Aardvark Fund (BETA)"));
+    const qsizetype betaTotal = at(QStringLiteral("Total, 1 transaction|7|70.00|1.00"));
+    // The portfolio's line adds money only: never 8.234 shares of two securities.
+    const qsizetype incomeTotal = at(QStringLiteral("Portfolio Income, total of 2 transactions|82.34|1.00"));
+    QVERIFY2(alphGrowth >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+    // The security's name on a line of its own, its column headings together on the next.
+    QCOMPARE(lines.at(alphGrowth), Odd + QStringLiteral(" (ALPH)"));
+    QCOMPARE(lines.at(alphGrowth + 1), QStringLiteral("Date|Transaction|Shares|Cost / Proceeds|Fee"));
+    QVERIFY(alphGrowth < growthTotal && growthTotal < growth && growth < income);
+    QVERIFY(income < alphIncomeTotal && alphIncomeTotal < beta && beta < betaTotal
+            && betaTotal < incomeTotal);
+    QVERIFY(!w.reports.caught.last().texts().contains(QStringLiteral("8.234")));
 }
 
 void TestListings::failedFillShowsNothing()

@@ -10,9 +10,16 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -109,7 +116,13 @@ private slots:
     void longReportShowsItsFirstPageAtOnce();
     void failureAfterTheFirstPage();
     void viewerFollowsItsWindow();
+    void viewerShowsTheWholeWidth_data();
+    void viewerShowsTheWholeWidth();
+    void viewerFitsWidthOrPage();
+    void viewerClosesFromTheKeyboard_data();
+    void viewerClosesFromTheKeyboard();
     void prints();
+    void printsOnTheDefinitionsSheet();
     void printSetup();
 };
 
@@ -135,7 +148,15 @@ void TestRunReport::viewsEachReportInAWindowOfItsOwn()
     QCOMPARE(f.viewers().size(), 2);
     QWidget* second = f.viewers().first() == first ? f.viewers().last() : f.viewers().first();
     QCOMPARE(second->windowTitle(), QStringLiteral("Transaction Listing Report"));
-    QCOMPARE(second->findChild<report::ReportView*>(QStringLiteral("CRViewer"))->zoom(), 100);
+    // The new window opens on its own zoom: 100 %, or the page as wide as the window on a screen
+    // too narrow for that.
+    const auto* secondView = second->findChild<report::ReportView*>(QStringLiteral("CRViewer"));
+    if (secondView->fit() == report::ReportView::Fit::None) {
+        QCOMPARE(secondView->zoom(), 100);
+    } else {
+        QCOMPARE(secondView->fit(), report::ReportView::Fit::Width);
+        QVERIFY(secondView->zoom() < 100);
+    }
     QCOMPARE(f.shownTexts(first), QStringList({ "First & \"only\" <b>row</b>", "Page 1 of 1" }));
     QCOMPARE(f.shownTexts(second),
              QStringList({ "First & \"only\" <b>row</b>", "Second row", "Page 1 of 1" }));
@@ -247,6 +268,114 @@ void TestRunReport::viewerFollowsItsWindow()
     }
 }
 
+void TestRunReport::viewerShowsTheWholeWidth_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("portrait") << "page letter portrait";
+    QTest::newRow("landscape") << "page letter landscape";
+}
+
+// At 100 % when the screen has room for the page's width; otherwise the page is made as wide as the
+// window. Either way no part of the page is out of sight at the right.
+void TestRunReport::viewerShowsTheWholeWidth()
+{
+    QFETCH(QString, page);
+    RunFixture f;
+    QString text = Definition;
+    text.replace(QStringLiteral("table T"), page + QStringLiteral("\ntable T"));
+    RunReport(f.definition(text), f.data, REPORT_VIEW, QStringLiteral("Report"));
+    QWidget* window = f.viewers().value(0);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* view = window->findChild<report::ReportView*>(QStringLiteral("CRViewer"));
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("scrPage"));
+    const QSize atFull = view->pageSizeAt100();
+    const int screenWidth = window->screen()->availableGeometry().width();
+    if (atFull.width() + scroll->verticalScrollBar()->sizeHint().width() + 8 <= screenWidth) {
+        QCOMPARE(view->zoom(), 100);
+        QVERIFY(window->width() >= atFull.width());
+    } else {
+        QVERIFY(view->zoom() < 100);
+        QCOMPARE(view->fit(), report::ReportView::Fit::Width);
+    }
+    QApplication::processEvents();
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+}
+
+// "Fit width" and "Fit page" are on the zoom list, chosen from the keyboard; they follow the window.
+void TestRunReport::viewerFitsWidthOrPage()
+{
+    RunFixture f;
+    RunReport(f.definition(Definition), f.data, REPORT_VIEW, QStringLiteral("Report"));
+    QWidget* window = f.viewers().value(0);
+    QVERIFY(window);
+    window->resize(700, 500);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* view = window->findChild<report::ReportView*>(QStringLiteral("CRViewer"));
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("scrPage"));
+    auto* zoom = window->findChild<QComboBox*>(QStringLiteral("cboZoom"));
+    QVERIFY(zoom->findText(QStringLiteral("Fit width")) >= 0);
+    QVERIFY(zoom->findText(QStringLiteral("Fit page")) >= 0);
+    auto choose = [&](const QString& item) {
+        zoom->setFocus();
+        while (zoom->currentText() != item && zoom->currentIndex() < zoom->count() - 1) {
+            QTest::keyClick(zoom, Qt::Key_Down);
+        }
+        while (zoom->currentText() != item && zoom->currentIndex() > 0) {
+            QTest::keyClick(zoom, Qt::Key_Up);
+        }
+        QApplication::processEvents();
+    };
+    choose(QStringLiteral("Fit page"));
+    QCOMPARE(view->fit(), report::ReportView::Fit::Page);
+    QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+    QVERIFY(scroll->widget()->height() <= scroll->viewport()->height());
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+
+    choose(QStringLiteral("Fit width"));
+    QCOMPARE(view->fit(), report::ReportView::Fit::Width);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(scroll->widget()->width() > scroll->viewport()->width() * 9 / 10);
+    // A wider window makes the page wider.
+    const int before = view->zoom();
+    window->resize(900, 500);
+    QApplication::processEvents();
+    QVERIFY(view->zoom() > before);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+
+    choose(QStringLiteral("100%"));
+    QCOMPARE(view->fit(), report::ReportView::Fit::None);
+    QCOMPARE(view->zoom(), 100);
+}
+
+void TestRunReport::viewerClosesFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+}
+
+void TestRunReport::viewerClosesFromTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    RunFixture f;
+    RunReport(f.definition(Definition), f.data, REPORT_VIEW, QStringLiteral("Report"));
+    QWidget* window = f.viewers().value(0);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QPointer<QWidget> alive(window);
+    QWidget* focused = window->findChild<QWidget*>(QStringLiteral("scrPage"));
+    focused->setFocus();
+    QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QApplication::processEvents();
+    QVERIFY(f.viewers().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(alive.isNull());
+}
+
 void TestRunReport::prints()
 {
     RunFixture f;
@@ -283,6 +412,78 @@ void TestRunReport::prints()
     RunReport(f.definition(Definition), f.data, REPORT_PRINT, QStringLiteral("Printed Report"));
     QCOMPARE(f.script.mismatches(), QString());
     QVERIFY(!QFile::exists(pdf));
+}
+
+void TestRunReport::printsOnTheDefinitionsSheet()
+{
+    RunFixture f;
+    QString landscape = Definition;
+    landscape.replace(QStringLiteral("table T"), QStringLiteral("page letter landscape\ntable T"));
+    const QString rpt = f.definition(landscape);
+    const QString pdf = QCoreApplication::applicationDirPath() + QStringLiteral("/runreport_sheet.pdf");
+    ReportPrinter().setOutputFileName(QString()); // as a new run has it
+    ReportPrinter().setPrinterName(QString());
+    ReportPrinter().setPageOrientation(QPageLayout::Portrait);
+
+    // The dialog opens on the definition's sheet, and proposes a file in the documents folder.
+    QPageLayout offered;
+    QString proposed;
+    MousePointer pointer = MousePointer::Hourglass;
+    f.script.expectModal(QStringLiteral("dlgPrint"), [&](QObject* dialog) {
+        QPrinter* printer = qobject_cast<QPrintDialog*>(dialog)->printer();
+        pointer = f.script.mousePointer();
+        offered = printer->pageLayout();
+        proposed = printer->outputFileName();
+        printer->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    RunReport(rpt, f.data, REPORT_PRINT, QStringLiteral("Sheet Report"));
+    QCOMPARE(f.script.mismatches(), QString());
+    QVERIFY(pointer == MousePointer::Default); // no hourglass over the dialog
+    QCOMPARE(offered.pageSize().id(), QPageSize::Letter);
+    QCOMPARE(offered.orientation(), QPageLayout::Landscape);
+    QCOMPARE(proposed,
+             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                 .filePath(QStringLiteral("Sheet Report.pdf")));
+    auto mediaBox = [&] {
+        QFile file(pdf);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return QSize();
+        }
+        const QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf("/MediaBox [");
+        if (at < 0) {
+            return QSize();
+        }
+        const QList<QByteArray> numbers
+            = bytes.mid(at + 11, bytes.indexOf(']', at) - at - 11).simplified().split(' ');
+        return numbers.size() == 4 ? QSize(qRound(numbers[2].toDouble()), qRound(numbers[3].toDouble()))
+                                   : QSize();
+    };
+    QCOMPARE(mediaBox(), QSize(792, 612)); // points
+
+    // A portrait sheet chosen in the dialog wins, and the PDF kept outside the program folder stays.
+    f.script.expectModal(QStringLiteral("dlgPrint"), [&](QObject* dialog) {
+        QPrinter* printer = qobject_cast<QPrintDialog*>(dialog)->printer();
+        proposed = printer->outputFileName();
+        printer->setPageOrientation(QPageLayout::Portrait);
+        return int(QDialog::Accepted);
+    });
+    RunReport(rpt, f.data, REPORT_PRINT, QStringLiteral("Sheet Report"));
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(proposed, pdf);
+    QCOMPARE(mediaBox(), QSize(612, 792));
+
+    // A file name in the program folder is not proposed again.
+    ReportPrinter().setOutputFileName(f.folder.file(QStringLiteral("Sheet Report.pdf")));
+    f.script.expectModal(QStringLiteral("dlgPrint"), [&](QObject* dialog) {
+        proposed = qobject_cast<QPrintDialog*>(dialog)->printer()->outputFileName();
+        return int(QDialog::Rejected);
+    });
+    RunReport(rpt, f.data, REPORT_PRINT, QStringLiteral("Sheet Report"));
+    QCOMPARE(f.script.mismatches(), QString());
+    QVERIFY2(proposed.startsWith(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+             qPrintable(proposed));
 }
 
 void TestRunReport::printSetup()

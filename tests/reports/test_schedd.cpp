@@ -273,6 +273,8 @@ private slots:
     void runChecks();
     void definitions_data();
     void definitions();
+    void portfolioRun_data();
+    void portfolioRun();
     void exportLines();
     void exportChoices_data();
     void exportChoices();
@@ -401,7 +403,8 @@ void TestSchedD::definitions_data()
         << QStringList { "80 sh. Beta", "01/10/2004-1" };
     QTest::newRow("basis analysis, detail")
         << 1 << 1 << false << "BASIS_DT"
-        << "Basis Analysis, Detail" << QStringList { "01/10/2004-1", "Delta Short-Term Bond", "Average Cost" }
+        << "Basis Analysis, Detail"
+        << QStringList { "01/10/2004-1", "Delta Short-Term Bond", "Average Cost", "\n12.5060\n" }
         << QStringList();
     QTest::newRow("basis analysis, detail, held only")
         << 1 << 1 << true << "BASIS_DT_No0"
@@ -410,11 +413,13 @@ void TestSchedD::definitions_data()
     QTest::newRow("basis analysis, summary")
         << 1 << 0 << false << "BASIS_SM"
         << "Basis Analysis, Summary"
-        << QStringList { "Delta Short-Term Bond (DELT)", "Specific Identification" }
+        << QStringList { "Delta Short-Term Bond (DELT)", "Specific Identification",
+                         "Basis of all securities held, 4 securities", "\n12.5060\n" }
         << QStringList { "01/10/2004-1" };
     QTest::newRow("basis analysis, summary, held only")
         << 1 << 0 << true << "BASIS_SM_No0"
-        << "Basis Analysis, Summary, Held Securities" << QStringList { "Alpha Fund (ALPH)" }
+        << "Basis Analysis, Summary, Held Securities"
+        << QStringList { "Alpha Fund (ALPH)", "Basis of all securities held, 4 securities", "\n12.5060\n" }
         << QStringList { "Delta Short-Term Bond (DELT)", "01/10/2004-1" };
 }
 
@@ -451,6 +456,51 @@ void TestSchedD::definitions()
     QVERIFY(all.contains(QStringLiteral("Tax year ending 12/31/2005")));
     QVERIFY(all.contains(QStringLiteral("Page 1 of ")));
     QVERIFY(d.writePdf(pdfFolder() + QLatin1Char('/') + file + QStringLiteral(".pdf")));
+}
+
+void TestSchedD::portfolioRun_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("remove0");
+
+    QTest::newRow("schedule D, detail") << 2 << 1 << false;
+    QTest::newRow("schedule D, summary") << 2 << 0 << false;
+    QTest::newRow("basis analysis, detail") << 1 << 1 << false;
+    QTest::newRow("basis analysis, detail, held only") << 1 << 1 << true;
+    QTest::newRow("basis analysis, summary") << 1 << 0 << false;
+    QTest::newRow("basis analysis, summary, held only") << 1 << 0 << true;
+}
+
+// A run on one portfolio names it on every page; Retirement holds ALPH and GAMA and has sold DELT out.
+void TestSchedD::portfolioRun()
+{
+    QFETCH(int, kind);
+    QFETCH(int, type);
+    QFETCH(bool, remove0);
+
+    BasisWorld w;
+    buildHoldings(w);
+    State(PORTOPEN);
+    w.openPortfolio(QStringLiteral("Retirement"));
+    gbRemove0Sec = remove0;
+    Events events;
+    ScopedInteraction seam(events);
+    RunBasisSchedDReport(std::int16_t(kind), std::int16_t(type), BASIS_SCOPE_PORTFOLIO,
+                         QStringLiteral("12/31/2005"), REPORT_VIEW);
+    QVERIFY2(events.caught.size() == 1, qPrintable(events.log.join(QLatin1Char('\n'))));
+    const report::ReportDocument& d = *events.caught.first();
+    const QString header = QStringLiteral("Tax year ending 12/31/2005     Report on: Portfolio Retirement");
+    for (int p = 0; p < d.pageCount(); ++p) {
+        QStringList texts;
+        for (const report::PageItem& item : d.pages[size_t(p)].items) {
+            texts << item.text;
+        }
+        QVERIFY2(texts.contains(header), qPrintable(texts.join(QLatin1Char('\n'))));
+    }
+    if (kind == 1 && type == 0) {
+        QVERIFY(textsOf(d).contains(QStringLiteral("Basis of all securities held, 2 securities")));
+    }
 }
 
 // Quoting, dates, amounts, equal lines and a missing name, under a locale that writes neither dates

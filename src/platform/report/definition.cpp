@@ -316,9 +316,9 @@ private:
         for (; i < eq; ++i) {
             const QString o = w.at(i).text;
             static const std::pair<const char*, Format> formats[] = {
-                { "text", Format::Text },   { "money", Format::Money },   { "shares", Format::Shares },
-                { "date", Format::Date },   { "number", Format::Number }, { "integer", Format::Integer },
-                { "yesno", Format::YesNo },
+                { "text", Format::Text },   { "money", Format::Money },       { "shares", Format::Shares },
+                { "date", Format::Date },   { "number", Format::Number },     { "integer", Format::Integer },
+                { "yesno", Format::YesNo }, { "pershare", Format::PerShare },
             };
             bool isFormat = false;
             for (const auto& [word, format] : formats) {

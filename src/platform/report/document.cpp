@@ -2,6 +2,7 @@
 
 #include "platform/report/definition.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -15,6 +16,14 @@ namespace report {
 double ReportDocument::scaleFor(double dotsPerInch)
 {
     return dotsPerInch / UnitsPerInch;
+}
+
+QRectF ReportDocument::textBox(const PageItem& item) const
+{
+    if (item.font < 0) {
+        return item.rect;
+    }
+    return QFontMetricsF(fonts[size_t(item.font)]).boundingRect(item.rect, item.flags, item.text);
 }
 
 void ReportDocument::paintPage(QPainter& painter, int index) const

@@ -41,6 +41,9 @@ public:
     bool complete = true;
 
     int pageCount() const { return int(pages.size()); }
+    // Where an item's text stands as it is painted: inside its rect, aligned as its flags say.
+    // A rule's box is its rect.
+    QRectF textBox(const PageItem& item) const;
     // Paints one page; the painter's coordinates must be layout units (see scaleFor).
     void paintPage(QPainter& painter, int index) const;
     // The scale that takes layout units to a device of the given resolution.

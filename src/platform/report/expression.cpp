@@ -175,9 +175,9 @@ Value callFunction(const Expr& e, const EvalContext& c)
     if (f == QLatin1String("format")) {
         const QString how = arg(1).toStringOrEmpty();
         static const std::pair<const char*, Format> formats[]
-            = { { "text", Format::Text },  { "money", Format::Money },   { "shares", Format::Shares },
-                { "date", Format::Date },  { "number", Format::Number }, { "integer", Format::Integer },
-                { "yesno", Format::YesNo } };
+            = { { "text", Format::Text },   { "money", Format::Money },      { "shares", Format::Shares },
+                { "date", Format::Date },   { "number", Format::Number },    { "integer", Format::Integer },
+                { "yesno", Format::YesNo }, { "pershare", Format::PerShare } };
         for (const auto& [word, format] : formats) {
             if (how == QLatin1String(word)) {
                 return Value(formatValue(arg(0), format));

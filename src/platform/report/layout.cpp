@@ -332,6 +332,13 @@ public:
             m_footerHeight = render(*m_def.pageFooter).height;
         }
         m_bodyBottom = m_def.pageSize.height() - m_def.margins.bottom() - m_footerHeight;
+        // The last row of a full page keeps from the page footer's rule the gap a band's own cells
+        // keep from theirs.
+        if (m_def.pageFooter
+            && std::any_of(m_def.pageFooter->rules.begin(), m_def.pageFooter->rules.end(),
+                           [](const Rule& r) { return r.atTop; })) {
+            m_bodyBottom -= RuleGap;
+        }
         try {
             startPage();
             if (m_def.reportHeader) {
@@ -408,19 +415,23 @@ private:
     // Fonts by style and size, shared by every page.
     int fontIndex(const Cell& c)
     {
-        if (c.font >= 0) {
-            return c.font;
+        if (c.font < 0) {
+            const double size = c.size > 0 ? c.size : m_def.fontSize;
+            c.font = fontIndex(c.bold, c.italic, std::max(1, int(std::lround(size * UnitsPerPoint))));
         }
-        const double size = c.size > 0 ? c.size : m_def.fontSize;
-        const QString key = QStringLiteral("%1|%2|%3").arg(c.bold).arg(c.italic).arg(size);
+        return c.font;
+    }
+    int fontIndex(bool bold, bool italic, int pixelSize)
+    {
+        const QString key = QStringLiteral("%1|%2|%3").arg(bold).arg(italic).arg(pixelSize);
         const auto it = m_fontIndex.constFind(key);
         if (it != m_fontIndex.constEnd()) {
             return it.value();
         }
         QFont font(m_def.fontFamily);
-        font.setPixelSize(std::max(1, int(std::lround(size * UnitsPerPoint))));
-        font.setBold(c.bold);
-        font.setItalic(c.italic);
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        font.setItalic(italic);
         font.setHintingPreference(QFont::PreferNoHinting);
         font.setKerning(false); // figures line up in their columns
         m_doc.fonts.push_back(font);
@@ -429,8 +440,21 @@ private:
         m_fontIndex.insert(key, index);
         m_maxWidths.push_back(m_metrics.back().maxWidth());
         m_widths.emplace_back();
-        c.font = index;
         return index;
+    }
+
+    // The cell's font made small enough for one line of text to fit the width; never drawn over
+    // the next cell.
+    int shrunkFont(const Cell& c, int font, const QString& text, double width)
+    {
+        const int normal = m_doc.fonts[size_t(font)].pixelSize();
+        const double natural = widthOf(font, text);
+        int pixels = std::max(1, int(std::floor(normal * width / natural)));
+        int smaller = fontIndex(c.bold, c.italic, pixels);
+        while (pixels > 1 && widthOf(smaller, text) > width) {
+            smaller = fontIndex(c.bold, c.italic, --pixels);
+        }
+        return smaller;
     }
 
     // Texts repeat ("Buy", "Sell", a name on every page): each is measured once per font.
@@ -489,24 +513,44 @@ private:
         std::vector<double> rowHeights;
         const size_t firstItem = rb.items.size();
         std::vector<int> rowOf;
+        std::vector<double> dropOf; // a shrunk text's way down to the baseline of its line
         for (const Cell& c : band.cells) {
             if (c.when && !truthOf(evaluate(*c.when, band))) {
                 continue;
             }
             const Value v = evaluate(*c.value, band);
             QString text = formatValue(v, c.format, c.blankZero);
-            const int font = fontIndex(c);
+            int font = fontIndex(c);
             const QFontMetricsF& fm = m_metrics[size_t(font)];
             double height = fm.lineSpacing();
             int flags = int(c.align) | Qt::AlignTop | Qt::TextDontClip;
+            QRectF rect(m_def.margins.left() + c.left, 0, c.width, height);
+            if (isSignedAmount(c.format) && v.kind() != Value::Kind::Text && (c.align & Qt::AlignRight)
+                && !text.isEmpty() && !text.endsWith(QLatin1Char(')'))) {
+                rect.setRight(rect.right() - widthOf(font, QStringLiteral(")")));
+            }
             // A text that fits even in the font's widest glyphs needs no measuring.
-            const bool surelyFits = double(text.size()) * m_maxWidths[size_t(font)] <= c.width;
+            const bool surelyFits = double(text.size()) * m_maxWidths[size_t(font)] <= rect.width();
             if (c.wrap && !surelyFits
-                && (text.contains(QLatin1Char('\n')) || widthOf(font, text) > c.width)) {
+                && (text.contains(QLatin1Char('\n')) || widthOf(font, text) > rect.width())) {
                 flags |= Qt::TextWordWrap;
-                height = std::max(height, fm.boundingRect(QRectF(0, 0, c.width, 1e9), flags, text).height());
+                QRectF bounds = fm.boundingRect(QRectF(0, 0, rect.width(), 1e9), flags, text);
+                if (bounds.width() > rect.width()) {
+                    // A word longer than the cell is broken where the cell ends.
+                    flags = (flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
+                    bounds = fm.boundingRect(QRectF(0, 0, rect.width(), 1e9), flags, text);
+                }
+                height = std::max(height, bounds.height());
+                rect.setHeight(height);
             } else {
                 flags |= Qt::TextSingleLine;
+                if (!surelyFits && widthOf(font, text) > rect.width()) {
+                    // Smaller, on the line's baseline, rather than over the next cell.
+                    const double ascent = fm.ascent(); // fm goes with the fonts made for shrinking
+                    const int smaller = shrunkFont(c, font, text, rect.width());
+                    rect.setTop(ascent - m_metrics[size_t(smaller)].ascent());
+                    font = smaller;
+                }
             }
             if (text.contains(PageMarker) || text.contains(PagesMarker)) {
                 rb.hasMarkers = true;
@@ -516,8 +560,8 @@ private:
             }
             rowHeights[size_t(c.row)] = std::max(rowHeights[size_t(c.row)], height);
             rowOf.push_back(c.row);
-            rb.items.push_back(
-                { QRectF(m_def.margins.left() + c.left, 0, c.width, height), std::move(text), font, flags });
+            dropOf.push_back(rect.top());
+            rb.items.push_back({ rect, std::move(text), font, flags });
         }
         // A cell of a later row starts below the cells of earlier rows that stand above it, so each
         // column flows on its own: a name's second line is not pushed down by a long file name.
@@ -537,7 +581,7 @@ private:
                         top = std::max(top, above.bottom());
                     }
                 }
-                rect.moveTop(top);
+                rect.moveTop(top + dropOf[i - firstItem]);
                 cellsHeight = std::max(cellsHeight, rect.bottom() - contentTop);
             }
         }

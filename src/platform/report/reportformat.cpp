@@ -106,6 +106,37 @@ QString formatShares(double shares)
     return QString(reinterpret_cast<const QChar*>(buffer + at), 48 - at);
 }
 
+QString formatPerShare(double amount)
+{
+    const double scaled = std::round(std::abs(amount) * 10000.0);
+    if (!(scaled < 9.0e18)) {
+        return formatGeneralNumber(amount); // beyond any price; shown as it is
+    }
+    const bool negative = amount < 0 && scaled != 0;
+    std::uint64_t rest = static_cast<std::uint64_t>(scaled);
+    // Built from the right: four decimals, then the grouped whole part.
+    char16_t buffer[48];
+    int at = 48;
+    if (negative) {
+        buffer[--at] = u')';
+    }
+    for (int i = 0; i < 4; ++i) {
+        buffer[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    }
+    buffer[--at] = u'.';
+    writeGroupedWhole(buffer, at, rest);
+    if (negative) {
+        buffer[--at] = u'(';
+    }
+    return QString(reinterpret_cast<const QChar*>(buffer + at), 48 - at);
+}
+
+bool isSignedAmount(Format format)
+{
+    return format == Format::Money || format == Format::PerShare;
+}
+
 QString formatReportDate(const QDate& date)
 {
     if (!date.isValid()) {
@@ -133,6 +164,8 @@ QString formatValue(const Value& value, Format format, bool blankZero)
         return value.kind() == Value::Kind::Text ? value.toString() : formatMoney(value);
     case Format::Shares:
         return value.kind() == Value::Kind::Text ? value.toString() : formatShares(value.toDouble());
+    case Format::PerShare:
+        return value.kind() == Value::Kind::Text ? value.toString() : formatPerShare(value.toDouble());
     case Format::Date:
         return value.kind() == Value::Kind::Text ? value.toString() : formatReportDate(value.toDate());
     case Format::Number:

@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace report {
 
 // One page as it prints, at the view's zoom.
@@ -55,6 +57,10 @@ private:
 
 namespace {
 
+// The zoom list's entries that follow the view's size.
+constexpr int FitWidthItem = -1;
+constexpr int FitPageItem = -2;
+
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon,
                         const QString& tip)
 {
@@ -93,6 +99,8 @@ ReportView::ReportView(QWidget* parent)
     for (int z : { 50, 75, 100, 125, 150, 200 }) {
         m_zoomBox->addItem(QStringLiteral("%1%").arg(z), z);
     }
+    m_zoomBox->addItem(tr("Fit width"), FitWidthItem);
+    m_zoomBox->addItem(tr("Fit page"), FitPageItem);
     auto* pageLabel = new QLabel(tr("&Page"), this);
     pageLabel->setBuddy(m_pageBox);
     auto* zoomLabel = new QLabel(tr("&Zoom"), this);
@@ -136,8 +144,16 @@ ReportView::ReportView(QWidget* parent)
     connect(m_last, &QToolButton::clicked, this, [this] { showPage(pageCount()); });
     connect(m_print, &QToolButton::clicked, this, &ReportView::printRequested);
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int page) { showPage(page); });
-    connect(m_zoomBox, &QComboBox::activated, this,
-            [this](int index) { setZoom(m_zoomBox->itemData(index).toInt()); });
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
+        const int data = m_zoomBox->itemData(index).toInt();
+        if (data == FitWidthItem) {
+            setFit(Fit::Width);
+        } else if (data == FitPageItem) {
+            setFit(Fit::Page);
+        } else {
+            setZoom(data);
+        }
+    });
     updateControls();
 }
 
@@ -145,7 +161,7 @@ void ReportView::setReportSource(DocumentPtr document)
 {
     m_document = std::move(document);
     m_page = 1;
-    updateControls();
+    applyFit();
 }
 
 void ReportView::replaceReportSource(DocumentPtr document)
@@ -162,12 +178,64 @@ int ReportView::pageCount() const
 
 void ReportView::setZoom(int percent)
 {
+    m_fit = Fit::None;
     m_zoom = std::clamp(percent, 10, 400);
-    const int index = m_zoomBox->findData(m_zoom);
+    showZoom();
+    updateControls();
+}
+
+void ReportView::setFit(Fit fit)
+{
+    m_fit = fit;
+    applyFit();
+    showZoom();
+}
+
+QSize ReportView::pageSizeAt100() const
+{
+    if (!m_document) {
+        return QSize();
+    }
+    const double scale = ReportDocument::scaleFor(logicalDpiX());
+    return QSize(int(std::ceil(m_document->pageSize.width() * scale)),
+                 int(std::ceil(m_document->pageSize.height() * scale)));
+}
+
+void ReportView::showZoom()
+{
+    const int data = m_fit == Fit::Width ? FitWidthItem : m_fit == Fit::Page ? FitPageItem : m_zoom;
+    const int index = m_zoomBox->findData(data);
     if (index >= 0) {
         m_zoomBox->setCurrentIndex(index);
+    } else {
+        m_zoomBox->setCurrentIndex(-1);
     }
+}
+
+void ReportView::applyFit()
+{
+    const QSize page = pageSizeAt100();
+    if (m_fit == Fit::None || page.isEmpty()) {
+        updateControls();
+        return;
+    }
+    // The room the page has with no scroll bars; a fitted width leaves room for the vertical one.
+    const QSize room = m_scroll->maximumViewportSize();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    double percent = 100.0 * (room.width() - (m_fit == Fit::Width ? bar : 0)) / page.width();
+    if (m_fit == Fit::Page) {
+        percent = std::min(percent, 100.0 * room.height() / page.height());
+    }
+    m_zoom = std::clamp(int(std::floor(percent)), 10, 400);
     updateControls();
+}
+
+void ReportView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_fit != Fit::None) {
+        applyFit();
+    }
 }
 
 void ReportView::viewReport()

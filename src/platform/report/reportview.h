@@ -35,6 +35,17 @@ public:
     // Percent of the printed size.
     void setZoom(int percent);
     int zoom() const { return m_zoom; }
+    // The zoom that follows the view's size: the page as wide as the view, or the whole page in it.
+    enum class Fit
+    {
+        None,
+        Width,
+        Page,
+    };
+    void setFit(Fit fit);
+    Fit fit() const { return m_fit; }
+    // The page's size on the screen at 100 %.
+    QSize pageSizeAt100() const;
     // Shows the first page.
     void viewReport();
 
@@ -47,12 +58,16 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateControls();
+    void applyFit();
+    void showZoom();
 
     DocumentPtr m_document;
     int m_zoom = 100;
+    Fit m_fit = Fit::None;
     int m_page = 1;
     PageCanvas* m_canvas;
     QScrollArea* m_scroll;

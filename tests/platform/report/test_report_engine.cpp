@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTest>
 
 using namespace report;
@@ -151,6 +152,87 @@ QString sectionsNested(int n, int printing, const QString& innermost = QString()
     return text;
 }
 
+// The widest figures a report shows: amounts up to 99,999,999,999.99 and per-share figures up to
+// 9,999,999.9999, in one row of every table the program's report definitions read, so that every
+// total equals its row and no total is larger.
+const QString LargestAmount = QStringLiteral("99,999,999,999.99");
+const QString LargestLoss = QStringLiteral("(99,999,999,999.99)");
+const QString LargestPerShare = QStringLiteral("9,999,999.9999");
+
+void fillWithLargestValues(const EngineFixture& f)
+{
+    const Value amount(Currency::fromRaw(999999999999900));
+    const Value loss(Currency::fromRaw(-999999999999900));
+    const Value perShare(Currency::fromRaw(99999999999));
+    const Value shares(1234567.5);
+    const Value date(QDate(2006, 12, 28));
+    const Value name(
+        QStringLiteral("Wide Mutual Fund of the Westward Wandering Wealth Management Co. Class W"));
+    const Value longName(QStringLiteral("Westward Wandering Wealth Management Worldwide W"));
+    const Value code(QStringLiteral("WWWWWWWWWWWWWWW"));
+    const Value symbol(QStringLiteral("WWWWWWWWWW"));
+    const Value line(QStringLiteral("Wandering Wealth Management, Trustee, Westward Fund"));
+    const Value method(QStringLiteral("Average Cost - Double Category"));
+    auto v = [](const char* n, const Value& value) {
+        return QPair<QString, Value>(QLatin1String(n), value);
+    };
+    f.execute(QStringLiteral("INSERT INTO [TL Info] VALUES (:n, :c, :l, 'Portfolio', :d, :d)"),
+              { v("n", longName), v("c", code), v("l", line), v("d", date) });
+    f.execute(QStringLiteral("INSERT INTO [TL Port] VALUES (:p)"), { v("p", longName) });
+    f.execute(QStringLiteral("INSERT INTO [TL Sec] VALUES (:p, :n, :s, 1)"),
+              { v("p", longName), v("n", name), v("s", symbol) });
+    f.execute(QStringLiteral("INSERT INTO [TL Trans] VALUES (1, :d, :t, :n, :c, :f)"),
+              { v("d", date),
+                v("t", Value(QStringLiteral("Stock Div. 123,456,789,012,345 per 123,456,789,012,345"))),
+                v("n", shares), v("c", loss), v("f", amount) });
+    f.execute(QStringLiteral("INSERT INTO [BA Info] VALUES (:n, :c, :l, :d, 'Portfolio')"),
+              { v("n", longName), v("c", code), v("l", line), v("d", date) });
+    f.execute(QStringLiteral("INSERT INTO [BA Secs] VALUES (:s, :n, :m, :h, :b, :p)"),
+              { v("s", symbol), v("n", name), v("m", method), v("h", shares), v("b", amount),
+                v("p", Value(9999999.9999)) });
+    f.execute(QStringLiteral("INSERT INTO [BA Blocks] VALUES (1, :s, :p, 'WWWWWWWWWWWWWWWWWWWW', :d)"),
+              { v("s", symbol), v("p", longName), v("d", date) });
+    f.execute(
+        QStringLiteral("INSERT INTO [BA Trans] VALUES (1, 1, 1, :t, :d, :d, :n, :a, :n, :l, :a, :a, :p)"),
+        { v("t", Value(QStringLiteral("Sell"))), v("d", date), v("n", shares), v("a", amount), v("l", loss),
+          v("p", perShare) });
+    // The net of the two terms stays within the largest loss.
+    f.execute(QStringLiteral("INSERT INTO [Sched D] VALUES (:d, :d, :n, :s, :a, :a, :l, 0)"),
+              { v("d", date), v("n", shares), v("s", symbol), v("a", amount), v("l", loss) });
+    f.execute(QStringLiteral("INSERT INTO [Sched D] VALUES (:d, :d, :n, :s, :a, :a, :g, -1)"),
+              { v("d", date), v("n", shares), v("s", symbol), v("a", amount),
+                v("g", Value(Currency::fromRaw(100))) });
+    f.execute(
+        QStringLiteral("INSERT INTO [Client Report] VALUES (:n, :n, :c, :l, :d, :f, 1)"),
+        { v("n", longName), v("c", code), v("l", line), v("d", date),
+          v("f",
+            Value(QStringLiteral("/home/wwwwwwww/Documents/Quillon/DATA/CLIENT/WWWWWWWWWWWWWWW.MDB"))) });
+    f.execute(QStringLiteral("INSERT INTO [Portfolio Report] VALUES (:p, :l, :c)"),
+              { v("p", longName), v("l", line), v("c", code) });
+    f.execute(QStringLiteral("INSERT INTO [Sec List Report] VALUES (:p, :s, :n, :c, :l, :m)"),
+              { v("p", longName), v("s", symbol), v("n", name),
+                v("c", Value(QStringLiteral("WWWWWWWWW NO CUSIP"))), v("l", line), v("m", method) });
+}
+
+const char* const Definitions[]
+    = { "TRNSLIST.RPT", "BASIS_SM.RPT", "BASIS_SM_No0.RPT", "BASIS_DT.RPT", "BASIS_DT_No0.RPT",
+        "SCHED_D1.RPT", "SCHED_D2.RPT", "SECLIST1.RPT",     "SECLIST2.RPT", "TAXPAYER.RPT" };
+
+DocumentPtr runDefinition(const EngineFixture& f, const QString& name, int* normalSize = nullptr)
+{
+    std::unique_ptr<Report> rpt = Report::Open(QDir(TestProgramFolder::builtProgramFolder()).filePath(name));
+    if (!rpt) {
+        return nullptr;
+    }
+    for (int i = 0; i < rpt->Tables().size(); ++i) {
+        rpt->SetLocation(i, f.data);
+    }
+    if (normalSize) {
+        *normalSize = int(std::lround(rpt->definition().fontSize * UnitsPerPoint));
+    }
+    return rpt->Run(QDate(2007, 2, 3));
+}
+
 } // namespace
 
 class TestReportEngine : public QObject
@@ -174,6 +256,11 @@ private slots:
     void overflowingTotals();
     void realDefinitionsLayOut();
     void keepsItsOwnCopy();
+    void textStaysInItsCell();
+    void amountsAlignOnTheDecimalPoint();
+    void definitionsFitTheirValues_data();
+    void definitionsFitTheirValues();
+    void fullPageKeepsClearOfTheFooter();
 };
 
 void TestReportEngine::formats_data()
@@ -200,6 +287,12 @@ void TestReportEngine::formats_data()
                                    << "A&B \"Q\" <b>x</b>";
     QTest::newRow("integer") << Value(12345) << int(Format::Integer) << "12,345";
     QTest::newRow("yes/no") << Value(true) << int(Format::YesNo) << "Yes";
+    const int perShare = int(Format::PerShare);
+    QTest::newRow("per share, four decimals") << Value(428118.833333) << perShare << "428,118.8333";
+    QTest::newRow("per share, whole") << Value(12.0) << perShare << "12.0000";
+    QTest::newRow("per share from an amount")
+        << Value(Currency::fromRaw(99999999999)) << perShare << "9,999,999.9999";
+    QTest::newRow("negative per share") << Value(-0.5) << perShare << "(0.5000)";
 }
 
 void TestReportEngine::formats()
@@ -562,6 +655,182 @@ void TestReportEngine::keepsItsOwnCopy()
     QVERIFY(texts(*doc, 0).contains(QStringLiteral("Row 3")));
     QVERIFY(QFile::remove(f.data));
     QVERIFY(texts(*doc, 0).contains(QStringLiteral("3 transactions")));
+}
+
+void TestReportEngine::textStaysInItsCell()
+{
+    EngineFixture f;
+    f.execute(
+        QStringLiteral("INSERT INTO [TL Trans] ([Sec ID], [Transaction], [Cost]) VALUES (1, :t, :c)"),
+        { { QStringLiteral("t"), Value(QStringLiteral("Short /a/path/far/too/long/for/its/narrow/cell")) },
+          { QStringLiteral("c"), Value(Currency::fromRaw(-999999999999900)) } });
+    const QString def = QString::fromUtf8(R"RPT(
+table T "TL Trans"
+font "DejaVu Sans" 9
+column Cost 0in 0.6in
+column What 0.6in 0.8in
+column Next 1.4in 1in
+section T
+  detail
+    cell Cost right money = [Cost]
+    cell What = [Transaction]
+    cell Next = "Next"
+  end
+end
+)RPT");
+    const DocumentPtr doc = f.run(f.definition(QStringLiteral("NARROW.RPT"), def));
+    QVERIFY(doc);
+    const std::vector<PageItem>& items = doc->pages.at(0).items;
+    QCOMPARE(items.size(), size_t(3));
+    for (const PageItem& item : items) {
+        const QRectF box = doc->textBox(item);
+        QVERIFY2(box.left() >= item.rect.left() - 0.01 && box.right() <= item.rect.right() + 0.01,
+                 qPrintable(item.text));
+        QVERIFY2(box.top() >= item.rect.top() - 0.01 && box.bottom() <= item.rect.bottom() + 0.01,
+                 qPrintable(item.text));
+    }
+    // The amount is whole, in a smaller font on the line of the others; the long word goes on to
+    // more lines of the normal size.
+    QCOMPARE(items[0].text, LargestLoss);
+    QVERIFY(doc->fonts[size_t(items[0].font)].pixelSize() < 90);
+    QCOMPARE(doc->fonts[size_t(items[1].font)].pixelSize(), 90);
+    QVERIFY(items[1].rect.height() > 2 * QFontMetricsF(doc->fonts[size_t(items[1].font)]).lineSpacing());
+    const QFontMetricsF small(doc->fonts[size_t(items[0].font)]);
+    const QFontMetricsF normal(doc->fonts[size_t(items[2].font)]);
+    QCOMPARE(qRound(doc->textBox(items[0]).top() + small.ascent()),
+             qRound(doc->textBox(items[2]).top() + normal.ascent()));
+}
+
+void TestReportEngine::amountsAlignOnTheDecimalPoint()
+{
+    EngineFixture f;
+    for (qint64 cost : { 421000, -629000, 50000000 }) {
+        f.execute(QStringLiteral("INSERT INTO [TL Trans] ([Sec ID], [Cost], [Shares]) VALUES (1, :c, :n)"),
+                  { { QStringLiteral("c"), Value(Currency::fromRaw(cost)) },
+                    { QStringLiteral("n"), Value(double(cost) / 10000) } });
+    }
+    const QString def = QString::fromUtf8(R"RPT(
+table T "TL Trans"
+column Cost 0in 1.5in
+column Per 2in 1.5in
+section T
+  detail
+    cell Cost right money = [Cost]
+    cell Per right pershare = [Shares]
+  end
+end
+)RPT");
+    const DocumentPtr doc = f.run(f.definition(QStringLiteral("ALIGN.RPT"), def));
+    QVERIFY(doc);
+    const std::vector<PageItem>& items = doc->pages.at(0).items;
+    QCOMPARE(texts(*doc, 0),
+             QStringList({ "42.10", "42.1000", "(62.90)", "(62.9000)", "5,000.00", "5,000.0000" }));
+    // Where each figure's decimal point stands: the width of what follows it, from the right.
+    auto point = [&](const PageItem& item) {
+        const QFontMetricsF fm(doc->fonts[size_t(item.font)]);
+        return doc->textBox(item).right()
+            - fm.horizontalAdvance(item.text.mid(item.text.indexOf(QLatin1Char('.'))));
+    };
+    for (size_t column = 0; column < 2; ++column) {
+        const double positive = point(items[column]);
+        QCOMPARE(qRound(point(items[2 + column]) * 100), qRound(positive * 100));
+        QCOMPARE(qRound(point(items[4 + column]) * 100), qRound(positive * 100));
+    }
+}
+
+void TestReportEngine::definitionsFitTheirValues_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : Definitions) {
+        QTest::newRow(name) << QString::fromLatin1(name);
+    }
+}
+
+void TestReportEngine::definitionsFitTheirValues()
+{
+    QFETCH(QString, name);
+    EngineFixture f;
+    fillWithLargestValues(f);
+    int normalSize = 0;
+    const DocumentPtr doc = runDefinition(f, name, &normalSize);
+    QVERIFY(doc);
+    int figures = 0;
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        const std::vector<PageItem>& items = doc->pages[size_t(p)].items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].font < 0 || items[i].text.isEmpty()) {
+                continue;
+            }
+            const QRectF box = doc->textBox(items[i]);
+            QVERIFY2(box.left() >= items[i].rect.left() - 0.01 && box.right() <= items[i].rect.right() + 0.01,
+                     qPrintable(QStringLiteral("outside its cell: ") + items[i].text));
+            // The widest figures still show at the report's own size.
+            if (items[i].text == LargestAmount || items[i].text == LargestLoss
+                || items[i].text == LargestPerShare) {
+                ++figures;
+                QVERIFY2(doc->fonts[size_t(items[i].font)].pixelSize() >= normalSize,
+                         qPrintable(items[i].text));
+            }
+            for (size_t j = i + 1; j < items.size(); ++j) {
+                if (items[j].font >= 0 && !items[j].text.isEmpty()) {
+                    QVERIFY2(!box.intersects(doc->textBox(items[j])),
+                             qPrintable(QStringLiteral("page %1: '%2' meets '%3'")
+                                            .arg(p + 1)
+                                            .arg(items[i].text, items[j].text)));
+                }
+            }
+        }
+    }
+    const bool showsFigures
+        = !name.startsWith(QLatin1String("SECLIST")) && name != QLatin1String("TAXPAYER.RPT");
+    QCOMPARE(figures > 0, showsFigures);
+    QVERIFY(doc->writePdf(QCoreApplication::applicationDirPath() + QStringLiteral("/fit_") + name
+                          + QStringLiteral(".pdf")));
+}
+
+void TestReportEngine::fullPageKeepsClearOfTheFooter()
+{
+    EngineFixture f;
+    f.addTransactions(40);
+    // The page is made for 30 rows to fill its body to the last hundredth of a point.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(90);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    const double line = QFontMetricsF(font).lineSpacing();
+    const double footer = 0.5 * UnitsPerPoint + 2 * UnitsPerPoint + line; // rule, its gap, a line
+    const double bottom = 11 * UnitsPerInch - UnitsPerInch - footer - 30 * line - 0.1;
+    const QString def = QStringLiteral(R"RPT(
+table T "TL Trans"
+page letter portrait
+margins 1in 1in %1pt 1in
+font "DejaVu Sans" 9
+column What 0in 3in
+section T
+  detail
+    cell What = [Transaction]
+  end
+end
+page-footer
+  rule page top
+  cell page right = "Page " & page()
+end
+)RPT")
+                            .arg(bottom / UnitsPerPoint, 0, 'f', 4);
+    const DocumentPtr doc = f.run(f.definition(QStringLiteral("FULL.RPT"), def));
+    QVERIFY(doc);
+    QVERIFY(doc->pageCount() > 1);
+    const std::vector<PageItem>& items = doc->pages.front().items;
+    const auto rule = std::find_if(items.begin(), items.end(), [](const PageItem& i) { return i.font < 0; });
+    QVERIFY(rule != items.end());
+    double lowest = 0;
+    for (const PageItem& item : items) {
+        if (item.font >= 0 && item.rect.top() < rule->rect.top()) {
+            lowest = std::max(lowest, doc->textBox(item).bottom());
+        }
+    }
+    QVERIFY2(lowest <= rule->rect.top() - 2 * UnitsPerPoint,
+             qPrintable(QStringLiteral("%1 above the rule at %2").arg(lowest).arg(rule->rect.top())));
 }
 
 QTEST_MAIN(TestReportEngine)
