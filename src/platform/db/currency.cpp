@@ -170,7 +170,8 @@ std::optional<Currency> Currency::fromString(QStringView text)
         for (const QChar c : rest.mid(1)) {
             beyond = beyond || c != QLatin1Char('0');
         }
-        if ((first > 5 || (first == 5 && (beyond || raw % 2 != 0))) && __builtin_add_overflow(raw, sign, &raw)) {
+        if ((first > 5 || (first == 5 && (beyond || raw % 2 != 0)))
+            && __builtin_add_overflow(raw, sign, &raw)) {
             return std::nullopt;
         }
     }

@@ -176,8 +176,8 @@ void TestValues::currencyArithmeticOverflow_data()
     QTest::newRow("negating the highest") << top << "neg" << qint64(0) << false << -top;
     QTest::newRow("times, in range") << qint64(25000) << "*" << qint64(-4) << false << qint64(-100000);
     QTest::newRow("times, beyond") << big << "*" << qint64(11) << true << qint64(0);
-    QTest::newRow("whole units beyond") << qint64(0) << "whole" << qint64(922'337'203'685'478) << true
-                                        << qint64(0);
+    QTest::newRow("whole units beyond")
+        << qint64(0) << "whole" << qint64(922'337'203'685'478) << true << qint64(0);
     QTest::newRow("whole units in range") << qint64(0) << "whole" << qint64(-922'337'203'685'477) << false
                                           << qint64(-922'337'203'685'477) * Currency::Scale;
 }
