@@ -45,7 +45,12 @@ bool DateValid(const QString& text, const QString& label, QDate& date)
         date = QDate(1899, 12, 30);
         if (NoDateTyped(text)) {
             // Quoting the empty mask would show blanks and slashes as if they were typed.
-            AskForDate();
+            if (label.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0) {
+                AskForDate();
+            } else {
+                MsgBox(QStringLiteral("Please enter the ") + label + QStringLiteral("."),
+                       vbOKOnly + vbExclamation, QStringLiteral("Invalid Date"));
+            }
             return false;
         }
         MsgBox(QStringLiteral("The ") + label + QStringLiteral(" entered as ") + text

@@ -12,9 +12,10 @@ inline const QString CRLF = QStringLiteral("\r\n");
 // "Smith, John" from "John Smith": the text after the last blank, ", ", the text before it.
 QString CalcSortName(const QString& name);
 
-// True with the date when the text reads as one; else shows "Invalid Date" naming the field (or,
-// for a box left empty, the same "Please enter a date." as ChkTransDate), sets the zero date
-// (30 December 1899) and returns False.
+// True with the date when the text reads as one; else shows "Invalid Date" naming the field, sets
+// the zero date (30 December 1899) and returns False. A box left empty is asked for instead: "Please
+// enter the Year End Date.", or for a field named "date" the same "Please enter a date." as
+// ChkTransDate.
 bool DateValid(const QString& text, const QString& label, QDate& date);
 
 // True for a date box left empty: its text holds nothing but the mask's blanks and slashes

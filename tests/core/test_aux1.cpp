@@ -204,7 +204,8 @@ void TestAux1::dateValid()
     ScopedInteraction installed(script);
     if (!date.isValid() && NoDateTyped(text)) {
         // An empty box is asked for, never quoted as if its blanks and slashes were typed.
-        script.expectMsgBox(QStringLiteral("WARNING"), QStringLiteral("Please enter a date."), 48, vbOK);
+        script.expectMsgBox(QStringLiteral("Invalid Date"), QStringLiteral("Please enter the Year End Date."),
+                            48, vbOK);
     } else if (!date.isValid()) {
         script.expectMsgBox(
             QStringLiteral("Invalid Date"),
