@@ -34,16 +34,6 @@ void limitTo(QLineEdit* box, const char* pattern)
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-} // namespace
-
-bool SelectsOnFocus(Qt::FocusReason reason)
-{
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-        || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
-}
-
-namespace {
-
 constexpr QChar DateBlank = u'_';
 
 bool holdsDigit(const QString& text)
@@ -52,6 +42,12 @@ bool holdsDigit(const QString& text)
 }
 
 } // namespace
+
+bool SelectsOnFocus(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+}
 
 DateBox::DateBox(QWidget* parent)
     : QLineEdit(parent)
