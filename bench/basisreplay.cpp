@@ -43,6 +43,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QWidget>
 
 #include <cstdio>
@@ -129,12 +130,18 @@ private:
     QStringList m_said;
 };
 
+// A number as a user types it: its shortest decimal text, without exponent.
+QString typedNumber(double v)
+{
+    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+}
+
 // The text of a field as a user types it: amounts and share counts are decimal text; a date comes
 // as yyyy-mm-dd and is typed mm/dd/yyyy.
 QString field(const QJsonObject& o, const char* name)
 {
     const QJsonValue v = o.value(QLatin1String(name));
-    return v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble(), 'g', 17) : QString();
+    return v.isString() ? v.toString() : v.isDouble() ? typedNumber(v.toDouble()) : QString();
 }
 
 std::optional<QString> typedDate(const QJsonObject& o)
@@ -359,9 +366,8 @@ private:
         for (const QJsonValue& pick : o.value(QLatin1String("picks")).toArray()) {
             const QJsonArray p = pick.toArray();
             const QJsonValue shares = p.at(1);
-            picks.append(
-                { p.at(0).toString(),
-                  shares.isString() ? shares.toString() : QString::number(shares.toDouble(), 'g', 17) });
+            picks.append({ p.at(0).toString(),
+                           shares.isString() ? shares.toString() : typedNumber(shares.toDouble()) });
         }
         // A symbol without a method takes, for this first sale, the one that picks by hand when
         // there are picks, else FIFO; the post stores it.

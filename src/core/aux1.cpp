@@ -5,6 +5,7 @@
 #include "platform/db/value.h"
 #include "platform/ui/interaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +43,16 @@ bool DateValid(const QString& text, const QString& label, QDate& date)
             return true;
         }
         date = QDate(1899, 12, 30);
+        if (NoDateTyped(text)) {
+            // Quoting the empty mask would show blanks and slashes as if they were typed.
+            if (label.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0) {
+                AskForDate();
+            } else {
+                MsgBox(QStringLiteral("Please enter the ") + label + QStringLiteral("."),
+                       vbOKOnly + vbExclamation, QStringLiteral("Invalid Date"));
+            }
+            return false;
+        }
         MsgBox(QStringLiteral("The ") + label + QStringLiteral(" entered as ") + text
                    + QStringLiteral(" is not ") + QStringLiteral("valid.  Please re-enter the ") + label
                    + QStringLiteral(". If you are ")
@@ -51,6 +62,18 @@ bool DateValid(const QString& text, const QString& label, QDate& date)
         ErrorExit("DateValid");
     }
     return false;
+}
+
+bool NoDateTyped(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('_');
+    });
+}
+
+void AskForDate()
+{
+    MsgBox(QStringLiteral("Please enter a date."), vbOKOnly + vbExclamation, QStringLiteral("WARNING"));
 }
 
 QString trimmedRight(const QString& text)

@@ -12,9 +12,17 @@ inline const QString CRLF = QStringLiteral("\r\n");
 // "Smith, John" from "John Smith": the text after the last blank, ", ", the text before it.
 QString CalcSortName(const QString& name);
 
-// True with the date when the text reads as one; else shows "Invalid Date" naming the field,
-// sets the zero date (30 December 1899) and returns False.
+// True with the date when the text reads as one; else shows "Invalid Date" naming the field, sets
+// the zero date (30 December 1899) and returns False. A box left empty is asked for instead: "Please
+// enter the Year End Date.", or for a field named "date" the same "Please enter a date." as
+// ChkTransDate.
 bool DateValid(const QString& text, const QString& label, QDate& date);
+
+// True for a date box left empty: its text holds nothing but the mask's blanks and slashes
+// ("  /  /    ", "__/__/____", "//", "").
+bool NoDateTyped(const QString& text);
+// The warning for it, one text for every check that meets it.
+void AskForDate();
 
 // Doubles every "&" so that a caption shows it instead of underlining the next letter.
 QString FixAmpersand(const QString& text);

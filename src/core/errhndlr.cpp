@@ -319,8 +319,7 @@ void ChkTransDate(const QString& dateText)
     try {
         const std::optional<QDate> date = readDate(dateText);
         if (!date) {
-            MsgBox(QStringLiteral("Please enter a date."), vbOKOnly + vbExclamation,
-                   QStringLiteral("WARNING"));
+            AskForDate();
             return;
         }
         const QDate limit(1913, 1, 1);

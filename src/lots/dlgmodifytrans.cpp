@@ -1,5 +1,6 @@
 #include "lots/dlgmodifytrans.h"
 
+#include "core/aux1.h"
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
 #include "core/errhndlr.h"
@@ -39,8 +40,11 @@ DlgModifyTrans::DlgModifyTrans(QWidget* parent)
     QLabel* uniqueID = label(F::lblUniqueID, QString());
     uniqueID->hide();
     auto* date = field(new DateBox(main), F::dtDate, [] {
-        CheckDateMT();
-        ChkTransDate(Forms::Text(dlgModifyTransForm::dtDate));
+        // An empty box is asked for once.
+        const QString shown = Forms::Text(dlgModifyTransForm::dtDate);
+        if (CheckDateMT() || !NoDateTyped(shown)) {
+            ChkTransDate(shown);
+        }
     });
     auto* cost = field(new MoneyBox(main), F::CurrCostOfShares, [] { CheckCostOfSharesMT(); });
     auto* shares = field(new SharesBox(main), F::DblNumShares, [] { CheckNumSharesMT(); });

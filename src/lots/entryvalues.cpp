@@ -4,12 +4,64 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
+namespace {
+
+bool inRange(Currency amount)
+{
+    return amount <= MaxEntryMoney && amount >= -MaxEntryMoney;
+}
+
+// For an amount too long for Currency to read: its sign, when it is digits beyond the range.
+std::optional<bool> beyondRangeNegative(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (!QStringLiteral("$,()+- ").contains(c)) {
+            digits += c;
+        }
+    }
+    static const QRegularExpression plain(QStringLiteral("^0*([0-9]*)(\\.[0-9]*)?$"));
+    const QRegularExpressionMatch m = plain.match(digits);
+    // Thirteen whole digits are past 999,999,999,999.99 whatever the decimals.
+    if (!m.hasMatch() || m.capturedLength(1) <= 12) {
+        return std::nullopt;
+    }
+    const QString t = text.trimmed();
+    return t.contains(QLatin1Char('-')) != t.startsWith(QLatin1Char('('));
+}
+
+} // namespace
+
 std::optional<Currency> ReadMoney(const QString& text)
 {
     if (text.trimmed().isEmpty()) {
         return Currency();
     }
-    return Currency::fromString(text);
+    const std::optional<Currency> amount = Currency::fromString(text);
+    if (amount && !inRange(*amount)) {
+        return std::nullopt;
+    }
+    return amount;
+}
+
+std::optional<QString> MoneyRangeRefusal(const QString& text, const QString& box)
+{
+    std::optional<bool> negative;
+    if (const std::optional<Currency> amount = Currency::fromString(text)) {
+        if (!inRange(*amount)) {
+            negative = *amount < Currency();
+        }
+    } else {
+        negative = beyondRangeNegative(text);
+    }
+    if (!negative) {
+        return std::nullopt;
+    }
+    return QStringLiteral("The ") + box
+        + (*negative ? QStringLiteral(" can not be less than -") : QStringLiteral(" can not be more than "))
+        + MaxEntryMoney.format(2, true) + QStringLiteral(". Please re-enter the ") + box;
 }
 
 std::optional<double> ReadShares(const QString& text)
@@ -18,11 +70,17 @@ std::optional<double> ReadShares(const QString& text)
     if (t.isEmpty()) {
         return 0.0;
     }
-    static const QRegularExpression number(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
+    static const QRegularExpression number(QStringLiteral("^[-+]?([0-9]+\\.?[0-9]{0,5}|\\.[0-9]{1,5})$"));
     if (!number.match(t).hasMatch()) {
         return std::nullopt;
     }
-    return t.toDouble();
+    // Enough digits read as infinity.
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 QString MoneyText(Currency amount)
@@ -40,5 +98,5 @@ QString MoneyText(Currency amount)
 
 QString SharesText(double shares)
 {
-    return QString::number(shares, 'g', QLocale::FloatingPointShortest);
+    return QString::number(shares, 'f', QLocale::FloatingPointShortest);
 }

@@ -9,12 +9,19 @@
 
 #include <optional>
 
-// An amount, to four decimals rounded half to even: "1234.5", "1,234.56", "$12", "-3.25".
+// An amount, to four decimals rounded half to even: "1234.5", "1,234.56", "$12", "-3.25". No value
+// beyond MaxEntryMoney.
 std::optional<Currency> ReadMoney(const QString& text);
-// A share count or a ratio part: "12.345678", "-30", ".5".
+// The refusal of an amount beyond MaxEntryMoney in the box of that name, or none for any other
+// text: "The Fee can not be more than 999,999,999,999.99. Please re-enter the Fee".
+std::optional<QString> MoneyRangeRefusal(const QString& text, const QString& box);
+
+// A share count or a ratio part, in the boxes' form: digits with at most five decimals and no
+// exponent, "12.34567", "-30", ".5". Never a value that is not finite.
 std::optional<double> ReadShares(const QString& text);
 
 // An amount as a box shows it: "1234.50", "0.1234", without grouping.
 QString MoneyText(Currency amount);
-// A share count as a box shows it: the shortest text that reads back as the very same count.
+// A share count as a box shows it: the shortest text without exponent that reads back as the very
+// same count.
 QString SharesText(double shares);

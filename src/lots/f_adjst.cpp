@@ -27,15 +27,17 @@ QDate firstTransactionDate(std::int32_t lBlockNo)
     return date.isNull() ? QDate() : date.toDate();
 }
 
-// A box whose text is no number is refused, and the user corrects it.
+// A box whose text is no number, or an amount out of range, is refused, and the user corrects it.
 bool readOrRefuse(const Forms::TextBox& box, const char* what, bool money)
 {
     const QString text = Forms::Text(box);
     if (money ? ReadMoney(text).has_value() : ReadShares(text).has_value()) {
         return true;
     }
-    MsgBox(QStringLiteral("The ") + QLatin1String(what) + QStringLiteral(" entered is not a number. Please ")
-               + QStringLiteral("correct it."),
+    const std::optional<QString> beyond = money ? MoneyRangeRefusal(text, QLatin1String(what)) : std::nullopt;
+    MsgBox(beyond.value_or(QStringLiteral("The ") + QLatin1String(what)
+                           + QStringLiteral(" entered is not a number. Please ")
+                           + QStringLiteral("correct it.")),
            vbOKOnly + vbExclamation, QStringLiteral("Warning"));
     SetFocusTo(box);
     return false;

@@ -22,18 +22,28 @@ using namespace dlgBuyReinvestForm;
 struct Amount
 {
     Forms::TextBox box;
+    const char* name;
     bool money;
     const char* zero; // the warning about 0, or none
     const char* negative; // the refusal of a value below 0, which sets the box to 0
     const char* notNumber; // the refusal of a text that is no number
 };
 
-const Amount Cost { CurrCostOfShares, true, "The Cost of Shares entered is zero. This is probably a mistake.",
+const Amount Cost { CurrCostOfShares,
+                    "Cost of Shares",
+                    true,
+                    "The Cost of Shares entered is zero. This is probably a mistake.",
                     "The Cost Of Shares can not be less than zero. Please re-enter the Cost of Shares",
                     "The Cost of Shares entered is not an amount. Please re-enter the Cost of Shares" };
-const Amount Fee { CurrFee, true, nullptr, "The Fee can not be less than zero. Please re-enter the Fee",
+const Amount Fee { CurrFee,
+                   "Fee",
+                   true,
+                   nullptr,
+                   "The Fee can not be less than zero. Please re-enter the Fee",
                    "The Fee entered is not an amount. Please re-enter the Fee" };
-const Amount Shares { DblNumShares, false,
+const Amount Shares { DblNumShares,
+                      "Number of Shares",
+                      false,
                       "The Number of Shares entered is zero. This is probably a mistake.",
                       "The Number Of Shares can not be less than zero. Please re-enter the Number of Shares",
                       "The Number of Shares entered is not a number. Please re-enter the Number of Shares" };
@@ -54,14 +64,17 @@ void resetToZero(const Amount& a)
     Forms::SetText(a.box, a.money ? MoneyText(Currency()) : SharesText(0));
 }
 
-// Refuses a value below 0 or no number at all, with its warning, and sets the box to 0.
+// Refuses a value below 0, an amount out of range or no number at all, with its warning, and sets
+// the box to 0.
 bool acceptable(const Amount& a)
 {
     const std::optional<double> value = valueOf(a);
     if (value && *value >= 0) {
         return true;
     }
-    MsgBox(QLatin1String(value ? a.negative : a.notNumber), vbOKOnly + vbExclamation,
+    const std::optional<QString> beyond
+        = a.money ? MoneyRangeRefusal(Forms::Text(a.box), QLatin1String(a.name)) : std::nullopt;
+    MsgBox(beyond ? *beyond : QLatin1String(value ? a.negative : a.notNumber), vbOKOnly + vbExclamation,
            QStringLiteral("Warning"));
     resetToZero(a);
     return false;
@@ -235,8 +248,12 @@ void CheckNumSharesBR()
 void CheckDateBR()
 {
     try {
+        const QString shown = Forms::Text(dtDate);
+        if (NoDateTyped(shown)) {
+            return; // ChkTransDate, run first, has asked for one
+        }
         QDate date;
-        DateValid(Forms::Text(dtDate), QStringLiteral("date"), date);
+        DateValid(shown, QStringLiteral("date"), date);
     } catch (const LqError& e) {
         ErrorExit(e, "CheckDateBR");
     }

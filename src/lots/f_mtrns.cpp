@@ -154,8 +154,13 @@ void ShowModifyTrans()
 bool CheckDateMT()
 {
     try {
-        if (readDate(Forms::Text(dtDate))) {
+        const QString shown = Forms::Text(dtDate);
+        if (readDate(shown)) {
             return true;
+        }
+        if (NoDateTyped(shown)) {
+            AskForDate();
+            return false;
         }
         refuse(QStringLiteral("The date you have entered is invalid. ")
                    + QStringLiteral("Please correct the date. If you are cancelling, ")
@@ -209,8 +214,10 @@ bool CheckCostOfSharesMT()
         const char* title = sale ? "Invalid Sale Price" : "Invalid Cost of Shares";
         const std::optional<Currency> cost = moneyIn(CurrCostOfShares);
         if (!cost) {
-            refuse((sale ? QStringLiteral("The Sale Price") : QStringLiteral("The Cost of Shares"))
-                       + QStringLiteral(" entered is not an amount. Please correct this."),
+            const QString name = sale ? QStringLiteral("Sale Price") : QStringLiteral("Cost of Shares");
+            refuse(MoneyRangeRefusal(Forms::Text(CurrCostOfShares), name)
+                       .value_or(QStringLiteral("The ") + name
+                                 + QStringLiteral(" entered is not an amount. Please correct this.")),
                    title);
             return false;
         }
@@ -236,7 +243,9 @@ bool CheckFeeMT()
         }
         const std::optional<Currency> fee = moneyIn(CurrFee);
         if (!fee) {
-            refuse(QStringLiteral("The Fee entered is not an amount. Please correct this."), "Invalid Fee");
+            refuse(MoneyRangeRefusal(Forms::Text(CurrFee), QStringLiteral("Fee"))
+                       .value_or(QStringLiteral("The Fee entered is not an amount. Please correct this.")),
+                   "Invalid Fee");
             return false;
         }
         if (*fee < Currency()) {

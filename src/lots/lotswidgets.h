@@ -19,8 +19,13 @@ class QPushButton;
 class QRadioButton;
 class QStandardItemModel;
 
-// A month/day/year date box, "__/__/____" while empty. Its text is what it shows, so that a check
-// names what the user sees.
+// Whether a box that takes the focus this way selects what it holds, so that typing replaces it: from
+// the keyboard or from the program, not from a click that places the cursor.
+bool SelectsOnFocus(Qt::FocusReason reason);
+
+// A month/day/year date box, "__/__/____" while empty. Its text is what it shows, with blanks where
+// nothing is typed ("  /  /    " while empty), so that a check names what the user sees. A month or
+// day of one digit ended by "/" is taken with a leading zero: 1/5/2024 fills it as 01/05/2024.
 class DateBox : public QLineEdit
 {
     Q_OBJECT
@@ -28,8 +33,12 @@ class DateBox : public QLineEdit
 
 public:
     explicit DateBox(QWidget* parent = nullptr);
-    QString shownText() const { return displayText(); }
-    void setShownText(const QString& text) { QLineEdit::setText(text); }
+    QString shownText() const;
+    void setShownText(const QString& text);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // An amount box ("1234.56", "-12.5", "$1,000"): it takes nothing but the characters of an amount.
@@ -38,14 +47,20 @@ class MoneyBox : public QLineEdit
     Q_OBJECT
 public:
     explicit MoneyBox(QWidget* parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 };
 
-// A share count or ratio box ("12.345", "-30", "1E-07").
+// A share count or ratio box ("12.345", "-30", ".00001"): at most five decimals, no exponent.
 class SharesBox : public QLineEdit
 {
     Q_OBJECT
 public:
     explicit SharesBox(QWidget* parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 // Option buttons of which one may be chosen, as its Value (the option's index, -1 for none). A

@@ -6,6 +6,7 @@
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "lots/db_trans.h"
+#include "lots/entryvalues.h"
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
@@ -43,7 +44,8 @@ void showTotalSale()
         SaleMoneyText(ReadSaleMoney(Forms::Text(CurrSalePrice)) - ReadSaleMoney(Forms::Text(CurrFee))));
 }
 
-// The three amounts' refusals of a negative value; the field is set to 0.
+// The three amounts' refusals of a negative value (and of an amount out of range); the field is set
+// to 0.
 bool refuseNegativeShares()
 {
     if (ReadSaleShares(Forms::Text(DblNumShares)) >= 0) {
@@ -56,8 +58,23 @@ bool refuseNegativeShares()
     return true;
 }
 
+// An amount beyond what the program adds up safely is refused; the field is set to 0.
+bool refuseOutOfRange(const Forms::TextBox& box, const QString& name)
+{
+    const std::optional<QString> refusal = MoneyRangeRefusal(Forms::Text(box), name);
+    if (!refusal) {
+        return false;
+    }
+    MsgBox(*refusal, vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+    Forms::SetText(box, SaleMoneyText(Currency()));
+    return true;
+}
+
 bool refuseNegativeSalePrice()
 {
+    if (refuseOutOfRange(CurrSalePrice, QStringLiteral("Sale Price"))) {
+        return true;
+    }
     if (ReadSaleMoney(Forms::Text(CurrSalePrice)) >= Currency()) {
         return false;
     }
@@ -70,6 +87,9 @@ bool refuseNegativeSalePrice()
 
 bool refuseNegativeFee()
 {
+    if (refuseOutOfRange(CurrFee, QStringLiteral("Fee"))) {
+        return true;
+    }
     if (ReadSaleMoney(Forms::Text(CurrFee)) >= Currency()) {
         return false;
     }
@@ -283,8 +303,10 @@ void CheckDateSS()
     try {
         const QString shown = Forms::Text(dtDate);
         QDate date;
-        DateValid(shown, QStringLiteral("Date"), date);
-        ChkTransDate(shown);
+        // An empty box is asked for once.
+        if (DateValid(shown, QStringLiteral("Date"), date) || !NoDateTyped(shown)) {
+            ChkTransDate(shown);
+        }
     } catch (const LqError& e) {
         ErrorExit(e, "CheckDateSS");
     }
@@ -303,6 +325,10 @@ void CheckFeeSS()
 void CheckSalePriceSS()
 {
     try {
+        if (refuseOutOfRange(CurrSalePrice, QStringLiteral("Sale Price"))) {
+            showTotalSale();
+            return;
+        }
         if (ReadSaleMoney(Forms::Text(CurrSalePrice)) == Currency()) {
             MsgBox(QStringLiteral("The Sale Price entered is zero. This is probably a ")
                        + QStringLiteral("mistake."),

@@ -208,5 +208,6 @@ double ReadSaleShares(const QString& shown)
 
 Currency ReadSaleMoney(const QString& shown)
 {
-    return Currency::fromString(shown).value_or(Currency());
+    const std::optional<Currency> amount = Currency::fromString(shown);
+    return amount && *amount <= MaxEntryMoney && *amount >= -MaxEntryMoney ? *amount : Currency();
 }

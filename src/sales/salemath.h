@@ -80,7 +80,8 @@ enum class PickedCount
 PickedCount CheckPickedCount(double number, double maximum);
 
 // Share counts and money as the dialogs' boxes show them, "20.00000" and "$1,234.50" ("($5.00)" below
-// zero), and read back however they were typed; a blank box, or one that holds no number, is 0.
+// zero), and read back however they were typed; a blank box, or one that holds no number or an
+// amount beyond what a money box takes, is 0.
 QString SaleSharesText(double shares);
 QString SaleMoneyText(Currency amount);
 double ReadSaleShares(const QString& shown);

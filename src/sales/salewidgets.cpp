@@ -1,5 +1,6 @@
 #include "sales/salewidgets.h"
 
+#include "lots/lotswidgets.h"
 #include "sales/salemath.h"
 
 #include <QFocusEvent>
@@ -66,6 +67,14 @@ void NumberBox::normalize()
 {
     setText(m_kind == Kind::Money ? SaleMoneyText(ReadSaleMoney(text()))
                                   : SaleSharesText(ReadSaleShares(text())));
+}
+
+void NumberBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (SelectsOnFocus(event->reason())) {
+        selectAll();
+    }
 }
 
 void NumberBox::focusOutEvent(QFocusEvent* event)

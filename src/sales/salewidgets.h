@@ -11,7 +11,8 @@
 // them through their captions.
 
 // A share count (5 decimals) or an amount of money (2 decimals): takes digits, one decimal point and,
-// where a negative may be typed, a minus; shows its value in the fixed form once left.
+// where a negative may be typed, a minus; shows its value in the fixed form once left. Taking the
+// focus from the keyboard or the program, it selects its text, so that typing replaces "0.00000".
 class NumberBox : public QLineEdit
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
     void normalize();
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:

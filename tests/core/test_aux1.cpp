@@ -190,6 +190,8 @@ void TestAux1::dateValid_data()
     QTest::newRow("30 February") << "02/30/2006" << QDate();
     QTest::newRow("empty mask") << "  /  /    " << QDate();
     QTest::newRow("empty") << "" << QDate();
+    QTest::newRow("slashes only") << "//" << QDate();
+    QTest::newRow("day missing") << "12/  /2024" << QDate();
     QTest::newRow("words") << "yesterday" << QDate();
 }
 
@@ -200,7 +202,11 @@ void TestAux1::dateValid()
 
     ScriptedInteraction script;
     ScopedInteraction installed(script);
-    if (!date.isValid()) {
+    if (!date.isValid() && NoDateTyped(text)) {
+        // An empty box is asked for, never quoted as if its blanks and slashes were typed.
+        script.expectMsgBox(QStringLiteral("Invalid Date"), QStringLiteral("Please enter the Year End Date."),
+                            48, vbOK);
+    } else if (!date.isValid()) {
         script.expectMsgBox(
             QStringLiteral("Invalid Date"),
             QStringLiteral("The Year End Date entered as ") + text

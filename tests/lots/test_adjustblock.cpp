@@ -66,6 +66,12 @@ void TestAdjustBlock::adjust_data()
     QTest::newRow("shares not a number") << 0 << "05/01/2004"
                                          << "."
                                          << "Warning";
+    // Once stored as minus infinity.
+    QTest::newRow("shares -1e400") << 0 << "05/01/2004"
+                                   << "-1e400"
+                                   << "Warning";
+    QTest::newRow("shares of 400 digits")
+        << 0 << "05/01/2004" << QStringLiteral("-1") + QString(400, u'0') << "Warning";
 }
 
 // The date may not precede the block's purchase, whatever the list shows; the list keeps its filter

@@ -4,6 +4,7 @@
 #include "mainwin/datasource.h"
 #include "platform/ui/forms.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -33,8 +34,16 @@ private slots:
     void reinvestmentsWithNext();
     void zeroQuestions_data();
     void zeroQuestions();
-    void negativeValuesNeverStored_data();
-    void negativeValuesNeverStored();
+    void refusedValuesNeverStored_data();
+    void refusedValuesNeverStored();
+    void boxesTakeTheirForm_data();
+    void boxesTakeTheirForm();
+    void boxesSelectWhenFocused_data();
+    void boxesSelectWhenFocused();
+    void typingAfterNext_data();
+    void typingAfterNext();
+    void datesAsTyped_data();
+    void datesAsTyped();
     void invalidDate();
     void reinvestmentNeedsABlock();
 };
@@ -171,7 +180,7 @@ void TestBuyReinvest::zeroQuestions()
     QCOMPARE(w.script.mismatches(), QString());
 }
 
-void TestBuyReinvest::negativeValuesNeverStored_data()
+void TestBuyReinvest::refusedValuesNeverStored_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
@@ -194,10 +203,30 @@ void TestBuyReinvest::negativeValuesNeverStored_data()
         << "-"
         << "The Number of Shares entered is not a number. Please re-enter the "
            "Number of Shares";
+    // Once stored as infinity, or below the boxes' five decimals.
+    for (const char* shares : { "1e999", "1e400", "-1e400", "1.123456" }) {
+        QTest::addRow("shares %s", shares) << "DblNumShares" << shares
+                                           << "The Number of Shares entered is not a number. Please re-enter "
+                                              "the Number of Shares";
+    }
+    QTest::newRow("cost beyond the largest amount")
+        << "CurrCostOfShares"
+        << "1,000,000,000,000"
+        << "The Cost of Shares can not be more than 999,999,999,999.99. Please re-enter the Cost of Shares";
+    // Once read as a large negative amount.
+    QTest::newRow("cost past what an amount holds")
+        << "CurrCostOfShares"
+        << "922337203685478"
+        << "The Cost of Shares can not be more than 999,999,999,999.99. Please re-enter the Cost of Shares";
+    QTest::newRow("fee beyond the largest amount")
+        << "CurrFee"
+        << "999999999999.995"
+        << "The Fee can not be more than 999,999,999,999.99. Please re-enter the Fee";
 }
 
-// OK checks every box again, so a value typed and never left is refused all the same.
-void TestBuyReinvest::negativeValuesNeverStored()
+// OK checks every box again, so a value typed and never left is refused all the same: below 0, no
+// number in the boxes' form, an amount beyond the largest.
+void TestBuyReinvest::refusedValuesNeverStored()
 {
     QFETCH(QString, box);
     QFETCH(QString, typed);
@@ -244,6 +273,197 @@ void TestBuyReinvest::invalidDate()
     ShowBuyShares();
     QCOMPARE(LotsWorld::rows(QStringLiteral("Buy")), QStringList());
     QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestBuyReinvest::boxesTakeTheirForm_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("no exponent") << "DblNumShares"
+                                 << "1e999"
+                                 << "1999";
+    QTest::newRow("five decimals") << "DblNumShares"
+                                   << "2.1234567"
+                                   << "2.12345";
+    QTest::newRow("ratio-like count") << "DblNumShares"
+                                      << ".00001"
+                                      << ".00001";
+    QTest::newRow("money, four decimals") << "CurrFee"
+                                          << "1.23456"
+                                          << "1.2345";
+}
+
+// What the boxes take from the keyboard: a share count has at most five decimals and no exponent.
+void TestBuyReinvest::boxesTakeTheirForm()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+
+    LotsWorld w;
+    w.show(QStringLiteral("ALPH"));
+    QString seen;
+    w.expect("dlgBuyReinvest", [&](QWidget* d) {
+        control<QLineEdit>(d, "dtDate")->setText(QStringLiteral("05/03/2004"));
+        auto* edit = control<QLineEdit>(d, qPrintable(box));
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit, typed);
+        seen = edit->text();
+        LotsWorld::click(d, "btnCancel");
+    });
+    ShowBuyShares();
+    QCOMPARE(seen, shown);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestBuyReinvest::boxesSelectWhenFocused_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("cost") << "CurrCostOfShares";
+    QTest::newRow("shares") << "DblNumShares";
+    QTest::newRow("fee") << "CurrFee";
+}
+
+// A box the program puts the focus in (as after a refusal) selects the 0 it shows, so that what is
+// typed replaces it.
+void TestBuyReinvest::boxesSelectWhenFocused()
+{
+    QFETCH(QString, box);
+
+    LotsWorld w;
+    w.show(QStringLiteral("ALPH"));
+    QString seen;
+    w.expect("dlgBuyReinvest", [&](QWidget* d) {
+        control<QLineEdit>(d, "dtDate")->setText(QStringLiteral("05/03/2004"));
+        auto* edit = control<QLineEdit>(d, qPrintable(box));
+        QMetaObject::invokeMethod(edit, "setFocus");
+        QTest::keyClicks(edit, QStringLiteral("7"));
+        seen = edit->text();
+        LotsWorld::click(d, "btnCancel");
+    });
+    ShowBuyShares();
+    QCOMPARE(seen, QStringLiteral("7"));
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestBuyReinvest::typingAfterNext_data()
+{
+    QTest::addColumn<bool>("reinvestment");
+    QTest::newRow("buy") << false;
+    QTest::newRow("reinvestment") << true;
+}
+
+// Next, from the keyboard, leaves the date box ready: the next entry is typed straight in, and each
+// typed box replaces the 0 it shows.
+void TestBuyReinvest::typingAfterNext()
+{
+    QFETCH(bool, reinvestment);
+
+    LotsWorld w;
+    LotsWorld::setUp([&] {
+        const std::int32_t block = LotsWorld::addBlock(w.alph, QDate(2004, 1, 2), 1);
+        LotsWorld::addBuy(block, QDate(2004, 1, 2), 10, 100, 10, 0);
+    });
+    w.show(QStringLiteral("ALPH"));
+    QStringList seen;
+    w.expect("dlgBuyReinvest", [&](QWidget* d) {
+        QVERIFY(activate(d));
+        for (const char* date : { "06302004", "07312004" }) {
+            QCOMPARE(Gui::focusedName(), QStringLiteral("dtDate"));
+            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(date));
+            seen << LotsWorld::text(d, "dtDate");
+            for (const char* typed : { "12.5", "0.25" }) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClicks(QApplication::focusWidget(), QLatin1String(typed));
+            }
+            seen << LotsWorld::text(d, "CurrCostOfShares") + QLatin1Char('|')
+                    + LotsWorld::text(d, "DblNumShares");
+            control<QPushButton>(d, "btnNext")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+
+    if (reinvestment) {
+        ShowReinvest();
+    } else {
+        ShowBuyShares();
+    }
+
+    QCOMPARE(seen, (QStringList { "06/30/2004", "12.5|0.25", "07/31/2004", "12.5|0.25" }));
+    const QString type = reinvestment ? QStringLiteral("20") : QStringLiteral("10");
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Buy")).mid(1),
+             (QStringList { "06/30/2004-1|2004-06-30|" + type + "|12.5000|0.25|0.0000||" + type,
+                            "07/31/2004-1|2004-07-31|" + type + "|12.5000|0.25|0.0000||" + type }));
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestBuyReinvest::datesAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("messages"); // "title|text" when the box is left, then on OK
+
+    QTest::newRow("one-digit month and day") << "1/5/2024"
+                                             << "01/05/2024" << QStringList();
+    QTest::newRow("one-digit day") << "12/5/2024"
+                                   << "12/05/2024" << QStringList();
+    QTest::newRow("one-digit month") << "1/25/2024"
+                                     << "01/25/2024" << QStringList();
+    QTest::newRow("slashes typed after two digits") << "10/31/2024"
+                                                    << "10/31/2024" << QStringList();
+    QTest::newRow("digits only") << "01052024"
+                                 << "01/05/2024" << QStringList();
+    const QString ask = QStringLiteral("WARNING|Please enter a date.");
+    QTest::newRow("nothing typed, asked once on leaving and once on OK")
+        << ""
+        << "__/__/____" << QStringList { ask, ask };
+}
+
+// Dates as people type them, with real keys: a one-digit month or day takes its leading zero, and an
+// empty box is asked for once each time, never quoted as "__/__/____" or "//".
+void TestBuyReinvest::datesAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, messages);
+
+    LotsWorld w;
+    w.show(QStringLiteral("ALPH"));
+    QString seen;
+    w.expect("dlgBuyReinvest", [&](QWidget* d) {
+        QVERIFY(activate(d));
+        QCOMPARE(Gui::focusedName(), QStringLiteral("dtDate"));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        seen = LotsWorld::text(d, "dtDate");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("100"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
+        control<QPushButton>(d, "btnOK")->click();
+        if (Forms::IsLoaded(QStringLiteral("dlgBuyReinvest")) && d->isVisible()) {
+            LotsWorld::click(d, "btnCancel");
+        }
+    });
+    for (const QString& m : messages) {
+        w.script.expectMsgBox(m.section(QLatin1Char('|'), 0, 0), m.section(QLatin1Char('|'), 1),
+                              vbOKOnly + vbExclamation, vbOK);
+    }
+
+    ShowBuyShares();
+
+    QCOMPARE(seen, shown);
+    QCOMPARE(w.script.mismatches(), QString());
+    const QStringList stored = LotsWorld::rows(QStringLiteral("Buy"));
+    if (messages.isEmpty()) {
+        const QDate date = QDate::fromString(shown, QStringLiteral("MM/dd/yyyy"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().section(QLatin1Char('|'), 1, 1), date.toString(Qt::ISODate));
+    } else {
+        QCOMPARE(stored, QStringList());
+    }
 }
 
 void TestBuyReinvest::reinvestmentNeedsABlock()

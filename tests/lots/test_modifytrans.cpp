@@ -173,6 +173,21 @@ void TestModifyTrans::checksOnOK_data()
     QTest::newRow("shares not a number") << "Adjustment"
                                          << "1e"
                                          << "10" << QStringList { invalidShares } << false;
+    // Once stored as infinity, or beyond what the program adds up safely.
+    QTest::newRow("shares of 1e400") << "Reinvestment"
+                                     << "1e400"
+                                     << "10" << QStringList { invalidShares } << false;
+    QTest::newRow("shares of six decimals") << "Adjustment"
+                                            << "1.123456"
+                                            << "10" << QStringList { invalidShares } << false;
+    QTest::newRow("sale price beyond the largest amount")
+        << "Sell"
+        << "-30"
+        << "1000000000000" << QStringList { "Invalid Sale Price|0" } << false;
+    QTest::newRow("adjustment cost below the lowest amount")
+        << "Adjustment"
+        << "1"
+        << "-922337203685478" << QStringList { "Invalid Cost of Shares|0" } << false;
     QTest::newRow("adjustment of 0 and 0, Yes, Yes")
         << "Adjustment"
         << "0"

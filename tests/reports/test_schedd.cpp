@@ -299,7 +299,7 @@ void TestSchedD::runChecks_data()
 
     const QString invalid = QStringLiteral("Invalid Input|You must have a ");
     QTest::newRow("no year end yet") << 4 << 0 << 1 << NoDate << 0 << false << vbOK
-                                     << QStringList { "Invalid Date|The Year End Date entered as " };
+                                     << QStringList { "Invalid Date|Please enter the Year End Date." };
     QTest::newRow("a day that is no date")
         << 4 << 0 << 2 << "02/30/2005" << 0 << false << vbOK << QStringList { "Invalid Date|" };
     for (int scope = 0; scope < 3; ++scope) {

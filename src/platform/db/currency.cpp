@@ -22,6 +22,11 @@ std::int64_t roundedScaled(double scaled)
 
 } // namespace
 
+void Currency::overflow()
+{
+    throwError(Err::Overflow);
+}
+
 Currency Currency::fromDouble(double value)
 {
     return fromRaw(roundedScaled(value * Scale));
@@ -138,15 +143,25 @@ std::optional<Currency> Currency::fromString(QStringView text)
             return std::nullopt;
         }
     }
+    // Built with its sign, so that the whole range down to its lowest value reads, and an amount
+    // beyond the range is refused rather than wrapped.
+    const std::int64_t sign = negative ? -1 : 1;
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) {
+        whole.remove(0, 1);
+    }
     if (whole.size() > 15) {
         return std::nullopt;
     }
-    std::int64_t units = whole.isEmpty() ? 0 : whole.toLongLong();
+    const std::int64_t units = whole.isEmpty() ? 0 : whole.toLongLong();
     QString digits = frac.left(4);
     while (digits.size() < 4) {
         digits += QLatin1Char('0');
     }
-    std::int64_t raw = units * Scale + digits.toLongLong();
+    std::int64_t raw = 0;
+    if (__builtin_mul_overflow(units, sign * Scale, &raw)
+        || __builtin_add_overflow(raw, sign * digits.toLongLong(), &raw)) {
+        return std::nullopt;
+    }
     if (frac.size() > 4) {
         // Half to even on the first dropped digit and the rest.
         const QString rest = frac.mid(4);
@@ -155,9 +170,10 @@ std::optional<Currency> Currency::fromString(QStringView text)
         for (const QChar c : rest.mid(1)) {
             beyond = beyond || c != QLatin1Char('0');
         }
-        if (first > 5 || (first == 5 && (beyond || raw % 2 != 0))) {
-            ++raw;
+        if ((first > 5 || (first == 5 && (beyond || raw % 2 != 0)))
+            && __builtin_add_overflow(raw, sign, &raw)) {
+            return std::nullopt;
         }
     }
-    return fromRaw(negative ? -raw : raw);
+    return fromRaw(raw);
 }

@@ -21,7 +21,7 @@ public:
         c.m_raw = tenThousandths;
         return c;
     }
-    static constexpr Currency fromWhole(std::int64_t units) { return fromRaw(units * Scale); }
+    static constexpr Currency fromWhole(std::int64_t units) { return fromRaw(Scale) * units; }
 
     // CCur: the double scaled by 10000 and rounded half to even. Raises Overflow out of range.
     static Currency fromDouble(double value);
@@ -41,26 +41,47 @@ public:
     // Fixed decimals with "." and, when asked, "," grouping: format(2, true) of 1234.5 is "1,234.50".
     QString format(int decimals = 2, bool grouping = false) const;
 
-    constexpr Currency operator-() const { return fromRaw(-m_raw); }
-    constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
-    constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
-    constexpr Currency& operator+=(Currency o)
+    // Checked, as the engine's Currency is: a result out of range raises Overflow and never wraps.
+    constexpr Currency operator-() const { return Currency() - *this; }
+    constexpr Currency operator+(Currency o) const
     {
-        m_raw += o.m_raw;
-        return *this;
+        std::int64_t r = 0;
+        if (__builtin_add_overflow(m_raw, o.m_raw, &r)) {
+            overflow();
+        }
+        return fromRaw(r);
     }
-    constexpr Currency& operator-=(Currency o)
+    constexpr Currency operator-(Currency o) const
     {
-        m_raw -= o.m_raw;
-        return *this;
+        std::int64_t r = 0;
+        if (__builtin_sub_overflow(m_raw, o.m_raw, &r)) {
+            overflow();
+        }
+        return fromRaw(r);
     }
-    constexpr Currency operator*(std::int64_t n) const { return fromRaw(m_raw * n); }
+    constexpr Currency& operator+=(Currency o) { return *this = *this + o; }
+    constexpr Currency& operator-=(Currency o) { return *this = *this - o; }
+    constexpr Currency operator*(std::int64_t n) const
+    {
+        std::int64_t r = 0;
+        if (__builtin_mul_overflow(m_raw, n, &r)) {
+            overflow();
+        }
+        return fromRaw(r);
+    }
+    constexpr Currency& operator*=(std::int64_t n) { return *this = *this * n; }
 
     constexpr auto operator<=>(const Currency&) const = default;
 
 private:
+    [[noreturn]] static void overflow();
+
     std::int64_t m_raw = 0;
 };
+
+// The largest amount, either way, that a money box takes: sums of a great many such amounts stay
+// far inside what Currency holds.
+inline constexpr Currency MaxEntryMoney = Currency::fromRaw(9'999'999'999'999'900); // 999,999,999,999.99
 
 inline Currency CCur(double value)
 {

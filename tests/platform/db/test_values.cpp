@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(Value)
 
 class TestValues : public QObject
@@ -21,6 +23,8 @@ private slots:
     void currencyText();
     void currencyParse_data();
     void currencyParse();
+    void currencyArithmeticOverflow_data();
+    void currencyArithmeticOverflow();
     void conversions_data();
     void conversions();
     void dateStorage();
@@ -122,6 +126,18 @@ void TestValues::currencyParse_data()
     QTest::newRow("bad grouping") << "1,23.4" << false << qint64(0);
     QTest::newRow("letters") << "12a" << false << qint64(0);
     QTest::newRow("empty") << "" << false << qint64(0);
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    constexpr qint64 bottom = std::numeric_limits<qint64>::min();
+    QTest::newRow("highest amount") << "922,337,203,685,477.5807" << true << top;
+    QTest::newRow("lowest amount") << "-922337203685477.5808" << true << bottom;
+    QTest::newRow("lowest in parentheses") << "($922,337,203,685,477.5808)" << true << bottom;
+    QTest::newRow("one unit above the highest") << "922337203685477.5808" << false << qint64(0);
+    QTest::newRow("one unit below the lowest") << "-922337203685477.5809" << false << qint64(0);
+    QTest::newRow("15 digits that do not fit") << "922337203685478" << false << qint64(0);
+    QTest::newRow("15 nines") << "999999999999999" << false << qint64(0);
+    QTest::newRow("rounding past the highest") << "922337203685477.58075" << false << qint64(0);
+    QTest::newRow("16 digits") << "1000000000000000" << false << qint64(0);
+    QTest::newRow("leading zeros") << "0000000000000012.5" << true << qint64(125000);
 }
 
 void TestValues::currencyParse()
@@ -133,6 +149,75 @@ void TestValues::currencyParse()
     QCOMPARE(c.has_value(), ok);
     if (ok) {
         QCOMPARE(c->raw(), raw);
+    }
+}
+
+void TestValues::currencyArithmeticOverflow_data()
+{
+    QTest::addColumn<qint64>("left");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<qint64>("right");
+    QTest::addColumn<bool>("overflows");
+    QTest::addColumn<qint64>("result");
+
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    constexpr qint64 bottom = std::numeric_limits<qint64>::min();
+    // Two buys of $900,000,000,000,000 once added up to a large negative total.
+    constexpr qint64 big = 900'000'000'000'000 * Currency::Scale;
+    QTest::newRow("two large buys") << big << "+" << big << true << qint64(0);
+    QTest::newRow("two large buys, +=") << big << "+=" << big << true << qint64(0);
+    QTest::newRow("up to the highest") << top - 1 << "+" << qint64(1) << false << top;
+    QTest::newRow("past the highest") << top << "+=" << qint64(1) << true << qint64(0);
+    QTest::newRow("down to the lowest") << bottom + 1 << "-" << qint64(1) << false << bottom;
+    QTest::newRow("past the lowest") << bottom << "-" << qint64(1) << true << qint64(0);
+    QTest::newRow("past the lowest, -=") << -big << "-=" << big << true << qint64(0);
+    QTest::newRow("highest less the lowest") << top << "-" << bottom << true << qint64(0);
+    QTest::newRow("negating the lowest") << bottom << "neg" << qint64(0) << true << qint64(0);
+    QTest::newRow("negating the highest") << top << "neg" << qint64(0) << false << -top;
+    QTest::newRow("times, in range") << qint64(25000) << "*" << qint64(-4) << false << qint64(-100000);
+    QTest::newRow("times, beyond") << big << "*" << qint64(11) << true << qint64(0);
+    QTest::newRow("whole units beyond")
+        << qint64(0) << "whole" << qint64(922'337'203'685'478) << true << qint64(0);
+    QTest::newRow("whole units in range") << qint64(0) << "whole" << qint64(-922'337'203'685'477) << false
+                                          << qint64(-922'337'203'685'477) * Currency::Scale;
+}
+
+// Money arithmetic raises Overflow (6) rather than wrapping, and leaves the operand it would change
+// as it was.
+void TestValues::currencyArithmeticOverflow()
+{
+    QFETCH(qint64, left);
+    QFETCH(QString, op);
+    QFETCH(qint64, right);
+    QFETCH(bool, overflows);
+    QFETCH(qint64, result);
+
+    Currency a = Currency::fromRaw(left);
+    const Currency b = Currency::fromRaw(right);
+    try {
+        Currency r;
+        if (op == QLatin1String("+")) {
+            r = a + b;
+        } else if (op == QLatin1String("-")) {
+            r = a - b;
+        } else if (op == QLatin1String("+=")) {
+            r = a += b;
+        } else if (op == QLatin1String("-=")) {
+            r = a -= b;
+        } else if (op == QLatin1String("*")) {
+            r = a * right;
+        } else if (op == QLatin1String("neg")) {
+            r = -a;
+        } else {
+            r = Currency::fromWhole(right);
+        }
+        QVERIFY2(!overflows, qPrintable(QStringLiteral("gave %1").arg(r.raw())));
+        QCOMPARE(r.raw(), result);
+    } catch (const LqError& e) {
+        QVERIFY2(overflows, qPrintable(e.text()));
+        QCOMPARE(e.number(), Err::Overflow);
+        QCOMPARE(e.text(), QStringLiteral("Overflow"));
+        QCOMPARE(a.raw(), left);
     }
 }
 
