@@ -19,6 +19,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 QList<BlockShares> gaSharesLeft;
 bool gbSharesLeftEmpty = true;
@@ -77,26 +79,29 @@ SqlStatement bound(QString sql, std::int32_t lSecID, const QDate& dtLatest)
     return st;
 }
 
-// The share count of every transaction of the security's blocks, block by block, each block's in
-// the order its transaction list shows them.
-SqlStatement sharesRows(std::int32_t lSecID, const QDate& dtLatest)
+const char* const transTables[] = { "Buy", "Adjust", "Sell", "Split" };
+
+// One statement per transaction table, so that a row that cannot be read is named by its table.
+SqlStatement sharesRows(const char* table, std::int32_t lSecID, const QDate& dtLatest)
 {
-    const char* const tables[] = { "Buy", "Adjust", "Sell", "Split" };
-    QStringList parts;
-    for (int i = 0; i < 4; ++i) {
-        parts << QStringLiteral(
-                     "SELECT t.[Block No] AS BlockNo, t.[Date] AS TransDate, t.[Prec Sort] AS PrecSort, "
-                     "%1 AS Kind, t.[Unique ID] AS UniqueID, t.[Shares] AS Shares FROM [Blocks] b INNER "
-                     "JOIN [%2] t ON t.[Block No] = b.[Block No] WHERE b.[Sec ID] = :lSecID")
-                     .arg(i)
-                     .arg(QLatin1String(tables[i]))
-                + onOrBefore(dtLatest, "b");
-    }
-    return bound(QStringLiteral("SELECT BlockNo, Shares, TransDate FROM (")
-                     + parts.join(QStringLiteral(" UNION ALL "))
-                     + QStringLiteral(") ORDER BY BlockNo, TransDate, PrecSort, Kind, UniqueID;"),
-                 lSecID, dtLatest);
+    return bound(
+        QStringLiteral("SELECT t.[Block No], t.[Date], t.[Prec Sort], t.[Unique ID], t.[Shares] FROM "
+                       "[Blocks] b INNER JOIN [%1] t ON t.[Block No] = b.[Block No] WHERE b.[Sec ID] = "
+                       ":lSecID")
+                .arg(QLatin1String(table))
+            + onOrBefore(dtLatest, "b") + QLatin1Char(';'),
+        lSecID, dtLatest);
 }
+
+struct SharesRow
+{
+    std::int32_t BlockNo = 0;
+    QDateTime Date;
+    std::int16_t PrecSort = 0;
+    int Kind = 0;
+    std::int32_t UniqueID = 0;
+    double Shares = 0;
+};
 
 QDate storedDate(const Value& v)
 {
@@ -132,14 +137,26 @@ QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         position.insert(blocks[i].BlockNo, i);
     }
-    QList<QList<DatedShares>> transactions(blocks.size());
-    Recordset rs = gdbClient.OpenRecordset(sharesRows(lSecID, dtLatest), dbOpenSnapshot);
-    for (; !rs.Eof(); rs.MoveNext()) {
-        // A share count that cannot be read is an error, as it is for every walk over the blocks.
-        transactions[position.value(rs.Fields(0).toLong())]
-            << DatedShares { storedDate(rs.Fields(2)), rs.Fields(1).toDouble() };
+    // A share count or date that cannot be read is an error, as it is for every walk over the blocks.
+    std::vector<SharesRow> rows;
+    for (int kind = 0; kind < 4; ++kind) {
+        Recordset rs
+            = gdbClient.OpenRecordset(sharesRows(transTables[kind], lSecID, dtLatest), dbOpenSnapshot);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            rows.push_back({ rs.Fields(0).toLong(), rs.Fields(1).toDateTime(), rs.Fields(2).toInteger(), kind,
+                             rs.Fields(3).toLong(), rs.Fields(4).toDouble() });
+        }
+        rs.Close();
     }
-    rs.Close();
+    // Each block's transactions in the order its transaction list shows them.
+    std::sort(rows.begin(), rows.end(), [](const SharesRow& x, const SharesRow& y) {
+        return std::tie(x.BlockNo, x.Date, x.PrecSort, x.Kind, x.UniqueID)
+            < std::tie(y.BlockNo, y.Date, y.PrecSort, y.Kind, y.UniqueID);
+    });
+    QList<QList<DatedShares>> transactions(blocks.size());
+    for (const SharesRow& row : rows) {
+        transactions[position.value(row.BlockNo)] << DatedShares { row.Date.date(), row.Shares };
+    }
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         blocks[i].Shares = SharesAvailableOn(transactions[i], dtLatest, rounding);
     }

@@ -2,8 +2,12 @@
 #include "core/shell/lq1.h"
 #include "lots/remblocks.h"
 #include "mainwin/datasource.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/interaction.h"
 #include "sales/f_selspc.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -34,6 +38,8 @@ private slots:
     void readBlockBalances_data();
     void readBlockBalances();
     void shutdownErasesTheLists();
+    void unreadableRows_data();
+    void unreadableRows();
 };
 
 // A list marked empty starts again; one that is not keeps its entries.
@@ -201,3 +207,68 @@ void TestFSelSpc::shutdownErasesTheLists()
 
 QTEST_MAIN(TestFSelSpc)
 #include "test_f_selspc.moc"
+
+void TestFSelSpc::unreadableRows_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored"); // SQL for the value written over the field
+    QTest::addColumn<int>("error");
+    for (const char* table : { "Buy", "Adjust", "Sell", "Split" }) {
+        for (const char* field : { "Shares", "Date" }) {
+            QTest::addRow("%s %s Null", table, field) << table << field << "NULL" << 94;
+            QTest::addRow("%s %s text", table, field) << table << field << "'many'" << 13;
+            QTest::addRow("%s %s blob", table, field) << table << field << "X'00FF'" << 13;
+        }
+    }
+}
+
+// A value no tool of ours writes, put there with SQL: the list fails on its own with a message that
+// names the file, the table and the row; the program goes on and the file is as it was.
+void TestFSelSpc::unreadableRows()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(int, error);
+
+    LotsWorld w;
+    std::int32_t block = 0;
+    LotsWorld::setUp([&] {
+        LotsWorld::addBuy(LotsWorld::addBlock(w.alph, Mar15, 1), Mar15, 10, 100, 10, 0);
+        block = LotsWorld::addBlock(w.alph, Mar15, 2);
+        LotsWorld::addBuy(block, Mar15, 10, 1000, 100, 0);
+        LotsWorld::addAdjust(block, Mar15.addDays(1), 0, 5);
+        LotsWorld::addSell(block, Mar15.addDays(2), 500, -20, 0);
+        LotsWorld::addSplit(block, Mar15.addDays(3), 11, 1, 2, 85);
+    });
+    gdbClient.Execute(SqlStatement(
+        QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Block No] = :b").arg(table, field, stored),
+        { { QStringLiteral("b"), block } }));
+    Recordset row = gdbClient.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT [Unique ID] FROM [%1] WHERE [Block No] = :b").arg(table),
+                     { { QStringLiteral("b"), block } }),
+        dbOpenSnapshot);
+    const QString place
+        = QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)")
+              .arg(QFileInfo(gdbClient.Name()).fileName(), table, row.Fields(0).value().toString(), field);
+    row.Close();
+    w.show(QStringLiteral("ALPH"));
+    QFile file(gdbClient.Name());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                    QStringLiteral("Error Number:   %1\n").arg(error),
+                                    vbOKOnly + vbExclamation, vbOK);
+
+    QCOMPARE(int(BuildSharesLeftList()), 0);
+
+    QCOMPARE(w.script.mismatches(), QString());
+    const QString shown = w.script.asked().value(0);
+    QVERIFY2(shown.contains(place), qPrintable(shown));
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QVERIFY(gbSharesLeftEmpty);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
