@@ -43,6 +43,27 @@ bool isZero(const Value& value)
     }
 }
 
+// The magnitude in units of the last decimal, in parentheses when negative: decimals, then the
+// whole part in groups of three, built from the right.
+QString accountingText(std::uint64_t magnitude, int decimals, bool negative)
+{
+    char16_t buffer[48];
+    int at = 48;
+    if (negative) {
+        buffer[--at] = u')';
+    }
+    for (int i = 0; i < decimals; ++i) {
+        buffer[--at] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    buffer[--at] = u'.';
+    writeGroupedWhole(buffer, at, magnitude);
+    if (negative) {
+        buffer[--at] = u'(';
+    }
+    return QString(reinterpret_cast<const QChar*>(buffer + at), 48 - at);
+}
+
 } // namespace
 
 QString formatMoney(const Value& value)
@@ -54,23 +75,7 @@ QString formatMoney(const Value& value)
     const bool negative = cents < 0;
     const std::uint64_t magnitude
         = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-    // Built from the right: two decimals, then the whole part in groups of three.
-    char16_t buffer[40];
-    int at = 40;
-    if (negative) {
-        buffer[--at] = u')';
-    }
-    std::uint64_t rest = magnitude;
-    buffer[--at] = char16_t(u'0' + rest % 10);
-    rest /= 10;
-    buffer[--at] = char16_t(u'0' + rest % 10);
-    rest /= 10;
-    buffer[--at] = u'.';
-    writeGroupedWhole(buffer, at, rest);
-    if (negative) {
-        buffer[--at] = u'(';
-    }
-    return QString(reinterpret_cast<const QChar*>(buffer + at), 40 - at);
+    return accountingText(magnitude, 2, negative);
 }
 
 QString formatShares(double shares)
@@ -114,22 +119,7 @@ QString formatPerShare(double amount)
     }
     const bool negative = amount < 0 && scaled != 0;
     std::uint64_t rest = static_cast<std::uint64_t>(scaled);
-    // Built from the right: four decimals, then the grouped whole part.
-    char16_t buffer[48];
-    int at = 48;
-    if (negative) {
-        buffer[--at] = u')';
-    }
-    for (int i = 0; i < 4; ++i) {
-        buffer[--at] = char16_t(u'0' + rest % 10);
-        rest /= 10;
-    }
-    buffer[--at] = u'.';
-    writeGroupedWhole(buffer, at, rest);
-    if (negative) {
-        buffer[--at] = u'(';
-    }
-    return QString(reinterpret_cast<const QChar*>(buffer + at), 48 - at);
+    return accountingText(rest, 4, negative);
 }
 
 bool isSignedAmount(Format format)
