@@ -99,10 +99,8 @@ std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& 
     // What each block can give now, as the shares-left list and the choice oldest first add it up;
     // another program may have sold from it since the pick.
     QHash<std::int32_t, double> available;
-    for (const BalanceRounding rounding : { BalanceRounding::AtTheEnd, BalanceRounding::EachTransaction }) {
-        for (const BlockBalance& b : ReadBlockBalances(selectedSecID(), dtDate, rounding)) {
-            available.insert(b.BlockNo, std::max(available.value(b.BlockNo, b.Shares), b.Shares));
-        }
+    for (const BlockBalance& b : ReadLargestBlockBalances(selectedSecID(), dtDate)) {
+        available.insert(b.BlockNo, b.Shares);
     }
     for (const BlockShares& entry : merged) {
         const auto block = blocks.constFind(entry.BlockNo);

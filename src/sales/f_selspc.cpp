@@ -130,7 +130,16 @@ QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
     return blocks;
 }
 
-QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding)
+namespace {
+
+// The blocks with each one's dated share counts, in the order its transaction list shows them.
+struct BlockTransactions
+{
+    QList<BlockBalance> blocks;
+    QList<QList<DatedShares>> transactions;
+};
+
+BlockTransactions ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
 {
     QList<BlockBalance> blocks = ReadBlocks(lSecID, dtLatest);
     QHash<std::int32_t, qsizetype> position;
@@ -157,10 +166,29 @@ QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest
     for (const SharesRow& row : rows) {
         transactions[position.value(row.BlockNo)] << DatedShares { row.Date.date(), row.Shares };
     }
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        blocks[i].Shares = SharesAvailableOn(transactions[i], dtLatest, rounding);
+    return { std::move(blocks), std::move(transactions) };
+}
+
+} // namespace
+
+QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding)
+{
+    BlockTransactions read = ReadBlockTransactions(lSecID, dtLatest);
+    for (qsizetype i = 0; i < read.blocks.size(); ++i) {
+        read.blocks[i].Shares = SharesAvailableOn(read.transactions[i], dtLatest, rounding);
     }
-    return blocks;
+    return read.blocks;
+}
+
+QList<BlockBalance> ReadLargestBlockBalances(std::int32_t lSecID, const QDate& dtLatest)
+{
+    BlockTransactions read = ReadBlockTransactions(lSecID, dtLatest);
+    for (qsizetype i = 0; i < read.blocks.size(); ++i) {
+        read.blocks[i].Shares
+            = std::max(SharesAvailableOn(read.transactions[i], dtLatest, BalanceRounding::AtTheEnd),
+                       SharesAvailableOn(read.transactions[i], dtLatest, BalanceRounding::EachTransaction));
+    }
+    return read.blocks;
 }
 
 std::int16_t BuildSharesLeftList(const QDate& dtLatest)

@@ -63,6 +63,8 @@ QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest);
 // The same blocks with the shares each can give to a sale dated dtLatest (with no date, its balance),
 // read from the open taxpayer file in two statements; the main window is left as it is.
 QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding);
+// The same, each block's shares being the larger of its two roundings' counts, read once.
+QList<BlockBalance> ReadLargestBlockBalances(std::int32_t lSecID, const QDate& dtLatest);
 
 // Rebuilds the shares-left list from the stored transactions of every block of the displayed
 // security: each block that can give more than 0 shares to a sale dated dtLatest gets an entry with
