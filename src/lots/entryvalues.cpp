@@ -8,11 +8,6 @@
 
 namespace {
 
-bool inRange(Currency amount)
-{
-    return amount <= MaxEntryMoney && amount >= -MaxEntryMoney;
-}
-
 // For an amount too long for Currency to read: its sign, when it is digits beyond the range.
 std::optional<bool> beyondRangeNegative(const QString& text)
 {
@@ -40,7 +35,7 @@ std::optional<Currency> ReadMoney(const QString& text)
         return Currency();
     }
     const std::optional<Currency> amount = Currency::fromString(text);
-    if (amount && !inRange(*amount)) {
+    if (amount && !IsEntryMoney(*amount)) {
         return std::nullopt;
     }
     return amount;
@@ -50,7 +45,7 @@ std::optional<QString> MoneyRangeRefusal(const QString& text, const QString& box
 {
     std::optional<bool> negative;
     if (const std::optional<Currency> amount = Currency::fromString(text)) {
-        if (!inRange(*amount)) {
+        if (!IsEntryMoney(*amount)) {
             negative = *amount < Currency();
         }
     } else {

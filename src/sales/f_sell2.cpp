@@ -119,11 +119,7 @@ std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& 
         }
         const double held = std::max(0.0, available.value(entry.BlockNo));
         if (entry.Shares > held) {
-            return Refusal { QStringLiteral("Too many shares"),
-                             QStringLiteral("The Block you are selecting shares from only has ")
-                                 + formatGeneralNumber(held) + QStringLiteral(" shares in it. The number ")
-                                 + QStringLiteral("you select must be less than this amount. Please ")
-                                 + QStringLiteral("re-enter the number of shares"),
+            return Refusal { QStringLiteral("Too many shares"), TooManySharesText(formatGeneralNumber(held)),
                              vbInformation };
         }
     }

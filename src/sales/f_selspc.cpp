@@ -180,6 +180,13 @@ QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest
     return read.blocks;
 }
 
+QString TooManySharesText(const QString& held)
+{
+    return QStringLiteral("The Block you are selecting shares from only has ") + held
+        + QStringLiteral(" shares in it. The number you select must be less than this amount. ")
+        + QStringLiteral("Please re-enter the number of shares");
+}
+
 QList<BlockBalance> ReadLargestBlockBalances(std::int32_t lSecID, const QDate& dtLatest)
 {
     BlockTransactions read = ReadBlockTransactions(lSecID, dtLatest);
@@ -487,11 +494,7 @@ void NumShares_OK()
             Forms::SetVisible(N::form, false);
             break;
         case PickedCount::TooMany:
-            MsgBox(QStringLiteral("The Block you are selecting shares from only has ") + maximum
-                       + QStringLiteral(" shares in it. The number you select must ")
-                       + QStringLiteral("be less than this amount. Please re-enter the ")
-                       + QStringLiteral("number of shares"),
-                   vbOKOnly + vbInformation, QStringLiteral("Too many shares"));
+            MsgBox(TooManySharesText(maximum), vbOKOnly + vbInformation, QStringLiteral("Too many shares"));
             break;
         }
     } catch (const LqError& e) {

@@ -66,6 +66,9 @@ QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest
 // The same, each block's shares being the larger of its two roundings' counts, read once.
 QList<BlockBalance> ReadLargestBlockBalances(std::int32_t lSecID, const QDate& dtLatest);
 
+// The refusal of a pick larger than its block can give ("Too many shares"), naming what it holds.
+QString TooManySharesText(const QString& held);
+
 // Rebuilds the shares-left list from the stored transactions of every block of the displayed
 // security: each block that can give more than 0 shares to a sale dated dtLatest gets an entry with
 // that count, rounded to 5 decimals, so that the whole of it can be typed and picked. Blocks bought

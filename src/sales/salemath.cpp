@@ -209,5 +209,5 @@ double ReadSaleShares(const QString& shown)
 Currency ReadSaleMoney(const QString& shown)
 {
     const std::optional<Currency> amount = Currency::fromString(shown);
-    return amount && *amount <= MaxEntryMoney && *amount >= -MaxEntryMoney ? *amount : Currency();
+    return amount && IsEntryMoney(*amount) ? *amount : Currency();
 }

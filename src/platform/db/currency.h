@@ -83,6 +83,11 @@ private:
 // far inside what Currency holds.
 inline constexpr Currency MaxEntryMoney = Currency::fromRaw(9'999'999'999'999'900); // 999,999,999,999.99
 
+inline bool IsEntryMoney(Currency amount)
+{
+    return amount <= MaxEntryMoney && amount >= -MaxEntryMoney;
+}
+
 inline Currency CCur(double value)
 {
     return Currency::fromDouble(value);
