@@ -132,7 +132,7 @@ int main(int argc, char* argv[])
     std::printf("rows: %d, runs: %d\n", Rows, Runs);
     std::printf("plain sqlite3_step loop: %.1f ms (median)\n", r);
     std::printf("snapshot recordset:      %.1f ms (median)\n", l);
-    std::printf("ratio: %.2f (target: at most 1.50)\n", l / r);
+    std::printf("ratio: %.2f (target: at most 1.40)\n", l / r);
     std::printf("checksums agree: %s\n", rawSum == layerSum ? "yes" : "NO");
     return rawSum == layerSum ? 0 : 1;
 }

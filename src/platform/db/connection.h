@@ -3,6 +3,7 @@
 // One open data file: its SQLite connection, its use lock and what the layer knows of its schema.
 // Internal to the database layer.
 
+#include "platform/db/rowmemory.h"
 #include "platform/db/schema.h"
 
 #include <QHash>
@@ -177,6 +178,8 @@ public:
     // The connection's own prepared statements; raises "object invalid" once closed.
     const std::shared_ptr<sqlite::StatementCache>& statements() const;
     const QString& path() const { return m_path; }
+    // The memory its recordsets load rows into, kept between loads.
+    const std::shared_ptr<RowMemory>& rowMemory() const { return m_rowMemory; }
     bool exclusive() const { return m_options.exclusive; }
     bool readOnly() const { return m_options.readOnly; }
 
@@ -258,6 +261,7 @@ private:
     QStringList m_tableOrder;
     std::optional<QHash<QString, bool>> m_moneyNames;
     QHash<QString, std::shared_ptr<const RecordColumns>> m_queryColumns;
+    std::shared_ptr<RowMemory> m_rowMemory = std::make_shared<RowMemory>();
 };
 
 // The settings every connection runs with. The authorizer refuses ATTACH and DETACH unless

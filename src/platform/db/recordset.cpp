@@ -40,6 +40,7 @@ void Recordset::Impl::setColumns(dbimpl::RecordColumns columns)
     for (int i = 0; i < cols.size(); ++i) {
         readings.push_back({ cols[i].typed || cols[i].money, cols[i].def.type });
     }
+    rows.setMemory(conn ? conn->rowMemory() : nullptr);
     rows.setColumns(std::move(readings));
 }
 

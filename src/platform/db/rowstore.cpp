@@ -57,8 +57,10 @@ RowStore::Place RowStore::addRow()
     const Place place = placeOf(m_rows, 0, m_columns);
     if (place.block == m_blocks.size()) {
         const size_t cells = (size_t(FirstBlockRows) << place.block) * size_t(std::max(m_columns, 1));
-        m_blocks.push_back({ std::make_unique_for_overwrite<Payload[]>(cells),
-                             std::make_unique_for_overwrite<quint8[]>(cells) });
+        RowMemory::Buffer memory = RowMemory::take(m_memory, cells * (sizeof(Payload) + 1));
+        auto* values = reinterpret_cast<Payload*>(memory.data());
+        auto* types = reinterpret_cast<quint8*>(memory.data() + cells * sizeof(Payload));
+        m_blocks.push_back({ std::move(memory), values, types });
     }
     if (!m_deleted.empty()) {
         m_deleted.push_back(0);
@@ -72,9 +74,9 @@ char* RowStore::textSpace(size_t bytes)
     if (bytes > m_freeBytes) {
         const size_t size
             = std::max(bytes, std::min(std::max(m_lastChunkBytes * 2, FirstChunkBytes), LargestChunkBytes));
-        m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        m_free = m_chunks.back().get();
-        m_freeBytes = size;
+        m_chunks.push_back(RowMemory::take(m_memory, size));
+        m_free = m_chunks.back().data();
+        m_freeBytes = m_chunks.back().size();
         m_lastChunkBytes = size;
     }
     char* at = m_free;
@@ -103,8 +105,8 @@ void RowStore::append(sqlite3_stmt* h, bool withRowid)
     }
     const Place place = addRow();
     Block& block = m_blocks[place.block];
-    Payload* values = block.values.get() + place.index;
-    quint8* types = block.types.get() + place.index;
+    Payload* values = block.values + place.index;
+    quint8* types = block.types + place.index;
     for (int j = 0; j < m_columns; ++j) {
         Payload& p = values[j];
         sqlite3_value* v = sqlite3_column_value(h, j + first);
@@ -154,8 +156,8 @@ int RowStore::appendEmpty(std::optional<qint64> rowid)
     }
     const Place place = addRow();
     Block& block = m_blocks[place.block];
-    std::fill_n(block.types.get() + place.index, m_columns, quint8(SQLITE_NULL));
-    std::fill_n(block.values.get() + place.index, m_columns, Payload { 0 });
+    std::fill_n(block.types + place.index, m_columns, quint8(SQLITE_NULL));
+    std::fill_n(block.values + place.index, m_columns, Payload { 0 });
     return m_rows - 1;
 }
 

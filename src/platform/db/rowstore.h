@@ -3,6 +3,7 @@
 // The rows of a recordset as loaded: compact cells, one per field, that become values when read.
 // Internal to the database layer.
 
+#include "platform/db/rowmemory.h"
 #include "platform/db/value.h"
 
 #include <QHash>
@@ -26,6 +27,8 @@ struct CellReading
 class RowStore
 {
 public:
+    // Where the rows' memory comes from and goes back to; fresh memory without one.
+    void setMemory(std::shared_ptr<RowMemory> memory) { m_memory = std::move(memory); }
     // Sets the columns and drops every row.
     void setColumns(std::vector<CellReading> readings);
     void clear();
@@ -71,10 +74,12 @@ private:
     // Rows live in blocks that never move: the first holds FirstBlockRows rows, each next one twice
     // as many as the one before, so that a large load copies nothing and a one-row load stays small.
     static constexpr int FirstBlockRows = 16;
+    // A block's values, then its cells' types, in one buffer.
     struct Block
     {
-        std::unique_ptr<Payload[]> values;
-        std::unique_ptr<quint8[]> types;
+        RowMemory::Buffer memory;
+        Payload* values;
+        quint8* types;
     };
     struct Place
     {
@@ -87,11 +92,12 @@ private:
     void storeText(Payload& p, quint8& type, const char* utf8, size_t length);
     char* textSpace(size_t bytes);
 
+    std::shared_ptr<RowMemory> m_memory;
     std::vector<CellReading> m_readings;
     int m_columns = 0;
     std::vector<Block> m_blocks;
     // The texts, in chunks that never move either.
-    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::vector<RowMemory::Buffer> m_chunks;
     char* m_free = nullptr;
     size_t m_freeBytes = 0;
     size_t m_lastChunkBytes = 0;

@@ -1,5 +1,6 @@
 // Recordsets over the real taxpayer and central templates.
 
+#include "platform/db/connection.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/templatebuilder.h"
 #include "platform/db/workspace.h"
@@ -584,17 +585,37 @@ void TestRecordset::manyRowsReadBackWhole_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("fromStatement");
-    QTest::newRow("snapshot of a statement") << dbOpenSnapshot << true;
-    QTest::newRow("dynaset of a statement") << dbOpenDynaset << true;
-    QTest::newRow("dynaset of the table") << dbOpenDynaset << false;
-    QTest::newRow("the table") << dbOpenTable << false;
+    // After loads of other shapes on the same file, whose memory the rows are then loaded into.
+    QTest::addColumn<bool>("afterOtherLoads");
+    for (const bool after : { false, true }) {
+        const char* const suffix = after ? ", after other loads" : "";
+        QTest::addRow("snapshot of a statement%s", suffix) << dbOpenSnapshot << true << after;
+        QTest::addRow("dynaset of a statement%s", suffix) << dbOpenDynaset << true << after;
+        QTest::addRow("dynaset of the table%s", suffix) << dbOpenDynaset << false << after;
+        QTest::addRow("the table%s", suffix) << dbOpenTable << false << after;
+    }
 }
 
 void TestRecordset::manyRowsReadBackWhole()
 {
     QFETCH(int, type);
     QFETCH(bool, fromStatement);
+    QFETCH(bool, afterOtherLoads);
     Database db = openCells();
+    if (afterOtherLoads) {
+        // Texts where the rows hold numbers, numbers where they hold Nulls, and more columns than
+        // they have: whatever of these lingers in reused memory shows in the rows.
+        for (const char* sql :
+             { "SELECT 'x' || ID || Label || Label || Label AS A, 7 AS B, 8.5 AS C, Label AS D, "
+               "ID AS E, ID AS F, ID AS G, ID AS H, ID AS I FROM Cells",
+               "SELECT ID * 3 AS N, 'text of ' || Label AS Day FROM Cells" }) {
+            Recordset other = db.OpenRecordset(SqlStatement(QString::fromLatin1(sql)), dbOpenSnapshot);
+            other.MoveLast();
+            QCOMPARE(other.RecordCount(), long(CellRows));
+        }
+        QVERIFY(db.connection()->rowMemory()->keptBytes() > 0);
+    }
+    const size_t keptBefore = db.connection()->rowMemory()->keptBytes();
     Recordset rs = fromStatement
         ? db.OpenRecordset(SqlStatement(QStringLiteral("SELECT * FROM Cells ORDER BY ID")), type)
         : db.OpenRecordset(QStringLiteral("Cells"), type);
@@ -604,6 +625,9 @@ void TestRecordset::manyRowsReadBackWhole()
     }
     QCOMPARE(i, CellRows);
     QCOMPARE(rs.RecordCount(), long(CellRows));
+    if (afterOtherLoads) {
+        QVERIFY(db.connection()->rowMemory()->keptBytes() < keptBefore);
+    }
 
     rs.MoveLast();
     for (i = CellRows; !rs.Bof(); rs.MovePrevious(), --i) {
