@@ -10,6 +10,7 @@
 ReportFill::ReportFill(bool exclusive)
     : m_file(gwsMain->OpenDatabase(gsReportFile, exclusive))
 {
+    m_file.LeaveDeletedContent();
 }
 
 ReportFill::~ReportFill()

@@ -141,6 +141,11 @@ void Database::Execute(const SqlStatement& statement)
     m_affected = sqlite3_changes(c.handle());
 }
 
+void Database::LeaveDeletedContent()
+{
+    sqlite::exec(conn().handle(), QStringLiteral("PRAGMA secure_delete = OFF"));
+}
+
 QueryDef Database::QueryDefs(const QString& name) const
 {
     Connection& c = conn();

@@ -50,6 +50,7 @@ private slots:
     void repairSalvagesReadableRows_data();
     void repairSalvagesReadableRows();
     void repairOfUnreadableFileFails();
+    void deletedContentLeftWhenAsked();
 
 private:
     QString makeClientFile(int blocks);
@@ -325,6 +326,35 @@ void TestDbFiles::repairOfUnreadableFileFails()
     QCOMPARE(errorOf([&] { DBEngine::RepairDatabase(path); }), Err::CannotRepair);
     QCOMPARE(digest(path), hash);
     QCOMPARE(folderEntries(m_dir->path()), QStringList { "junk.mdb" });
+}
+
+// A scratch file cleared again and again need not overwrite what it deletes: the rows are gone, their
+// bytes stay in the freed pages.
+void TestDbFiles::deletedContentLeftWhenAsked()
+{
+    const QString path
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_REPRT.MDB"), m_dir->filePath("r.mdb"));
+    const QByteArray marker("Reinvested on the marked day");
+    {
+        Workspace ws;
+        Database db = ws.OpenDatabase(path, true, false);
+        db.LeaveDeletedContent();
+        Transaction fill(ws);
+        db.Execute(SqlStatement(QStringLiteral(R"(
+WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 500)
+INSERT INTO [BA Trans] ([Block No], TransNo, [Transaction]) SELECT i, i, :t FROM k)"),
+                                { { QStringLiteral("t"), Value(QString::fromLatin1(marker)) } }));
+        fill.Commit();
+        Transaction clear(ws);
+        db.Execute(SqlStatement(QStringLiteral("DELETE FROM [BA Trans]")));
+        clear.Commit();
+        Recordset rs = db.OpenRecordset(SqlStatement(QStringLiteral("SELECT count(*) FROM [BA Trans]")),
+                                        dbOpenSnapshot);
+        QCOMPARE(rs.Fields(0).toLong(), 0);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().count(marker) > 100);
 }
 
 QTEST_GUILESS_MAIN(TestDbFiles)
