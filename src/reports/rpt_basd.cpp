@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -279,6 +278,7 @@ void BasisRun::OpenReport(const RunScope& scope, bool sourcesRead)
     // The run writes all its rows in one transaction. A page cache that holds them keeps SQLite from
     // spilling them to the file before the commit, with a sync of the journal at each spill.
     mdbReport.Execute(SqlStatement(QStringLiteral("PRAGMA cache_size = -65536;")));
+    mdbReport.LeaveDeletedContent();
     // These stay whatever becomes of the computation; they go in together, in a transaction of their
     // own, so that no table is left half emptied.
     Transaction prepare(*gwsMain);
@@ -499,7 +499,17 @@ void BasisRun::loadScope(const RunScope& scope)
     mrsBlocks.Close();
     m_secBlocks = runsOf(secIDs, [](std::int32_t id) { return id; });
 
-    std::vector<std::int32_t> uniqueIDs;
+    // A block's transactions replay by date, then Prec Sort; rows of one kind on one day keep the
+    // order they were entered in. The keys are sorted apart from the rows, which are large.
+    struct Order
+    {
+        std::int32_t BlockNo;
+        qint64 Day;
+        std::int16_t PrecSort;
+        std::int32_t UniqueID;
+        size_t Row;
+    };
+    std::vector<Order> order;
     for (const SqlStatement& table : Query_TransInScope(portName, symbol)) {
         mrsTrans = gdbClient.OpenRecordset(table, dbOpenSnapshot);
         const int blockNo = columnOf(mrsTrans, C::Field::BlockNo);
@@ -511,6 +521,9 @@ void BasisRun::loadScope(const RunScope& scope)
         const int fee = columnOf(mrsTrans, C::Field::Fee);
         const int precSort = columnOf(mrsTrans, C::Field::PrecSort);
         const int uniqueID = columnOf(mrsTrans, C::Field::UniqueID);
+        const size_t rows = m_trans.size() + size_t(mrsTrans.RecordCount());
+        m_trans.reserve(rows);
+        order.reserve(rows);
         for (; !mrsTrans.Eof(); mrsTrans.MoveNext()) {
             SecTrans t;
             t.BlockNo = mrsTrans.Fields(blockNo).toLong();
@@ -521,27 +534,33 @@ void BasisRun::loadScope(const RunScope& scope)
             t.Trans.Cost = mrsTrans.Fields(cost).toCurrency();
             t.Trans.SalePrice = mrsTrans.Fields(salePrice).toCurrency();
             t.Trans.Fee = mrsTrans.Fields(fee).toCurrency();
+            order.push_back({ t.BlockNo, t.Trans.Date.toJulianDay(), t.Trans.PrecSort,
+                              mrsTrans.Fields(uniqueID).toLong(), m_trans.size() });
             m_trans.push_back(std::move(t));
-            uniqueIDs.push_back(mrsTrans.Fields(uniqueID).toLong());
         }
         mrsTrans.Close();
     }
-    // A block's transactions replay by date, then Prec Sort; rows of one kind on one day keep the
-    // order they were entered in.
-    std::vector<size_t> order(m_trans.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [this, &uniqueIDs](size_t a, size_t b) {
-        const SecTrans& x = m_trans[a];
-        const SecTrans& y = m_trans[b];
-        return std::tie(x.BlockNo, x.Trans.Date, x.Trans.PrecSort, uniqueIDs[a])
-            < std::tie(y.BlockNo, y.Trans.Date, y.Trans.PrecSort, uniqueIDs[b]);
+    std::sort(order.begin(), order.end(), [](const Order& x, const Order& y) {
+        return std::tie(x.BlockNo, x.Day, x.PrecSort, x.UniqueID)
+            < std::tie(y.BlockNo, y.Day, y.PrecSort, y.UniqueID);
     });
-    std::vector<SecTrans> ordered;
-    ordered.reserve(m_trans.size());
-    for (size_t i : order) {
-        ordered.push_back(std::move(m_trans[i]));
+    // The rows move into their order where they lie, along the cycles of the order: a sorted copy
+    // would be as large again.
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) {
+            continue;
+        }
+        SecTrans first = std::move(m_trans[start]);
+        size_t at = start;
+        while (order[at].Row != start) {
+            m_trans[at] = std::move(m_trans[order[at].Row]);
+            placed[at] = true;
+            at = order[at].Row;
+        }
+        m_trans[at] = std::move(first);
+        placed[at] = true;
     }
-    m_trans = std::move(ordered);
     m_blockTrans = runsOf(m_trans, [](const SecTrans& t) { return t.BlockNo; });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/lqerror.h"
 #include "platform/db/sqliteutil.h"
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -30,45 +31,54 @@ bool storedAsIs(Value::Kind kind, FieldType type)
     }
 }
 
+// Room for one parameter's text that a row binds in place.
+using BindBuffer = std::array<char, 128>;
+
 // Binds a value the way the layer binds it, without the detours a general binding takes for the
 // kinds a fill writes by the hundred thousand: a date without a time of day and a short plain text
-// are written straight into a small buffer.
-void bindFast(sqlite::Statement& st, int index, const Value& v)
+// are written into the parameter's own buffer, which stays as it is until the row is added, so
+// SQLite need not copy them.
+void bindFast(sqlite::Statement& st, int index, const Value& v, BindBuffer& buffer)
 {
     using K = Value::Kind;
+    const auto bindText = [&](int length) {
+        if (const int rc = sqlite3_bind_text(st.handle(), index, buffer.data(), length, SQLITE_STATIC);
+            rc != SQLITE_OK) {
+            sqlite::raise(st.db(), rc);
+        }
+    };
     if (v.kind() == K::Date) {
-        const QDate day = v.toDate();
-        if (v == Value(day) && day.year() >= 1 && day.year() <= 9999) {
-            char text[10];
-            const auto put = [&text](int at, int width, int n) {
+        qint64 julianDay = 0;
+        int msecs = 0;
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        if (v.dayAndTime(&julianDay, &msecs) && msecs == 0) {
+            QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
+        }
+        if (year >= 1 && year <= 9999) {
+            const auto put = [&buffer](int at, int width, int n) {
                 for (int i = width - 1; i >= 0; --i, n /= 10) {
-                    text[at + i] = char('0' + n % 10);
+                    buffer[size_t(at + i)] = char('0' + n % 10);
                 }
             };
-            put(0, 4, day.year());
-            text[4] = '-';
-            put(5, 2, day.month());
-            text[7] = '-';
-            put(8, 2, day.day());
-            if (const int rc = sqlite3_bind_text(st.handle(), index, text, 10, SQLITE_TRANSIENT);
-                rc != SQLITE_OK) {
-                sqlite::raise(st.db(), rc);
-            }
+            put(0, 4, year);
+            buffer[4] = '-';
+            put(5, 2, month);
+            buffer[7] = '-';
+            put(8, 2, day);
+            bindText(10);
             return;
         }
     } else if (v.kind() == K::Text) {
         const QString text = v.toString();
-        char plain[128];
-        if (text.size() <= qsizetype(sizeof plain)) {
+        if (text.size() <= qsizetype(buffer.size())) {
             qsizetype i = 0;
             for (; i < text.size() && text[i].unicode() < 0x80; ++i) {
-                plain[i] = char(text[i].unicode());
+                buffer[size_t(i)] = char(text[i].unicode());
             }
             if (i == text.size()) {
-                if (const int rc = sqlite3_bind_text(st.handle(), index, plain, int(i), SQLITE_TRANSIENT);
-                    rc != SQLITE_OK) {
-                    sqlite::raise(st.db(), rc);
-                }
+                bindText(int(i));
                 return;
             }
         }
@@ -83,6 +93,7 @@ struct TableAppender::Impl
     std::shared_ptr<dbimpl::Connection> conn;
     std::unique_ptr<sqlite::Statement> insert;
     std::vector<FieldDef> fields;
+    std::vector<BindBuffer> buffers; // one for each field
     qint64 lastModified = -1;
 };
 
@@ -111,6 +122,7 @@ TableAppender::TableAppender(Database& db, const QString& table, const QStringLi
                        QStringLiteral("Item not found in this collection ('%1').").arg(name));
         }
         m_d->fields.push_back(meta.def.fields[i]);
+        m_d->buffers.emplace_back();
         names << sqlite::quoted(meta.def.fields[i].name);
         marks << QStringLiteral("?");
     }
@@ -153,7 +165,9 @@ void TableAppender::AddRow(std::initializer_list<Value> values)
                                       "property for this field is set to True.")
                            .arg(f.name));
         }
-        bindFast(st, index++, storedAsIs(v.kind(), f.type) ? v : v.convertedTo(f.type));
+        bindFast(st, index, storedAsIs(v.kind(), f.type) ? v : v.convertedTo(f.type),
+                 d.buffers[size_t(index - 1)]);
+        ++index;
     }
     st.exec();
     d.lastModified = sqlite3_last_insert_rowid(st.db());
