@@ -464,6 +464,10 @@ QString Recordset::FieldPlace(int index)
         parts << QStringLiteral("table ") + col.table;
     }
     QStringList row;
+    const auto nameBy = [&i, &row](const QString& name, int c) {
+        const Value v = i.read(c);
+        row << name + QLatin1Char(' ') + (v.isNull() ? QStringLiteral("Null") : v.toString());
+    };
     for (int c = 0; c < i.ncols(); ++c) {
         const dbimpl::Column& other = i.cols[c];
         const bool names = compound ? isRowName(other.name, {})
@@ -473,17 +477,14 @@ QString Recordset::FieldPlace(int index)
         if (!names || c == index) {
             continue;
         }
-        const Value v = i.read(c);
-        row << (compound ? other.name : other.origin) + QLatin1Char(' ')
-                + (v.isNull() ? QStringLiteral("Null") : v.toString());
+        nameBy(compound ? other.name : other.origin, c);
     }
     // A table joined on its key: the key as another table's column gives it.
     const QStringList keys = col.base >= 0 ? i.cols.base(col.base).meta.keyFields() : QStringList();
     for (int c = 0; row.isEmpty() && !compound && c < i.ncols(); ++c) {
         const dbimpl::Column& other = i.cols[c];
         if (c != index && keys.contains(other.origin, Qt::CaseInsensitive)) {
-            const Value v = i.read(c);
-            row << other.origin + QLatin1Char(' ') + (v.isNull() ? QStringLiteral("Null") : v.toString());
+            nameBy(other.origin, c);
         }
     }
     if (row.isEmpty() && i.byRowid() && i.pos >= 0 && i.pos < i.nrows()) {
