@@ -83,8 +83,11 @@ QString transPart(std::initializer_list<const TransKind*> kinds, bool ofScope = 
         + (ofScope ? table + QStringLiteral(".[Block No] AS [Block No], ") : QString()) + table
         + QStringLiteral(".[Date] AS [Date], ") + text + QStringLiteral(" AS [Transaction], ")
         + column(k.cost, "Cost") + QStringLiteral(", ") + column(k.salePrice, "[Sale Price]")
-        + QStringLiteral(", Shares, ") + column(k.fee, "Fee")
-        + QStringLiteral(", Notes, [Unique ID], [Prec Sort] FROM ") + table;
+        + QStringLiteral(", Shares, ")
+        + column(k.fee, "Fee")
+        // A run over the scope has no use for the notes, and they are most of what it would load.
+        + (ofScope ? QString() : QStringLiteral(", Notes"))
+        + QStringLiteral(", [Unique ID], [Prec Sort] FROM ") + table;
     QStringList where;
     if (!ofScope) {
         where << QStringLiteral("[Block No] = :lBlockNo");

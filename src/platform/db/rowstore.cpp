@@ -15,6 +15,14 @@ namespace {
 constexpr size_t FirstChunkBytes = 512;
 constexpr size_t LargestChunkBytes = 64 * 1024;
 
+// The length that a stored text starts with.
+quint32 storedLength(const char* stored)
+{
+    quint32 length = 0;
+    std::memcpy(&length, stored, sizeof length);
+    return length;
+}
+
 bool fitsInt32(qint64 n)
 {
     return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
@@ -41,6 +49,8 @@ void RowStore::clear()
     m_rowOfRowid.clear();
     m_rows = 0;
     m_deletedCount = 0;
+    m_lastStored.assign(size_t(m_columns), nullptr);
+    m_lastRead.assign(size_t(m_columns), {});
 }
 
 RowStore::Place RowStore::placeOf(int row, int col, int columns)
@@ -142,7 +152,14 @@ void RowStore::append(sqlite3_stmt* h, bool withRowid)
                     break;
                 }
             }
+            if (const char* last = m_lastStored[size_t(j)]; last && storedLength(last) == quint32(length)
+                && (length == 0 || std::memcmp(last + sizeof(quint32), text, size_t(length)) == 0)) {
+                p.text = last;
+                types[j] = SQLITE_TEXT;
+                break;
+            }
             storeText(p, types[j], text, size_t(length));
+            m_lastStored[size_t(j)] = p.text;
             break;
         }
         }
@@ -201,9 +218,12 @@ Value RowStore::value(int row, int col) const
         }
         return Value(c.d);
     default: {
-        quint32 length = 0;
-        std::memcpy(&length, c.text, sizeof length);
-        return Value(QString::fromUtf8(c.text + sizeof length, qsizetype(length)));
+        auto& [at, text] = m_lastRead[size_t(col)];
+        if (at != c.text) {
+            at = c.text;
+            text = QString::fromUtf8(c.text + sizeof(quint32), qsizetype(storedLength(c.text)));
+        }
+        return Value(text);
     }
     }
 }

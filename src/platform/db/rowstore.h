@@ -92,6 +92,10 @@ private:
     void storeText(Payload& p, quint8& type, const char* utf8, size_t length);
     char* textSpace(size_t bytes);
 
+    // The last text stored in each column, and the string last read from each: a run of one text
+    // (a kind, a symbol, a name) is stored once and read without making a string for every row.
+    std::vector<const char*> m_lastStored;
+    mutable std::vector<std::pair<const char*, QString>> m_lastRead;
     std::shared_ptr<RowMemory> m_memory;
     std::vector<CellReading> m_readings;
     int m_columns = 0;

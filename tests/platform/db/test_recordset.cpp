@@ -35,6 +35,7 @@ private slots:
     void manyRowsReadBackWhole_data();
     void manyRowsReadBackWhole();
     void editsAfterDeletesAmongManyRows();
+    void runsOfOneTextReadBackAfterEdits();
     void fieldsByName_data();
     void fieldsByName();
 
@@ -642,6 +643,36 @@ void TestRecordset::manyRowsReadBackWhole()
     rs.MoveFirst();
     rs.setBookmark(mark);
     checkRow(rs, 637);
+}
+
+// Rows in a run of one text share it once loaded: an edit of one of them changes that row alone.
+void TestRecordset::runsOfOneTextReadBackAfterEdits()
+{
+    Database db = openCells();
+    db.Execute(SqlStatement(QStringLiteral("UPDATE Cells SET Label = CASE WHEN ID BETWEEN 10 AND 20 THEN "
+                                           "'Run' WHEN ID BETWEEN 21 AND 25 THEN '' ELSE Label END")));
+    for (const int type : { dbOpenTable, dbOpenDynaset }) {
+        Recordset rs = db.OpenRecordset(QStringLiteral("Cells"), type);
+        rs.FindFirst(QStringLiteral("ID"), Value(15));
+        QVERIFY(!rs.NoMatch());
+        rs.Edit();
+        rs["Label"] = QStringLiteral("Edited %1").arg(type);
+        rs.Update();
+        QStringList labels;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+            const int id = rs["ID"].toLong();
+            if (id >= 9 && id <= 26) {
+                labels << rs["Label"].toString();
+            }
+        }
+        QStringList want { expectedRow(9).label };
+        for (int id = 10; id <= 20; ++id) {
+            want << (id == 15 ? QStringLiteral("Edited %1").arg(type) : QStringLiteral("Run"));
+        }
+        want << QString() << QString() << QString() << QString() << QString() << expectedRow(26).label;
+        QCOMPARE(labels, want);
+        db.Execute(SqlStatement(QStringLiteral("UPDATE Cells SET Label = 'Run' WHERE ID = 15")));
+    }
 }
 
 void TestRecordset::editsAfterDeletesAmongManyRows()
