@@ -165,8 +165,12 @@ void TableAppender::AddRow(std::initializer_list<Value> values)
                                       "property for this field is set to True.")
                            .arg(f.name));
         }
-        bindFast(st, index, storedAsIs(v.kind(), f.type) ? v : v.convertedTo(f.type),
-                 d.buffers[size_t(index - 1)]);
+        BindBuffer& buffer = d.buffers[size_t(index - 1)];
+        if (storedAsIs(v.kind(), f.type)) {
+            bindFast(st, index, v, buffer);
+        } else {
+            bindFast(st, index, v.convertedTo(f.type), buffer);
+        }
         ++index;
     }
     st.exec();

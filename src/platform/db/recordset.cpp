@@ -173,7 +173,8 @@ Value FieldRef::value() const
 
 template <typename Convert> auto FieldRef::converted(Convert convert) const
 {
-    const Value v = value();
+    std::optional<Value> fetched;
+    const Value& v = m_read ? *m_read : fetched.emplace(value());
     try {
         return convert(v);
     } catch (const LqError& e) {
