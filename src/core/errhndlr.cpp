@@ -32,10 +32,11 @@ struct Message
     bool continues = false;
 };
 
-Message chooseMessage(std::int16_t number, const QString& errorText, const QString& header)
+Message chooseMessage(std::int16_t number, const QString& errorText, bool unreadableRow,
+                      const QString& header)
 {
     Message m;
-    if (IsUnreadableRow(number, errorText)) {
+    if (unreadableRow) {
         ErrTextUnreadableRow(header, m.text);
         m.style = vbOKOnly + vbExclamation;
         m.title = QStringLiteral("Warning!");
@@ -141,13 +142,11 @@ void failInHandler(std::int16_t number)
     ExitProgram();
 }
 
-} // namespace
-
-bool HandleError(std::int16_t number, const QString& text, const QString& location)
+bool handleError(std::int16_t number, const QString& text, const QString& location, bool unreadableRow)
 {
     try {
         const QString header = buildHeader(number, text, location);
-        const Message m = chooseMessage(number, text, header);
+        const Message m = chooseMessage(number, text, unreadableRow, header);
         const int answer = MsgBox(m.text, m.style, m.title);
         const bool result = number == 7 ? answer == vbOK : m.continues;
         if (!result && !appendToErrorLog(header)) {
@@ -160,6 +159,13 @@ bool HandleError(std::int16_t number, const QString& text, const QString& locati
     }
 }
 
+} // namespace
+
+bool HandleError(std::int16_t number, const QString& text, const QString& location)
+{
+    return handleError(number, text, location, false);
+}
+
 bool ReportError(const LqError& error, const char* location)
 {
     using Limits = std::numeric_limits<std::int16_t>;
@@ -167,7 +173,7 @@ bool ReportError(const LqError& error, const char* location)
     const auto number = fits ? static_cast<std::int16_t>(error.number()) : Limits::min();
     const QString text
         = fits ? error.text() : QStringLiteral("%1 (%2)").arg(error.text()).arg(error.number());
-    return HandleError(number, text, QString::fromLatin1(location));
+    return handleError(number, text, QString::fromLatin1(location), error.isUnreadableRow());
 }
 
 bool ErrorExit(const LqError& error, const char* location)

@@ -59,6 +59,8 @@ private slots:
     void logIsOnlyAppended();
     void unwritableLogEndsProgram();
     void errorExit_data();
+    void unreadableRowsAreMarkedByTheLayer_data();
+    void unreadableRowsAreMarkedByTheLayer();
     void errorExit();
     void errorExitOnOutOfMemory_data();
     void errorExitOnOutOfMemory();
@@ -304,6 +306,39 @@ void TestErrHndlr::errorExit()
     QCOMPARE(f.script.mismatches(), QString());
     QCOMPARE(f.script.endProcessCalls(), result || !exits ? 0 : 1);
     QCOMPARE(QFile::exists(f.logPath()), !result);
+}
+
+// A damaged row is told apart by the mark the recordset puts on its error, not by the wording: the
+// same text raised otherwise is an error of the program.
+void TestErrHndlr::unreadableRowsAreMarkedByTheLayer_data()
+{
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("number");
+    QTest::newRow("marked Null") << true << int(Err::InvalidUseOfNull);
+    QTest::newRow("marked mismatch") << true << int(Err::TypeMismatch);
+    QTest::newRow("the same wording, unmarked") << false << int(Err::InvalidUseOfNull);
+}
+
+void TestErrHndlr::unreadableRowsAreMarkedByTheLayer()
+{
+    QFETCH(bool, marked);
+    QFETCH(int, number);
+    const QString text = engineErrorText(number)
+        + QStringLiteral(" (file SMIT0101.mdb, table Buy, row Unique ID 7, field Shares)");
+    Fixture f;
+    if (marked) {
+        f.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                        QStringLiteral("A row of a data file holds a value"),
+                                        vbOKOnly + vbExclamation, vbOK);
+    } else {
+        f.script.expectMsgBox(QStringLiteral("Warning!"),
+                              shutdownText(number, text, QStringLiteral("AddBuy")), 16, vbOK);
+    }
+    const LqError error = marked ? LqError::unreadableRow(number, text) : LqError(number, text);
+    QCOMPARE(ErrorExit(error, "AddBuy"), marked);
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(f.script.endProcessCalls(), marked ? 0 : 1);
+    QCOMPARE(QFile::exists(f.logPath()), !marked);
 }
 
 void TestErrHndlr::errorExitOnOutOfMemory_data()

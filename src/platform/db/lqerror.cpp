@@ -7,6 +7,13 @@ LqError::LqError(int number, QString text)
 {
 }
 
+LqError LqError::unreadableRow(int number, QString text)
+{
+    LqError error(number, std::move(text));
+    error.m_unreadableRow = true;
+    return error;
+}
+
 QString engineErrorText(int number)
 {
     switch (number) {
@@ -113,10 +120,4 @@ void throwError(int number)
 void throwError(int number, const QString& text)
 {
     throw LqError(number, text);
-}
-
-bool IsUnreadableRow(int number, const QString& text)
-{
-    return (number == Err::InvalidUseOfNull || number == Err::TypeMismatch)
-        && text.contains(QLatin1String(" (file ")) && text.contains(QLatin1String(", field "));
 }

@@ -12,14 +12,20 @@ class LqError : public std::exception
 public:
     LqError(int number, QString text);
 
+    // A field's value that could not be converted (94, 13), with the place of the field in the
+    // text, as a recordset's field reads raise it: a damaged row, not a fault of the program.
+    static LqError unreadableRow(int number, QString text);
+
     int number() const noexcept { return m_number; }
     const QString& text() const noexcept { return m_text; }
     const char* what() const noexcept override { return m_what.constData(); }
+    bool isUnreadableRow() const noexcept { return m_unreadableRow; }
 
 private:
     int m_number;
     QString m_text;
     QByteArray m_what;
+    bool m_unreadableRow = false;
 };
 
 // The numbers the engine and the runtime report, and the texts that go with them.
@@ -67,10 +73,6 @@ constexpr int UnrecognizedFormat = 3343;
 constexpr int NumericOverflow = 3349;
 constexpr int ObjectInvalid = 3420;
 } // namespace Err
-
-// True for a field's value that could not be converted (94, 13) with the place of the field in its
-// text, as a recordset's field reads raise it: a damaged row, not a fault of the program.
-bool IsUnreadableRow(int number, const QString& text);
 
 // The engine's own wording for a number, for errors raised by the layer itself.
 QString engineErrorText(int number);

@@ -182,8 +182,8 @@ template <typename Convert> auto FieldRef::converted(Convert convert) const
             throw;
         }
         const int index = m_index >= 0 ? m_index : m_rs.fieldIndex(m_name);
-        throw LqError(e.number(),
-                      e.text() + QStringLiteral(" (") + m_rs.FieldPlace(index) + QLatin1Char(')'));
+        throw LqError::unreadableRow(
+            e.number(), e.text() + QStringLiteral(" (") + m_rs.FieldPlace(index) + QLatin1Char(')'));
     }
 }
 
