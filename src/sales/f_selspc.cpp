@@ -130,21 +130,15 @@ QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
     return blocks;
 }
 
-namespace {
-
-// The blocks with each one's dated share counts, in the order its transaction list shows them.
-struct BlockTransactions
+BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
 {
-    QList<BlockBalance> blocks;
-    QList<QList<DatedShares>> transactions;
-};
-
-BlockTransactions ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
-{
-    QList<BlockBalance> blocks = ReadBlocks(lSecID, dtLatest);
+    BlockReading read;
+    read.SecID = lSecID;
+    read.Latest = dtLatest;
+    read.blocks = ReadBlocks(lSecID, dtLatest);
     QHash<std::int32_t, qsizetype> position;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        position.insert(blocks[i].BlockNo, i);
+    for (qsizetype i = 0; i < read.blocks.size(); ++i) {
+        position.insert(read.blocks[i].BlockNo, i);
     }
     // A share count or date that cannot be read is an error, as it is for every walk over the blocks.
     std::vector<SharesRow> rows;
@@ -162,22 +156,21 @@ BlockTransactions ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLate
         return std::tie(x.BlockNo, x.Date, x.PrecSort, x.Kind, x.UniqueID)
             < std::tie(y.BlockNo, y.Date, y.PrecSort, y.Kind, y.UniqueID);
     });
-    QList<QList<DatedShares>> transactions(blocks.size());
+    read.transactions.resize(read.blocks.size());
     for (const SharesRow& row : rows) {
-        transactions[position.value(row.BlockNo)] << DatedShares { row.Date.date(), row.Shares };
+        read.transactions[position.value(row.BlockNo)] << DatedShares { row.Date.date(), row.Shares };
     }
-    return { std::move(blocks), std::move(transactions) };
+    return read;
 }
-
-} // namespace
 
 QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding)
 {
-    BlockTransactions read = ReadBlockTransactions(lSecID, dtLatest);
-    for (qsizetype i = 0; i < read.blocks.size(); ++i) {
-        read.blocks[i].Shares = SharesAvailableOn(read.transactions[i], dtLatest, rounding);
-    }
-    return read.blocks;
+    return BlockBalancesOf(ReadBlockTransactions(lSecID, dtLatest), rounding);
+}
+
+QList<BlockBalance> ReadLargestBlockBalances(std::int32_t lSecID, const QDate& dtLatest)
+{
+    return LargestBlockBalancesOf(ReadBlockTransactions(lSecID, dtLatest));
 }
 
 QString TooManySharesText(const QString& held)
@@ -185,17 +178,6 @@ QString TooManySharesText(const QString& held)
     return QStringLiteral("The Block you are selecting shares from only has ") + held
         + QStringLiteral(" shares in it. The number you select must be less than this amount. ")
         + QStringLiteral("Please re-enter the number of shares");
-}
-
-QList<BlockBalance> ReadLargestBlockBalances(std::int32_t lSecID, const QDate& dtLatest)
-{
-    BlockTransactions read = ReadBlockTransactions(lSecID, dtLatest);
-    for (qsizetype i = 0; i < read.blocks.size(); ++i) {
-        read.blocks[i].Shares
-            = std::max(SharesAvailableOn(read.transactions[i], dtLatest, BalanceRounding::AtTheEnd),
-                       SharesAvailableOn(read.transactions[i], dtLatest, BalanceRounding::EachTransaction));
-    }
-    return read.blocks;
 }
 
 std::int16_t BuildSharesLeftList(const QDate& dtLatest)
