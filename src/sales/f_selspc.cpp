@@ -93,15 +93,27 @@ SqlStatement sharesRows(const char* table, std::int32_t lSecID, const QDate& dtL
         lSecID, dtLatest);
 }
 
+// A transaction's date is kept as its day and the milliseconds into it, which order as the date does.
 struct SharesRow
 {
     std::int32_t BlockNo = 0;
-    QDateTime Date;
+    qint64 Day = 0;
+    int Msecs = 0;
     std::int16_t PrecSort = 0;
     int Kind = 0;
     std::int32_t UniqueID = 0;
     double Shares = 0;
 };
+
+void readDate(Recordset& rs, int field, SharesRow& row)
+{
+    if (rs.FieldValue(field).dayAndTime(&row.Day, &row.Msecs) && row.Msecs >= 0 && row.Msecs < 86400000) {
+        return;
+    }
+    const QDateTime date = rs.Fields(field).toDateTime();
+    row.Day = date.date().toJulianDay();
+    row.Msecs = date.time().msecsSinceStartOfDay();
+}
 
 QDate storedDate(const Value& v)
 {
@@ -145,20 +157,33 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
     for (int kind = 0; kind < 4; ++kind) {
         Recordset rs
             = gdbClient.OpenRecordset(sharesRows(transTables[kind], lSecID, dtLatest), dbOpenSnapshot);
+        rows.reserve(rows.size() + rs.RecordCount());
         for (; !rs.Eof(); rs.MoveNext()) {
-            rows.push_back({ rs.Fields(0).toLong(), rs.Fields(1).toDateTime(), rs.Fields(2).toInteger(), kind,
-                             rs.Fields(3).toLong(), rs.Fields(4).toDouble() });
+            SharesRow& row = rows.emplace_back();
+            row.BlockNo = rs.Fields(0).toLong();
+            readDate(rs, 1, row);
+            row.PrecSort = rs.Fields(2).toInteger();
+            row.Kind = kind;
+            row.UniqueID = rs.Fields(3).toLong();
+            row.Shares = rs.Fields(4).toDouble();
         }
         rs.Close();
     }
     // Each block's transactions in the order its transaction list shows them.
     std::sort(rows.begin(), rows.end(), [](const SharesRow& x, const SharesRow& y) {
-        return std::tie(x.BlockNo, x.Date, x.PrecSort, x.Kind, x.UniqueID)
-            < std::tie(y.BlockNo, y.Date, y.PrecSort, y.Kind, y.UniqueID);
+        return std::tie(x.BlockNo, x.Day, x.Msecs, x.PrecSort, x.Kind, x.UniqueID)
+            < std::tie(y.BlockNo, y.Day, y.Msecs, y.PrecSort, y.Kind, y.UniqueID);
     });
     read.transactions.resize(read.blocks.size());
-    for (const SharesRow& row : rows) {
-        read.transactions[position.value(row.BlockNo)] << DatedShares { row.Date.date(), row.Shares };
+    for (auto first = rows.cbegin(); first != rows.cend();) {
+        const std::int32_t blockNo = first->BlockNo;
+        const auto last = std::find_if(first, rows.cend(),
+                                       [blockNo](const SharesRow& row) { return row.BlockNo != blockNo; });
+        QList<DatedShares>& transactions = read.transactions[position.value(blockNo)];
+        transactions.reserve(transactions.size() + (last - first));
+        for (; first != last; ++first) {
+            transactions << DatedShares { QDate::fromJulianDay(first->Day), first->Shares };
+        }
     }
     return read;
 }
