@@ -19,6 +19,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -96,14 +99,21 @@ SqlStatement sharesRows(const char* table, std::int32_t lSecID, const QDate& dtL
 // A transaction's date is kept as its day and the milliseconds into it, which order as the date does.
 struct SharesRow
 {
-    std::int32_t BlockNo = 0;
     qint64 Day = 0;
-    int Msecs = 0;
-    std::int16_t PrecSort = 0;
-    int Kind = 0;
-    std::int32_t UniqueID = 0;
     double Shares = 0;
+    std::int32_t BlockNo = 0;
+    int Msecs = 0;
+    std::int32_t UniqueID = 0;
+    std::int16_t PrecSort = 0;
+    std::int16_t Kind = 0;
 };
+
+// The order of the block's transaction list: block, date, then kind.
+bool listedBefore(const SharesRow& x, const SharesRow& y)
+{
+    return std::tie(x.BlockNo, x.Day, x.Msecs, x.PrecSort, x.Kind, x.UniqueID)
+        < std::tie(y.BlockNo, y.Day, y.Msecs, y.PrecSort, y.Kind, y.UniqueID);
+}
 
 void readDate(Recordset& rs, int field, SharesRow& row)
 {
@@ -153,36 +163,60 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
         position.insert(read.blocks[i].BlockNo, i);
     }
     // A share count or date that cannot be read is an error, as it is for every walk over the blocks.
-    std::vector<SharesRow> rows;
-    for (int kind = 0; kind < 4; ++kind) {
+    // Each table's rows are kept apart, each in one allocation, and merged block by block.
+    std::array<std::vector<SharesRow>, std::size(transTables)> tables;
+    for (std::size_t kind = 0; kind < tables.size(); ++kind) {
         Recordset rs
             = gdbClient.OpenRecordset(sharesRows(transTables[kind], lSecID, dtLatest), dbOpenSnapshot);
-        rows.reserve(rows.size() + rs.RecordCount());
+        std::vector<SharesRow>& rows = tables[kind];
+        rows.reserve(rs.RecordCount());
         for (; !rs.Eof(); rs.MoveNext()) {
             SharesRow& row = rows.emplace_back();
             row.BlockNo = rs.Fields(0).toLong();
             readDate(rs, 1, row);
             row.PrecSort = rs.Fields(2).toInteger();
-            row.Kind = kind;
+            row.Kind = std::int16_t(kind);
             row.UniqueID = rs.Fields(3).toLong();
             row.Shares = rs.Fields(4).toDouble();
         }
         rs.Close();
+        std::sort(rows.begin(), rows.end(), listedBefore);
     }
     // Each block's transactions in the order its transaction list shows them.
-    std::sort(rows.begin(), rows.end(), [](const SharesRow& x, const SharesRow& y) {
-        return std::tie(x.BlockNo, x.Day, x.Msecs, x.PrecSort, x.Kind, x.UniqueID)
-            < std::tie(y.BlockNo, y.Day, y.Msecs, y.PrecSort, y.Kind, y.UniqueID);
-    });
     read.transactions.resize(read.blocks.size());
-    for (auto first = rows.cbegin(); first != rows.cend();) {
-        const std::int32_t blockNo = first->BlockNo;
-        const auto last = std::find_if(first, rows.cend(),
-                                       [blockNo](const SharesRow& row) { return row.BlockNo != blockNo; });
-        QList<DatedShares>& transactions = read.transactions[position.value(blockNo)];
-        transactions.reserve(transactions.size() + (last - first));
-        for (; first != last; ++first) {
-            transactions << DatedShares { QDate::fromJulianDay(first->Day), first->Shares };
+    std::array<std::vector<SharesRow>::const_iterator, std::size(transTables)> next;
+    std::array<std::vector<SharesRow>::const_iterator, std::size(transTables)> blockEnd;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        next[t] = tables[t].cbegin();
+    }
+    for (;;) {
+        std::optional<std::int32_t> blockNo;
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            if (next[t] != tables[t].cend() && (!blockNo || next[t]->BlockNo < *blockNo)) {
+                blockNo = next[t]->BlockNo;
+            }
+        }
+        if (!blockNo) {
+            break;
+        }
+        qsizetype count = 0;
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            blockEnd[t] = std::find_if(next[t], tables[t].cend(),
+                                       [&](const SharesRow& row) { return row.BlockNo != *blockNo; });
+            count += blockEnd[t] - next[t];
+        }
+        QList<DatedShares>& transactions = read.transactions[position.value(*blockNo)];
+        transactions.reserve(transactions.size() + count);
+        for (; count > 0; --count) {
+            std::size_t first = tables.size();
+            for (std::size_t t = 0; t < tables.size(); ++t) {
+                if (next[t] != blockEnd[t]
+                    && (first == tables.size() || listedBefore(*next[t], *next[first]))) {
+                    first = t;
+                }
+            }
+            transactions << DatedShares { QDate::fromJulianDay(next[first]->Day), next[first]->Shares };
+            ++next[first];
         }
     }
     return read;
