@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 QString CalcSortName(const QString& name)
@@ -114,7 +115,10 @@ QString GetFileName(const QString& path)
 double RoundDouble(double value, std::int16_t digits)
 {
     try {
-        const double scale = std::pow(10.0, digits);
+        // A sale rounds share counts many thousands of times: the usual scales are not computed.
+        static constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9 };
+        const double scale
+            = digits >= 0 && digits < std::ssize(powersOfTen) ? powersOfTen[digits] : std::pow(10.0, digits);
         if (scale > std::numeric_limits<std::int32_t>::max()) {
             throwError(Err::Overflow);
         }
@@ -131,9 +135,11 @@ double RoundDouble(double value, std::int16_t digits)
         // Below 10^15 the whole part is read from t written with 15 significant digits. Beyond, that
         // text would be in exponent form, so t's own whole part is taken. Writing t with 15 digits
         // changes its whole part only when it rounds t up to the next whole number: t's own is taken
-        // when it lies clear of that, which spares the text for nearly every value.
+        // when it lies clear of that, which spares the text for nearly every value. That distance,
+        // 10^(k - 14) for t's power of ten k, is below t / 10^13, which spares the logarithm too.
         double whole = std::trunc(t);
-        if (t < 1e15 && whole + 1 - t <= std::pow(10.0, std::floor(std::log10(t)) - 14)) {
+        const double gap = whole + 1 - t;
+        if (t < 1e15 && gap <= t * 1e-13 && gap <= std::pow(10.0, std::floor(std::log10(t)) - 14)) {
             whole = std::trunc(QString::number(t, 'g', 15).toDouble());
         }
         if (whole == 0) {

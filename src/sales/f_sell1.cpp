@@ -22,6 +22,8 @@
 #include <QMetaObject>
 #include <QScopedValueRollback>
 
+#include <optional>
+
 std::int32_t glModSellSecID = 0;
 QDate gdtModSellDate;
 
@@ -424,10 +426,16 @@ void SellShares_OK(bool bModify)
             if (bModify) {
                 deleteEntireSell(glModSellSecID, gdtModSellDate);
             }
-            if (!picksByHand(method) && !SelectSharesByFIFO(shares, date)) {
-                return;
+            // The choice oldest first reads the blocks under this transaction's lock; the post's
+            // check of what each block can give uses that reading rather than a second one.
+            std::optional<BlockReading> read;
+            if (!picksByHand(method)) {
+                read.emplace();
+                if (!SelectSharesByFIFO(shares, date, &*read)) {
+                    return;
+                }
             }
-            if (!AddAllSales(gaSharesSold, date, shares, salePrice, fee, notes)) {
+            if (!AddAllSales(gaSharesSold, date, shares, salePrice, fee, notes, read ? &*read : nullptr)) {
                 if (ProcessEnded()) {
                     return;
                 }

@@ -73,7 +73,8 @@ struct Refusal
     int icon = vbExclamation;
 };
 
-std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& dtDate, double dShares)
+std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& dtDate, double dShares,
+                                 const BlockReading* pRead)
 {
     if (gbSharesSoldEmpty || merged.isEmpty()) {
         return Refusal { QStringLiteral("No Shares Selected"),
@@ -98,8 +99,10 @@ std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& 
     }
     // What each block can give now, as the shares-left list and the choice oldest first add it up;
     // another program may have sold from it since the pick.
+    const bool readHere = pRead && pRead->SecID == selectedSecID() && pRead->Latest == dtDate;
     QHash<std::int32_t, double> available;
-    for (const BlockBalance& b : ReadLargestBlockBalances(selectedSecID(), dtDate)) {
+    for (const BlockBalance& b :
+         readHere ? LargestBlockBalancesOf(*pRead) : ReadLargestBlockBalances(selectedSecID(), dtDate)) {
         available.insert(b.BlockNo, b.Shares);
     }
     for (const BlockShares& entry : merged) {
@@ -152,15 +155,18 @@ std::int16_t GetSellMethod(const QString& sName)
     return SELL_NOT_SELECTED;
 }
 
-bool SelectSharesByFIFO(double dShares, const QDate& dtDate)
+bool SelectSharesByFIFO(double dShares, const QDate& dtDate, BlockReading* pRead)
 {
     HourglassGuard hourglass;
     gbSharesSoldEmpty = true;
     try {
         frmMain().SetHelpBar(QStringLiteral("Selecting shares for the sale"));
         GaugeGuard gauge;
-        const QList<BlockBalance> blocks
-            = ReadBlockBalances(selectedSecID(), dtDate, BalanceRounding::EachTransaction);
+        BlockReading read = ReadBlockTransactions(selectedSecID(), dtDate);
+        const QList<BlockBalance> blocks = BlockBalancesOf(read, BalanceRounding::EachTransaction);
+        if (pRead) {
+            *pRead = std::move(read);
+        }
         frmMain().GaugePercent(50);
         const FifoChoice choice = ChooseSharesByFIFO(blocks, dShares, dtDate);
         frmMain().GaugePercent(100);
@@ -193,7 +199,7 @@ bool SelectSharesByFIFO(double dShares, const QDate& dtDate)
 }
 
 bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, Currency cSalePrice,
-                 Currency cFee, const QString& sNotes)
+                 Currency cFee, const QString& sNotes, const BlockReading* pRead)
 {
     HourglassGuard hourglass;
     try {
@@ -204,7 +210,7 @@ bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, 
             // The blocks are checked under the write lock, so that what they hold cannot change
             // before the rows are written.
             WriteTransaction trans(*gwsMain, gdbClient);
-            if (const std::optional<Refusal> refusal = refusalOf(merged, dtDate, dShares)) {
+            if (const std::optional<Refusal> refusal = refusalOf(merged, dtDate, dShares, pRead)) {
                 MsgBox(refusal->text, vbOKOnly + refusal->icon, refusal->title);
                 return false;
             }

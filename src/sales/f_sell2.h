@@ -20,15 +20,19 @@ std::int16_t GetSellMethod(const QString& sName);
 
 // Fills gaSharesSold with the shares of the selected security's blocks, oldest first, for a sale of
 // dShares on dtDate. False after the shortfall or no-shares message; the list is then marked empty.
-bool SelectSharesByFIFO(double dShares, const QDate& dtDate);
+// pRead, when given, receives the blocks as they were read for the choice.
+bool SelectSharesByFIFO(double dShares, const QDate& dtDate, BlockReading* pRead = nullptr);
 
 // Writes one Sell row per block of the list (a block listed twice is written once, with its shares
 // summed), with the price and the fee shared out, in one database transaction. An empty list, or one
 // that does not fit the sale (its shares do not add up to dShares, a block of another security or
 // bought after the sale date, more shares than the block can give on that date as it stands inside
-// the transaction), is refused with a message. False when nothing was written.
+// the transaction), is refused with a message. False when nothing was written. pRead: the blocks of
+// the selected security as the caller read them for dtDate inside its own write transaction, still
+// open and with nothing written to them since; what each block can give is then added up from them
+// rather than read again.
 bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, Currency cSalePrice,
-                 Currency cFee, const QString& sNotes);
+                 Currency cFee, const QString& sNotes, const BlockReading* pRead = nullptr);
 
 // The sale dialog's method box was left: a change of a method chosen before is confirmed, stored at
 // once and logged; then the dialog is switched to suit the method.

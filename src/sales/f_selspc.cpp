@@ -19,6 +19,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -93,15 +96,34 @@ SqlStatement sharesRows(const char* table, std::int32_t lSecID, const QDate& dtL
         lSecID, dtLatest);
 }
 
+// A transaction's date is kept as its day and the milliseconds into it, which order as the date does.
 struct SharesRow
 {
-    std::int32_t BlockNo = 0;
-    QDateTime Date;
-    std::int16_t PrecSort = 0;
-    int Kind = 0;
-    std::int32_t UniqueID = 0;
+    qint64 Day = 0;
     double Shares = 0;
+    std::int32_t BlockNo = 0;
+    int Msecs = 0;
+    std::int32_t UniqueID = 0;
+    std::int16_t PrecSort = 0;
+    std::int16_t Kind = 0;
 };
+
+// The order of the block's transaction list: block, date, then kind.
+bool listedBefore(const SharesRow& x, const SharesRow& y)
+{
+    return std::tie(x.BlockNo, x.Day, x.Msecs, x.PrecSort, x.Kind, x.UniqueID)
+        < std::tie(y.BlockNo, y.Day, y.Msecs, y.PrecSort, y.Kind, y.UniqueID);
+}
+
+void readDate(Recordset& rs, int field, SharesRow& row)
+{
+    if (rs.FieldValue(field).dayAndTime(&row.Day, &row.Msecs) && row.Msecs >= 0 && row.Msecs < 86400000) {
+        return;
+    }
+    const QDateTime date = rs.Fields(field).toDateTime();
+    row.Day = date.date().toJulianDay();
+    row.Msecs = date.time().msecsSinceStartOfDay();
+}
 
 QDate storedDate(const Value& v)
 {
@@ -130,54 +152,84 @@ QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
     return blocks;
 }
 
-namespace {
-
-// The blocks with each one's dated share counts, in the order its transaction list shows them.
-struct BlockTransactions
+BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
 {
-    QList<BlockBalance> blocks;
-    QList<QList<DatedShares>> transactions;
-};
-
-BlockTransactions ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
-{
-    QList<BlockBalance> blocks = ReadBlocks(lSecID, dtLatest);
+    BlockReading read;
+    read.SecID = lSecID;
+    read.Latest = dtLatest;
+    read.blocks = ReadBlocks(lSecID, dtLatest);
     QHash<std::int32_t, qsizetype> position;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        position.insert(blocks[i].BlockNo, i);
+    for (qsizetype i = 0; i < read.blocks.size(); ++i) {
+        position.insert(read.blocks[i].BlockNo, i);
     }
     // A share count or date that cannot be read is an error, as it is for every walk over the blocks.
-    std::vector<SharesRow> rows;
-    for (int kind = 0; kind < 4; ++kind) {
+    // Each table's rows are kept apart, each in one allocation, and merged block by block.
+    std::array<std::vector<SharesRow>, std::size(transTables)> tables;
+    for (std::size_t kind = 0; kind < tables.size(); ++kind) {
         Recordset rs
             = gdbClient.OpenRecordset(sharesRows(transTables[kind], lSecID, dtLatest), dbOpenSnapshot);
+        std::vector<SharesRow>& rows = tables[kind];
+        rows.reserve(rs.RecordCount());
         for (; !rs.Eof(); rs.MoveNext()) {
-            rows.push_back({ rs.Fields(0).toLong(), rs.Fields(1).toDateTime(), rs.Fields(2).toInteger(), kind,
-                             rs.Fields(3).toLong(), rs.Fields(4).toDouble() });
+            SharesRow& row = rows.emplace_back();
+            row.BlockNo = rs.Fields(0).toLong();
+            readDate(rs, 1, row);
+            row.PrecSort = rs.Fields(2).toInteger();
+            row.Kind = std::int16_t(kind);
+            row.UniqueID = rs.Fields(3).toLong();
+            row.Shares = rs.Fields(4).toDouble();
         }
         rs.Close();
+        std::sort(rows.begin(), rows.end(), listedBefore);
     }
     // Each block's transactions in the order its transaction list shows them.
-    std::sort(rows.begin(), rows.end(), [](const SharesRow& x, const SharesRow& y) {
-        return std::tie(x.BlockNo, x.Date, x.PrecSort, x.Kind, x.UniqueID)
-            < std::tie(y.BlockNo, y.Date, y.PrecSort, y.Kind, y.UniqueID);
-    });
-    QList<QList<DatedShares>> transactions(blocks.size());
-    for (const SharesRow& row : rows) {
-        transactions[position.value(row.BlockNo)] << DatedShares { row.Date.date(), row.Shares };
+    read.transactions.resize(read.blocks.size());
+    std::array<std::vector<SharesRow>::const_iterator, std::size(transTables)> next;
+    std::array<std::vector<SharesRow>::const_iterator, std::size(transTables)> blockEnd;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        next[t] = tables[t].cbegin();
     }
-    return { std::move(blocks), std::move(transactions) };
+    for (;;) {
+        std::optional<std::int32_t> blockNo;
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            if (next[t] != tables[t].cend() && (!blockNo || next[t]->BlockNo < *blockNo)) {
+                blockNo = next[t]->BlockNo;
+            }
+        }
+        if (!blockNo) {
+            break;
+        }
+        qsizetype count = 0;
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            blockEnd[t] = std::find_if(next[t], tables[t].cend(),
+                                       [&](const SharesRow& row) { return row.BlockNo != *blockNo; });
+            count += blockEnd[t] - next[t];
+        }
+        QList<DatedShares>& transactions = read.transactions[position.value(*blockNo)];
+        transactions.reserve(transactions.size() + count);
+        for (; count > 0; --count) {
+            std::size_t first = tables.size();
+            for (std::size_t t = 0; t < tables.size(); ++t) {
+                if (next[t] != blockEnd[t]
+                    && (first == tables.size() || listedBefore(*next[t], *next[first]))) {
+                    first = t;
+                }
+            }
+            transactions << DatedShares { QDate::fromJulianDay(next[first]->Day), next[first]->Shares };
+            ++next[first];
+        }
+    }
+    return read;
 }
-
-} // namespace
 
 QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding)
 {
-    BlockTransactions read = ReadBlockTransactions(lSecID, dtLatest);
-    for (qsizetype i = 0; i < read.blocks.size(); ++i) {
-        read.blocks[i].Shares = SharesAvailableOn(read.transactions[i], dtLatest, rounding);
-    }
-    return read.blocks;
+    return BlockBalancesOf(ReadBlockTransactions(lSecID, dtLatest), rounding);
+}
+
+QList<BlockBalance> ReadLargestBlockBalances(std::int32_t lSecID, const QDate& dtLatest)
+{
+    return LargestBlockBalancesOf(ReadBlockTransactions(lSecID, dtLatest));
 }
 
 QString TooManySharesText(const QString& held)
@@ -185,17 +237,6 @@ QString TooManySharesText(const QString& held)
     return QStringLiteral("The Block you are selecting shares from only has ") + held
         + QStringLiteral(" shares in it. The number you select must be less than this amount. ")
         + QStringLiteral("Please re-enter the number of shares");
-}
-
-QList<BlockBalance> ReadLargestBlockBalances(std::int32_t lSecID, const QDate& dtLatest)
-{
-    BlockTransactions read = ReadBlockTransactions(lSecID, dtLatest);
-    for (qsizetype i = 0; i < read.blocks.size(); ++i) {
-        read.blocks[i].Shares
-            = std::max(SharesAvailableOn(read.transactions[i], dtLatest, BalanceRounding::AtTheEnd),
-                       SharesAvailableOn(read.transactions[i], dtLatest, BalanceRounding::EachTransaction));
-    }
-    return read.blocks;
 }
 
 std::int16_t BuildSharesLeftList(const QDate& dtLatest)

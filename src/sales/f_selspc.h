@@ -48,6 +48,25 @@ struct BlockBalance
     double Shares = 0;
 };
 
+// One transaction of a block: its date and its signed share count.
+struct DatedShares
+{
+    QDate Date;
+    double Shares = 0;
+};
+
+// The blocks of a security bought on or before a date (every block with no date), in the block
+// list's order with their shares left at 0, and each one's transactions in the order its
+// transaction list shows them, as read at one time. Inside a write transaction that has written
+// nothing to them since, they still hold.
+struct BlockReading
+{
+    std::int32_t SecID = 0;
+    QDate Latest;
+    QList<BlockBalance> blocks;
+    QList<QList<DatedShares>> transactions; // one list per block, at the block's place
+};
+
 // How a balance is added up: rounded to 5 decimals after each transaction (the choice oldest first),
 // or summed as it comes and rounded only where a day's closing balance is taken (the shares left to pick
 // from).
@@ -60,6 +79,8 @@ enum class BalanceRounding
 // The blocks of a security in the block list's order (date, then label as text); blocks bought after
 // dtLatest are left out (an invalid date leaves none out). Their shares are left at 0.
 QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest);
+// The same blocks with each one's transactions, read from the open taxpayer file.
+BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest);
 // The same blocks with the shares each can give to a sale dated dtLatest (with no date, its balance),
 // read from the open taxpayer file in two statements; the main window is left as it is.
 QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding);

@@ -95,6 +95,26 @@ double SharesAvailableOn(const QList<DatedShares>& transactions, const QDate& dt
     return std::min(atSale, lowestLater.value_or(atSale));
 }
 
+QList<BlockBalance> BlockBalancesOf(const BlockReading& read, BalanceRounding rounding)
+{
+    QList<BlockBalance> blocks = read.blocks;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        blocks[i].Shares = SharesAvailableOn(read.transactions[i], read.Latest, rounding);
+    }
+    return blocks;
+}
+
+QList<BlockBalance> LargestBlockBalancesOf(const BlockReading& read)
+{
+    QList<BlockBalance> blocks = read.blocks;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        blocks[i].Shares = std::max(
+            SharesAvailableOn(read.transactions[i], read.Latest, BalanceRounding::AtTheEnd),
+            SharesAvailableOn(read.transactions[i], read.Latest, BalanceRounding::EachTransaction));
+    }
+    return blocks;
+}
+
 FifoChoice ChooseSharesByFIFO(const QList<BlockBalance>& blocks, double dShares, const QDate& dtSaleDate)
 {
     FifoChoice choice;

@@ -20,13 +20,6 @@
 // parts add up to the total exactly.
 QList<Currency> ShareOutAmount(Currency cTotal, const QList<double>& shares, double dShares);
 
-// One transaction of a block: its date and its signed share count.
-struct DatedShares
-{
-    QDate Date;
-    double Shares = 0;
-};
-
 // The shares a block can give to a sale dated dtSale: the smallest of its running balances at the
 // close of dtSale and of every later date on which it has a transaction. A later sale stays covered
 // and a later split, dividend or adjustment adds nothing. The transactions come in the order of the
@@ -34,6 +27,12 @@ struct DatedShares
 // or only where it is compared. Without a sale date, the block's closing balance.
 double SharesAvailableOn(const QList<DatedShares>& transactions, const QDate& dtSale,
                          BalanceRounding rounding);
+
+// The blocks of a reading with the shares each can give to a sale dated on the reading's date (with
+// no date, each one's balance), added up in the given rounding; and with the larger of the two
+// roundings' counts.
+QList<BlockBalance> BlockBalancesOf(const BlockReading& read, BalanceRounding rounding);
+QList<BlockBalance> LargestBlockBalancesOf(const BlockReading& read);
 
 // The outcome of taking shares oldest first.
 struct FifoChoice

@@ -80,6 +80,7 @@ private slots:
     void shareOut();
     void available_data();
     void available();
+    void readingBalances();
     void fifo_data();
     void fifo();
     void picks_data();
@@ -195,6 +196,44 @@ void TestSaleMath::available()
         = SharesAvailableOn(transactionsOf(transactions), QDate::fromString(sale, Qt::ISODate),
                             eachTransaction ? BalanceRounding::EachTransaction : BalanceRounding::AtTheEnd);
     QCOMPARE(got, available);
+}
+
+// A reading's blocks keep their order, labels and dates; each gets what it can give on the reading's
+// date, in the rounding asked for, or the larger of the two.
+void TestSaleMath::readingBalances()
+{
+    BlockReading read;
+    read.SecID = 7;
+    read.Latest = QDate(2004, 7, 1);
+    read.blocks = blocksOf(QStringLiteral("3:0@2004-01-05 1:0@2004-02-01 2:0@2004-03-01"));
+    read.transactions
+        = { transactionsOf(QStringLiteral("2004-01-05:0.000004 2004-01-05:0.000004")),
+            transactionsOf(QStringLiteral("2004-02-01:100 2004-09-01:-30")),
+            transactionsOf(QStringLiteral("2004-03-01:5 2004-03-01:-0.000004 2004-03-01:-0.000004")) };
+    const auto shown = [](const QList<BlockBalance>& blocks) {
+        QStringList texts;
+        for (const BlockBalance& b : blocks) {
+            texts << QStringLiteral("%1 %2 %3 %4")
+                         .arg(b.BlockNo)
+                         .arg(b.BlockID, b.Date.toString(Qt::ISODate), QString::number(b.Shares, 'g', 15));
+        }
+        return texts.join(QLatin1String(", "));
+    };
+    QCOMPARE(shown(BlockBalancesOf(read, BalanceRounding::EachTransaction)),
+             QStringLiteral("3 label3 2004-01-05 0, 1 label1 2004-02-01 70, 2 label2 2004-03-01 5"));
+    QCOMPARE(
+        shown(BlockBalancesOf(read, BalanceRounding::AtTheEnd)),
+        QStringLiteral("3 label3 2004-01-05 1e-05, 1 label1 2004-02-01 70, 2 label2 2004-03-01 4.99999"));
+    QCOMPARE(shown(LargestBlockBalancesOf(read)),
+             QStringLiteral("3 label3 2004-01-05 1e-05, 1 label1 2004-02-01 70, 2 label2 2004-03-01 5"));
+
+    // With no date, each block's closing balance.
+    read.Latest = QDate();
+    QCOMPARE(shown(BlockBalancesOf(read, BalanceRounding::EachTransaction)),
+             QStringLiteral("3 label3 2004-01-05 0, 1 label1 2004-02-01 70, 2 label2 2004-03-01 5"));
+    read.transactions[1] = transactionsOf(QStringLiteral("2004-02-01:100 2004-09-01:30"));
+    QCOMPARE(shown(LargestBlockBalancesOf(read)),
+             QStringLiteral("3 label3 2004-01-05 1e-05, 1 label1 2004-02-01 130, 2 label2 2004-03-01 5"));
 }
 
 void TestSaleMath::fifo_data()
