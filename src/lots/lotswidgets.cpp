@@ -49,6 +49,14 @@ bool SelectsOnFocus(Qt::FocusReason reason)
         || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
 }
 
+void SelectingBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (SelectsOnFocus(event->reason())) {
+        selectAll();
+    }
+}
+
 DateBox::DateBox(QWidget* parent)
     : QLineEdit(parent)
 {
@@ -99,31 +107,15 @@ void DateBox::keyPressEvent(QKeyEvent* event)
 }
 
 MoneyBox::MoneyBox(QWidget* parent)
-    : QLineEdit(parent)
+    : SelectingBox(parent)
 {
     limitTo(this, "^-?\\$?[0-9,]*(\\.[0-9]{0,4})?$");
 }
 
-void MoneyBox::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    if (SelectsOnFocus(event->reason())) {
-        selectAll();
-    }
-}
-
 SharesBox::SharesBox(QWidget* parent)
-    : QLineEdit(parent)
+    : SelectingBox(parent)
 {
     limitTo(this, "^-?[0-9]*(\\.[0-9]{0,5})?$");
-}
-
-void SharesBox::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    if (SelectsOnFocus(event->reason())) {
-        selectAll();
-    }
 }
 
 ChoiceList::ChoiceList(const QList<std::pair<QString, int>>& options, QWidget* parent)

@@ -23,6 +23,16 @@ class QStandardItemModel;
 // the keyboard or from the program, not from a click that places the cursor.
 bool SelectsOnFocus(Qt::FocusReason reason);
 
+// A line box that selects what it holds when it takes the focus that way.
+class SelectingBox : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};
+
 // A month/day/year date box, "__/__/____" while empty. Its text is what it shows, with blanks where
 // nothing is typed ("  /  /    " while empty), so that a check names what the user sees. A month or
 // day of one digit ended by "/" is taken with a leading zero: 1/5/2024 fills it as 01/05/2024.
@@ -42,25 +52,19 @@ protected:
 };
 
 // An amount box ("1234.56", "-12.5", "$1,000"): it takes nothing but the characters of an amount.
-class MoneyBox : public QLineEdit
+class MoneyBox : public SelectingBox
 {
     Q_OBJECT
 public:
     explicit MoneyBox(QWidget* parent = nullptr);
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
 };
 
 // A share count or ratio box ("12.345", "-30", ".00001"): at most five decimals, no exponent.
-class SharesBox : public QLineEdit
+class SharesBox : public SelectingBox
 {
     Q_OBJECT
 public:
     explicit SharesBox(QWidget* parent = nullptr);
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
 };
 
 // Option buttons of which one may be chosen, as its Value (the option's index, -1 for none). A

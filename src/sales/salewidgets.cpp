@@ -50,7 +50,7 @@ constexpr int Columns = 3;
 } // namespace
 
 NumberBox::NumberBox(Kind kind, bool allowsMinus, QWidget* parent)
-    : QLineEdit(parent)
+    : SelectingBox(parent)
     , m_kind(kind)
 {
     QString marks = kind == Kind::Money ? QStringLiteral("$, ") : QStringLiteral(", ");
@@ -67,14 +67,6 @@ void NumberBox::normalize()
 {
     setText(m_kind == Kind::Money ? SaleMoneyText(ReadSaleMoney(text()))
                                   : SaleSharesText(ReadSaleShares(text())));
-}
-
-void NumberBox::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    if (SelectsOnFocus(event->reason())) {
-        selectAll();
-    }
 }
 
 void NumberBox::focusOutEvent(QFocusEvent* event)

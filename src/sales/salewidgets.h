@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lots/lotswidgets.h"
 #include "platform/ui/widgetunit.h"
 
 #include <QComboBox>
@@ -13,7 +14,7 @@
 // A share count (5 decimals) or an amount of money (2 decimals): takes digits, one decimal point and,
 // where a negative may be typed, a minus; shows its value in the fixed form once left. Taking the
 // focus from the keyboard or the program, it selects its text, so that typing replaces "0.00000".
-class NumberBox : public QLineEdit
+class NumberBox : public SelectingBox
 {
     Q_OBJECT
 
@@ -29,7 +30,6 @@ public:
     void normalize();
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
