@@ -174,7 +174,7 @@ void Recordset::Impl::updateAdd()
         if (!buffer[size_t(i)] || cols[i].base != base) {
             continue;
         }
-        const QString mark = QStringLiteral("v%1").arg(p++);
+        const QString mark = QLatin1Char('v') + QString::number(p++);
         names << quoted(cols[i].origin);
         marks << QLatin1Char(':') + mark;
         st.bind(mark, *buffer[size_t(i)]);
@@ -257,7 +257,7 @@ void Recordset::Impl::updateEdit()
         int p = 0;
         for (int i = 0; i < ncols(); ++i) {
             if (buffer[size_t(i)] && cols[i].base == b) {
-                const QString mark = QStringLiteral("v%1").arg(p++);
+                const QString mark = QLatin1Char('v') + QString::number(p++);
                 sets << quoted(cols[i].origin) + QStringLiteral(" = :") + mark;
                 st.bind(mark, *buffer[size_t(i)]);
             }

@@ -157,9 +157,18 @@ void raise(sqlite3* db, int rc, const QString& context)
 
 QString quoted(const QString& identifier)
 {
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    // Built by hand: every row a recordset adds quotes its fields again.
+    QString s;
+    s.reserve(identifier.size() + 2);
+    s += QLatin1Char('"');
+    for (const QChar c : identifier) {
+        if (c == QLatin1Char('"')) {
+            s += QLatin1Char('"');
+        }
+        s += c;
+    }
+    s += QLatin1Char('"');
+    return s;
 }
 
 QString literal(const QString& text)

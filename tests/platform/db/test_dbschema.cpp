@@ -25,6 +25,7 @@ private slots:
     void caseInsensitiveKeys();
     void cascadingDeletesAndUpdates();
     void fieldDefinitions();
+    void quotesInNames();
 
 private:
     void exec(const QString& sql, const QList<QPair<QString, Value>>& params = {})
@@ -308,6 +309,31 @@ void TestDbSchema::fieldDefinitions()
     QCOMPARE(errorOf([&] { m_db.OpenRecordset(QStringLiteral("Nope"), dbOpenTable); }), Err::ObjectNotFound);
     QCOMPARE(errorOf([&] { m_db.OpenRecordset(QStringLiteral("SELECT * FROM Nope"), dbOpenSnapshot); }),
              Err::InputTableNotFound);
+}
+
+// A name with double quotes in it is quoted whole wherever the layer writes SQL for it.
+void TestDbSchema::quotesInNames()
+{
+    TableDef def;
+    def.name = QStringLiteral("Say \"Hi\"");
+    FieldDef field;
+    field.name = QStringLiteral("The \"Name\"");
+    field.size = 20;
+    def.fields = { field };
+    m_db.CreateTable(def);
+    {
+        Recordset rs = m_db.OpenRecordset(def.name, dbOpenTable);
+        rs.AddNew();
+        rs[field.name] = QStringLiteral("first");
+        rs.Update();
+        rs.MoveFirst();
+        rs.Edit();
+        rs[field.name] = QStringLiteral("\"edited\"");
+        rs.Update();
+    }
+    Recordset rs = m_db.OpenRecordset(def.name, dbOpenSnapshot);
+    QCOMPARE(rs.RecordCount(), 1L);
+    QCOMPARE(rs[field.name].toString(), QStringLiteral("\"edited\""));
 }
 
 QTEST_GUILESS_MAIN(TestDbSchema)
