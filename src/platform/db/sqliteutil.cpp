@@ -50,6 +50,23 @@ bool holdsStatement(sqlite3* db, const char* tail, const char* end)
     return false;
 }
 
+// The text between two marks, each mark inside it doubled.
+QString enclosed(const QString& text, QChar mark)
+{
+    // Built by hand: every row a recordset adds quotes its fields again.
+    QString s;
+    s.reserve(text.size() + 2);
+    s += mark;
+    for (const QChar c : text) {
+        if (c == mark) {
+            s += mark;
+        }
+        s += c;
+    }
+    s += mark;
+    return s;
+}
+
 } // namespace
 
 int mapResult(sqlite3* db, int rc, QString* text, const QString& context)
@@ -157,25 +174,12 @@ void raise(sqlite3* db, int rc, const QString& context)
 
 QString quoted(const QString& identifier)
 {
-    // Built by hand: every row a recordset adds quotes its fields again.
-    QString s;
-    s.reserve(identifier.size() + 2);
-    s += QLatin1Char('"');
-    for (const QChar c : identifier) {
-        if (c == QLatin1Char('"')) {
-            s += QLatin1Char('"');
-        }
-        s += c;
-    }
-    s += QLatin1Char('"');
-    return s;
+    return enclosed(identifier, QLatin1Char('"'));
 }
 
 QString literal(const QString& text)
 {
-    QString s = text;
-    s.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
+    return enclosed(text, QLatin1Char('\''));
 }
 
 StatementCache::StatementCache(sqlite3* db)

@@ -311,7 +311,8 @@ void TestDbSchema::fieldDefinitions()
              Err::InputTableNotFound);
 }
 
-// A name with double quotes in it is quoted whole wherever the layer writes SQL for it.
+// A name with double quotes or an apostrophe in it is quoted whole wherever the layer writes SQL
+// for it, its size check included.
 void TestDbSchema::quotesInNames()
 {
     TableDef def;
@@ -319,8 +320,18 @@ void TestDbSchema::quotesInNames()
     FieldDef field;
     field.name = QStringLiteral("The \"Name\"");
     field.size = 20;
-    def.fields = { field };
+    FieldDef owner;
+    owner.name = QStringLiteral("Owner's");
+    owner.size = 5;
+    def.fields = { field, owner };
     m_db.CreateTable(def);
+    QCOMPARE(errorOf([&] {
+                 Recordset rs = m_db.OpenRecordset(def.name, dbOpenTable);
+                 rs.AddNew();
+                 rs[owner.name] = QStringLiteral("too long");
+                 rs.Update();
+             }),
+             Err::TooSmall);
     {
         Recordset rs = m_db.OpenRecordset(def.name, dbOpenTable);
         rs.AddNew();
