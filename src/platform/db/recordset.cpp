@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
+
 using dbimpl::Connection;
 using dbimpl::TableMeta;
 using sqlite::quoted;
@@ -178,14 +180,34 @@ template <typename Convert> auto FieldRef::converted(Convert convert) const
     try {
         return convert(v);
     } catch (const LqError& e) {
-        if (e.number() != Err::InvalidUseOfNull && e.number() != Err::TypeMismatch) {
+        if (e.number() != Err::InvalidUseOfNull && e.number() != Err::TypeMismatch
+            && e.number() != Err::Overflow) {
             throw;
         }
-        const int index = m_index >= 0 ? m_index : m_rs.fieldIndex(m_name);
-        throw LqError::unreadableRow(
-            e.number(), e.text() + QStringLiteral(" (") + m_rs.FieldPlace(index) + QLatin1Char(')'));
+        throw unreadable(e.number(), e.text());
     }
 }
+
+LqError FieldRef::unreadable(int number, const QString& text) const
+{
+    const int index = m_index >= 0 ? m_index : m_rs.fieldIndex(m_name);
+    return LqError::unreadableRow(number,
+                                  text + QStringLiteral(" (") + m_rs.FieldPlace(index) + QLatin1Char(')'));
+}
+
+namespace {
+
+// A whole number as the conversion gives it, once the value has shown it has no fraction.
+template <typename Whole> Whole wholeOf(const Value& v, Whole (Value::*convert)() const)
+{
+    const double d = v.toDouble();
+    if (std::isfinite(d) && d != std::trunc(d)) {
+        throwError(Err::TypeMismatch);
+    }
+    return (v.*convert)();
+}
+
+} // namespace
 
 QString FieldRef::toString() const
 {
@@ -200,6 +222,16 @@ std::int32_t FieldRef::toLong() const
 std::int16_t FieldRef::toInteger() const
 {
     return converted([](const Value& v) { return v.toInteger(); });
+}
+
+std::int32_t FieldRef::toWholeLong() const
+{
+    return converted([](const Value& v) { return wholeOf(v, &Value::toLong); });
+}
+
+std::int16_t FieldRef::toWholeInteger() const
+{
+    return converted([](const Value& v) { return wholeOf(v, &Value::toInteger); });
 }
 
 std::uint8_t FieldRef::toByte() const
@@ -490,6 +522,11 @@ QString Recordset::FieldPlace(int index)
     }
     if (row.isEmpty() && i.byRowid() && i.pos >= 0 && i.pos < i.nrows()) {
         row << QStringLiteral("rowid ") + QString::number(i.rows.rowid(int(i.pos)));
+    }
+    // Nothing else names the row: the field does, when it is the one that names rows (a Unique ID
+    // that is Null or shared).
+    if (row.isEmpty() && !compound && isRowName(col.origin, keys)) {
+        nameBy(col.origin, index);
     }
     if (!row.isEmpty()) {
         parts << QStringLiteral("row ") + row.join(QStringLiteral(", "));

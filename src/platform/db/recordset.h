@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/lqerror.h"
 #include "platform/db/schema.h"
 #include "platform/db/sqlstatement.h"
 #include "platform/db/value.h"
@@ -28,9 +29,9 @@ class Recordset;
 
 // One field of the current record, for reading and, while editing, for writing:
 // rs["Usage Count"] = rs["Usage Count"].toLong() + 1;
-// A conversion the stored value cannot give (Null, or a text or blob where a number or a date
-// belongs) raises its error (94, 13) with the file, the table, the row and the field in its text,
-// so that whoever reports it can say where the damage is.
+// A conversion the stored value cannot give (Null, a text or blob where a number or a date belongs,
+// or a number out of the type's range) raises its error (94, 13, 6) with the file, the table, the
+// row and the field in its text, so that whoever reports it can say where the damage is.
 class FieldRef
 {
 public:
@@ -57,6 +58,10 @@ public:
     QString toStringOrEmpty() const { return value().toStringOrEmpty(); }
     std::int32_t toLong() const;
     std::int16_t toInteger() const;
+    // For a key or a code, which rounding would make another row's: a fraction raises "Type
+    // mismatch" (13).
+    std::int32_t toWholeLong() const;
+    std::int16_t toWholeInteger() const;
     std::uint8_t toByte() const;
     std::int64_t toInt64() const;
     double toDouble() const;
@@ -65,6 +70,10 @@ public:
     QDateTime toDateTime() const;
     bool toBool() const;
     Value convertedTo(FieldType type) const { return value().convertedTo(type); }
+    // The error of a value that reads but cannot stand where it is (a key that names no row, or
+    // one that several rows share), with the place of the field in its text, marked as a
+    // failed conversion marks it.
+    LqError unreadable(int number, const QString& text) const;
 
 private:
     template <typename Convert> auto converted(Convert convert) const;

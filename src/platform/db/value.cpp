@@ -2,6 +2,7 @@
 
 #include "platform/db/lqerror.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,8 +12,13 @@ double parseNumber(const QString& text)
 {
     bool ok = false;
     const QString t = text.trimmed();
-    const double d = t.toDouble(&ok);
-    if (!ok || t.isEmpty()) {
+    // Digits, signs, a point and an exponent, as the files write numbers: a minus sign of another
+    // script, other digits, "inf" or "nan" make no number.
+    const bool plain = std::all_of(t.cbegin(), t.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E';
+    });
+    const double d = plain ? t.toDouble(&ok) : 0;
+    if (!ok || t.isEmpty() || !std::isfinite(d)) {
         throwError(Err::TypeMismatch);
     }
     return d;
