@@ -305,7 +305,8 @@ void ErrTextShutdown(const QString& header, QString& text)
 void ErrTextUnreadableRow(const QString& header, QString& text)
 {
     text = header + QStringLiteral("A row of a data file holds a value that cannot be read where a ")
-        + QStringLiteral("number, a date or a name belongs. The file, the table and the row are named ")
+        + QStringLiteral("number, a date or a name belongs, names a block that is not there, or cannot ")
+        + QStringLiteral("be told apart from another row. The file, the table and the row are named ")
         + QStringLiteral("above. What you asked for was not done, and the file was not changed. ")
         + QStringLiteral("Correct the row, or restore the file from a backup.");
 }

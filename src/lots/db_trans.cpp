@@ -3,6 +3,7 @@
 #include "core/datafiles/db_clnt.h"
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
+#include "core/datafiles/transrows.h"
 #include "core/errhndlr.h"
 #include "core/shell/lq1.h"
 #include "mainwin/datasource.h"
@@ -70,14 +71,14 @@ Recordset buysInSecurity(std::int32_t lSecID)
 
 bool isOn(Recordset& rs, const QDate& day)
 {
-    const Value date = rs.Fields(F::Date);
+    const FieldRef date = rs.Fields(F::Date);
     return !date.isNull() && date.toDate() == day;
 }
 
 bool typeIn(Recordset& rs, std::initializer_list<std::int16_t> types)
 {
-    const Value type = rs.Fields(F::Type);
-    return !type.isNull() && std::find(types.begin(), types.end(), type.toInteger()) != types.end();
+    const FieldRef type = rs.Fields(F::Type);
+    return !type.isNull() && std::find(types.begin(), types.end(), type.toWholeInteger()) != types.end();
 }
 
 // True when the security has a purchase of one of the types on the day.
@@ -148,6 +149,23 @@ QString logText(const Value& v)
     }
 }
 
+// The stored value read through its row as what the new value is (a day, an amount, a share count),
+// so that one that cannot be read is named; Null stays Null.
+Value storedAs(const FieldRef& stored, const Value& value)
+{
+    if (stored.isNull()) {
+        return {};
+    }
+    switch (value.kind()) {
+    case Value::Kind::Date:
+        return Value(stored.toDateTime());
+    case Value::Kind::Currency:
+        return Value(stored.toCurrency());
+    default:
+        return Value(stored.toDouble());
+    }
+}
+
 // Stored and new values compare as what they are: a day with a day, an amount with an amount, a
 // share count with a share count. A stored field without a value differs from any new value.
 bool sameValue(const Value& stored, const Value& value)
@@ -180,14 +198,20 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
         bool found = false;
         {
             WriteTransaction trans(*gwsMain, gdbClient);
+            // The Unique ID names this row alone, or nothing is changed in its place.
+            found = OneTransaction(table, Value(lUniqueID)).has_value();
             Recordset rs
                 = gdbClient.OpenRecordset(Query_GetTransaction(table, Value(lUniqueID)), dbOpenDynaset);
-            found = !rs.Eof();
+            if (found && !rs.Updatable()) {
+                throw rs.Fields(F::UniqueID)
+                    .unreadable(Err::ReadOnlyObject,
+                                QStringLiteral("The table has lost its key: its rows cannot be changed."));
+            }
             if (found) {
                 rs.Edit();
                 const QDate today = Today();
                 for (const FieldChange& change : fields) {
-                    const Value stored = rs.Fields(change.field);
+                    const Value stored = storedAs(rs.Fields(change.field), change.value);
                     if (sameValue(stored, change.value)) {
                         continue;
                     }
@@ -355,7 +379,7 @@ bool ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniq
                                       { F::Fee, "Fee", Value(cFee) },
                                       { F::Shares, "Shares", Value(dShares) } },
                                     sNotes, [&](Recordset& row) {
-                                        const std::int32_t blockNo = row.Fields(F::BlockNo).toLong();
+                                        const std::int32_t blockNo = row.Fields(F::BlockNo).toWholeLong();
                                         if (!UpdateBlock(lSecID, blockNo, dtDate)) {
                                             return false;
                                         }

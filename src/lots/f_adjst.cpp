@@ -2,7 +2,6 @@
 
 #include "core/aux1.h"
 #include "core/datafiles/filenames.h"
-#include "core/datafiles/query.h"
 #include "core/errhndlr.h"
 #include "core/shell/lq1.h"
 #include "lots/db_trans.h"
@@ -12,19 +11,24 @@
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
-#include "platform/db/recordset.h"
 #include "platform/ui/interaction.h"
+#include "sales/f_selspc.h"
 
 namespace {
 
 using namespace dlgAdjustBlockForm;
 
-// The date of the block's first transaction of any kind, whatever the main window lists.
+// The date of the block's first transaction of any kind, whatever the main window lists, read so
+// that a row that cannot be read is named.
 QDate firstTransactionDate(std::int32_t lBlockNo)
 {
-    Recordset rs = gdbClient.OpenRecordset(Query_TransInBlock(lBlockNo, 0), dbOpenSnapshot);
-    const Value date = rs.Eof() ? Value() : rs.Fields(ClientFile::Field::Date);
-    return date.isNull() ? QDate() : date.toDate();
+    const BlockReading reading = ReadBlockTransactions(SelectedSecID(), QDate());
+    for (qsizetype i = 0; i < reading.blocks.size(); ++i) {
+        if (reading.blocks[i].BlockNo == lBlockNo && !reading.transactions[i].isEmpty()) {
+            return reading.transactions[i].first().Date;
+        }
+    }
+    return QDate();
 }
 
 // A box whose text is no number, or an amount out of range, is refused, and the user corrects it.

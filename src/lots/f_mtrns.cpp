@@ -3,6 +3,7 @@
 #include "core/aux1.h"
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
+#include "core/datafiles/transrows.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
@@ -81,7 +82,7 @@ std::optional<Currency> moneyIn(const Forms::TextBox& box)
 
 QString stored(Recordset& rs, QLatin1StringView field, bool money)
 {
-    const Value v = rs.Fields(field);
+    const FieldRef v = rs.Fields(field);
     if (money) {
         return MoneyText(v.isNull() ? Currency() : v.toCurrency());
     }
@@ -110,12 +111,19 @@ void ShowModifyTrans()
         {
             HourglassGuard hourglass;
             const QString transaction = transactions.Columns(1).toStringOrEmpty();
-            const std::int32_t uniqueID = transactions.Columns(7).toLong();
             const std::optional<Mode> mode = modeOf(transaction);
             if (!mode) {
                 MsgBox(QStringLiteral("Error in caption on dlgModifyTrans in ShowModifyTrans"));
                 return;
             }
+            const Value listed = transactions.Columns(7);
+            const std::optional<std::int32_t> found = OneTransaction(mode->table, listed);
+            if (!found) {
+                TransactionNotFound(listed.kind() == Value::Kind::Integer ? std::int32_t(listed.toInt64())
+                                                                          : 0);
+                return;
+            }
+            const std::int32_t uniqueID = *found;
             // The stored row, not the list's rounded text, so that an unchanged OK changes nothing.
             Recordset rs
                 = gdbClient.OpenRecordset(Query_GetTransaction(mode->table, Value(uniqueID)), dbOpenSnapshot);
@@ -126,7 +134,7 @@ void ShowModifyTrans()
             Forms::SetCaption(pnlSecurity, SelectedSecName());
             Forms::SetCaption(pnlBlock, SelectedBlockID());
             Forms::SetCaption(lblUniqueID, QString::number(uniqueID));
-            const Value date = rs.Fields(F::Date);
+            const FieldRef date = rs.Fields(F::Date);
             Forms::SetText(dtDate, date.isNull() ? QString() : formatUsDate(date.toDate()));
             const bool sale = mode->table == T::Sell;
             Forms::SetText(CurrCostOfShares,
@@ -347,13 +355,16 @@ void DeleteTransaction()
                    vbOKOnly + vbCritical, QStringLiteral("Error!"));
             return;
         }
-        const std::int32_t uniqueID = transactions.Columns(7).toLong();
+        const Value listed = transactions.Columns(7);
         const std::int32_t blockNo = SelectedBlockNo();
         bool blockRemoved = false;
         {
             // The row and the block it leaves empty go together.
             WriteTransaction trans(*gwsMain, gdbClient);
-            gdbClient.Execute(Query_DeleteTrans(mode->table, uniqueID));
+            // The Unique ID names this row alone, or nothing is deleted in its place.
+            if (const std::optional<std::int32_t> uniqueID = OneTransaction(mode->table, listed)) {
+                gdbClient.Execute(Query_DeleteTrans(mode->table, *uniqueID));
+            }
             Recordset left = gdbClient.OpenRecordset(Query_TransInBlock(blockNo, 0), dbOpenSnapshot);
             blockRemoved = left.Eof();
             left.Close();

@@ -15,6 +15,7 @@
 #include "platform/db/lqerror.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
+#include "sales/f_selspc.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void removeEmpty(BlockWalk& walk, int scope)
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         walk.Select(rows[i]);
-        if (walk.Listed().isEmpty()) {
+        if (walk.ListsNone()) {
             gdbClient.Execute(Query_DeleteBlock(Value(walk.BlockNo())));
             gsRemovedBlocks << walk.BlockID();
         }
@@ -219,6 +220,9 @@ bool RollBackTrans(const QDate& dtDate)
         bool done = true;
         {
             WriteTransaction trans(*gwsMain, gdbClient);
+            // Rows go by their dates: a date that cannot be read stops the rollback, named, before
+            // anything is deleted.
+            ReadBlockTransactions(SelectedSecID(), QDate());
             if (scope == AllBlocks) {
                 frmMain().GaugePercent(10);
             }

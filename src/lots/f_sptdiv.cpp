@@ -17,6 +17,7 @@
 #include "platform/ui/interaction.h"
 #include "sales/f_selspc.h"
 
+#include <QHash>
 #include <QSet>
 
 std::int32_t glModSplitSecID = 0;
@@ -41,7 +42,7 @@ QSet<std::int32_t> removeEvent(const SplitDivEvent& event)
     QSet<std::int32_t> blocks;
     Recordset rs = entireSplitDiv("Get Entire SplitDiv", event).OpenRecordset(dbOpenSnapshot);
     for (; !rs.Eof(); rs.MoveNext()) {
-        blocks.insert(rs.Fields(F::BlockNo).toLong());
+        blocks.insert(rs.Fields(F::BlockNo).toWholeLong());
     }
     rs.Close();
     entireSplitDiv("Delete Entire SplitDiv", event).Execute();
@@ -84,6 +85,18 @@ const QString SplitExample
 const QString DividendExample
     = QStringLiteral("For a .1 to 1 Stock Dividend, 'Ratio of Number of New Shares:' would be ")
     + QStringLiteral(".1, and 'To Number of Old Shares:' would be 1.");
+
+// The shares a block holds at the close of the day.
+double sharesOn(const QList<DatedShares>& transactions, const QDate& day)
+{
+    double sum = 0;
+    for (const DatedShares& row : transactions) {
+        if (row.Date <= day) {
+            sum += row.Shares;
+        }
+    }
+    return sum;
+}
 
 bool noBlocks(const char* text)
 {
@@ -293,11 +306,19 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
             const QSet<std::int32_t> replacedBlocks
                 = replaced ? removeEvent(*replaced) : QSet<std::int32_t>();
             const QList<qint64> rows = blocksToVisit(iScope, vBookmark, replacedBlocks);
+            // The shares come from the stored rows, read so that one that cannot be read is named.
+            const BlockReading reading = ReadBlockTransactions(SelectedSecID(), QDate());
+            QHash<std::int32_t, qsizetype> position;
+            for (qsizetype b = 0; b < reading.blocks.size(); ++b) {
+                position.insert(reading.blocks[b].BlockNo, b);
+            }
             const auto n = rows.size();
             for (qsizetype i = 0; i < n; ++i) {
                 walk.Select(rows[i]);
+                const QList<DatedShares> listed
+                    = reading.transactions.value(position.value(walk.BlockNo(), -1));
                 AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
-                                  { QString(), walk.BlockNo(), SumSharesOnOrBefore(walk.Listed(), dtDate) });
+                                  { QString(), walk.BlockNo(), sharesOn(listed, dtDate) });
                 if (n > 1) {
                     frmMain().GaugePercent(float(i) / float(n - 1) * 50);
                 }

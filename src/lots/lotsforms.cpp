@@ -1,5 +1,7 @@
 #include "lots/lotsforms.h"
 
+#include "core/datafiles/filenames.h"
+#include "core/datafiles/transrows.h"
 #include "core/errhndlr.h"
 #include "lots/blocks.h"
 #include "lots/db_trans.h"
@@ -27,12 +29,17 @@
 
 namespace {
 
-// The Modify Entire items: the selected security and the date of the selected transaction.
+// The Modify Entire items: the selected security and the date of the selected split or dividend,
+// read from its row so that a date that cannot be read is named.
 void modifyEntire(std::int16_t iType, const char* location)
 {
     try {
         const DataSource& transactions = dcTransactions();
-        const QDate date = transactions.hasCurrent() ? transactions.Columns(0).toDate() : QDate();
+        const bool listed = transactions.hasCurrent()
+            && transactions.Columns(1).toStringOrEmpty().startsWith(
+                iType == TYPE_SPLIT ? QLatin1String("Stock Split") : QLatin1String("Stock Div."));
+        const QDate date
+            = listed ? TransactionDate(ClientFile::Table::Split, transactions.Columns(7)) : QDate();
         ShowModEntSplitDiv(iType, SelectedSecID(), date);
     } catch (const LqError& e) {
         ErrorExit(e, location);

@@ -46,17 +46,9 @@ std::int32_t BlockWalk::BlockNo() const
     return dcBlocks().Columns(1).toLong();
 }
 
-QList<ListedShares> BlockWalk::Listed() const
+bool BlockWalk::ListsNone() const
 {
-    const DataSource& transactions = dcTransactions();
-    QList<ListedShares> rows;
-    rows.reserve(transactions.RecordCount());
-    for (int row = 0; row < transactions.RecordCount(); ++row) {
-        const Value date = transactions.rowField(row, QStringLiteral("Date"));
-        rows.append({ date.isNull() ? QDate() : date.toDate(),
-                      transactions.rowField(row, QStringLiteral("Shares")).toDouble() });
-    }
-    return rows;
+    return dcTransactions().RecordCount() == 0;
 }
 
 void BlockWalk::Restore()
@@ -82,24 +74,4 @@ GaugeGuard::~GaugeGuard()
     } catch (const LqError&) {
         // A main window that cannot say so keeps no gauge either.
     }
-}
-
-double SumShares(const QList<ListedShares>& rows)
-{
-    double sum = 0;
-    for (const ListedShares& row : rows) {
-        sum += row.shares;
-    }
-    return sum;
-}
-
-double SumSharesOnOrBefore(const QList<ListedShares>& rows, const QDate& day)
-{
-    double sum = 0;
-    for (const ListedShares& row : rows) {
-        if (row.date.isValid() && row.date <= day) {
-            sum += row.shares;
-        }
-    }
-    return sum;
 }

@@ -1,23 +1,13 @@
 #pragma once
 
 // A walk over the blocks of the displayed security through the main window's own block grid and
-// transaction list, as the share counts of the sale and split posts and the rollback read them:
-// each block is selected in turn and its transactions of every kind are loaded. The transaction
-// grid does not repaint meanwhile, and the block and filter the user had chosen come back at the
-// end, on every way out.
+// transaction list, as the split post and the rollback visit them: each block is selected in turn
+// and its transactions of every kind are loaded. The transaction grid does not repaint meanwhile,
+// and the block and filter the user had chosen come back at the end, on every way out.
 
-#include <QDate>
-#include <QList>
 #include <QString>
 
 #include <cstdint>
-
-// One listed transaction's date and signed share count.
-struct ListedShares
-{
-    QDate date;
-    double shares = 0;
-};
 
 class BlockWalk
 {
@@ -38,9 +28,9 @@ public:
     // The selected block's label and number, from the grid's first two columns.
     QString BlockID() const;
     std::int32_t BlockNo() const;
-    // The transactions listed for the selected block. A share count that cannot be read raises
-    // "Invalid use of Null" (94).
-    QList<ListedShares> Listed() const;
+    // True when the selected block lists no transaction. The counts read the stored rows, not the
+    // list, so that a row that cannot be read is named.
+    bool ListsNone() const;
 
     // Selects the saved row again, reloads it with the saved filter and lets the grid repaint.
     void Restore();
@@ -63,7 +53,3 @@ public:
     GaugeGuard(const GaugeGuard&) = delete;
     GaugeGuard& operator=(const GaugeGuard&) = delete;
 };
-
-// The sum of the share counts, and of those dated on or before the day.
-double SumShares(const QList<ListedShares>& rows);
-double SumSharesOnOrBefore(const QList<ListedShares>& rows, const QDate& day);

@@ -300,6 +300,17 @@ QString DataSource::formatted(const Value& value, Format format)
     if (value.isNull()) {
         return QString();
     }
+    try {
+        return formattedAs(value, format);
+    } catch (const LqError&) {
+        // A stored value that is not what its column shows (a text where shares belong) shows as it
+        // is; whoever reads it for a count fails with its row named.
+        return value.toString();
+    }
+}
+
+QString DataSource::formattedAs(const Value& value, Format format)
+{
     switch (format) {
     case Format::Text:
     case Format::Number:

@@ -99,6 +99,7 @@ private:
     void read(Database& db);
     void endResetEmpty();
     void moveTo(int position);
+    static QString formattedAs(const Value& value, Format format);
     int fieldIndex(const QString& field) const;
     const Value& valueAt(int row, int fieldIndex) const;
 

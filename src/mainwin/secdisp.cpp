@@ -4,6 +4,7 @@
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
+#include "core/datafiles/transrows.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
@@ -301,8 +302,13 @@ void UpdateSharesInSec()
         }
         HourglassGuard hourglass;
         const HelpBarText helpBar(QStringLiteral("Calculating Total Shares"));
+        const Value secID = dcSecList().Columns(2);
+        // The sum passes over what is no number, and no row counts that names no block: such rows
+        // fail the total rather than change it.
+        RequireRowsInBlocks();
+        RequireShareCounts(secID.toLong());
         QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Total Shares Per Table"));
-        qd.setParameter(QStringLiteral("lSecID"), dcSecList().Columns(2));
+        qd.setParameter(QStringLiteral("lSecID"), secID);
         Recordset rs = qd.OpenRecordset(dbOpenSnapshot);
         double sum = 0;
         for (; !rs.Eof(); rs.MoveNext()) {
@@ -314,6 +320,14 @@ void UpdateSharesInSec()
         rs.Close();
         setCaption("pnlTotalShares", plainDecimal(RoundDouble(sum, 5)));
     } catch (const LqError& e) {
+        if (e.isUnreadableRow()) {
+            // No total stays on show that is not this security's; a click counts again.
+            try {
+                setCaption("pnlTotalShares", QStringLiteral("Recalculate"));
+            } catch (const LqError&) {
+                // The row's error is the one to tell.
+            }
+        }
         ErrorExit(e, "UpdateSharesInSec");
     }
 }

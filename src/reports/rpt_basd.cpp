@@ -4,6 +4,7 @@
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
+#include "core/datafiles/transrows.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
@@ -484,6 +485,8 @@ void BasisRun::loadScope(const RunScope& scope)
     const Value portName = scope.PortName ? Value(*scope.PortName) : Value();
     const Value symbol = scope.Symbol ? Value(*scope.Symbol) : Value();
 
+    // Rows are taken to their blocks by number: one that names no block would count nowhere.
+    RequireRowsInBlocks();
     mrsBlocks = gdbClient.OpenRecordset(Query_BlocksInScope(portName, symbol), dbOpenSnapshot);
     const int secIDColumn = columnOf(mrsBlocks, C::Field::SecID);
     const int blockNoColumn = columnOf(mrsBlocks, C::Field::BlockNo);
@@ -491,8 +494,8 @@ void BasisRun::loadScope(const RunScope& scope)
     const int dateColumn = columnOf(mrsBlocks, C::Field::Date);
     std::vector<std::int32_t> secIDs;
     for (; !mrsBlocks.Eof(); mrsBlocks.MoveNext()) {
-        secIDs.push_back(mrsBlocks.Fields(secIDColumn).toLong());
-        m_blocks.push_back({ mrsBlocks.Fields(blockNoColumn).toLong(),
+        secIDs.push_back(mrsBlocks.Fields(secIDColumn).toWholeLong());
+        m_blocks.push_back({ mrsBlocks.Fields(blockNoColumn).toWholeLong(),
                              mrsBlocks.Fields(blockIDColumn).toString(),
                              mrsBlocks.Fields(dateColumn).toDate() });
     }
@@ -526,16 +529,16 @@ void BasisRun::loadScope(const RunScope& scope)
         order.reserve(rows);
         for (; !mrsTrans.Eof(); mrsTrans.MoveNext()) {
             SecTrans t;
-            t.BlockNo = mrsTrans.Fields(blockNo).toLong();
+            t.BlockNo = mrsTrans.Fields(blockNo).toWholeLong();
             t.Trans.Transaction = mrsTrans.Fields(text).toString();
-            t.Trans.PrecSort = mrsTrans.Fields(precSort).toInteger();
+            t.Trans.PrecSort = mrsTrans.Fields(precSort).toWholeInteger();
             t.Trans.Date = mrsTrans.Fields(date).toDate();
             t.Trans.Shares = mrsTrans.Fields(shares).toDouble();
             t.Trans.Cost = mrsTrans.Fields(cost).toCurrency();
             t.Trans.SalePrice = mrsTrans.Fields(salePrice).toCurrency();
             t.Trans.Fee = mrsTrans.Fields(fee).toCurrency();
             order.push_back({ t.BlockNo, t.Trans.Date.toJulianDay(), t.Trans.PrecSort,
-                              mrsTrans.Fields(uniqueID).toLong(), m_trans.size() });
+                              mrsTrans.Fields(uniqueID).toWholeLong(), m_trans.size() });
             m_trans.push_back(std::move(t));
         }
         mrsTrans.Close();

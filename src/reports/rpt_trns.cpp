@@ -4,6 +4,7 @@
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
+#include "core/datafiles/transrows.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
@@ -119,7 +120,7 @@ std::optional<TLRowsByBlock> readByBlock(const TableRows& source, std::int32_t l
                 row.preRatio = Value(rs.Fields(CF::PreRatio).toDouble());
                 row.postRatio = Value(rs.Fields(CF::PostRatio).toDouble());
             }
-            rows[rs.Fields(CF::BlockNo).toLong()].push_back(std::move(row));
+            rows[rs.Fields(CF::BlockNo).toWholeLong()].push_back(std::move(row));
         }
         rs.Close();
         return rows;
@@ -390,6 +391,8 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
             secs.Close();
         }
         tlTrans.flush();
+        // The rows are listed by their blocks: one that names no block would be left out.
+        RequireRowsInBlocks();
         frmMain().GaugePercent(100);
         ports.Close();
         tlPort.Close();

@@ -273,7 +273,7 @@ void ShowModEntireSell(std::int32_t lSecID, const QDate& dtDate)
                 if (picksByHand(method) && RoundDouble(sold, 5) != 0) {
                     AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
                                       BlockShares { rs[ClientFile::Field::BlockID].toStringOrEmpty(),
-                                                    rs[ClientFile::Field::BlockNo].toLong(),
+                                                    rs[ClientFile::Field::BlockNo].toWholeLong(),
                                                     RoundDouble(sold, 5) });
                 }
             }

@@ -1,6 +1,7 @@
 #include "sales/f_selspc.h"
 
 #include "core/aux1.h"
+#include "core/datafiles/transrows.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
@@ -65,10 +66,12 @@ qsizetype BlockSharesCount(const QList<BlockShares>& list, bool bEmpty)
 
 namespace {
 
+// A block whose date is no date is kept, so that reading it names it rather than leaving it out.
 QString onOrBefore(const QDate& dtLatest, const char* blocks)
 {
     return dtLatest.isValid()
-        ? QStringLiteral(" AND date(%1.[Date]) <= date(:dtLatest)").arg(QLatin1String(blocks))
+        ? QStringLiteral(" AND (date(%1.[Date]) <= date(:dtLatest) OR date(%1.[Date]) IS NULL)")
+              .arg(QLatin1String(blocks))
         : QString();
 }
 
@@ -125,11 +128,6 @@ void readDate(Recordset& rs, int field, SharesRow& row)
     row.Msecs = date.time().msecsSinceStartOfDay();
 }
 
-QDate storedDate(const Value& v)
-{
-    return v.kind() == Value::Kind::Date ? v.toDate() : dateFromStorage(v.toStringOrEmpty()).date();
-}
-
 } // namespace
 
 QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
@@ -143,9 +141,9 @@ QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
         dbOpenSnapshot);
     for (; !rs.Eof(); rs.MoveNext()) {
         BlockBalance block;
-        block.BlockNo = rs.Fields(0).toLong();
+        block.BlockNo = rs.Fields(0).toWholeLong();
         block.BlockID = rs.Fields(1).toStringOrEmpty();
-        block.Date = storedDate(rs.Fields(2));
+        block.Date = rs.Fields(2).toDate();
         blocks << block;
     }
     rs.Close();
@@ -154,6 +152,8 @@ QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
 
 BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
 {
+    // A row that names no block of the file might be one of these blocks' own.
+    RequireRowsInBlocks();
     BlockReading read;
     read.SecID = lSecID;
     read.Latest = dtLatest;
@@ -172,11 +172,11 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
         rows.reserve(rs.RecordCount());
         for (; !rs.Eof(); rs.MoveNext()) {
             SharesRow& row = rows.emplace_back();
-            row.BlockNo = rs.Fields(0).toLong();
+            row.BlockNo = rs.Fields(0).toWholeLong();
             readDate(rs, 1, row);
-            row.PrecSort = rs.Fields(2).toInteger();
+            row.PrecSort = rs.Fields(2).toWholeInteger();
             row.Kind = std::int16_t(kind);
-            row.UniqueID = rs.Fields(3).toLong();
+            row.UniqueID = rs.Fields(3).toWholeLong();
             row.Shares = rs.Fields(4).toDouble();
         }
         rs.Close();

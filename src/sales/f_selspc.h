@@ -79,7 +79,9 @@ enum class BalanceRounding
 // The blocks of a security in the block list's order (date, then label as text); blocks bought after
 // dtLatest are left out (an invalid date leaves none out). Their shares are left at 0.
 QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest);
-// The same blocks with each one's transactions, read from the open taxpayer file.
+// The same blocks with each one's transactions, read from the open taxpayer file. A block or a row
+// that cannot be read, and any row of the file that names no block, fails the reading with its place
+// named.
 BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest);
 // The same blocks with the shares each can give to a sale dated dtLatest (with no date, its balance),
 // read from the open taxpayer file in two statements; the main window is left as it is.

@@ -1,7 +1,11 @@
 #include "sales/salesforms.h"
 
+#include "core/datafiles/filenames.h"
+#include "core/datafiles/transrows.h"
+#include "core/errhndlr.h"
 #include "mainwin/datasource.h"
 #include "mainwin/maincommands.h"
+#include "platform/db/lqerror.h"
 #include "platform/ui/forms.h"
 #include "sales/dlgmethod.h"
 #include "sales/dlgmethodform.h"
@@ -15,10 +19,19 @@
 
 namespace {
 
-// The sale whose row the transaction list has selected, in the security the list has selected.
+// The sale whose row the transaction list has selected, in the security the list has selected; its
+// date is read from its row, so that a date that cannot be read is named.
 void mnuModEntireSell_Click()
 {
-    ShowModEntireSell(dcSecList().Columns(2).toLong(), dcTransactions().Columns(0).toDate());
+    try {
+        const DataSource& transactions = dcTransactions();
+        const bool sale
+            = transactions.hasCurrent() && transactions.Columns(1).toStringOrEmpty() == QLatin1String("Sell");
+        const QDate date = sale ? TransactionDate(ClientFile::Table::Sell, transactions.Columns(7)) : QDate();
+        ShowModEntireSell(dcSecList().Columns(2).toLong(), date);
+    } catch (const LqError& e) {
+        ErrorExit(e, "mnuModEntireSell_Click");
+    }
 }
 
 } // namespace

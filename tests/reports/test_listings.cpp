@@ -432,6 +432,15 @@ void TestListings::unreadableRowFailsTheFill_data()
                                    << "Date"
                                    << "'someday'"
                                    << "CalcTLBuys" << 13;
+    // Rows listed by their blocks: one taken to no block would be left out.
+    QTest::newRow("Sell Block No 1.5") << "Sell"
+                                       << "Block No"
+                                       << "1.5"
+                                       << "CalcTransListRpt" << 13;
+    QTest::newRow("Adjust Block No -1") << "Adjust"
+                                        << "Block No"
+                                        << "-1"
+                                        << "CalcTransListRpt" << 3201;
 }
 
 // A value no window writes, put there with SQL: the fill fails on its own, names the file, the table
@@ -450,9 +459,11 @@ void TestListings::unreadableRowFailsTheFill()
         SqlStatement(QStringLiteral("SELECT min([Unique ID]) FROM [%1]").arg(table)), dbOpenSnapshot);
     const std::int32_t id = first.Fields(0).toLong();
     first.Close();
+    gdbClient.Execute(SqlStatement(QStringLiteral("PRAGMA foreign_keys=OFF")));
     gdbClient.Execute(SqlStatement(QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4")
                                        .arg(table, field, stored)
                                        .arg(id)));
+    gdbClient.Execute(SqlStatement(QStringLiteral("PRAGMA foreign_keys=ON")));
     QFile file(gdbClient.Name());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
@@ -460,7 +471,9 @@ void TestListings::unreadableRowFailsTheFill()
     w.script.expectMsgBoxContaining(
         QStringLiteral("Warning!"),
         QStringLiteral("Error Number:   %1\n").arg(error) + QStringLiteral("Error Type:        ")
-            + QLatin1String(error == 94 ? "Invalid use of Null" : "Type mismatch")
+            + QLatin1String(error == 94       ? "Invalid use of Null"
+                                : error == 13 ? "Type mismatch"
+                                              : "No block has this Block No.")
             + QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)\nLocation:           %5")
                   .arg(QFileInfo(gdbClient.Name()).fileName(), table)
                   .arg(id)

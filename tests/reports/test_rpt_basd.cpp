@@ -71,6 +71,8 @@ private slots:
     void centralFileBusy();
     void unreadableRows_data();
     void unreadableRows();
+    void rowsOutsideTheirBlocks_data();
+    void rowsOutsideTheirBlocks();
     void basisPerShareStored_data();
     void basisPerShareStored();
 
@@ -534,6 +536,96 @@ void TestRptBasd::unreadableRows()
     const QString shown = w.script.asked().last();
     QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
     QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Secs]")), QStringList { "0" });
+    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")), QStringList { "0" });
+    QFile after(gdbClient.Name());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+}
+
+void TestRptBasd::rowsOutsideTheirBlocks_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored"); // SQL for the value written over the field
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("scope");
+    for (const int scope : { int(BASIS_SCOPE_TAXPAYER), int(BASIS_SCOPE_SECURITY) }) {
+        const char* over = scope == BASIS_SCOPE_TAXPAYER ? "the taxpayer" : "the security";
+        QTest::addRow("Sell Block No 1.5, over %s", over) << "Sell"
+                                                          << "Block No"
+                                                          << "1.5" << 13 << scope;
+        QTest::addRow("Sell Block No -1, over %s", over) << "Sell"
+                                                         << "Block No"
+                                                         << "-1" << 3201 << scope;
+        QTest::addRow("Buy Block No 0, over %s", over) << "Buy"
+                                                       << "Block No"
+                                                       << "0" << 3201 << scope;
+        QTest::addRow("Buy Block No of no block, over %s", over) << "Buy"
+                                                                 << "Block No"
+                                                                 << "99999" << 3201 << scope;
+        QTest::addRow("Sell Block No 2147483648, over %s", over) << "Sell"
+                                                                 << "Block No"
+                                                                 << "2147483648" << 6 << scope;
+        QTest::addRow("Sell Prec Sort 40000, over %s", over) << "Sell"
+                                                             << "Prec Sort"
+                                                             << "40000" << 6 << scope;
+        QTest::addRow("Sell Prec Sort 40.5, over %s", over) << "Sell"
+                                                            << "Prec Sort"
+                                                            << "40.5" << 13 << scope;
+        QTest::addRow("Sell Shares with a Unicode minus, over %s", over) << "Sell"
+                                                                         << "Shares"
+                                                                         << "'−25'" << 13 << scope;
+    }
+}
+
+// A row taken to no block, to another block by rounding, or read as nothing: the run fails with
+// the row named, whatever its scope; the program goes on and the taxpayer file is as it was.
+void TestRptBasd::rowsOutsideTheirBlocks()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(int, error);
+    QFETCH(int, scope);
+
+    BasisWorld w;
+    w.addPortfolio(QStringLiteral("Growth"));
+    const auto sec = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), 1);
+    w.buy(sec, QDate(2004, 2, 2), 50, 5);
+    const auto block = w.buy(sec, QDate(2005, 1, 3), 100, 10);
+    w.sell(block, QDate(2005, 6, 1), 25, 50);
+    w.rows->Commit();
+    w.rows.reset();
+    Recordset row = gdbClient.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT [Unique ID] FROM [%1] WHERE [Block No] = :b").arg(table),
+                     { { QStringLiteral("b"), block } }),
+        dbOpenSnapshot);
+    const QString id = row.Fields(0).value().toString();
+    row.Close();
+    gdbClient.Execute(SqlStatement(QStringLiteral("PRAGMA foreign_keys=OFF")));
+    gdbClient.Execute(SqlStatement(
+        QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4").arg(table, field, stored, id)));
+    gdbClient.Execute(SqlStatement(QStringLiteral("PRAGMA foreign_keys=ON")));
+    const QString place
+        = QStringLiteral("(file SMIT0101.mdb, table %1, row Unique ID %2, field %3)").arg(table, id, field);
+    const QByteArray before = [] {
+        QFile f(gdbClient.Name());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    if (scope == BASIS_SCOPE_SECURITY) {
+        w.openPortfolio(QStringLiteral("Growth"));
+        w.selectSecurity(QStringLiteral("AAA"));
+    }
+
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                    QStringLiteral("Error Number:   %1\n").arg(error),
+                                    vbOKOnly + vbExclamation, vbOK);
+    QVERIFY(!w.run(std::int16_t(scope), YearEnd2005, BASIS_REPORT));
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QString shown = w.script.asked().last();
+    QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
     QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")), QStringList { "0" });
     QFile after(gdbClient.Name());
     QVERIFY(after.open(QIODevice::ReadOnly));

@@ -242,6 +242,8 @@ void TestFSelSpc::unreadableRows()
         LotsWorld::addSell(block, Mar15.addDays(2), 500, -20, 0);
         LotsWorld::addSplit(block, Mar15.addDays(3), 11, 1, 2, 85);
     });
+    // Shown before the damage: the panel's own total would fail first.
+    w.show(QStringLiteral("ALPH"));
     gdbClient.Execute(SqlStatement(
         QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Block No] = :b").arg(table, field, stored),
         { { QStringLiteral("b"), block } }));
@@ -253,7 +255,6 @@ void TestFSelSpc::unreadableRows()
         = QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)")
               .arg(QFileInfo(gdbClient.Name()).fileName(), table, row.Fields(0).value().toString(), field);
     row.Close();
-    w.show(QStringLiteral("ALPH"));
     QFile file(gdbClient.Name());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();

@@ -1,0 +1,417 @@
+#include "core/shell/lq1.h"
+#include "lotsworld.h"
+#include "mainwin/datasource.h"
+#include "mainwin/frmmain.h"
+#include "mainwin/secdisp.h"
+#include "platform/ui/forms.h"
+#include "sales/f_selspc.h"
+#include "sales/salesforms.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+// A row that no tool of ours writes, put there with SQL, fails the operation that meets it with the
+// file, the table and the row named; the program goes on, and reading leaves the file as it was.
+namespace {
+
+const QDate Mar15(2004, 3, 15);
+
+// ALPH: a block of 100 shares bought on March 15, 2004, adjusted by 5, sold from (20) and split
+// (85 added) on the days after; a second block of 40 bought on April 1.
+struct Damaged : LotsWorld
+{
+    Damaged()
+    {
+        setUp([this] {
+            block = addBlock(alph, Mar15, 1);
+            addBuy(block, Mar15, 10, 1000, 100, 0);
+            addAdjust(block, Mar15.addDays(1), 0, 5);
+            addSell(block, Mar15.addDays(2), 500, -20, 0);
+            addSplit(block, Mar15.addDays(3), 11, 2, 1, 85);
+            addBuy(addBlock(alph, QDate(2004, 4, 1), 1), QDate(2004, 4, 1), 10, 400, 40, 0);
+        });
+    }
+    // Writes the value over the field of the table's row in the first block, with the file's
+    // relations off as an outside tool might have them; gives the row's Unique ID.
+    std::int32_t plant(const QString& table, const QString& field, const QString& stored) const
+    {
+        const std::int32_t id
+            = column(
+                  QStringLiteral("SELECT [Unique ID] FROM [%1] WHERE [Block No] = %2").arg(table).arg(block))
+                  .value(0)
+                  .toInt();
+        execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        execute(QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4")
+                    .arg(table, field, stored)
+                    .arg(id));
+        execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+        return id;
+    }
+    static void execute(const QString& sql) { gdbClient.Execute(SqlStatement(sql)); }
+    static QString place(const QString& table, const QString& row, const QString& field)
+    {
+        return QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)")
+            .arg(QFileInfo(gdbClient.Name()).fileName(), table, row, field);
+    }
+    static QByteArray bytes()
+    {
+        QFile file(gdbClient.Name());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QStringList everything()
+    {
+        QStringList all;
+        for (const char* table : { "Blocks", "Buy", "Sell", "Split", "Adjust" }) {
+            all += column(QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(table)), true);
+        }
+        return all;
+    }
+    // The whole rows of a statement, fields joined by "|".
+    static QStringList column(const QString& sql, bool wholeRows = false)
+    {
+        Recordset rs = gdbClient.OpenRecordset(SqlStatement(sql), dbOpenSnapshot);
+        QStringList rows;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QStringList fields;
+            for (int i = 0; i < (wholeRows ? rs.fieldCount() : 1); ++i) {
+                fields << rs.Fields(i).toStringOrEmpty();
+            }
+            rows << fields.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    // The transaction list's first row whose text begins so becomes the current one.
+    static void selectListed(const QString& text)
+    {
+        DataSource& list = dcTransactions();
+        for (int row = 0; row < list.RecordCount(); ++row) {
+            if (list.cell(row, 1).toString().startsWith(text)) {
+                list.setCurrentRow(row);
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("nothing listed as ") + text));
+    }
+    // Makes the table anew without its key, as a damaged file may hold it; its rows stay.
+    static void dropKey(const QString& table)
+    {
+        QString sql
+            = column(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1'")
+                         .arg(table))
+                  .value(0);
+        sql.replace(QStringLiteral("PRIMARY KEY AUTOINCREMENT"), QString());
+        sql.replace(QStringLiteral("CREATE TABLE \"%1\"").arg(table),
+                    QStringLiteral("CREATE TABLE \"Keyless\""));
+        execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        for (const QString& step :
+             { sql, QStringLiteral("INSERT INTO [Keyless] SELECT * FROM [%1]").arg(table),
+               QStringLiteral("DROP TABLE [%1]").arg(table),
+               QStringLiteral("ALTER TABLE [Keyless] RENAME TO [%1]").arg(table) }) {
+            execute(step);
+        }
+        execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+    }
+    std::int32_t block = 0;
+};
+
+void expectUnreadable(Damaged& w, int error)
+{
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                    QStringLiteral("Error Number:   %1\n").arg(error),
+                                    vbOKOnly + vbExclamation, vbOK);
+}
+
+} // namespace
+
+class TestUnreadableRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerSalesForms(); }
+    void init() { failOnQtWarnings(); }
+    void readersNameTheRow_data();
+    void readersNameTheRow();
+    void rowsThatCannotBeToldApart_data();
+    void rowsThatCannotBeToldApart();
+};
+
+void TestUnreadableRows::readersNameTheRow_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored"); // SQL for the value written over the field
+    QTest::addColumn<int>("error");
+
+    // Split all blocks, over a date or a share count that cannot be read.
+    const QList<QPair<const char*, const char*>> dates = {
+        { "garbage", "'garbage'" },
+        { "empty", "''" },
+        { "a real number", "38504.5" },
+        { "slashes", "'2005/06/01'" },
+        { "full-width digits", "'２００５-０６-０１'" },
+        { "a negative year", "'-2005-06-01'" },
+    };
+    for (const char* table : { "Buy", "Sell", "Split", "Adjust" }) {
+        for (const auto& [name, stored] : dates) {
+            QTest::addRow("split, %s Date %s", table, name) << "split" << table << "Date" << stored << 13;
+        }
+        QTest::addRow("split, %s Shares Null", table) << "split" << table << "Shares"
+                                                      << "NULL" << 94;
+    }
+
+    // Rolling back sales after March 15, adjusting the block, modifying a whole sale or split: the
+    // dates of the block's rows, of the selected row.
+    QTest::newRow("rollback, Sell Date garbage") << "rollback"
+                                                 << "Sell"
+                                                 << "Date"
+                                                 << "'garbage'" << 13;
+    QTest::newRow("adjust, Split Date slashes") << "adjust"
+                                                << "Split"
+                                                << "Date"
+                                                << "'2005/06/01'" << 13;
+    QTest::newRow("modify entire, Sell Date garbage") << "modify entire"
+                                                      << "Sell"
+                                                      << "Date"
+                                                      << "'garbage'" << 13;
+    QTest::newRow("modify entire, Split Date garbage") << "modify entire"
+                                                       << "Split"
+                                                       << "Date"
+                                                       << "'garbage'" << 13;
+
+    // Opening the security: its total of shares.
+    QTest::newRow("show, Buy Shares with a Unicode minus") << "show"
+                                                           << "Buy"
+                                                           << "Shares"
+                                                           << "'−25'" << 13;
+    QTest::newRow("show, Sell Shares with a Unicode minus") << "show"
+                                                            << "Sell"
+                                                            << "Shares"
+                                                            << "'−25'" << 13;
+    QTest::newRow("show, Adjust Shares Null") << "show"
+                                              << "Adjust"
+                                              << "Shares"
+                                              << "NULL" << 94;
+    QTest::newRow("show, Split Shares a blob") << "show"
+                                               << "Split"
+                                               << "Shares"
+                                               << "X'00FF'" << 13;
+    QTest::newRow("show, Sell Block No -1") << "show"
+                                            << "Sell"
+                                            << "Block No"
+                                            << "-1" << 3201;
+    QTest::newRow("show, Buy Block No of no block") << "show"
+                                                    << "Buy"
+                                                    << "Block No"
+                                                    << "99999" << 3201;
+    QTest::newRow("show, Sell Block No 1.5") << "show"
+                                             << "Sell"
+                                             << "Block No"
+                                             << "1.5" << 13;
+
+    // The shares left in each block, as the sale reads them.
+    QTest::newRow("shares left, Sell Prec Sort 40000") << "shares left"
+                                                       << "Sell"
+                                                       << "Prec Sort"
+                                                       << "40000" << 6;
+    QTest::newRow("shares left, Buy Prec Sort -32769") << "shares left"
+                                                       << "Buy"
+                                                       << "Prec Sort"
+                                                       << "-32769" << 6;
+    QTest::newRow("shares left, Split Prec Sort a 64-bit number") << "shares left"
+                                                                  << "Split"
+                                                                  << "Prec Sort"
+                                                                  << "1099511627776" << 6;
+    QTest::newRow("shares left, Adjust Prec Sort 30.5") << "shares left"
+                                                        << "Adjust"
+                                                        << "Prec Sort"
+                                                        << "30.5" << 13;
+    QTest::newRow("shares left, Sell Block No 1.5") << "shares left"
+                                                    << "Sell"
+                                                    << "Block No"
+                                                    << "1.5" << 13;
+    QTest::newRow("shares left, Sell Block No 0") << "shares left"
+                                                  << "Sell"
+                                                  << "Block No"
+                                                  << "0" << 3201;
+    QTest::newRow("shares left, Sell Block No 2147483648") << "shares left"
+                                                           << "Sell"
+                                                           << "Block No"
+                                                           << "2147483648" << 6;
+    QTest::newRow("shares left, Adjust Block No text") << "shares left"
+                                                       << "Adjust"
+                                                       << "Block No"
+                                                       << "'one'" << 13;
+    QTest::newRow("shares left, Sell Shares with a Unicode minus") << "shares left"
+                                                                   << "Sell"
+                                                                   << "Shares"
+                                                                   << "'−25'" << 13;
+    QTest::newRow("shares left, Sell Shares inf") << "shares left"
+                                                  << "Sell"
+                                                  << "Shares"
+                                                  << "'inf'" << 13;
+}
+
+void TestUnreadableRows::readersNameTheRow()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(int, error);
+
+    Damaged w;
+    if (operation != QLatin1String("show")) {
+        w.show(QStringLiteral("ALPH"));
+    }
+    const std::int32_t id = w.plant(table, field, stored);
+    const QByteArray before = Damaged::bytes();
+    const QStringList rows = Damaged::everything();
+
+    if (operation == QLatin1String("show")) {
+        expectUnreadable(w, error);
+        w.show(QStringLiteral("ALPH"));
+        // The panel shows the security; its total is not made of what cannot be read.
+        QCOMPARE(w.find<QObject>("pnlTotalShares")->property("text").toString(),
+                 QStringLiteral("Recalculate"));
+        QCOMPARE(dcBlocks().RecordCount(), 2);
+    } else if (operation == QLatin1String("shares left")) {
+        expectUnreadable(w, error);
+        QCOMPARE(int(BuildSharesLeftList()), 0);
+        QVERIFY(gbSharesLeftEmpty);
+    } else if (operation == QLatin1String("rollback")) {
+        w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("rolled back"),
+                                        vbOKCancel + vbExclamation, vbOK);
+        w.expect("dlgRollback", [](QWidget* d) {
+            LotsWorld::type(d, "dtDate", QStringLiteral("03152004"));
+            auto* sells = control<QCheckBox>(d, "chkSells");
+            sells->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(sells, Qt::Key_Space);
+            LotsWorld::click(d, "btnOK");
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        expectUnreadable(w, error);
+        w.script.expectMsgBoxContaining(QStringLiteral("Rollback not completed"), QString(),
+                                        vbOKOnly + vbExclamation, vbOK);
+        w.mainWindow()->RunCommand(QStringLiteral("mnuRollback"));
+    } else if (operation == QLatin1String("adjust")) {
+        w.expect("dlgAdjustBlock", [](QWidget* d) {
+            LotsWorld::type(d, "dtDate", QStringLiteral("03202004"));
+            LotsWorld::type(d, "DblNumShares", QStringLiteral("1"));
+            LotsWorld::type(d, "CurrCostBasis", QStringLiteral("0"));
+            LotsWorld::click(d, "btnOK");
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        expectUnreadable(w, error);
+        w.mainWindow()->RunCommand(QStringLiteral("mnuAdjustBlock"));
+    } else if (operation == QLatin1String("modify entire")) {
+        // The list shows the row as it now is.
+        UpdateTransInBlock(0);
+        Damaged::selectListed(table == QLatin1String("Sell") ? QStringLiteral("Sell")
+                                                             : QStringLiteral("Stock Split"));
+        expectUnreadable(w, error);
+        w.mainWindow()->RunCommand(table == QLatin1String("Sell") ? QStringLiteral("mnuModEntireSell")
+                                                                  : QStringLiteral("mnuModEntSplit"));
+    } else {
+        w.expect("dlgSplitDiv", [](QWidget* d) {
+            LotsWorld::type(d, "dtDate", QStringLiteral("01012006"));
+            LotsWorld::type(d, "DblPreRatio", QStringLiteral("2"));
+            LotsWorld::type(d, "DblPostRatio", QStringLiteral("1"));
+            LotsWorld::click(d, "btnOK");
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        expectUnreadable(w, error);
+        w.script.expectMsgBoxContaining(QStringLiteral("Transaction not completed"), QString(),
+                                        vbOKOnly + vbExclamation, vbOK);
+        w.mainWindow()->RunCommand(QStringLiteral("mnuStockSplit"));
+    }
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QString shown = w.script.asked().filter(QStringLiteral("Error Number")).value(0);
+    const QString wanted = Damaged::place(table, QString::number(id), field);
+    QVERIFY2(shown.contains(wanted), qPrintable(shown + QStringLiteral("\nwanted: ") + wanted));
+    QCOMPARE(Damaged::everything(), rows);
+    QCOMPARE(Damaged::bytes(), before);
+}
+
+void TestUnreadableRows::rowsThatCannotBeToldApart_data()
+{
+    QTest::addColumn<QString>("damage"); // SQL run on the Buy table once it has lost its key
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("row");
+
+    const QString shared = QStringLiteral("INSERT INTO [Buy] SELECT * FROM [Buy] WHERE [Unique ID] = 1");
+    const QString none = QStringLiteral("UPDATE [Buy] SET [Unique ID] = NULL WHERE [Unique ID] = 1");
+    QTest::newRow("Modify, a shared Unique ID") << shared << "modify" << 3022 << "1";
+    QTest::newRow("Modify, a Null Unique ID") << none << "modify" << 94 << "Null";
+    QTest::newRow("Modify's OK, a shared Unique ID") << shared << "modify's OK" << 3022 << "1";
+    QTest::newRow("Modify's OK, a table without its key") << QString() << "modify's OK" << 3027 << "1";
+    QTest::newRow("Delete, a shared Unique ID") << shared << "delete" << 3022 << "1";
+    QTest::newRow("Delete, a Null Unique ID") << none << "delete" << 94 << "Null";
+}
+
+// After the Buy table lost its key, a Unique ID that names no single row is refused with the row
+// named, and nothing is written: no other row is changed or deleted in its place.
+void TestUnreadableRows::rowsThatCannotBeToldApart()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, operation);
+    QFETCH(int, error);
+    QFETCH(QString, row);
+
+    Damaged w;
+    Damaged::dropKey(QStringLiteral("Buy"));
+    const bool atOK = operation == QLatin1String("modify's OK");
+    if (!atOK && !damage.isEmpty()) {
+        Damaged::execute(damage);
+    }
+    w.show(QStringLiteral("ALPH"));
+    Damaged::selectListed(QStringLiteral("Buy"));
+    QStringList rows = Damaged::everything();
+    const QByteArray before = Damaged::bytes();
+
+    if (operation == QLatin1String("delete")) {
+        w.script.expectMsgBoxContaining(QStringLiteral("Delete Transaction?"), QString(),
+                                        vbYesNo + vbQuestion, vbYes);
+        expectUnreadable(w, error);
+        w.mainWindow()->RunCommand(QStringLiteral("mnuDeleteTrans"));
+    } else if (!atOK) {
+        expectUnreadable(w, error);
+        w.mainWindow()->RunCommand(QStringLiteral("mnuModifyTrans"));
+    } else {
+        w.expect("dlgModifyTrans", [&](QWidget* d) {
+            // Meanwhile another program damages the row.
+            if (!damage.isEmpty()) {
+                Damaged::execute(damage);
+            }
+            rows = Damaged::everything();
+            LotsWorld::type(d, "CurrCostOfShares", QStringLiteral("7"));
+            LotsWorld::click(d, "btnOK");
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        expectUnreadable(w, error);
+        w.script.expectMsgBoxContaining(QStringLiteral("Error!"),
+                                        QStringLiteral("not completed successfully"), vbOKOnly + vbCritical,
+                                        vbOK);
+        w.mainWindow()->RunCommand(QStringLiteral("mnuModifyTrans"));
+    }
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QString shown = w.script.asked().filter(QStringLiteral("Error Number")).value(0);
+    const QString wanted = Damaged::place(QStringLiteral("Buy"), row, QStringLiteral("Unique ID"));
+    QVERIFY2(shown.contains(wanted), qPrintable(shown + QStringLiteral("\nwanted: ") + wanted));
+    QCOMPARE(Damaged::everything(), rows);
+    if (!atOK) {
+        QCOMPARE(Damaged::bytes(), before);
+    }
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgModifyTrans")));
+}
+
+QTEST_MAIN(TestUnreadableRows)
+#include "test_unreadablerows.moc"
