@@ -144,6 +144,9 @@ private:
                         ++i;
                         break;
                     }
+                    if (w.text.size() == MaxTextLength) {
+                        fail(l, QStringLiteral("a text is longer than %1 characters").arg(MaxTextLength));
+                    }
                     w.text += t.at(i++);
                 }
             } else if (t.at(i) == QLatin1Char('[')) {
@@ -637,7 +640,14 @@ QString readDefinitionText(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         throwError(ReportFileError, QStringLiteral("Report definition cannot be read: '%1'.").arg(path));
     }
-    const QByteArray bytes = file.readAll();
+    // Read no further than the bound, whatever size the file claims.
+    const QByteArray bytes = file.read(MaxDefinitionBytes + 1);
+    if (bytes.size() > MaxDefinitionBytes) {
+        throwError(ReportFileError,
+                   QStringLiteral("Report definition %1 is larger than %2 bytes.")
+                       .arg(name)
+                       .arg(MaxDefinitionBytes));
+    }
     QStringDecoder decode(QStringDecoder::Utf8);
     const QString text = decode(bytes);
     if (decode.hasError() || bytes.contains('\0')) {

@@ -23,6 +23,8 @@ inline constexpr int ReportFileError = 20504;
 
 // What a definition may ask for, far beyond any real report: a definition over a bound is refused
 // as damaged, in moments, before it exhausts the stack, the memory or the user's patience.
+inline constexpr qint64 MaxDefinitionBytes = 1'000'000; // the file's size
+inline constexpr int MaxTextLength = 10'000; // a "text" written in it, in characters
 inline constexpr int MaxTables = 50;
 inline constexpr int MaxSections = 100; // in all, nested or not
 inline constexpr int MaxSectionDepth = 16;
