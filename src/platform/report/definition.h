@@ -20,6 +20,9 @@ inline constexpr double UnitsPerPoint = UnitsPerInch / 72.0;
 
 // The error number of a report definition that cannot be opened: missing, unreadable or faulty.
 inline constexpr int ReportFileError = 20504;
+// A definition that is there but faulty (a wrong word, a bound passed, a value it cannot show) is
+// damaged, not missing.
+[[noreturn]] void throwDamaged(const QString& text);
 
 // What a definition may ask for, far beyond any real report: a definition over a bound is refused
 // as damaged, in moments, before it exhausts the stack, the memory or the user's patience.
