@@ -160,7 +160,7 @@ BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange
     for (const DatedShares& row : change.removed) {
         removed.insert(rowKey(row));
     }
-    const QList<DatedShares> added = InBlockOrder(change.added);
+    const QList<DatedShares> added = change.added.size() > 1 ? InBlockOrder(change.added) : change.added;
 
     // What the change does to the balance before each stored row, in the block's order.
     double altered = 0;
@@ -171,39 +171,55 @@ BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange
         }
         if (removed.contains(rowKey(row))) {
             altered -= row.Shares;
-        } else if (row.Table == TransTable::Split && RoundDouble(altered, 5) != 0) {
+        } else if (row.Table == TransTable::Split && altered != 0 && RoundDouble(altered, 5) != 0) {
             breach.rule = BlockBreach::Rule::LaterSplit;
             breach.split = row;
             return breach;
         }
     }
 
-    // Each day's closing balance after the change, against the one before it.
-    QList<DatedShares> after;
-    after.reserve(stored.size() + added.size());
+    // Each day's closing balance after the change, against the one before it: the rows kept and the
+    // rows put in, taken day by day. Before the first day the change touches, both are the same.
+    QDate first = added.isEmpty() ? QDate() : added.first().Date;
     for (const DatedShares& row : stored) {
-        if (!removed.contains(rowKey(row))) {
-            after << row;
+        if (removed.contains(rowKey(row)) && (!first.isValid() || row.Date < first)) {
+            first = row.Date;
         }
     }
-    after << added;
-    std::stable_sort(after.begin(), after.end(),
-                     [](const DatedShares& x, const DatedShares& y) { return x.Date < y.Date; });
-    TwoRoundings now;
+    if (!first.isValid()) {
+        return breach;
+    }
     TwoRoundings was;
     qsizetype old = 0;
-    for (qsizetype i = 0; i < after.size(); ++i) {
-        now.add(after[i].Shares);
-        if (i + 1 < after.size() && after[i + 1].Date == after[i].Date) {
-            continue;
+    for (; old < stored.size() && stored[old].Date < first; ++old) {
+        was.add(stored[old].Shares);
+    }
+    TwoRoundings now = was;
+    qsizetype kept = old;
+    qsizetype put = 0;
+    const auto skipRemoved = [&] {
+        while (kept < stored.size() && removed.contains(rowKey(stored[kept]))) {
+            ++kept;
         }
-        for (; old < stored.size() && stored[old].Date <= after[i].Date; ++old) {
+    };
+    skipRemoved();
+    while (kept < stored.size() || put < added.size()) {
+        const bool fromAdded
+            = put < added.size() && (kept == stored.size() || added[put].Date < stored[kept].Date);
+        const DatedShares& row = fromAdded ? added[put++] : stored[kept++];
+        now.add(row.Shares);
+        skipRemoved();
+        if ((kept < stored.size() && stored[kept].Date == row.Date)
+            || (put < added.size() && added[put].Date == row.Date)) {
+            continue; // only a day's closing balance counts
+        }
+        for (; old < stored.size() && stored[old].Date <= row.Date; ++old) {
             was.add(stored[old].Shares);
         }
         const double closing = now.closing();
         if (closing < 0 && closing < was.closing()) {
             breach.rule = BlockBreach::Rule::BelowZero;
-            breach.date = after[i].Date;
+            breach.date = row.Date;
             breach.shortfall = -closing;
             return breach;
         }
