@@ -83,6 +83,8 @@ private slots:
 
 private:
     static QStringList rows(const QString& file, const QString& sql);
+    // Replays the entries into the folder's taxpayer file; the refusals printed.
+    static QStringList replayed(const TestProgramFolder& folder, const char* entries);
 };
 
 QStringList TestBasisTool::rows(const QString& file, const QString& sql)
@@ -90,6 +92,22 @@ QStringList TestBasisTool::rows(const QString& file, const QString& sql)
     Workspace ws(QStringLiteral("Reader"));
     Database db = ws.OpenDatabase(file, false, true);
     return joinedRows(db, sql);
+}
+
+QStringList TestBasisTool::replayed(const TestProgramFolder& folder, const char* entries)
+{
+    const QString actions = folder.file(QStringLiteral("actions.jsonl"));
+    QFile file(actions);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return { QStringLiteral("no entries") };
+    }
+    file.write(entries);
+    file.close();
+    QStringList refused;
+    if (ReplayActions(actions, folder.file(QStringLiteral("DATA/CLIENT/TOOL.mdb")), &refused) != 0) {
+        refused << QStringLiteral("no replay");
+    }
+    return refused;
 }
 
 void TestBasisTool::replayThenRun()
@@ -131,16 +149,9 @@ void TestBasisTool::refusedPicksAndDeletedBlocks()
 {
     TestProgramFolder folder;
     WindowGlobals globals(folder.path());
-    const QString actions = folder.file(QStringLiteral("actions.jsonl"));
     const QString taxpayer = folder.file(QStringLiteral("DATA/CLIENT/TOOL.mdb"));
-    QFile file(actions);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(Refusals);
-    file.close();
 
-    QStringList refused;
-    QCOMPARE(ReplayActions(actions, taxpayer, &refused), 0);
-    QCOMPARE(refused,
+    QCOMPARE(replayed(folder, Refusals),
              QStringList({ QStringLiteral("refused 6: ") + tooMany("0.00874"),
                            QStringLiteral("refused 7: ") + tooMany("4"),
                            QStringLiteral("refused 12: no block 03/01/2004-1") }));
@@ -158,15 +169,9 @@ void TestBasisTool::refusedUnderSplits()
 {
     TestProgramFolder folder;
     WindowGlobals globals(folder.path());
-    const QString actions = folder.file(QStringLiteral("actions.jsonl"));
     const QString taxpayer = folder.file(QStringLiteral("DATA/CLIENT/TOOL.mdb"));
-    QFile file(actions);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(UnderSplits);
-    file.close();
 
-    QStringList refused;
-    QCOMPARE(ReplayActions(actions, taxpayer, &refused), 0);
+    const QStringList refused = replayed(folder, UnderSplits);
     const QString later = QStringLiteral(
         "The Stock Split of 10/01/2004 in Block 01/05/2004-1 holds shares figured from what the block held "
         "on "
