@@ -278,6 +278,8 @@ private slots:
     void exportLines();
     void exportChoices_data();
     void exportChoices();
+    void exportStartFolder_data();
+    void exportStartFolder();
     void exportNotesItsTemporaryFile();
     void exportReplacesOnlyAFile_data();
     void exportReplacesOnlyAFile();
@@ -639,6 +641,45 @@ void TestSchedD::exportChoices()
                                          + QStringLiteral(" already exists.")));
     }
     QCOMPARE(gsExpPath, chosen ? w.folder.path() + QLatin1Char('/') : startFolder);
+}
+
+void TestSchedD::exportStartFolder_data()
+{
+    QTest::addColumn<QString>("kept"); // the last export folder the settings hold
+    QTest::addColumn<bool>("documents"); // whether the dialog starts in the documents folder
+
+    QTest::newRow("none") << "" << true;
+    QTest::newRow("the program folder, as the settings have it at first") << "program" << true;
+    QTest::newRow("the program folder with its separator") << "program/" << true;
+    QTest::newRow("the folder of an earlier export") << "exports/" << false;
+}
+
+// The first export is proposed in the documents folder, never beside the program; a later one in
+// the folder of the last.
+void TestSchedD::exportStartFolder()
+{
+    QFETCH(QString, kept);
+    QFETCH(bool, documents);
+
+    BasisWorld w;
+    const QString exports = w.folder.file(QStringLiteral("exports"));
+    QDir().mkpath(exports);
+    QString start = kept;
+    start.replace(QStringLiteral("program"), ProgramFolder());
+    start.replace(QStringLiteral("exports"), exports);
+    gsExpPath = start;
+    ScriptedInteraction script;
+    ScopedInteraction seam(script);
+    script.expectPickSaveFile(QStringLiteral("Select An Export Filename"), std::nullopt);
+
+    QCOMPARE(GetSchDExportFilename(gsExpPath), QString());
+
+    QCOMPARE(script.mismatches(), QString());
+    const QString folder = documents ? DocumentsFolder() : exports;
+    QVERIFY2(
+        script.asked().value(0).contains(QStringLiteral(" at ") + folder + QStringLiteral("/Untitled.csv [")),
+        qPrintable(script.asked().value(0)));
+    QCOMPARE(gsExpPath, start);
 }
 
 // The temporary file beside the chosen name is noted before it is made or written, so that the
