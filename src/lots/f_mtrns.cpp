@@ -7,6 +7,7 @@
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
+#include "lots/blockrules.h"
 #include "lots/db_trans.h"
 #include "lots/dlgmodifytransform.h"
 #include "lots/entryvalues.h"
@@ -363,6 +364,11 @@ void DeleteTransaction()
             WriteTransaction trans(*gwsMain, gdbClient);
             // The Unique ID names this row alone, or nothing is deleted in its place.
             if (const std::optional<std::int32_t> uniqueID = OneTransaction(mode->table, listed)) {
+                const DatedShares row { QDate(), 0, 0, TransTableNamed(mode->table), *uniqueID };
+                if (!BlockChangeAllowed(QStringLiteral("deletion"), SelectedSecID(), blockNo,
+                                        { { row }, {} })) {
+                    return;
+                }
                 gdbClient.Execute(Query_DeleteTrans(mode->table, *uniqueID));
             }
             Recordset left = gdbClient.OpenRecordset(Query_TransInBlock(blockNo, 0), dbOpenSnapshot);
