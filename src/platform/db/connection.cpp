@@ -194,6 +194,13 @@ sqlite3* Connection::handle() const
     return m_db;
 }
 
+void Connection::leaveDeletedContent()
+{
+    // Only this file: one attached here keeps its own setting.
+    sqlite::exec(handle(), QStringLiteral("PRAGMA main.secure_delete = OFF"));
+    m_leavesDeletedContent = true;
+}
+
 const std::shared_ptr<sqlite::StatementCache>& Connection::statements() const
 {
     if (!m_db) {

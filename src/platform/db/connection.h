@@ -131,6 +131,10 @@ public:
     void schemaChanged();
     void refreshIfStale();
 
+    // Deleted rows of this file stay in the pages they free, wherever it is written; only for the
+    // program's scratch files.
+    void leaveDeletedContent();
+
     // Creates the layer's own tables when the file lacks them.
     void ensureCatalog();
     // Rebuilds the triggers that enforce text sizes and zero-length for a table.
@@ -182,6 +186,7 @@ private:
     std::vector<Attachment> m_attached;
     int m_nextSchema = 1;
     bool m_layerAttaches = false; // lets the authorizer pass the layer's own ATTACH and DETACH
+    bool m_leavesDeletedContent = false;
     QString m_lockTable; // a table whose no-op write takes the write lock
     bool m_tablesLoaded = false;
     int m_schemaVersion = -1;

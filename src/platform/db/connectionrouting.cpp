@@ -68,7 +68,12 @@ QString Connection::schemaFor(Connection& other)
     }
     m_statements->clear(); // a name in a kept text may now resolve to the new file
     // The attached file takes the connection's rollback journal and full syncs, which a commit over
-    // several files needs.
+    // several files needs; but not its secure_delete: the file keeps its own, so that what a
+    // taxpayer or central file deletes is overwritten whichever connection writes it.
+    sqlite::exec(handle(),
+                 QStringLiteral("PRAGMA %1.secure_delete = %2")
+                     .arg(quoted(schema),
+                          other.m_leavesDeletedContent ? QStringLiteral("OFF") : QStringLiteral("ON")));
     m_attached.push_back({ other.weak_from_this(), schema, other.m_key });
     countConnection(other.m_key, 1);
     return schema;
