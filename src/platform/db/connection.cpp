@@ -180,6 +180,7 @@ void Connection::close()
         }
     }
     m_attached.clear();
+    m_rowMemory->close();
     m_lock.reset();
     m_tables.clear();
     m_tablesLoaded = false;
