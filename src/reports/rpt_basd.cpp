@@ -544,23 +544,12 @@ void BasisRun::loadScope(const RunScope& scope)
         return std::tie(x.BlockNo, x.Day, x.PrecSort, x.UniqueID)
             < std::tie(y.BlockNo, y.Day, y.PrecSort, y.UniqueID);
     });
-    // The rows move into their order where they lie, along the cycles of the order: a sorted copy
-    // would be as large again.
-    std::vector<bool> placed(order.size());
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start]) {
-            continue;
-        }
-        SecTrans first = std::move(m_trans[start]);
-        size_t at = start;
-        while (order[at].Row != start) {
-            m_trans[at] = std::move(m_trans[order[at].Row]);
-            placed[at] = true;
-            at = order[at].Row;
-        }
-        m_trans[at] = std::move(first);
-        placed[at] = true;
+    std::vector<SecTrans> ordered;
+    ordered.reserve(order.size());
+    for (const Order& o : order) {
+        ordered.push_back(std::move(m_trans[o.Row]));
     }
+    m_trans = std::move(ordered);
     m_blockTrans = runsOf(m_trans, [](const SecTrans& t) { return t.BlockNo; });
 }
 
