@@ -68,14 +68,9 @@ RenderedBand BandRenderer::render(const Band& band)
         const bool surelyFits = double(text.size()) * m_text.maxWidth(font) <= rect.width();
         if (c.wrap && !surelyFits
             && (text.contains(QLatin1Char('\n')) || m_text.widthOf(font, text) > rect.width())) {
-            flags |= Qt::TextWordWrap;
-            QRectF bounds = fm.boundingRect(QRectF(0, 0, rect.width(), 1e9), flags, text);
-            if (bounds.width() > rect.width()) {
-                // A word longer than the cell is broken where the cell ends.
-                flags = (flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
-                bounds = fm.boundingRect(QRectF(0, 0, rect.width(), 1e9), flags, text);
-            }
-            height = std::max(height, bounds.height());
+            const Wrapped w = m_text.wrapped(font, rect.width(), flags, text);
+            flags = w.flags;
+            height = std::max(height, w.height);
             rect.setHeight(height);
         } else {
             flags |= Qt::TextSingleLine;

@@ -591,11 +591,9 @@ ReportDocument layoutReport(ReportDefinition& def, const std::vector<ReportTable
     } catch (const LqError& error) {
         // Whatever went wrong while laying out (an overflow, a value of the wrong type), the
         // report fails as a damaged definition does, and the program goes on.
-        if (error.number() == ReportFileError) {
-            throw;
-        }
-        throwError(ReportFileError,
-                   QStringLiteral("Report definition %1: %2").arg(def.fileName, error.text()));
+        throwDamaged(error.number() == ReportFileError
+                         ? error.text()
+                         : QStringLiteral("Report definition %1: %2").arg(def.fileName, error.text()));
     }
 }
 

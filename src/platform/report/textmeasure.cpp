@@ -5,6 +5,14 @@
 
 namespace report {
 
+namespace {
+
+// The measured texts kept, in characters: a few long texts repeat on every row; a report whose
+// texts all differ must not keep a copy of each.
+constexpr qsizetype MaxMeasuredCharsKept = 8'000'000;
+
+} // namespace
+
 TextMeasure::TextMeasure(const ReportDefinition& def, std::vector<QFont>& fonts)
     : m_def(def)
     , m_fonts(fonts)
@@ -62,10 +70,40 @@ double TextMeasure::widthOf(int font, const QString& text)
         return it.value();
     }
     const double width = m_metrics[size_t(font)].horizontalAdvance(text);
-    if (cache.size() < 100000) {
+    if (cache.size() < 100000 && keep(text)) {
         cache.insert(text, width);
     }
     return width;
+}
+
+Wrapped TextMeasure::wrapped(int font, double width, int flags, const QString& text)
+{
+    WrapKey key { font, width, flags, text };
+    const auto it = m_wrapped.constFind(key);
+    if (it != m_wrapped.constEnd()) {
+        return it.value();
+    }
+    const QFontMetricsF& fm = m_metrics[size_t(font)];
+    Wrapped w { flags | Qt::TextWordWrap, 0 };
+    QRectF bounds = fm.boundingRect(QRectF(0, 0, width, 1e9), w.flags, text);
+    if (bounds.width() > width) {
+        w.flags = (w.flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
+        bounds = fm.boundingRect(QRectF(0, 0, width, 1e9), w.flags, text);
+    }
+    w.height = bounds.height();
+    if (keep(text)) {
+        m_wrapped.insert(std::move(key), w);
+    }
+    return w;
+}
+
+bool TextMeasure::keep(const QString& text)
+{
+    if (m_measuredCharsKept + text.size() > MaxMeasuredCharsKept) {
+        return false;
+    }
+    m_measuredCharsKept += text.size();
+    return true;
 }
 
 } // namespace report
