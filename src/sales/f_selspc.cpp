@@ -82,6 +82,7 @@ SqlStatement bound(QString sql, std::int32_t lSecID, const QDate& dtLatest)
     return st;
 }
 
+// In the order of TransTable.
 const char* const transTables[] = { "Buy", "Adjust", "Sell", "Split" };
 
 // One statement per transaction table, so that a row that cannot be read is named by its table.
@@ -215,7 +216,9 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
                     first = t;
                 }
             }
-            transactions << DatedShares { QDate::fromJulianDay(next[first]->Day), next[first]->Shares };
+            const SharesRow& row = *next[first];
+            transactions << DatedShares { QDate::fromJulianDay(row.Day), row.Shares, row.PrecSort,
+                                          TransTable(row.Kind), row.UniqueID };
             ++next[first];
         }
     }
@@ -225,11 +228,6 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
 QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding)
 {
     return BlockBalancesOf(ReadBlockTransactions(lSecID, dtLatest), rounding);
-}
-
-QList<BlockBalance> ReadLargestBlockBalances(std::int32_t lSecID, const QDate& dtLatest)
-{
-    return LargestBlockBalancesOf(ReadBlockTransactions(lSecID, dtLatest));
 }
 
 QString TooManySharesText(const QString& held)
@@ -371,7 +369,7 @@ std::int16_t ResetShareLists()
 {
     HourglassGuard hourglass;
     try {
-        frmMain().SetHelpBar(
+        const HelpBarText helpBar(
             QStringLiteral("Please be patient, it may take a while to calculate the blocks"));
         gbSharesLeftEmpty = true;
         gbSharesSoldEmpty = true;
