@@ -39,6 +39,12 @@ namespace {
 
 using Driver = std::function<void(QWidget*)>;
 
+// Cancel, pressed without the focus leaving the box, so that no leaving check runs.
+void cancel(QWidget* dialog)
+{
+    control<QPushButton>(dialog, QStringLiteral("btnCancel"))->click();
+}
+
 const QString ReportForms[] = { QStringLiteral("dlgTransListing"), QStringLiteral("dlgBasisReportOpt"),
                                 QStringLiteral("dlgSchedDOpt") };
 
@@ -80,6 +86,25 @@ struct World : SaleWorld
             script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("rolled back"),
                                           vbOKCancel + vbExclamation, vbOK);
             modal("dlgRollback", [] { ShowRollBack(); });
+        } else if (dialog == QLatin1String("dlgNumShares")) {
+            // The count picked from a block, asked when Add is pressed in the pick of a Specific
+            // Identification sale, which a click on the sale's share box opens.
+            setMethod(QStringLiteral("ALPH"), 3);
+            expectSaleDialog([this, driver](QDialog* sale) {
+                if (!activate(sale)) {
+                    qWarning("the dialog does not become active");
+                }
+                expect("dlgSellSpecific", [this, driver](QWidget* pick) {
+                    expect("dlgNumShares", driver);
+                    control<QPushButton>(pick, QStringLiteral("btnAdd"))->click();
+                    cancel(pick);
+                });
+                control<QLineEdit>(sale, QStringLiteral("dtDate"))
+                    ->setProperty("text", QStringLiteral("07/01/2004"));
+                QTest::mouseClick(control<QWidget>(sale, QStringLiteral("DblNumShares")), Qt::LeftButton);
+                cancel(sale);
+            });
+            ShowSellShares();
         } else if (dialog == QLatin1String("dlgSellShares")) {
             expectSaleDialog([driver](QDialog* d) {
                 if (!activate(d)) {
@@ -104,12 +129,6 @@ void remember(const QString& date)
     gsXactEnd = date;
     gsBasisYE = date;
     gsSchDFye = date;
-}
-
-// Cancel, pressed without the focus leaving the box, so that no leaving check runs.
-void cancel(QWidget* dialog)
-{
-    control<QPushButton>(dialog, QStringLiteral("btnCancel"))->click();
 }
 
 } // namespace
@@ -216,7 +235,8 @@ void TestEntryBoxes::focusAfterAWarning_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("leaving"); // Tab, or the button pressed with the focus left in the box
-    QTest::addColumn<QString>("warning"); // "title|text"
+    QTest::addColumn<QString>(
+        "warning"); // "title|text" with the exclamation icon; "i|title|text", information
     QTest::addColumn<QString>("retyped");
     QTest::addColumn<QString>("shown");
 
@@ -275,7 +295,7 @@ void TestEntryBoxes::focusAfterAWarning_data()
     QTest::newRow("split, first ratio zero") << "dlgSplitDiv" << QStringList { date } << "DblPreRatio"
                                              << "0"
                                              << "Tab"
-                                             << "Please Re-enter|The first part of the Ratio is either "
+                                             << "i|Please Re-enter|The first part of the Ratio is either "
                                                 "negative or zero. Please re-enter the first "
                                                 "part of the ratio."
                                              << "2"
@@ -302,11 +322,20 @@ void TestEntryBoxes::focusAfterAWarning_data()
         << "Warning|The Number Of Shares can not be less than zero. Please re-enter the Number of Shares"
         << "10"
         << "10";
+    QTest::newRow("shares picked, more than the block holds, OK")
+        << "dlgNumShares" << QStringList() << "DblNumShares"
+        << "150"
+        << "btnOK"
+        << "i|Too many shares|The Block you are selecting shares from only has 100 shares in it. The number "
+           "you "
+           "select must be less than this amount. Please re-enter the number of shares"
+        << "20"
+        << "20";
     QTest::newRow("transaction listing, ending before beginning")
         << "dlgTransListing" << QStringList { "CSdtBegDate=01/01/2006" } << "CSdtEndDate"
         << "12312005"
         << "Tab"
-        << "Please Correct!|The Ending Date must be after the beginning date. Please correct this."
+        << "i|Please Correct!|The Ending Date must be after the beginning date. Please correct this."
         << "12312006"
         << "12/31/2006";
     QTest::newRow("basis analysis, year end not valid, View")
@@ -345,10 +374,10 @@ void TestEntryBoxes::focusAfterAWarning()
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, typed);
-        const int style
-            = vbOKOnly + (warning.startsWith(QLatin1String("Please")) ? vbInformation : vbExclamation);
-        w.script.expectMsgBox(warning.section(QLatin1Char('|'), 0, 0), warning.section(QLatin1Char('|'), 1),
-                              style, vbOK);
+        const bool information = warning.startsWith(QLatin1String("i|"));
+        const QString message = information ? warning.mid(2) : warning;
+        w.script.expectMsgBox(message.section(QLatin1Char('|'), 0, 0), message.section(QLatin1Char('|'), 1),
+                              vbOKOnly + (information ? vbInformation : vbExclamation), vbOK);
         if (leaving == QLatin1String("Tab")) {
             QTest::keyClick(edit, Qt::Key_Tab);
         } else {
