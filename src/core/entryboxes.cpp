@@ -26,16 +26,14 @@ bool holdsDigit(const QString& text)
 // "1/5/2024" as "01/05/2024": the mask would otherwise put each lone digit before a blank.
 QString withTwoDigitMonthAndDay(const QString& text)
 {
-    QStringList parts = text.trimmed().split(QLatin1Char('/'));
-    if (parts.size() != 3) {
+    static const QRegularExpression date(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{1,4})\\s*$"));
+    const QRegularExpressionMatch parts = date.match(text);
+    if (!parts.hasMatch()) {
         return text;
     }
-    for (qsizetype i = 0; i < 2; ++i) {
-        if (parts[i].size() == 1 && parts[i].at(0).isDigit()) {
-            parts[i].prepend(QLatin1Char('0'));
-        }
-    }
-    return parts.join(QLatin1Char('/'));
+    const QChar zero = QLatin1Char('0');
+    return parts.captured(1).rightJustified(2, zero) + QLatin1Char('/')
+        + parts.captured(2).rightJustified(2, zero) + QLatin1Char('/') + parts.captured(3);
 }
 
 // Digits with at most one decimal point and as many decimals as the box keeps, and the signs and
