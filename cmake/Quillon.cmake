@@ -18,6 +18,17 @@ function(quillon_widget_library name)
     target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_LIBS})
 endfunction()
 
+# quillon_own_folders(<target>)
+# The program runs with a home of its own in a throwaway folder, so neither it nor a child it starts
+# reaches the user's settings, documents or other folders. Every test program has it through
+# quillon_test; the other programs that tests and benchmarks run ask for it.
+function(quillon_own_folders target)
+    if(NOT TARGET own_folders)
+        add_library(own_folders OBJECT ${PROJECT_SOURCE_DIR}/tests/support/ownfolders.cpp)
+    endif()
+    target_link_libraries(${target} PRIVATE own_folders)
+endfunction()
+
 # quillon_test(<name> SOURCES ... LIBS ... [GUI])
 # A QtTest executable registered with ctest. Tests run with the program folder's templates at hand.
 function(quillon_test name)
@@ -25,6 +36,7 @@ function(quillon_test name)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE Qt6::Test quillon_test_support ${ARG_LIBS})
+    quillon_own_folders(${name})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE quillon_test_gui)
     endif()
