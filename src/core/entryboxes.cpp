@@ -7,6 +7,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -88,9 +89,23 @@ void SelectingBox::takeFocusBack()
 void SelectingBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (SelectsOnFocus(event->reason())) {
-        selectAll();
+    m_focused = true;
+    if (SelectsOnFocus(event->reason()) || std::exchange(m_arrivalCutShort, false)) {
+        selectOnArrival();
     }
+}
+
+void SelectingBox::focusOutEvent(QFocusEvent* event)
+{
+    // Another window took the focus before it arrived here.
+    m_arrivalCutShort = !m_focused && event->reason() == Qt::ActiveWindowFocusReason;
+    m_focused = false;
+    QLineEdit::focusOutEvent(event);
+}
+
+void SelectingBox::selectOnArrival()
+{
+    selectAll();
 }
 
 DateBox::DateBox(QWidget* parent)
@@ -115,12 +130,8 @@ void DateBox::setShownText(const QString& text)
     }
 }
 
-void DateBox::focusInEvent(QFocusEvent* event)
+void DateBox::selectOnArrival()
 {
-    QLineEdit::focusInEvent(event);
-    if (!SelectsOnFocus(event->reason())) {
-        return;
-    }
     if (holdsDigit(displayText())) {
         selectAll();
     } else {
@@ -185,6 +196,6 @@ void NumberBox::normalize()
 
 void NumberBox::focusOutEvent(QFocusEvent* event)
 {
-    QLineEdit::focusOutEvent(event);
+    SelectingBox::focusOutEvent(event);
     normalize();
 }

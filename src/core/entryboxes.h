@@ -12,7 +12,8 @@
 // the keyboard or from the program, not from a click that places the cursor.
 bool SelectsOnFocus(Qt::FocusReason reason);
 
-// A line box that selects what it holds when it takes the focus that way.
+// A line box that selects what it holds when it takes the focus that way. So it does when the focus,
+// on its way here, was taken by another window (the warning about the box just left) and comes back.
 class SelectingBox : public QLineEdit
 {
     Q_OBJECT
@@ -27,6 +28,13 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // What taking the focus from the keyboard selects.
+    virtual void selectOnArrival();
+
+private:
+    bool m_focused = false;
+    bool m_arrivalCutShort = false;
 };
 
 // A month/day/year date box, "__/__/____" while empty. Its text is what it shows, with blanks where
@@ -44,7 +52,8 @@ public:
     void setShownText(const QString& text);
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
+    // The date typed so far; in an empty box, the cursor at the first position.
+    void selectOnArrival() override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };

@@ -8,14 +8,17 @@
 #include "mainwin/f_client.h"
 #include "mainwin/taxpayerforms.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/widgetinteraction.h"
 #include "reports/registerreports.h"
 #include "sales/f_sell1.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 // The date and number boxes of every dialog that takes them, driven as a user types and clicks.
 class TestEntryBoxes : public QObject
@@ -33,6 +36,8 @@ private slots:
     void dateBoxes();
     void focusAfterAWarning_data();
     void focusAfterAWarning();
+    void warningWindows_data();
+    void warningWindows();
 };
 
 namespace {
@@ -395,6 +400,65 @@ void TestEntryBoxes::focusAfterAWarning()
 
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(seen, QStringList { shown });
+}
+
+void TestEntryBoxes::warningWindows_data()
+{
+    QTest::addColumn<QString>("typed"); // into the cost of a buy, then Tab
+    QTest::addColumn<QString>("focused"); // the box the focus ends in
+
+    // The note keeps the value, and the focus goes on where Tab sent it.
+    QTest::newRow("zero cost, noted") << "0"
+                                      << "DblNumShares";
+    QTest::newRow("cost beyond the largest, refused") << "1000000000000"
+                                                      << "CurrCostOfShares";
+}
+
+// The warning in a window of its own, as the user meets it: once it is answered and the dialog is
+// active again, the box the focus ends in has its text selected, so that typing replaces it.
+void TestEntryBoxes::warningWindows()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, focused);
+
+    World w;
+    QStringList seen;
+    w.open(QStringLiteral("dlgBuyReinvest"), [&](QWidget* d) {
+        control<QLineEdit>(d, QStringLiteral("dtDate"))->setProperty("text", QStringLiteral("06/15/2004"));
+        auto* cost = control<QLineEdit>(d, QStringLiteral("CurrCostOfShares"));
+        cost->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(cost, typed);
+
+        WidgetInteraction windows;
+        Interaction* script = setInteraction(&windows);
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen << box->windowTitle();
+                box->buttons().constFirst()->click();
+            }
+        });
+        answer.start();
+        QTest::keyClick(cost, Qt::Key_Tab);
+        answer.stop();
+        setInteraction(script);
+
+        // The window manager's part: the dialog is active again.
+        QVERIFY(activate(d));
+        auto* box = control<QLineEdit>(d, focused);
+        const auto selectedIn = [&] {
+            return Gui::focusedName() + QLatin1Char('|') + box->selectedText();
+        };
+        QTRY_COMPARE(selectedIn(), focused + QLatin1Char('|') + box->displayText());
+        QTest::keyClicks(box, QStringLiteral("250"));
+        seen << box->displayText();
+        cancel(d);
+    });
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(1), QStringLiteral("250"));
 }
 
 QTEST_MAIN(TestEntryBoxes)
