@@ -32,7 +32,7 @@ struct Message
     bool continues = false;
 };
 
-Message chooseMessage(std::int16_t number, const QString& errorText, bool unreadableRow,
+Message chooseMessage(std::int16_t number, const QString& errorText, bool unreadableRow, bool damagedFile,
                       const QString& header)
 {
     Message m;
@@ -93,9 +93,14 @@ Message chooseMessage(std::int16_t number, const QString& errorText, bool unread
         m.title = QStringLiteral("Possible Error!");
         return m;
     case 20504:
-        ErrTextReportMissing(header, m.text);
+        if (damagedFile) {
+            ErrTextReportDamaged(header, m.text);
+            m.title = QStringLiteral("Report File Damaged");
+        } else {
+            ErrTextReportMissing(header, m.text);
+            m.title = QStringLiteral("Report File Missing");
+        }
         m.style = vbOKOnly + vbInformation;
-        m.title = QStringLiteral("Report File Missing");
         m.continues = true;
         return m;
     case 20513:
@@ -142,11 +147,12 @@ void failInHandler(std::int16_t number)
     ExitProgram();
 }
 
-bool handleError(std::int16_t number, const QString& text, const QString& location, bool unreadableRow)
+bool handleError(std::int16_t number, const QString& text, const QString& location, bool unreadableRow,
+                 bool damagedFile)
 {
     try {
         const QString header = buildHeader(number, text, location);
-        const Message m = chooseMessage(number, text, unreadableRow, header);
+        const Message m = chooseMessage(number, text, unreadableRow, damagedFile, header);
         const int answer = MsgBox(m.text, m.style, m.title);
         const bool result = number == 7 ? answer == vbOK : m.continues;
         if (!result && !appendToErrorLog(header)) {
@@ -163,7 +169,7 @@ bool handleError(std::int16_t number, const QString& text, const QString& locati
 
 bool HandleError(std::int16_t number, const QString& text, const QString& location)
 {
-    return handleError(number, text, location, false);
+    return handleError(number, text, location, false, false);
 }
 
 bool ReportError(const LqError& error, const char* location)
@@ -173,7 +179,8 @@ bool ReportError(const LqError& error, const char* location)
     const auto number = fits ? static_cast<std::int16_t>(error.number()) : Limits::min();
     const QString text
         = fits ? error.text() : QStringLiteral("%1 (%2)").arg(error.text()).arg(error.number());
-    return handleError(number, text, QString::fromLatin1(location), error.isUnreadableRow());
+    return handleError(number, text, QString::fromLatin1(location), error.isUnreadableRow(),
+                       error.isDamagedFile());
 }
 
 bool ErrorExit(const LqError& error, const char* location)
@@ -201,6 +208,12 @@ void ErrTextReportMissing(const QString& header, QString& text)
     text = header + QStringLiteral(" Report File not located in default directory. ")
         + QStringLiteral("This error indicates that a report file that ")
         + QStringLiteral("Quillon needs is missing. Please contact ") + QStringLiteral("technical support.");
+}
+
+void ErrTextReportDamaged(const QString& header, QString& text)
+{
+    text = header + QStringLiteral(" A report file that Quillon needs is damaged: ")
+        + QStringLiteral("the fault is named above. Please contact technical support.");
 }
 
 void ErrTextFileDamaged(QString& text)

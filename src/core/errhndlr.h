@@ -24,6 +24,8 @@ bool ErrorExit(const char* location);
 
 // The explanations HandleError shows. Most start with the header they are given.
 void ErrTextReportMissing(const QString& header, QString& text);
+// A report file that is there but faulty; the header's error text names the fault.
+void ErrTextReportDamaged(const QString& header, QString& text);
 void ErrTextFileDamaged(QString& text);
 void ErrTextDeviceUnavailable(const QString& header, QString& text);
 void ErrTextFileLocked(QString& text);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -68,25 +69,83 @@ QString description(const Value& shares, const Value& name, const Value& symbol)
     return what.isNull() ? count : count + QLatin1Char(' ') + trimmedRight(what.toString());
 }
 
-// Only a regular file is replaced: a device, a pipe or a folder (or a link to one) under the chosen
-// name would otherwise lose its place to the export, or take the export's bytes.
-bool isReplaceable(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st = {};
-    if (::lstat(name.constData(), &st) != 0) {
-        return errno == ENOENT;
-    }
-    if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0) {
-        return errno == ENOENT; // a link to nothing: the rename replaces the link itself
-    }
-    return S_ISREG(st.st_mode);
-}
-
 QString notReplaceableText(const QString& path)
 {
     return path + QStringLiteral(" is not a file that can be replaced: it is a folder, a device, a pipe ")
         + QStringLiteral("or a link to one.");
+}
+
+// The nearest name above path that exists: for a name under a file, that file.
+QString nearestExisting(const QString& path)
+{
+    QString at = QFileInfo(path).absolutePath();
+    while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at) {
+        at = QFileInfo(at).absolutePath();
+    }
+    return at;
+}
+
+// Why the export cannot be written under path, or "" when it can: a new name in an existing folder,
+// a regular file, or a link that leads to one. Only a regular file is replaced: a device, a pipe or
+// a folder under the chosen name would otherwise lose its place to the export, or take its bytes.
+QString whyNotWritable(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QString cannot = path + QStringLiteral(" cannot be used: ");
+    struct stat st = {};
+    if (::lstat(name.constData(), &st) != 0) {
+        switch (errno) {
+        case ENOENT: {
+            const QString folder = QFileInfo(path).absolutePath();
+            if (QFileInfo(folder).isDir()) {
+                return QString(); // a new name
+            }
+            return cannot + QStringLiteral("the folder ") + folder + QStringLiteral(" does not exist.");
+        }
+        case ENOTDIR:
+            return cannot + nearestExisting(path) + QStringLiteral(" is a file, not a folder.");
+        case ENAMETOOLONG:
+            return cannot + QStringLiteral("the name is too long.");
+        case EACCES:
+            return cannot + QStringLiteral("permission to reach it is denied.");
+        case ELOOP:
+            return cannot + QStringLiteral("the links in it lead round in a circle.");
+        default:
+            return cannot + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.');
+        }
+    }
+    if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0) {
+        if (errno == ENOENT) {
+            return path + QStringLiteral(" is a link to ") + QFileInfo(path).symLinkTarget()
+                + QStringLiteral(", which does not exist.");
+        }
+        return cannot + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.');
+    }
+    return S_ISREG(st.st_mode) ? QString() : notReplaceableText(path);
+}
+
+// The file the export replaces: the chosen one, or the one a link under that name leads to, in its
+// own folder. The link stays as the user made it.
+QString exportTarget(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.canonicalFilePath() : path;
+}
+
+// Why writing the export's bytes failed, named after the export file rather than its temporary one.
+QString writeFailure(const QString& path, int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("the disk that holds ") + path + QStringLiteral(" is full.");
+    case EFBIG:
+        return path + QStringLiteral(" would be larger than the system allows.");
+    default:
+        return QStringLiteral("writing ") + path + QStringLiteral(" failed")
+            + (error != 0 ? QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)) : QString())
+            + QLatin1Char('.');
+    }
 }
 
 // The temporary file of the export lies in the user's folder, out of reach of the start-up sweep
@@ -121,6 +180,56 @@ void cannotWrite(const QString& reason)
            vbOKOnly + vbExclamation, ExportTitle);
 }
 
+// Writes the export beside the file it replaces and renames it into place. The number of lines
+// written, or -1 when nothing was (the user has been told).
+long writeExport(const QString& path)
+{
+    const QString target = exportTarget(path);
+    try {
+        // What an earlier export killed midway left in that folder goes first.
+        FileOps::removeLeftovers(QFileInfo(target).absolutePath());
+        const QString temp = FileOps::newTempPathBeside(target);
+        const NotedTemp note(temp);
+        FileOps::SiblingTemp file(FileOps::SiblingTemp::Exact { temp });
+        long lines = 0;
+        try {
+            MakeExportHeader(file);
+            lines = AddExportRecords(file, gsReportFile);
+            if (lines < 0) {
+                return -1;
+            }
+            file.sync();
+        } catch (const LqError& e) {
+            if (e.number() != Err::PathFileAccess) {
+                throw;
+            }
+            cannotWrite(writeFailure(path, file.failure()));
+            return -1;
+        }
+        if (QFileInfo::exists(target)) {
+            QFile::setPermissions(file.path(), QFile::permissions(target));
+        }
+        // What lies under the name may have changed while the lines were read.
+        const QString why = whyNotWritable(path);
+        if (!why.isEmpty() || exportTarget(path) != target) {
+            cannotWrite(why.isEmpty() ? path + QStringLiteral(" changed while the export was written.")
+                                      : why);
+            return -1;
+        }
+        if (!file.moveTo(target)) {
+            cannotWrite(QStringLiteral("the new file could not take the name ") + target + QLatin1Char('.'));
+            return -1;
+        }
+        return lines;
+    } catch (const LqError& e) {
+        if (e.number() != Err::PathFileAccess) {
+            throw;
+        }
+        cannotWrite(e.text());
+        return -1;
+    }
+}
+
 } // namespace
 
 void CreateSchDExportFile()
@@ -139,36 +248,8 @@ void CreateSchDExportFile()
         if (path.isEmpty()) {
             return;
         }
-        long lines = 0;
-        try {
-            // What an earlier export killed midway left in that folder goes first.
-            FileOps::removeLeftovers(QFileInfo(path).absolutePath());
-            const QString temp = FileOps::newTempPathBeside(path);
-            const NotedTemp note(temp);
-            FileOps::SiblingTemp file(FileOps::SiblingTemp::Exact { temp });
-            MakeExportHeader(file);
-            lines = AddExportRecords(file, gsReportFile);
-            if (lines < 0) {
-                return;
-            }
-            file.sync();
-            if (QFileInfo::exists(path)) {
-                QFile::setPermissions(file.path(), QFile::permissions(path));
-            }
-            if (!isReplaceable(path)) {
-                cannotWrite(notReplaceableText(path));
-                return;
-            }
-            if (!file.moveTo(path)) {
-                cannotWrite(QStringLiteral("the new file could not take the name ") + path
-                            + QLatin1Char('.'));
-                return;
-            }
-        } catch (const LqError& e) {
-            if (e.number() != Err::PathFileAccess) {
-                throw;
-            }
-            cannotWrite(e.text());
+        const long lines = writeExport(path);
+        if (lines < 0) {
             return;
         }
         const QString told = lines > 0 ? QStringLiteral("The export file, ") + path
@@ -209,9 +290,10 @@ QString GetSchDExportFilename(const QString& sStartFolder)
                 gsExpPath += QLatin1Char('/');
             }
             // The name is kept as typed, with or without an extension.
-            if (!isReplaceable(*chosen)) {
-                MsgBox(notReplaceableText(*chosen) + CRLF + QStringLiteral("Please choose another name."),
-                       vbOKOnly + vbExclamation, ExportTitle);
+            const QString why = whyNotWritable(*chosen);
+            if (!why.isEmpty()) {
+                MsgBox(why + CRLF + QStringLiteral("Please choose another name."), vbOKOnly + vbExclamation,
+                       ExportTitle);
                 start = *chosen;
                 continue;
             }

@@ -4,7 +4,8 @@
 // that spreadsheets and tax software read. Every field is quoted, dates are month/day/year and
 // amounts use a point whatever the locale; the file is UTF-8 with CR LF line ends. A file of the
 // chosen name is replaced only once the user has agreed and the new file is complete: the new file
-// is written beside it under a temporary name and renamed over it.
+// is written beside it under a temporary name and renamed over it. A link under the chosen name is
+// followed: the file it leads to is replaced in its own folder, and the link stays.
 
 #include <QString>
 

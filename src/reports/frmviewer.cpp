@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QThread>
 
+#include <optional>
+
 FrmViewer::FrmViewer()
     : m_viewer(new report::ReportView(this))
 {
@@ -34,19 +36,16 @@ void FrmViewer::completeReport(report::Completion rest)
     struct Outcome
     {
         report::DocumentPtr document;
-        int number = 0;
-        QString text;
+        std::optional<LqError> error; // kept whole: a damaged definition is told from a missing one
     };
     auto outcome = std::make_shared<Outcome>();
     QThread* worker = QThread::create([rest = std::move(rest), outcome] {
         try {
             outcome->document = rest();
         } catch (const LqError& e) {
-            outcome->number = e.number();
-            outcome->text = e.text();
+            outcome->error = e;
         } catch (const std::bad_alloc&) {
-            outcome->number = Err::OutOfMemory;
-            outcome->text = engineErrorText(Err::OutOfMemory);
+            outcome->error = LqError(Err::OutOfMemory, engineErrorText(Err::OutOfMemory));
         }
     });
     setCursor(Qt::BusyCursor);
@@ -59,7 +58,7 @@ void FrmViewer::completeReport(report::Completion rest)
             return;
         }
         close();
-        ErrorExit(LqError(outcome->number, outcome->text), "RunReport");
+        ErrorExit(outcome->error.value_or(LqError(0, QString())), "RunReport");
     });
     worker->start();
 }

@@ -176,18 +176,28 @@ void TestRunReport::failures_data()
                                         << "Location:           RunReport";
     QTest::newRow("damaged definition")
         << "table T \"TL Trans\"\nsection T\n detail\n  cell page = [Nothing]\n end\nend\n"
-        << "Report File Missing"
+        << "Report File Damaged"
         << "line 4: no table has the field [Nothing]";
     QTest::newRow("an expression nested 10,000 deep")
         << "table T \"TL Trans\"\nsection T\n detail\n  cell page = " + QStringLiteral("(").repeated(10000)
             + "1" + QStringLiteral(")").repeated(10000) + "\n end\nend\n"
-        << "Report File Missing"
+        << "Report File Damaged"
         << "line 4: the expression is nested more than";
     QTest::newRow("an amount out of range")
         << "table T \"TL Trans\"\nsection T\n detail\n  cell page money = 922337203685477.5807 * 1000\n "
            "end\nend\n"
-        << "Report File Missing"
+        << "Report File Damaged"
         << "line 3: a value cannot be shown: Overflow";
+    QTest::newRow("a text over its bound") << "table T \"TL Trans\"\nsection T\n detail\n  cell page = \""
+            + QString(report::MaxTextLength + 1, QLatin1Char('x')) + "\"\n end\nend\n"
+                                           << "Report File Damaged"
+                                           << "line 4: a text is longer than";
+    QTest::newRow("a file over its bound")
+        << "table T \"TL Trans\"\n#" + QString(report::MaxDefinitionBytes, QLatin1Char('-')) + "\n"
+        << "Report File Damaged"
+        << "is larger than";
+    QTest::newRow("not a text file") << QStringLiteral("table\x01") + QChar(0) << "Report File Damaged"
+                                     << "is no text file";
     QTest::newRow("nothing to lay out")
         << "# only a comment\n"
         << ""
@@ -244,7 +254,7 @@ void TestRunReport::failureAfterTheFirstPage()
                                   "9in\ncell A = [Transaction]\nend\nend\n");
     text += QStringLiteral("section T\n").repeated(report::MaxSectionDepth);
     text += QStringLiteral("end\n").repeated(report::MaxSectionDepth);
-    f.script.expectMsgBoxContaining(QStringLiteral("Report File Missing"),
+    f.script.expectMsgBoxContaining(QStringLiteral("Report File Damaged"),
                                     QStringLiteral("the report would go through more than"),
                                     vbOKOnly + vbInformation, vbOK);
     RunReport(f.definition(text), f.data, REPORT_VIEW, QStringLiteral("Endless Report"));

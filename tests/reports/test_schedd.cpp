@@ -281,6 +281,10 @@ private slots:
     void exportNotesItsTemporaryFile();
     void exportReplacesOnlyAFile_data();
     void exportReplacesOnlyAFile();
+    void exportThroughALink_data();
+    void exportThroughALink();
+    void exportOnAFullDisk_data();
+    void exportOnAFullDisk();
 
 private:
     QTemporaryDir m_store;
@@ -671,18 +675,36 @@ void TestSchedD::exportNotesItsTemporaryFile()
 void TestSchedD::exportReplacesOnlyAFile_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("a folder") << "folder";
-    QTest::newRow("a pipe") << "fifo";
-    QTest::newRow("a device") << "device";
-    QTest::newRow("a link to a pipe") << "link to fifo";
-    QTest::newRow("a link to a device") << "link to device";
+    QTest::addColumn<QString>("reason"); // after the name; "" for a name that is no regular file
+
+    QTest::newRow("a folder") << "folder"
+                              << "";
+    QTest::newRow("a pipe") << "fifo"
+                            << "";
+    QTest::newRow("a device") << "device"
+                              << "";
+    QTest::newRow("a link to a pipe") << "link to fifo"
+                                      << "";
+    QTest::newRow("a link to a device") << "link to device"
+                                        << "";
+    QTest::newRow("a link to a folder") << "link to folder"
+                                        << "";
+    QTest::newRow("a link to nothing") << "dangling link"
+                                       << " is a link to %1/gone.csv, which does not exist.";
+    QTest::newRow("a name too long") << "too long"
+                                     << " cannot be used: the name is too long.";
+    QTest::newRow("a name under a file") << "under a file"
+                                         << " cannot be used: %1/file.txt is a file, not a folder.";
+    QTest::newRow("a folder that is not there") << "no folder"
+                                                << " cannot be used: the folder %1/missing does not exist.";
 }
 
-// A name that is not a regular file is refused before anything is asked about replacing it, and the
-// Save dialog comes again; what lies under the name stays as it was.
+// A name that cannot take the export is refused with its reason before anything is asked about
+// replacing it, and the Save dialog comes again; what lies under the name stays as it was.
 void TestSchedD::exportReplacesOnlyAFile()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     BasisWorld w;
     QTemporaryDir exports;
     writeScratch({ { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha Fund")) } },
@@ -700,11 +722,23 @@ void TestSchedD::exportReplacesOnlyAFile()
         const QString fifo = exports.filePath(QStringLiteral("pipe"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QVERIFY(QFile::link(fifo, path));
-    } else {
+    } else if (kind == QLatin1String("link to device")) {
         QVERIFY(QFile::link(device, path));
+    } else if (kind == QLatin1String("link to folder")) {
+        QVERIFY(QFile::link(exports.path(), path));
+    } else if (kind == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(exports.filePath(QStringLiteral("gone.csv")), path));
+    } else if (kind == QLatin1String("too long")) {
+        path = exports.filePath(QString(300, QLatin1Char('x')) + QStringLiteral(".csv"));
+    } else if (kind == QLatin1String("under a file")) {
+        writeBytes(exports.filePath(QStringLiteral("file.txt")), "kept by the user\n");
+        path = exports.filePath(QStringLiteral("file.txt/Schedule D.csv"));
+    } else {
+        path = exports.filePath(QStringLiteral("missing/Schedule D.csv"));
     }
+    const QStringList namesBefore = QDir(exports.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     struct stat before = {};
-    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
+    const int found = ::lstat(QFile::encodeName(path).constData(), &before);
     Events events;
     ScopedInteraction seam(events);
     events.answers[QStringLiteral("Schedule D Export File")] << vbYes << vbOK;
@@ -716,15 +750,124 @@ void TestSchedD::exportReplacesOnlyAFile()
     QCOMPARE(events.mismatches(), QString());
     QCOMPARE(events.endProcessCalls(), 0);
     QCOMPARE(events.log.size(), 2);
-    QCOMPARE(
-        events.log[1],
-        QStringLiteral("Schedule D Export File|") + path
-            + QStringLiteral(" is not a file that can be replaced: it is a folder, a device, a pipe or a "
-                             "link to one.\r\nPlease choose another name."));
+    const QString told = reason.isEmpty()
+        ? QStringLiteral(" is not a file that can be replaced: it is a folder, a device, a pipe or a "
+                         "link to one.")
+        : QString(reason).replace(QStringLiteral("%1"), exports.path());
+    QCOMPARE(events.log[1],
+             QStringLiteral("Schedule D Export File|") + path + told
+                 + QStringLiteral("\r\nPlease choose another name."));
     struct stat after = {};
-    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
-    QCOMPARE(after.st_mode, before.st_mode);
-    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), found);
+    if (found == 0) {
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+    QCOMPARE(QDir(exports.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), namesBefore);
+    QCOMPARE(leftoversIn(exports.path()), QStringList());
+}
+
+void TestSchedD::exportThroughALink_data()
+{
+    QTest::addColumn<QString>("linkTo"); // as the link holds it, "%1" the other folder
+
+    QTest::newRow("a link to a file in another folder") << "%1/real.csv";
+    QTest::newRow("a link to a file, relative") << "../other/real.csv";
+    QTest::newRow("a link to a link to a file") << "%1/next.csv";
+}
+
+// A link under the chosen name is followed: the file it leads to takes the export, replaced in its
+// own folder as any file is, and the link stays the link it was.
+void TestSchedD::exportThroughALink()
+{
+    QFETCH(QString, linkTo);
+    BasisWorld w;
+    QTemporaryDir root;
+    const QString exports = root.filePath(QStringLiteral("exports"));
+    const QString other = root.filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(exports) && QDir().mkpath(other));
+    const QString real = other + QStringLiteral("/real.csv");
+    writeBytes(real, "kept by the user\n");
+    QVERIFY(QFile::link(real, other + QStringLiteral("/next.csv")));
+    const QString path = exports + QStringLiteral("/Schedule D.csv");
+    const QByteArray held = QString(linkTo).replace(QStringLiteral("%1"), other).toUtf8();
+    QCOMPARE(::symlink(held.constData(), QFile::encodeName(path).constData()), 0);
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFile::permissions(real);
+    writeScratch({ { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha Fund")) } },
+                 { { QDate(2005, 1, 3), QDate(2005, 2, 1), Value(10.0), QStringLiteral("ALPH"),
+                     QStringLiteral("99.5"), QStringLiteral("80") } });
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Schedule D Export File")] << vbYes << vbYes;
+    events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), path);
+
+    CreateSchDExportFile();
+
+    QCOMPARE(events.mismatches(), QString());
+    QCOMPARE(events.log.size(), 3);
+    QVERIFY(events.log[1].startsWith(QStringLiteral("Schedule D Export File|") + path
+                                     + QStringLiteral(" already exists.")));
+    QVERIFY(events.log[2].startsWith(QStringLiteral("Export File Information|The export file, ") + path));
+    QVERIFY(QFileInfo(path).isSymLink());
+    char target[4096] = {};
+    QVERIFY(::readlink(QFile::encodeName(path).constData(), target, sizeof target - 1) > 0);
+    QCOMPARE(QByteArray(target), held);
+    QVERIFY(QFileInfo(other + QStringLiteral("/next.csv")).isSymLink());
+    QVERIFY(!QFileInfo(real).isSymLink());
+    QCOMPARE(readBytes(real),
+             QByteArray("\"DESC\",\"DATE ACQUIRED\",\"DATE SOLD\",\"SALES PRICE\",\"COST\"\r\n"
+                        "\"10 Alpha Fund\",\"1/3/2005\",\"2/1/2005\",\"99.5\",\"80\"\r\n"));
+    QCOMPARE(QFile::permissions(real), permissions);
+    QCOMPARE(QDir(exports).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList { "Schedule D.csv" });
+    QCOMPARE(QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList { "next.csv", "real.csv" }));
+}
+
+void TestSchedD::exportOnAFullDisk_data()
+{
+    QTest::addColumn<QByteArray>("existing"); // null: no file of the chosen name
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("a new file, the disk full") << QByteArray() << ENOSPC;
+    QTest::newRow("a file replaced, the disk full") << QByteArray("kept by the user\n") << ENOSPC;
+    QTest::newRow("a file replaced, over the quota") << QByteArray("kept by the user\n") << EDQUOT;
+}
+
+// No room for the export: the user is told the disk is full and which file could not be written,
+// never the name of its temporary file; a file of the chosen name stays as it was.
+void TestSchedD::exportOnAFullDisk()
+{
+    QFETCH(QByteArray, existing);
+    QFETCH(int, error);
+    BasisWorld w;
+    QTemporaryDir exports;
+    writeScratch({ { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha Fund")) } },
+                 { { QDate(2005, 1, 3), QDate(2005, 2, 1), Value(10.0), QStringLiteral("ALPH"),
+                     QStringLiteral("99.5"), QStringLiteral("80") } });
+    const QString path = exports.filePath(QStringLiteral("Schedule D.csv"));
+    if (!existing.isNull()) {
+        writeBytes(path, existing);
+    }
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Schedule D Export File")] << vbYes << vbYes << vbOK;
+    events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), path);
+    FileOps::setWriteFailure(error);
+
+    CreateSchDExportFile();
+    FileOps::setWriteFailure(0);
+
+    QCOMPARE(events.mismatches(), QString());
+    QCOMPARE(events.endProcessCalls(), 0);
+    QCOMPARE(
+        events.log.last(),
+        QStringLiteral("Schedule D Export File|The Schedule D export file could not be written: the disk "
+                       "that holds ")
+            + path + QStringLiteral(" is full. A file of the name you chose was left as it was."));
+    QCOMPARE(readBytes(path), existing);
+    QCOMPARE(QFileInfo::exists(path), !existing.isNull());
     QCOMPARE(leftoversIn(exports.path()), QStringList());
 }
 

@@ -397,20 +397,19 @@ void OfferCentralRepair(const QString& sPath)
                             + backupName(sPath) + QStringLiteral(". Do you want to repair it?"),
                         vbYesNo + vbQuestion, QStringLiteral("Repair Security Symbols File"));
     }
-    if (answer != vbYes) {
-        return;
-    }
-    const std::int16_t result = RepairFile(sPath);
-    if (ProcessEnded()) {
-        return;
-    }
-    // A repair that could not make the file usable says so; the opening that follows ends the run
-    // with the damage explained, at this start and the next.
-    QString reason = result != 0 ? engineErrorText(result) : centralDamage(sPath);
-    if (reason.endsWith(QLatin1Char('.'))) {
-        reason.chop(1);
-    }
-    if (!reason.isEmpty()) {
+    QString notRepaired = QStringLiteral("its repair was declined");
+    if (answer == vbYes) {
+        const std::int16_t result = RepairFile(sPath);
+        if (ProcessEnded()) {
+            return;
+        }
+        QString reason = result != 0 ? engineErrorText(result) : centralDamage(sPath);
+        if (reason.endsWith(QLatin1Char('.'))) {
+            reason.chop(1);
+        }
+        if (reason.isEmpty()) {
+            return;
+        }
         PointerSaver busy;
         ui().setMousePointer(MousePointer::Default);
         MsgBox(QStringLiteral("The Security Symbols File ") + sPath
@@ -418,5 +417,13 @@ void OfferCentralRepair(const QString& sPath)
                    + QStringLiteral(". The file as it was is kept as ") + backupName(sPath)
                    + QStringLiteral("."),
                vbOKOnly + vbCritical, QStringLiteral("Repair Security Symbols File"));
+        notRepaired = QStringLiteral("it could not be repaired");
     }
+    // A damaged file is not opened at all: the run would write its usage count into it, and a
+    // file the user chose to keep as it is stays exactly so. The damage is explained once, and
+    // again at the next start, which asks again.
+    ErrorExit(LqError(Err::UnrecognizedFormat,
+                      QStringLiteral("Unrecognized database format '%1': the file is damaged and %2.")
+                          .arg(sPath, notRepaired)),
+              "OfferCentralRepair");
 }

@@ -33,5 +33,6 @@ std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace = nullpt
 bool HandleCompRepError(int number);
 
 // Start-up, before the central file is opened: when it is damaged, asks whether to repair it and
-// does on Yes. The caller then opens it as usual, which reports a damage that is still there.
+// does on Yes. A file left damaged, declined or not repairable, is not written to: the damage is
+// reported and the program ends.
 void OfferCentralRepair(const QString& sPath);

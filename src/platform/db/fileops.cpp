@@ -19,6 +19,7 @@ namespace FileOps {
 namespace {
 
 Observer g_observer = nullptr;
+int g_writeFailure = 0;
 
 const QString Prefix = QStringLiteral(".~lq-");
 const QString Suffix = QStringLiteral(".tmp");
@@ -85,6 +86,11 @@ bool isRandomPart(const QString& part)
 void setObserver(Observer observer)
 {
     g_observer = observer;
+}
+
+void setWriteFailure(int errorNumber)
+{
+    g_writeFailure = errorNumber;
 }
 
 void announce(Op op, const QString& path)
@@ -154,11 +160,17 @@ void SiblingTemp::append(const QByteArray& bytes)
     qsizetype left = bytes.size();
     ::lseek(m_fd, 0, SEEK_END);
     while (left > 0) {
-        const ssize_t n = ::write(m_fd, at, size_t(left));
+        ssize_t n = -1;
+        if (g_writeFailure != 0) {
+            errno = g_writeFailure;
+        } else {
+            n = ::write(m_fd, at, size_t(left));
+        }
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
+            m_failure = n < 0 ? errno : ENOSPC; // a write that takes nothing has no room left
             accessError(m_path);
         }
         at += n;
@@ -191,7 +203,8 @@ void SiblingTemp::copyFrom(const QString& source)
 void SiblingTemp::sync()
 {
     announce(Op::Sync, m_path);
-    if (::fsync(m_fd) != 0) {
+    if (g_writeFailure != 0 || ::fsync(m_fd) != 0) {
+        m_failure = g_writeFailure != 0 ? g_writeFailure : errno;
         accessError(m_path);
     }
 }

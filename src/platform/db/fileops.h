@@ -25,6 +25,9 @@ using Observer = void (*)(Op op, const QByteArray& path);
 // The one observer of the process, or nullptr. For tests.
 void setObserver(Observer observer);
 void announce(Op op, const QString& path);
+// For tests: every write and sync of a temporary file fails with this error number (ENOSPC for a
+// full disk) as the system would report it; 0 lets them run.
+void setWriteFailure(int errorNumber);
 
 // A hidden file beside target, created empty and marked live for as long as this object holds it:
 // the leftover sweep of another instance passes it by. Removed on destruction unless it was moved
@@ -45,8 +48,8 @@ public:
     SiblingTemp& operator=(const SiblingTemp&) = delete;
 
     const QString& path() const { return m_path; }
-    // Appends bytes, or a whole file's, then flushes them to the disk. LqError 75 on failure; a
-    // missing source is 53.
+    // Appends bytes, or a whole file's, then flushes them to the disk. LqError 75 on failure, and
+    // failure() tells why; a missing source is 53.
     void append(const QByteArray& bytes);
     void copyFrom(const QString& source);
     void sync();
@@ -55,6 +58,8 @@ public:
     bool moveTo(const QString& target, bool replace = true);
     // Leaves the file under its hidden name when this object goes.
     void keep() { m_keep = true; }
+    // The system's error number of the write or sync that failed (ENOSPC: the disk is full), or 0.
+    int failure() const { return m_failure; }
 
 private:
     bool create(const QString& path);
@@ -62,6 +67,7 @@ private:
     QString m_path;
     int m_fd = -1;
     bool m_keep = false;
+    int m_failure = 0;
 };
 
 // A rename over the target, synced, announced. False on failure.

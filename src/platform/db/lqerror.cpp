@@ -14,6 +14,13 @@ LqError LqError::unreadableRow(int number, QString text)
     return error;
 }
 
+LqError LqError::damagedFile(int number, QString text)
+{
+    LqError error(number, std::move(text));
+    error.m_damagedFile = true;
+    return error;
+}
+
 QString engineErrorText(int number)
 {
     switch (number) {

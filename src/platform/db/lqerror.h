@@ -15,17 +15,22 @@ public:
     // A field's value that could not be converted (94, 13), with the place of the field in the
     // text, as a recordset's field reads raise it: a damaged row, not a fault of the program.
     static LqError unreadableRow(int number, QString text);
+    // A file that is there but cannot be used as it is (a faulty report definition), told apart
+    // from a missing one that raises the same number.
+    static LqError damagedFile(int number, QString text);
 
     int number() const noexcept { return m_number; }
     const QString& text() const noexcept { return m_text; }
     const char* what() const noexcept override { return m_what.constData(); }
     bool isUnreadableRow() const noexcept { return m_unreadableRow; }
+    bool isDamagedFile() const noexcept { return m_damagedFile; }
 
 private:
     int m_number;
     QString m_text;
     QByteArray m_what;
     bool m_unreadableRow = false;
+    bool m_damagedFile = false;
 };
 
 // The numbers the engine and the runtime report, and the texts that go with them.

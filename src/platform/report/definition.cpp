@@ -111,8 +111,7 @@ public:
 private:
     [[noreturn]] void fail(const Line& l, const QString& message) const
     {
-        throwError(
-            ReportFileError,
+        throwDamaged(
             QStringLiteral("Report definition %1, line %2: %3.").arg(m_fileName).arg(l.number).arg(message));
     }
 
@@ -143,6 +142,9 @@ private:
                         }
                         ++i;
                         break;
+                    }
+                    if (w.text.size() == MaxTextLength) {
+                        fail(l, QStringLiteral("a text is longer than %1 characters").arg(MaxTextLength));
                     }
                     w.text += t.at(i++);
                 }
@@ -617,6 +619,11 @@ bool ReportDefinition::isEmpty() const
     return sections.empty() && !pageHeader && !pageFooter && !reportHeader && !reportFooter;
 }
 
+void throwDamaged(const QString& text)
+{
+    throw LqError::damagedFile(ReportFileError, text);
+}
+
 std::unique_ptr<ReportDefinition> parseDefinition(const QString& text, const QString& fileName)
 {
     return DefinitionParser(text, fileName).parse();
@@ -637,11 +644,17 @@ QString readDefinitionText(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         throwError(ReportFileError, QStringLiteral("Report definition cannot be read: '%1'.").arg(path));
     }
-    const QByteArray bytes = file.readAll();
+    // Read no further than the bound, whatever size the file claims.
+    const QByteArray bytes = file.read(MaxDefinitionBytes + 1);
+    if (bytes.size() > MaxDefinitionBytes) {
+        throwDamaged(QStringLiteral("Report definition %1 is larger than %2 bytes.")
+                         .arg(name)
+                         .arg(MaxDefinitionBytes));
+    }
     QStringDecoder decode(QStringDecoder::Utf8);
     const QString text = decode(bytes);
     if (decode.hasError() || bytes.contains('\0')) {
-        throwError(ReportFileError, QStringLiteral("Report definition %1 is no text file.").arg(name));
+        throwDamaged(QStringLiteral("Report definition %1 is no text file.").arg(name));
     }
     return text;
 }

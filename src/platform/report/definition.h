@@ -20,9 +20,14 @@ inline constexpr double UnitsPerPoint = UnitsPerInch / 72.0;
 
 // The error number of a report definition that cannot be opened: missing, unreadable or faulty.
 inline constexpr int ReportFileError = 20504;
+// A definition that is there but faulty (a wrong word, a bound passed, a value it cannot show) is
+// damaged, not missing.
+[[noreturn]] void throwDamaged(const QString& text);
 
 // What a definition may ask for, far beyond any real report: a definition over a bound is refused
 // as damaged, in moments, before it exhausts the stack, the memory or the user's patience.
+inline constexpr qint64 MaxDefinitionBytes = 1'000'000; // the file's size
+inline constexpr int MaxTextLength = 10'000; // a "text" written in it, in characters
 inline constexpr int MaxTables = 50;
 inline constexpr int MaxSections = 100; // in all, nested or not
 inline constexpr int MaxSectionDepth = 16;

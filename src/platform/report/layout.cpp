@@ -23,6 +23,31 @@ constexpr double RuleGap = 2 * UnitsPerPoint;
                QStringLiteral("Report definition %1, line %2: %3.").arg(def.fileName).arg(line).arg(message));
 }
 
+// A text broken into lines in a cell: the flags it is drawn with and its height.
+struct Wrapped
+{
+    int flags = 0;
+    double height = 0;
+};
+
+struct WrapKey
+{
+    int font = 0;
+    double width = 0;
+    int flags = 0;
+    QString text;
+    bool operator==(const WrapKey&) const = default;
+};
+
+size_t qHash(const WrapKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.width, key.flags, key.text);
+}
+
+// The measured texts kept, in characters: a few long texts repeat on every row; a report whose
+// texts all differ must not keep a copy of each.
+constexpr qsizetype MaxMeasuredCharsKept = 8'000'000;
+
 // A value as a key of the row indexes: equal as the data files compare, text without regard to case.
 QString keyOf(const Value& v)
 {
@@ -466,10 +491,42 @@ private:
             return it.value();
         }
         const double width = m_metrics[size_t(font)].horizontalAdvance(text);
-        if (cache.size() < 100000) {
+        if (cache.size() < 100000 && keep(text)) {
             cache.insert(text, width);
         }
         return width;
+    }
+
+    // A text too wide for its cell, broken into lines at its words, or anywhere when a word is longer
+    // than the cell. Measured once per font and width, as widthOf measures.
+    Wrapped wrapped(int font, double width, int flags, const QString& text)
+    {
+        WrapKey key { font, width, flags, text };
+        const auto it = m_wrapped.constFind(key);
+        if (it != m_wrapped.constEnd()) {
+            return it.value();
+        }
+        const QFontMetricsF& fm = m_metrics[size_t(font)];
+        Wrapped w { flags | Qt::TextWordWrap, 0 };
+        QRectF bounds = fm.boundingRect(QRectF(0, 0, width, 1e9), w.flags, text);
+        if (bounds.width() > width) {
+            w.flags = (w.flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
+            bounds = fm.boundingRect(QRectF(0, 0, width, 1e9), w.flags, text);
+        }
+        w.height = bounds.height();
+        if (keep(text)) {
+            m_wrapped.insert(std::move(key), w);
+        }
+        return w;
+    }
+
+    bool keep(const QString& text)
+    {
+        if (m_measuredCharsKept + text.size() > MaxMeasuredCharsKept) {
+            return false;
+        }
+        m_measuredCharsKept += text.size();
+        return true;
     }
 
     Value evaluate(const Expr& e, const Band& band) const
@@ -533,14 +590,9 @@ private:
             const bool surelyFits = double(text.size()) * m_maxWidths[size_t(font)] <= rect.width();
             if (c.wrap && !surelyFits
                 && (text.contains(QLatin1Char('\n')) || widthOf(font, text) > rect.width())) {
-                flags |= Qt::TextWordWrap;
-                QRectF bounds = fm.boundingRect(QRectF(0, 0, rect.width(), 1e9), flags, text);
-                if (bounds.width() > rect.width()) {
-                    // A word longer than the cell is broken where the cell ends.
-                    flags = (flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
-                    bounds = fm.boundingRect(QRectF(0, 0, rect.width(), 1e9), flags, text);
-                }
-                height = std::max(height, bounds.height());
+                const Wrapped w = wrapped(font, rect.width(), flags, text);
+                flags = w.flags;
+                height = std::max(height, w.height);
                 rect.setHeight(height);
             } else {
                 flags |= Qt::TextSingleLine;
@@ -993,6 +1045,8 @@ private:
     std::vector<QFontMetricsF> m_metrics;
     std::vector<double> m_maxWidths;
     std::vector<QHash<QString, double>> m_widths;
+    QHash<WrapKey, Wrapped> m_wrapped;
+    qsizetype m_measuredCharsKept = 0;
     QHash<QString, int> m_fontIndex;
     mutable std::unordered_map<std::pair<int, int>, std::unordered_map<QString, int, StringHash>, PairHash>
         m_lookups;
@@ -1038,11 +1092,9 @@ ReportDocument layoutReport(ReportDefinition& def, const std::vector<ReportTable
     } catch (const LqError& error) {
         // Whatever went wrong while laying out (an overflow, a value of the wrong type), the
         // report fails as a damaged definition does, and the program goes on.
-        if (error.number() == ReportFileError) {
-            throw;
-        }
-        throwError(ReportFileError,
-                   QStringLiteral("Report definition %1: %2").arg(def.fileName, error.text()));
+        throwDamaged(error.number() == ReportFileError
+                         ? error.text()
+                         : QStringLiteral("Report definition %1: %2").arg(def.fileName, error.text()));
     }
 }
 

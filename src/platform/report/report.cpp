@@ -76,9 +76,8 @@ DocumentPtr Report::Run(const QDate& runDate, int pageLimit, Completion* rest)
         } catch (const LqError& e) {
             // A table the data file lacks is the definition's fault, as a wrong field is.
             if (e.number() == Err::ObjectNotFound || e.number() == Err::InputTableNotFound) {
-                throwError(ReportFileError,
-                           QStringLiteral("Report definition %1 reads a table the data file lacks: %2")
-                               .arg(m_def->fileName, e.text()));
+                throwDamaged(QStringLiteral("Report definition %1 reads a table the data file lacks: %2")
+                                 .arg(m_def->fileName, e.text()));
             }
             throw;
         }

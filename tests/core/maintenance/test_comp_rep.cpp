@@ -478,7 +478,7 @@ void TestCompRep::noDatabase()
 
 void TestCompRep::startUpRepair_data()
 {
-    QTest::addColumn<QString>("file"); // whole, cut short, empty, foreign
+    QTest::addColumn<QString>("file"); // whole, cut short, one bad page, empty, foreign
     QTest::addColumn<int>("answer"); // to the repair question; 0: not asked
     QTest::addColumn<bool>("goesOn");
 
@@ -486,6 +486,10 @@ void TestCompRep::startUpRepair_data()
     QTest::newRow("damaged, Yes: repaired, start-up goes on") << "cut short" << int(vbYes) << true;
     QTest::newRow("damaged, No: the damage is reported, the program ends")
         << "cut short" << int(vbNo) << false;
+    QTest::newRow("one page of garbage, Yes: repaired, start-up goes on")
+        << "one bad page" << int(vbYes) << true;
+    QTest::newRow("one page of garbage, No: nothing written, the damage is reported, the program ends")
+        << "one bad page" << int(vbNo) << false;
     QTest::newRow("empty, Yes: the repair says it failed, at every start") << "empty" << int(vbYes) << false;
     QTest::newRow("another program's database, Yes: the same") << "foreign" << int(vbYes) << false;
     QTest::newRow("another program's database, No: the damage is reported")
@@ -525,10 +529,15 @@ void TestCompRep::startUpRepair()
     }
     if (file == QLatin1String("cut short")) {
         truncateFile(central, QFileInfo(central).size() - 4 * 4096);
+    } else if (file == QLatin1String("one bad page")) {
+        // The file still opens and its usage count can still be written: only a check finds it.
+        constexpr qint64 page = 4096;
+        overwriteBytes(central, QFileInfo(central).size() / page / 2 * page, QByteArray(int(page), '\xA5'));
     }
     const QByteArray before = bytesOf(central);
-    // A file no repair can make usable is explained at each start, never as a missing object.
-    const int starts = goesOn || file == QLatin1String("cut short") ? 1 : 2;
+    // A file no repair can make usable, or whose repair was declined, is explained at each start,
+    // never as a missing object.
+    const int starts = goesOn ? 1 : 2;
     for (int start = 1; start <= starts; ++start) {
         if (answer != 0) {
             script.expectMsgBoxContaining(QStringLiteral("Repair Security Symbols File"),
@@ -565,7 +574,8 @@ void TestCompRep::startUpRepair()
         Recordset usage = gdbCentral.OpenRecordset(QStringLiteral("Usage"));
         QVERIFY(!usage.Eof());
         QVERIFY(gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenSnapshot).RecordCount() > 1500);
-    } else if (!goesOn && file != QLatin1String("foreign")) {
+    } else if (answer == vbNo || (!goesOn && file != QLatin1String("foreign"))) {
+        // Declined, the file is not written to at all: neither its rows nor its header.
         QCOMPARE(bytesOf(central), before);
     }
 }

@@ -152,6 +152,13 @@ QString sectionsNested(int n, int printing, const QString& innermost = QString()
     return text;
 }
 
+// The text followed by a comment that makes it exactly size bytes long in UTF-8.
+QString padded(const QString& text, qint64 size)
+{
+    const qint64 left = size - text.toUtf8().size() - 2; // "#" and the line end
+    return text + QLatin1Char('#') + QString(left, QLatin1Char('-')) + QLatin1Char('\n');
+}
+
 // The widest figures a report shows: amounts up to 99,999,999,999.99 and per-share figures up to
 // 9,999,999.9999, in one row of every table the program's report definitions read, so that every
 // total equals its row and no total is larger.
@@ -254,6 +261,8 @@ private slots:
     void deepestAllowedExpressions();
     void overflowingTotals_data();
     void overflowingTotals();
+    void largestDefinitionsLayOut_data();
+    void largestDefinitionsLayOut();
     void realDefinitionsLayOut();
     void keepsItsOwnCopy();
     void textStaysInItsCell();
@@ -525,10 +534,10 @@ void TestReportEngine::hostileDefinitions_data()
                               + QStringLiteral("end\n"))
         << QStringLiteral("the report would lay out more than %1 bands, cells and rules").arg(MaxLayoutItems);
     QString tables;
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 40000; ++i) {
         tables += QStringLiteral("table T%1 \"TL Trans\"\n").arg(i);
     }
-    QTest::newRow("200,000 tables")
+    QTest::newRow("40,000 tables")
         << tables << QStringLiteral("line %1: more than %2 tables").arg(MaxTables + 1).arg(MaxTables);
     QTest::newRow("one section too many")
         << QStringLiteral("table T \"TL Trans\"\n")
@@ -545,6 +554,18 @@ void TestReportEngine::hostileDefinitions_data()
         << cellOf(QStringLiteral("9223372036854775807 + 1")) << "line 4: '+' gives a number out of range";
     QTest::newRow("the opposite of the smallest whole number")
         << cellOf(QStringLiteral("-(-9223372036854775807 - 1)")) << "line 4: '-' gives a number out of range";
+    const QString tooLarge = QStringLiteral("is larger than %1 bytes").arg(MaxDefinitionBytes);
+    QTest::newRow("a 4,000,000-character text")
+        << cellOf(QLatin1Char('"') + QStringLiteral("word ").repeated(800000) + QLatin1Char('"')) << tooLarge;
+    QTest::newRow("a file one byte over the bound")
+        << padded(cellOf(QStringLiteral("1")), MaxDefinitionBytes + 1) << tooLarge;
+    const QString tooLong = QStringLiteral("a text is longer than %1 characters").arg(MaxTextLength);
+    QTest::newRow("a text one character over the bound")
+        << cellOf(QLatin1Char('"') + QString(MaxTextLength + 1, QLatin1Char('x')) + QLatin1Char('"'))
+        << "line 5: " + tooLong;
+    QTest::newRow("a title one character over the bound")
+        << QStringLiteral("report \"%1\"\n").arg(QString(MaxTextLength + 1, QLatin1Char('x'))) + cellOf("1")
+        << "line 1: " + tooLong;
     QTest::newRow("a literal out of range")
         << cellOf(QStringLiteral("99999999999999999999")) << "line 5: '99999999999999999999' is out of range";
 }
@@ -626,6 +647,61 @@ void TestReportEngine::overflowingTotals()
 }
 
 // The definitions the program ships stay well inside the bounds: each opens and lays out.
+void TestReportEngine::largestDefinitionsLayOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("printed"); // what each of the cells prints
+    QTest::addColumn<int>("cells"); // how many of them a row prints
+
+    const QString words = QStringLiteral("words ").repeated(MaxTextLength / 6) + QStringLiteral("end.");
+    QCOMPARE(words.size(), MaxTextLength);
+    const QString longest = QLatin1Char('"') + words + QLatin1Char('"');
+    QTest::newRow("the longest text") << cellOf(longest) << 1 << words << 1;
+    QTest::newRow("the longest text of one word")
+        << cellOf(QLatin1Char('"') + QString(MaxTextLength, QLatin1Char('W')) + QLatin1Char('"')) << 1
+        << QString(MaxTextLength, QLatin1Char('W')) << 1;
+    QTest::newRow("the longest text, of quotes written doubled")
+        << cellOf(QLatin1Char('"') + QString(2 * MaxTextLength, QLatin1Char('"')) + QLatin1Char('"')) << 1
+        << QString(MaxTextLength, QLatin1Char('"')) << 1;
+    QTest::newRow("the longest text on each of 500 rows") << cellOf(longest) << 500 << words << 1;
+    // As many of the longest texts as a file of the largest size holds, in one band, on three rows.
+    QString cells;
+    int count = 0;
+    for (; (cells.size() + longest.size() + 20) * 1.02 < MaxDefinitionBytes; ++count) {
+        cells += QStringLiteral("  cell A = ") + longest + QLatin1Char('\n');
+    }
+    const QString band = QStringLiteral("table T \"TL Trans\"\ncolumn A 0in 3in\nsection T\n detail\n")
+        + cells + QStringLiteral(" end\nend\n");
+    QTest::newRow("a file of the largest size, of the longest texts")
+        << padded(band, MaxDefinitionBytes) << 3 << words << count;
+}
+
+// At the bounds a definition is read and laid out in moments, each of its texts printed whole.
+void TestReportEngine::largestDefinitionsLayOut()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    QFETCH(QString, printed);
+    QFETCH(int, cells);
+    EngineFixture f;
+    f.addTransactions(rows);
+    const QString path = f.definition(QStringLiteral("LARGE.RPT"), text);
+    QVERIFY(QFileInfo(path).size() <= MaxDefinitionBytes);
+    QElapsedTimer timer;
+    timer.start();
+    const DocumentPtr doc = f.run(path);
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(doc);
+    int found = 0;
+    for (int page = 0; page < doc->pageCount(); ++page) {
+        const QStringList all = texts(*doc, page);
+        QCOMPARE(all.count(printed), all.size());
+        found += int(all.size());
+    }
+    QCOMPARE(found, rows * cells);
+}
+
 void TestReportEngine::realDefinitionsLayOut()
 {
     EngineFixture f;
