@@ -5,6 +5,7 @@
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
 #include "core/shell/lq1.h"
+#include "lots/blockrules.h"
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
@@ -165,6 +166,33 @@ bool sameValue(const Value& stored, const Value& value)
     }
 }
 
+// The row as the modification would leave it, against the rules every post keeps for its block. A
+// row that is no transaction of the security's blocks is left to the modification to find.
+bool modificationAllowed(QLatin1StringView table, std::int32_t lSecID, std::int32_t lUniqueID,
+                         const QList<FieldChange>& fields)
+{
+    const TransTable kind = TransTableNamed(table);
+    const BlockReading read = ReadBlockTransactions(lSecID, QDate());
+    for (qsizetype i = 0; i < read.blocks.size(); ++i) {
+        for (const DatedShares& row : read.transactions[i]) {
+            if (row.Table != kind || row.UniqueID != lUniqueID) {
+                continue;
+            }
+            DatedShares changed = row;
+            for (const FieldChange& change : fields) {
+                if (change.field == F::Date) {
+                    changed.Date = change.value.toDate();
+                } else if (change.field == F::Shares) {
+                    changed.Shares = change.value.toDouble();
+                }
+            }
+            return BlockChangesAllowed(QStringLiteral("modification"), read,
+                                       { { read.blocks[i].BlockNo, BlockChange { { row }, { changed } } } });
+        }
+    }
+    return true;
+}
+
 // Before the first field is looked at: the purchase's block takes a new date. False stops the
 // modification with nothing written.
 using BeforeDate = std::function<bool(Recordset& row)>;
@@ -184,6 +212,9 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
                 = gdbClient.OpenRecordset(Query_GetTransaction(table, Value(lUniqueID)), dbOpenDynaset);
             found = !rs.Eof();
             if (found) {
+                if (!modificationAllowed(table, lSecID, lUniqueID, fields)) {
+                    return false;
+                }
                 rs.Edit();
                 const QDate today = Today();
                 for (const FieldChange& change : fields) {

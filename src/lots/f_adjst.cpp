@@ -6,6 +6,7 @@
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
 #include "core/shell/lq1.h"
+#include "lots/blockrules.h"
 #include "lots/db_trans.h"
 #include "lots/dlgadjustblockform.h"
 #include "lots/entryvalues.h"
@@ -14,6 +15,7 @@
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/recordset.h"
+#include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
 
 namespace {
@@ -92,12 +94,27 @@ void AdjustBlock_OK()
         HourglassGuard hourglass;
         const double shares = ReadShares(Forms::Text(DblNumShares)).value_or(0);
         const Currency cost = ReadMoney(Forms::Text(CurrCostBasis)).value_or(Currency());
-        if (!AddAdjust(blockNo, date, shares, cost, Forms::Text(txtNotes))) {
-            MsgBox(QStringLiteral("The Adjustment was not added. If an error message was ")
-                       + QStringLiteral("displayed you should try to correc the error ")
-                       + QStringLiteral("first. You will need to add this Adjustment again."),
-                   vbOKOnly + vbCritical, QStringLiteral("Error!"));
-            return;
+        {
+            // The block is looked at under the write lock, so that it holds what it was checked for.
+            WriteTransaction trans(*gwsMain, gdbClient);
+            const BlockChange change {
+                {}, { DatedShares { date, shares, PREC_ADJUST, TransTable::Adjust, NewRowID } }
+            };
+            if (!BlockChangeAllowed(QStringLiteral("adjustment"), SelectedSecID(), blockNo, change)) {
+                return;
+            }
+            if (!AddAdjust(blockNo, date, shares, cost, Forms::Text(txtNotes))) {
+                if (ProcessEnded()) {
+                    return;
+                }
+                trans.Rollback();
+                MsgBox(QStringLiteral("The Adjustment was not added. If an error message was ")
+                           + QStringLiteral("displayed you should try to correc the error ")
+                           + QStringLiteral("first. You will need to add this Adjustment again."),
+                       vbOKOnly + vbCritical, QStringLiteral("Error!"));
+                return;
+            }
+            trans.Commit();
         }
         UpdateTransInBlock(DisplayTransIndex());
         UpdateSharesInSec();

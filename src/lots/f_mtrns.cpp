@@ -7,6 +7,7 @@
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
+#include "lots/blockrules.h"
 #include "lots/db_trans.h"
 #include "lots/dlgmodifytransform.h"
 #include "lots/entryvalues.h"
@@ -362,6 +363,10 @@ void DeleteTransaction()
         {
             // The row and the block it leaves empty go together.
             WriteTransaction trans(*gwsMain, gdbClient);
+            const DatedShares row { QDate(), 0, 0, TransTableNamed(mode->table), uniqueID };
+            if (!BlockChangeAllowed(QStringLiteral("deletion"), SelectedSecID(), blockNo, { { row }, {} })) {
+                return;
+            }
             gdbClient.Execute(Query_DeleteTrans(mode->table, uniqueID));
             Recordset left = gdbClient.OpenRecordset(Query_TransInBlock(blockNo, 0), dbOpenSnapshot);
             blockRemoved = left.Eof();

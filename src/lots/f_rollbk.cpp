@@ -6,6 +6,7 @@
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
+#include "lots/blockrules.h"
 #include "lots/db_trans.h"
 #include "lots/dlgrollbackform.h"
 #include "lots/lotsdialogs.h"
@@ -14,6 +15,7 @@
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
 
@@ -40,6 +42,29 @@ const Kind Kinds[] = {
 
 constexpr int OnlyThisBlock = 0;
 constexpr int AllBlocks = 1;
+
+// What the rollback would delete from the blocks, against the rules every post keeps for a block.
+bool rollbackAllowed(const QList<std::int32_t>& blockNos, const QList<bool>& checked, const QDate& dtDate)
+{
+    BlockChanges changes;
+    for (const std::int32_t blockNo : blockNos) {
+        for (int k = 0; k < 6; ++k) {
+            if (!checked[k]) {
+                continue;
+            }
+            const QLatin1StringView table(Kinds[k].table);
+            Recordset rs = gdbClient.OpenRecordset(Query_RollBackRows(table, Kinds[k].type, blockNo, dtDate),
+                                                   dbOpenSnapshot);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                changes[blockNo].removed
+                    << DatedShares { QDate(), 0, 0, TransTableNamed(table), rs.Fields(0).toLong() };
+            }
+        }
+    }
+    return changes.isEmpty()
+        || BlockChangesAllowed(QStringLiteral("rollback"), ReadBlockTransactions(SelectedSecID(), QDate()),
+                               changes);
+}
 
 // Deletes the scope's blocks that list no transaction any more, in the open database transaction,
 // and names them in the removed blocks list.
@@ -218,8 +243,11 @@ bool RollBackTrans(const QDate& dtDate)
             blockNos << SelectedBlockNo();
         }
         bool done = true;
+        bool refused = false;
         {
             WriteTransaction trans(*gwsMain, gdbClient);
+            refused = !rollbackAllowed(blockNos, checked, dtDate);
+            done = !refused;
             if (scope == AllBlocks) {
                 frmMain().GaugePercent(10);
             }
@@ -242,6 +270,9 @@ bool RollBackTrans(const QDate& dtDate)
                 removeEmpty(walk, scope);
                 trans.Commit();
             }
+        }
+        if (refused) {
+            return false; // nothing was written, nor is anything to be
         }
         if (done) {
             showRemoval(walk);

@@ -6,6 +6,7 @@
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
+#include "lots/blockrules.h"
 #include "lots/db_trans.h"
 #include "lots/dlgsplitdivform.h"
 #include "lots/entryvalues.h"
@@ -18,7 +19,7 @@
 #include "platform/ui/interaction.h"
 #include "sales/f_selspc.h"
 
-#include <QSet>
+#include <QHash>
 
 std::int32_t glModSplitSecID = 0;
 QDate gdtModSplitDate;
@@ -36,13 +37,19 @@ QueryDef entireSplitDiv(const char* query, const SplitDivEvent& event)
     return qd;
 }
 
-// Deletes the event's rows and gives the blocks that held them.
-QSet<std::int32_t> removeEvent(const SplitDivEvent& event)
+// An event's rows, by Block No.
+using EventRows = QHash<std::int32_t, QList<DatedShares>>;
+
+// Deletes the event's rows and gives them as they were stored.
+EventRows removeEvent(const SplitDivEvent& event)
 {
-    QSet<std::int32_t> blocks;
+    EventRows blocks;
     Recordset rs = entireSplitDiv("Get Entire SplitDiv", event).OpenRecordset(dbOpenSnapshot);
     for (; !rs.Eof(); rs.MoveNext()) {
-        blocks.insert(rs.Fields(F::BlockNo).toLong());
+        blocks[rs.Fields(F::BlockNo).toLong()]
+            << DatedShares { event.dtDate, rs.Fields(F::Shares).toDouble(),
+                             event.iType == TYPE_SPLIT ? PREC_SPLIT : PREC_DIVIDEND, TransTable::Split,
+                             rs.Fields(F::UniqueID).toLong() };
     }
     rs.Close();
     entireSplitDiv("Delete Entire SplitDiv", event).Execute();
@@ -50,7 +57,7 @@ QSet<std::int32_t> removeEvent(const SplitDivEvent& event)
 }
 
 // The block grid's rows the post visits, as bookmarks, in grid order.
-QList<qint64> blocksToVisit(std::int16_t iScope, qint64 vBookmark, const QSet<std::int32_t>& replacedBlocks)
+QList<qint64> blocksToVisit(std::int16_t iScope, qint64 vBookmark, const EventRows& replacedBlocks)
 {
     const DataSource& blocks = dcBlocks();
     QList<qint64> rows;
@@ -68,6 +75,29 @@ QList<qint64> blocksToVisit(std::int16_t iScope, qint64 vBookmark, const QSet<st
         rows << vBookmark;
     }
     return rows;
+}
+
+// The rows the post would write, in place of the replaced event's, against the rules every post keeps
+// for a block.
+bool keepsBlockRules(std::int16_t iType, const QDate& dtDate, double dPreRatio, double dPostRatio,
+                     const BlockReading& stored, const EventRows& replaced)
+{
+    BlockChanges changes;
+    for (auto rows = replaced.constBegin(); rows != replaced.constEnd(); ++rows) {
+        changes[rows.key()].removed = rows.value();
+    }
+    for (qsizetype i = 0; i < BlockSharesCount(gaSharesSold, gbSharesSoldEmpty); ++i) {
+        const BlockShares& block = gaSharesSold[i];
+        if (HoldsShares(block.Shares)) {
+            changes[block.BlockNo].added
+                << DatedShares { dtDate, SplitDivShares(iType, dPreRatio, dPostRatio, block.Shares),
+                                 iType == TYPE_SPLIT ? PREC_SPLIT : PREC_DIVIDEND, TransTable::Split,
+                                 NewRowID };
+        }
+    }
+    return BlockChangesAllowed(iType == TYPE_SPLIT ? QStringLiteral("Stock Split")
+                                                   : QStringLiteral("Stock Dividend"),
+                               stored, changes);
 }
 
 // The holding list goes on every way out of the post.
@@ -285,6 +315,7 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
 {
     HourglassGuard hourglass;
     bool posted = false;
+    bool refused = false;
     int added = 0;
     try {
         frmMain().SetHelpBar(iType == TYPE_SPLIT ? QStringLiteral("Calculating and adding Stock Split")
@@ -294,8 +325,9 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
         GaugeGuard gauge;
         {
             WriteTransaction trans(*gwsMain, gdbClient);
-            const QSet<std::int32_t> replacedBlocks
-                = replaced ? removeEvent(*replaced) : QSet<std::int32_t>();
+            // The blocks as stored, before the rows being replaced go.
+            const BlockReading stored = ReadBlockTransactions(SelectedSecID(), QDate());
+            const EventRows replacedBlocks = replaced ? removeEvent(*replaced) : EventRows();
             const QList<qint64> rows = blocksToVisit(iScope, vBookmark, replacedBlocks);
             const auto n = rows.size();
             for (qsizetype i = 0; i < n; ++i) {
@@ -306,7 +338,8 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
                     frmMain().GaugePercent(float(i) / float(n - 1) * 50);
                 }
             }
-            bool failed = false;
+            refused = !keepsBlockRules(iType, dtDate, dPreRatio, dPostRatio, stored, replacedBlocks);
+            bool failed = refused;
             for (qsizetype i = 0; i < BlockSharesCount(gaSharesSold, gbSharesSoldEmpty) && !failed; ++i) {
                 const BlockShares& block = gaSharesSold[i];
                 if (HoldsShares(block.Shares)) {
@@ -328,7 +361,7 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
         return false;
     }
     // Unless an error has closed the program down meanwhile.
-    if (added == 0 && gdbClient.isOpen()) {
+    if (added == 0 && !refused && gdbClient.isOpen()) {
         MsgBox(QStringLiteral("No Stock Splits (or Dividends) were added. If you think this ")
                    + QStringLiteral("is incorrect you should check your data, and try this ")
                    + QStringLiteral("again."),

@@ -106,13 +106,26 @@ bool refuseNegativeFee()
     return true;
 }
 
-void deleteEntireSell(std::int32_t lSecID, const QDate& dtDate)
+// Deletes the sale and gives its rows as they were stored.
+SaleRows deleteEntireSell(std::int32_t lSecID, const QDate& dtDate)
 {
+    namespace F = ClientFile::Field;
+    SaleRows rows;
+    {
+        QueryDef get = gdbClient.QueryDefs(QStringLiteral("Get Entire Sell"));
+        get.setParameter(QStringLiteral("lSecID"), Value(lSecID));
+        get.setParameter(QStringLiteral("dtDate"), Value(dtDate));
+        for (Recordset rs = get.OpenRecordset(dbOpenSnapshot); !rs.Eof(); rs.MoveNext()) {
+            rows[rs[F::BlockNo].toLong()] << DatedShares { dtDate, rs[F::Shares].toDouble(), PREC_SELL,
+                                                           TransTable::Sell, rs[F::UniqueID].toLong() };
+        }
+    }
     QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Delete Entire Sell"));
     qd.setParameter(QStringLiteral("lSecID"), Value(lSecID));
     qd.setParameter(QStringLiteral("dtDate"), Value(dtDate));
     qd.Execute();
     qd.Close();
+    return rows;
 }
 
 // The main window's transaction list shows what the file holds once the post's transaction is over:
@@ -433,8 +446,9 @@ void SellShares_OK(bool bModify)
 
             RefreshTransactions refresh;
             WriteTransaction trans(*gwsMain, gdbClient);
+            SaleRows replaced;
             if (bModify) {
-                deleteEntireSell(glModSellSecID, gdtModSellDate);
+                replaced = deleteEntireSell(glModSellSecID, gdtModSellDate);
             }
             // The choice oldest first reads the blocks under this transaction's lock; the post's
             // check of what each block can give uses that reading rather than a second one.
@@ -445,7 +459,8 @@ void SellShares_OK(bool bModify)
                     return;
                 }
             }
-            if (!AddAllSales(gaSharesSold, date, shares, salePrice, fee, notes, read ? &*read : nullptr)) {
+            if (!AddAllSales(gaSharesSold, date, shares, salePrice, fee, notes, read ? &*read : nullptr,
+                             &replaced)) {
                 if (ProcessEnded()) {
                     return;
                 }

@@ -5,6 +5,7 @@
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
+#include "lots/blockrules.h"
 #include "lots/db_trans.h"
 #include "mainwin/blockwalk.h"
 #include "mainwin/datasource.h"
@@ -73,8 +74,51 @@ struct Refusal
     int icon = vbExclamation;
 };
 
+// The rules every post keeps for the blocks it changes: here the blocks the sale takes from and, when
+// it replaces a sale, those the old one took from, looked at as they stood before the old rows went.
+std::optional<Refusal> blockRuleRefusal(const QList<BlockShares>& merged, const QDate& dtDate,
+                                        const BlockReading& read, const SaleRows* pReplaced)
+{
+    BlockChanges changes;
+    for (const BlockShares& entry : merged) {
+        changes[entry.BlockNo].added << DatedShares { dtDate, -entry.Shares, PREC_SELL, TransTable::Sell,
+                                                      NewRowID };
+    }
+    std::optional<BlockReading> before;
+    if (pReplaced && !pReplaced->isEmpty()) {
+        QHash<std::int32_t, qsizetype> position;
+        for (qsizetype i = 0; i < read.blocks.size(); ++i) {
+            position.insert(read.blocks[i].BlockNo, i);
+        }
+        const bool allRead = std::all_of(pReplaced->keyBegin(), pReplaced->keyEnd(),
+                                         [&](std::int32_t blockNo) { return position.contains(blockNo); });
+        // A block bought after the new sale's date is not in its reading.
+        before = allRead ? read : ReadBlockTransactions(read.SecID, QDate());
+        if (!allRead) {
+            position.clear();
+            for (qsizetype i = 0; i < before->blocks.size(); ++i) {
+                position.insert(before->blocks[i].BlockNo, i);
+            }
+        }
+        for (auto rows = pReplaced->constBegin(); rows != pReplaced->constEnd(); ++rows) {
+            changes[rows.key()].removed = rows.value();
+            const auto at = position.constFind(rows.key());
+            if (at != position.constEnd()) {
+                QList<DatedShares>& stored = before->transactions[*at];
+                stored = InBlockOrder(stored + rows.value());
+            }
+        }
+    }
+    const std::optional<BlockRefusal> refusal
+        = BlockChangesRefusal(QStringLiteral("sale"), before ? *before : read, changes);
+    if (!refusal) {
+        return std::nullopt;
+    }
+    return Refusal { refusal->title, refusal->text };
+}
+
 std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& dtDate, double dShares,
-                                 const BlockReading* pRead)
+                                 const BlockReading* pRead, const SaleRows* pReplaced)
 {
     if (gbSharesSoldEmpty || merged.isEmpty()) {
         return Refusal { QStringLiteral("No Shares Selected"),
@@ -100,9 +144,11 @@ std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& 
     // What each block can give now, as the shares-left list and the choice oldest first add it up;
     // another program may have sold from it since the pick.
     const bool readHere = pRead && pRead->SecID == selectedSecID() && pRead->Latest == dtDate;
+    std::optional<BlockReading> readNow;
+    const BlockReading& read
+        = readHere ? *pRead : readNow.emplace(ReadBlockTransactions(selectedSecID(), dtDate));
     QHash<std::int32_t, double> available;
-    for (const BlockBalance& b :
-         readHere ? LargestBlockBalancesOf(*pRead) : ReadLargestBlockBalances(selectedSecID(), dtDate)) {
+    for (const BlockBalance& b : LargestBlockBalancesOf(read)) {
         available.insert(b.BlockNo, b.Shares);
     }
     for (const BlockShares& entry : merged) {
@@ -126,7 +172,7 @@ std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& 
                              vbInformation };
         }
     }
-    return std::nullopt;
+    return blockRuleRefusal(merged, dtDate, read, pReplaced);
 }
 
 } // namespace
@@ -199,7 +245,7 @@ bool SelectSharesByFIFO(double dShares, const QDate& dtDate, BlockReading* pRead
 }
 
 bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, Currency cSalePrice,
-                 Currency cFee, const QString& sNotes, const BlockReading* pRead)
+                 Currency cFee, const QString& sNotes, const BlockReading* pRead, const SaleRows* pReplaced)
 {
     HourglassGuard hourglass;
     try {
@@ -210,7 +256,7 @@ bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, 
             // The blocks are checked under the write lock, so that what they hold cannot change
             // before the rows are written.
             WriteTransaction trans(*gwsMain, gdbClient);
-            if (const std::optional<Refusal> refusal = refusalOf(merged, dtDate, dShares, pRead)) {
+            if (const std::optional<Refusal> refusal = refusalOf(merged, dtDate, dShares, pRead, pReplaced)) {
                 MsgBox(refusal->text, vbOKOnly + refusal->icon, refusal->title);
                 return false;
             }

@@ -7,10 +7,14 @@
 #include "sales/salemath.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
+
+// The rows of a sale, by Block No.
+using SaleRows = QHash<std::int32_t, QList<DatedShares>>;
 
 // The display name of a method code; another code shows an error box and gives "".
 QString GetSellName(std::int16_t iMethod);
@@ -31,8 +35,13 @@ bool SelectSharesByFIFO(double dShares, const QDate& dtDate, BlockReading* pRead
 // the selected security as the caller read them for dtDate inside its own write transaction, still
 // open and with nothing written to them since; what each block can give is then added up from them
 // rather than read again.
+//
+// Nor is a sale written that would take shares from before a block's split or dividend row, or leave a
+// block below zero (blockrules.h). pReplaced: when the sale replaces another, the old sale's rows by
+// Block No, as they were read before the caller deleted them in its write transaction.
 bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, Currency cSalePrice,
-                 Currency cFee, const QString& sNotes, const BlockReading* pRead = nullptr);
+                 Currency cFee, const QString& sNotes, const BlockReading* pRead = nullptr,
+                 const SaleRows* pReplaced = nullptr);
 
 // The sale dialog's method box was left: a change of a method chosen before is confirmed, stored at
 // once and logged; then the dialog is switched to suit the method.

@@ -83,6 +83,7 @@ SqlStatement bound(QString sql, std::int32_t lSecID, const QDate& dtLatest)
     return st;
 }
 
+// In the order of TransTable.
 const char* const transTables[] = { "Buy", "Adjust", "Sell", "Split" };
 
 // One statement per transaction table, so that a row that cannot be read is named by its table.
@@ -216,7 +217,9 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
                     first = t;
                 }
             }
-            transactions << DatedShares { QDate::fromJulianDay(next[first]->Day), next[first]->Shares };
+            const SharesRow& row = *next[first];
+            transactions << DatedShares { QDate::fromJulianDay(row.Day), row.Shares, row.PrecSort,
+                                          TransTable(row.Kind), row.UniqueID };
             ++next[first];
         }
     }
@@ -226,11 +229,6 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
 QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding)
 {
     return BlockBalancesOf(ReadBlockTransactions(lSecID, dtLatest), rounding);
-}
-
-QList<BlockBalance> ReadLargestBlockBalances(std::int32_t lSecID, const QDate& dtLatest)
-{
-    return LargestBlockBalancesOf(ReadBlockTransactions(lSecID, dtLatest));
 }
 
 QString TooManySharesText(const QString& held)

@@ -48,11 +48,23 @@ struct BlockBalance
     double Shares = 0;
 };
 
-// One transaction of a block: its date and its signed share count.
+// The table a transaction row is kept in, in the order the reading takes them.
+enum class TransTable : std::int16_t
+{
+    Buy,
+    Adjust,
+    Sell,
+    Split
+};
+
+// One transaction of a block: its date, its signed share count, and the row that holds it.
 struct DatedShares
 {
     QDate Date;
     double Shares = 0;
+    std::int16_t PrecSort = 0;
+    TransTable Table = TransTable::Buy;
+    std::int32_t UniqueID = 0;
 };
 
 // The blocks of a security bought on or before a date (every block with no date), in the block
@@ -84,8 +96,6 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest);
 // The same blocks with the shares each can give to a sale dated dtLatest (with no date, its balance),
 // read from the open taxpayer file in two statements; the main window is left as it is.
 QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding);
-// The same, each block's shares being the larger of its two roundings' counts, read once.
-QList<BlockBalance> ReadLargestBlockBalances(std::int32_t lSecID, const QDate& dtLatest);
 
 // The refusal of a pick larger than its block can give ("Too many shares"), naming what it holds.
 QString TooManySharesText(const QString& held);

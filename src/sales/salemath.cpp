@@ -2,9 +2,12 @@
 
 #include "core/aux1.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -113,6 +116,115 @@ QList<BlockBalance> LargestBlockBalancesOf(const BlockReading& read)
             SharesAvailableOn(read.transactions[i], read.Latest, BalanceRounding::EachTransaction));
     }
     return blocks;
+}
+
+namespace {
+
+// Rows of the transaction tables, each table counting its own Unique IDs.
+quint64 rowKey(const DatedShares& row)
+{
+    return (quint64(quint16(row.Table)) << 32) | quint32(row.UniqueID);
+}
+
+// A running balance as both roundings keep it, the larger one taken.
+struct TwoRoundings
+{
+    double summed = 0;
+    double rounded = 0;
+    void add(double shares)
+    {
+        summed += shares;
+        rounded = RoundDouble(rounded + shares, 5);
+    }
+    double closing() const { return std::max(RoundDouble(summed, 5), rounded); }
+};
+
+} // namespace
+
+bool BlockOrderBefore(const DatedShares& x, const DatedShares& y)
+{
+    return std::tie(x.Date, x.PrecSort, x.Table, x.UniqueID)
+        < std::tie(y.Date, y.PrecSort, y.Table, y.UniqueID);
+}
+
+QList<DatedShares> InBlockOrder(QList<DatedShares> rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), BlockOrderBefore);
+    return rows;
+}
+
+BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange& change)
+{
+    BlockBreach breach;
+    QSet<quint64> removed;
+    for (const DatedShares& row : change.removed) {
+        removed.insert(rowKey(row));
+    }
+    const QList<DatedShares> added = change.added.size() > 1 ? InBlockOrder(change.added) : change.added;
+
+    // What the change does to the balance before each stored row, in the block's order.
+    double altered = 0;
+    qsizetype next = 0;
+    for (const DatedShares& row : stored) {
+        for (; next < added.size() && BlockOrderBefore(added[next], row); ++next) {
+            altered += added[next].Shares;
+        }
+        if (removed.contains(rowKey(row))) {
+            altered -= row.Shares;
+        } else if (row.Table == TransTable::Split && altered != 0 && RoundDouble(altered, 5) != 0) {
+            breach.rule = BlockBreach::Rule::LaterSplit;
+            breach.split = row;
+            return breach;
+        }
+    }
+
+    // Each day's closing balance after the change, against the one before it: the rows kept and the
+    // rows put in, taken day by day. Before the first day the change touches, both are the same.
+    QDate first = added.isEmpty() ? QDate() : added.first().Date;
+    for (const DatedShares& row : stored) {
+        if (removed.contains(rowKey(row)) && (!first.isValid() || row.Date < first)) {
+            first = row.Date;
+        }
+    }
+    if (!first.isValid()) {
+        return breach;
+    }
+    TwoRoundings was;
+    qsizetype old = 0;
+    for (; old < stored.size() && stored[old].Date < first; ++old) {
+        was.add(stored[old].Shares);
+    }
+    TwoRoundings now = was;
+    qsizetype kept = old;
+    qsizetype put = 0;
+    const auto skipRemoved = [&] {
+        while (kept < stored.size() && removed.contains(rowKey(stored[kept]))) {
+            ++kept;
+        }
+    };
+    skipRemoved();
+    while (kept < stored.size() || put < added.size()) {
+        const bool fromAdded
+            = put < added.size() && (kept == stored.size() || added[put].Date < stored[kept].Date);
+        const DatedShares& row = fromAdded ? added[put++] : stored[kept++];
+        now.add(row.Shares);
+        skipRemoved();
+        if ((kept < stored.size() && stored[kept].Date == row.Date)
+            || (put < added.size() && added[put].Date == row.Date)) {
+            continue; // only a day's closing balance counts
+        }
+        for (; old < stored.size() && stored[old].Date <= row.Date; ++old) {
+            was.add(stored[old].Shares);
+        }
+        const double closing = now.closing();
+        if (closing < 0 && closing < was.closing()) {
+            breach.rule = BlockBreach::Rule::BelowZero;
+            breach.date = row.Date;
+            breach.shortfall = -closing;
+            return breach;
+        }
+    }
+    return breach;
 }
 
 FifoChoice ChooseSharesByFIFO(const QList<BlockBalance>& blocks, double dShares, const QDate& dtSaleDate)

@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <limits>
 
 // Shares a sale's total (its price or its fee) out over the blocks by the shares taken from each:
 // each part is the total per share times the block's shares, rounded half to even to the cent, and
@@ -33,6 +34,47 @@ double SharesAvailableOn(const QList<DatedShares>& transactions, const QDate& dt
 // roundings' counts.
 QList<BlockBalance> BlockBalancesOf(const BlockReading& read, BalanceRounding rounding);
 QList<BlockBalance> LargestBlockBalancesOf(const BlockReading& read);
+
+// A row not yet written: its counter will be the highest of its table, so it comes after the stored
+// rows of its day and kind.
+inline constexpr std::int32_t NewRowID = std::numeric_limits<std::int32_t>::max();
+
+// The order of a block's transactions: date, then Prec Sort, then table and Unique ID.
+bool BlockOrderBefore(const DatedShares& x, const DatedShares& y);
+// The rows in that order.
+QList<DatedShares> InBlockOrder(QList<DatedShares> rows);
+
+// A change to one block's transactions: stored rows taken out (matched by table and Unique ID) and rows
+// put in. A stored row that is modified is taken out and put in again with its own Unique ID.
+struct BlockChange
+{
+    QList<DatedShares> removed;
+    QList<DatedShares> added;
+};
+
+// The first rule a change would break in a block.
+struct BlockBreach
+{
+    enum class Rule
+    {
+        None,
+        LaterSplit, // a split or dividend row kept was figured from a balance the change alters
+        BelowZero // the block would close a day holding fewer than no shares
+    };
+    Rule rule = Rule::None;
+    DatedShares split; // LaterSplit: that row
+    QDate date; // BelowZero: the first such day
+    double shortfall = 0; // BelowZero: the shares missing that day, above 0
+};
+
+// Checks a change against the block's stored transactions, given in the block's order. A split or
+// dividend row holds shares figured from what its block held before it (every row before it in that
+// order), so a change that alters that balance by 0.00001 or more breaks the first rule; a change
+// that leaves a day's closing balance, rounded to 5 decimals, below zero and below what the block
+// held that day before the change, breaks the second. The first rule is looked at first, the
+// earliest row or day named. A balance is taken as the sale's reading takes it: the larger of its two
+// roundings.
+BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange& change);
 
 // The outcome of taking shares oldest first.
 struct FifoChoice

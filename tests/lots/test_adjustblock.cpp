@@ -44,6 +44,8 @@ private slots:
     void init() { failOnQtWarnings(); }
     void adjust_data();
     void adjust();
+    void blockRules_data();
+    void blockRules();
     void deleteBlock_data();
     void deleteBlock();
     void noBlocks();
@@ -114,6 +116,75 @@ void TestAdjustBlock::adjust()
              refusal.isEmpty() ? QStringList { stored } : QStringList());
     QCOMPARE(LotsWorld::filter(), filter);
     QCOMPARE(dcTransactions().RecordCount(), filter == 3 ? 1 : refusal.isEmpty() ? 3 : 2);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestAdjustBlock::blockRules_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<QString>("told"); // "title|text" of the refusal, "" when stored
+
+    const QString later = QStringLiteral(
+        "Later Stock Split|The Stock Split of 10/01/2004 in Block 03/15/2004-1 holds shares figured from "
+        "what "
+        "the block held on that date, and this adjustment would change that. To make this adjustment, delete "
+        "that Stock Split first, then make this adjustment, and enter that Stock Split again.");
+    QTest::newRow("shares before a later split") << "07/01/2004"
+                                                 << "5"
+                                                 << "0" << later;
+    QTest::newRow("shares on the split's own day, which they come before") << "10/01/2004"
+                                                                           << "-5"
+                                                                           << "0" << later;
+    QTest::newRow("the cost alone before a later split") << "07/01/2004"
+                                                         << "0"
+                                                         << "25" << QString();
+    QTest::newRow("shares after the split") << "10/02/2004"
+                                            << "-5"
+                                            << "0" << QString();
+    QTest::newRow("more shares than the block holds")
+        << "10/02/2004"
+        << "-120.5"
+        << "0"
+        << "Not enough shares in the Block|After this adjustment, Block 03/15/2004-1 would be short by 0.5 "
+           "shares on 10/02/2004: it would hold -0.5 shares at the end of that day. Please check the number "
+           "of shares and the date.";
+}
+
+// An adjustment of shares may not change what a later split of its block was figured from, nor
+// leave the block below zero; a refused one writes nothing and keeps the dialog open.
+void TestAdjustBlock::blockRules()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, shares);
+    QFETCH(QString, cost);
+    QFETCH(QString, told);
+
+    Blocks w;
+    // The 60 shares held on October 1 doubled.
+    LotsWorld::addSplit(w.first, QDate(2004, 10, 1), 11, 2, 1, 60);
+    w.show(QStringLiteral("ALPH"));
+    bool stayed = false;
+    w.expect("dlgAdjustBlock", [&](QWidget* d) {
+        control<QLineEdit>(d, "dtDate")->setText(date);
+        control<QLineEdit>(d, "DblNumShares")->setText(shares);
+        control<QLineEdit>(d, "CurrCostBasis")->setText(cost);
+        control<QPushButton>(d, "btnOK")->click();
+        stayed = d->isVisible();
+        if (stayed) {
+            QTest::keyClick(d, Qt::Key_Escape);
+        }
+    });
+    if (!told.isEmpty()) {
+        w.script.expectMsgBox(told.section(QLatin1Char('|'), 0, 0), told.section(QLatin1Char('|'), 1),
+                              vbOKOnly + vbExclamation, vbOK);
+    }
+
+    ShowAdjustBlock();
+
+    QCOMPARE(stayed, !told.isEmpty());
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Adjust")).size(), told.isEmpty() ? 1 : 0);
     QCOMPARE(w.script.mismatches(), QString());
 }
 

@@ -332,7 +332,7 @@ void TestDbTrans::changeLog_data()
     QTest::newRow("split date and shares")
         << "Split" << later << 0.0 << 0.0 << 49.99998
         << QStringList { "Date|03/15/2004|04/01/2004", "Shares|50|49.99998" }
-        << "03/15/2004-1|2004-04-01|11|2|1|49.99998|new note|60";
+        << "03/15/2004-2|2004-04-01|11|2|1|49.99998|new note|60";
 }
 
 // Each changed field is logged in order, with today's date, the portfolio and the security; an
@@ -354,7 +354,8 @@ void TestDbTrans::changeLog()
         LotsWorld::addBuy(block, day, 10, 1234.5, 100, 9.99);
         LotsWorld::addSell(block, day, 4500.755, -30, 5);
         LotsWorld::addAdjust(block, day, -12.5, -0.5);
-        LotsWorld::addSplit(block, day, 11, 2, 1, 50);
+        // In a block of its own, so that the other rows change no split's balance.
+        LotsWorld::addSplit(LotsWorld::addBlock(w.alph, day, 2), day, 11, 2, 1, 50);
         LotsWorld::addSell(block, day, 1, -1, 0);
     });
     // Each table's row above is the first of its table.

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 const QDate June30(2004, 6, 30);
@@ -77,6 +79,8 @@ private slots:
     void declinedQuestionUndoesThePost();
     void modifyEntire_data();
     void modifyEntire();
+    void blockRules_data();
+    void blockRules();
 };
 
 void TestFSptDiv::sharesAdded_data()
@@ -203,10 +207,11 @@ void TestFSptDiv::modifyEntire_data()
     QTest::newRow("new date") << july15 << 2.0 << 0
                               << QStringList { "03/15/2004-1|2004-07-15|100",
                                                "03/15/2004-2|2004-07-15|123.45679" };
+    // Moved to the day of an earlier dividend, so that no dividend's balance changes.
     QTest::newRow("declined: the old event stays")
-        << QDate(2004, 7, 20) << 2.0 << vbNo
-        << QStringList { "03/15/2004-1|2004-06-30|100", "03/15/2004-2|2004-06-30|123.456789",
-                         "03/15/2004-2|2004-07-20|1" };
+        << QDate(2004, 6, 20) << 2.0 << vbNo
+        << QStringList { "03/15/2004-1|2004-06-30|100", "03/15/2004-2|2004-06-20|1",
+                         "03/15/2004-2|2004-06-30|123.456789" };
 }
 
 // The event's old rows go in the post's own transaction and the new post covers the blocks they
@@ -242,6 +247,105 @@ void TestFSptDiv::modifyEntire()
     }
     stored.sort();
     QCOMPARE(stored, rows);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestFSptDiv::blockRules_data()
+{
+    QTest::addColumn<QStringList>("stored"); // split rows before: "block|date|type|pre|post|shares"
+    QTest::addColumn<bool>("modify"); // the post replaces the split of June 30
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("pre");
+    QTest::addColumn<double>("post");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QString>("block"); // of the bookmark
+    QTest::addColumn<QStringList>("told"); // "title|style|answer|text" in order
+    QTest::addColumn<QStringList>("rows"); // "block|date|shares" of the split rows afterwards
+
+    const QString a = QStringLiteral("03/15/2004-1");
+    const QStringList none;
+    const QString later = QStringLiteral(
+        "Later Stock %1|48|1|The Stock %1 of %2 in Block 03/15/2004-1 holds shares figured from what the "
+        "block "
+        "held on that date, and this Stock %3 would change that. To make this Stock %3, delete that Stock %1 "
+        "first, then make this Stock %3, and enter that Stock %1 again.");
+
+    // The block sold 10 of its 30 shares on July 1.
+    QTest::newRow("a reverse split 2 for 100 before a sale")
+        << none << false << 11 << 2.0 << 100.0 << 0 << "06/01/2004-1"
+        << QStringList { "Not enough shares in the Block|48|1|After this Stock Split, Block 06/01/2004-1 "
+                         "would "
+                         "be short by 9.4 shares on 07/01/2004: it would hold -9.4 shares at the end of that "
+                         "day. Please check the number of shares and the date." }
+        << none;
+    QTest::newRow("a dividend before a later split, all blocks")
+        << QStringList { a + "|2004-12-01|11|2|1|100" } << false << 21 << 0.1 << 1.0 << 1 << a
+        << QStringList { later.arg("Split", "12/01/2004", "Dividend") }
+        << QStringList { a + "|2004-12-01|100" };
+    QTest::newRow("a dividend on a split's own day, which it comes before")
+        << QStringList { a + "|2004-06-30|11|2|1|100" } << false << 21 << 0.1 << 1.0 << 0 << a
+        << QStringList { later.arg("Split", "06/30/2004", "Dividend") }
+        << QStringList { a + "|2004-06-30|100" };
+    QTest::newRow("a split on a dividend's own day, which it comes after")
+        << QStringList { a + "|2004-06-30|21|0.1|1|10" } << false << 11 << 2.0 << 1.0 << 0 << a
+        << QStringList { "Stock Split with same Date exists|36|6|06/30/2004" }
+        << QStringList { a + "|2004-06-30|10", a + "|2004-06-30|110" };
+    QTest::newRow("a dividend after a split, all blocks")
+        << QStringList { a + "|2004-05-01|11|2|1|100" } << false << 21 << 0.1 << 1.0 << 1 << a << none
+        << QStringList { a + "|2004-05-01|100", a + "|2004-06-30|20", "03/15/2004-2|2004-06-30|12.34568",
+                         "06/01/2004-1|2004-06-30|3" };
+    // The dividend of December was figured from the 200 shares the split of June 30 left.
+    QTest::newRow("an earlier split modified, its shares unchanged")
+        << QStringList { a + "|2004-06-30|11|2|1|100", a + "|2004-12-01|21|0.1|1|20" } << true << 11 << 2.0
+        << 1.0 << 0 << a << none << QStringList { a + "|2004-06-30|100", a + "|2004-12-01|20" };
+    QTest::newRow("an earlier split modified to 3 for 1")
+        << QStringList { a + "|2004-06-30|11|2|1|100", a + "|2004-12-01|21|0.1|1|20" } << true << 11 << 3.0
+        << 1.0 << 0 << a << QStringList { later.arg("Dividend", "12/01/2004", "Split") }
+        << QStringList { a + "|2004-06-30|100", a + "|2004-12-01|20" };
+}
+
+// A split or dividend that would write a row before one already stored, or change what that one
+// was figured from, or leave a block below zero, is refused whole: no block gets a row, and the
+// event being modified stays as it was.
+void TestFSptDiv::blockRules()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(bool, modify);
+    QFETCH(int, type);
+    QFETCH(double, pre);
+    QFETCH(double, post);
+    QFETCH(int, scope);
+    QFETCH(QString, block);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, rows);
+
+    Blocks w;
+    LotsWorld::setUp([&] {
+        for (const QString& row : stored) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            LotsWorld::addSplit(LotsWorld::blockNo(f[0]), QDate::fromString(f[1], Qt::ISODate), f[2].toInt(),
+                                f[3].toDouble(), f[4].toDouble(), f[5].toDouble());
+        }
+    });
+    bool refused = false;
+    for (const QString& t : told) {
+        const QStringList p = t.split(QLatin1Char('|'));
+        w.script.expectMsgBoxContaining(p[0], p[3], p[1].toInt(), p[2].toInt());
+        refused = refused || p[1].toInt() == vbOKOnly + vbExclamation;
+    }
+
+    const std::optional<SplitDivEvent> replaced
+        = modify ? std::optional<SplitDivEvent>(SplitDivEvent { w.alph, June30, TYPE_SPLIT }) : std::nullopt;
+    const bool posted = AddAllSplitDivs(std::int16_t(type), June30, pre, post, QString(), std::int16_t(scope),
+                                        Blocks::rowOf(block), replaced);
+
+    QCOMPARE(posted, !refused);
+    QStringList after;
+    for (const QString& row : LotsWorld::rows(Split)) {
+        after << row.section(QLatin1Char('|'), 0, 1) + QLatin1Char('|') + row.section(QLatin1Char('|'), 5, 5);
+    }
+    after.sort();
+    QCOMPARE(after, rows);
     QCOMPARE(w.script.mismatches(), QString());
 }
 

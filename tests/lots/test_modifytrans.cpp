@@ -94,6 +94,8 @@ private slots:
     void checksOnOK();
     void deleteTransaction_data();
     void deleteTransaction();
+    void blockRules_data();
+    void blockRules();
 };
 
 void TestModifyTrans::opensWithTheStoredRow_data()
@@ -151,16 +153,21 @@ void TestModifyTrans::checksOnOK_data()
     QTest::addColumn<QString>("transaction");
     QTest::addColumn<QString>("shares");
     QTest::addColumn<QString>("cost");
-    QTest::addColumn<QStringList>("asked"); // "title|answer" in order; the answer 0 for a message
+    QTest::addColumn<QStringList>("asked"); // "title|answer[|icon]" in order; the answer 0 for a message
     QTest::addColumn<bool>("modified");
 
     const QString invalidShares = QStringLiteral("Invalid Number of Shares|0");
     QTest::newRow("sale of 100 refused") << "Sell"
                                          << "100"
                                          << "4500.755" << QStringList { invalidShares } << false;
-    QTest::newRow("sale of -100") << "Sell"
-                                  << "-100"
-                                  << "4500.755" << QStringList {} << true;
+    // The dividend after the sale was figured from what the block held after it.
+    QTest::newRow("sale of -100, before the dividend")
+        << "Sell"
+        << "-100"
+        << "4500.755" << QStringList { "Later Stock Dividend|0", "Error!|0|16" } << false;
+    QTest::newRow("sale of -30 at a new price") << "Sell"
+                                                << "-30"
+                                                << "4000" << QStringList {} << true;
     QTest::newRow("sale of 0 asks") << "Sell"
                                     << "0"
                                     << "4500.755" << QStringList { "Modify Transaction?|7" } << false;
@@ -220,9 +227,12 @@ void TestModifyTrans::checksOnOK()
         }
     });
     for (const QString& question : asked) {
-        const int answer = question.section(QLatin1Char('|'), 1).toInt();
+        const int answer = question.section(QLatin1Char('|'), 1, 1).toInt();
+        const int icon = question.section(QLatin1Char('|'), 2, 2).isEmpty()
+            ? vbExclamation
+            : question.section(QLatin1Char('|'), 2, 2).toInt();
         w.script.expectMsgBoxContaining(question.section(QLatin1Char('|'), 0, 0), QString(),
-                                        answer == 0 ? vbOKOnly + vbExclamation : vbYesNo + vbQuestion,
+                                        answer == 0 ? vbOKOnly + icon : vbYesNo + vbQuestion,
                                         answer == 0 ? vbOK : answer);
     }
 
@@ -239,14 +249,23 @@ void TestModifyTrans::deleteTransaction_data()
     QTest::addColumn<QString>("transaction");
     QTest::addColumn<QStringList>("left"); // Unique ID|table of every row left
     QTest::addColumn<bool>("blockRemoved");
+    QTest::addColumn<QString>("refusal"); // the title of the message that keeps the row, if any
 
-    QTest::newRow("reinvestment 1, not sale 1")
-        << "03/15/2004-1" << 0 << "Reinvestment" << QStringList { "Buy|2", "Sell|1", "Split|1", "Adjust|1" }
-        << false;
-    QTest::newRow("sale, the list shows sales")
-        << "03/15/2004-1" << 3 << "Sell" << QStringList { "Buy|1", "Buy|2", "Split|1", "Adjust|1" } << false;
+    const QStringList all = { "Buy|1", "Buy|2", "Sell|1", "Split|1", "Adjust|1" };
+    // The dividend after them was figured from what the block held with them.
+    QTest::newRow("reinvestment 1 before the dividend")
+        << "03/15/2004-1" << 0 << "Reinvestment" << all << false << "Later Stock Dividend";
+    QTest::newRow("sale before the dividend")
+        << "03/15/2004-1" << 3 << "Sell" << all << false << "Later Stock Dividend";
+    QTest::newRow("dividend 1, not buy 1 or sale 1")
+        << "03/15/2004-1" << 0 << "Stock Div." << QStringList { "Buy|1", "Buy|2", "Sell|1", "Adjust|1" }
+        << false << "";
+    QTest::newRow("adjustment, the list shows adjustments")
+        << "03/15/2004-1" << 6 << "Adjustment" << QStringList { "Buy|1", "Buy|2", "Sell|1", "Split|1" }
+        << false << "";
     QTest::newRow("the block's only transaction")
-        << "06/01/2004-1" << 0 << "Buy" << QStringList { "Buy|1", "Sell|1", "Split|1", "Adjust|1" } << true;
+        << "06/01/2004-1" << 0 << "Buy" << QStringList { "Buy|1", "Sell|1", "Split|1", "Adjust|1" } << true
+        << "";
 }
 
 // Exactly the one row of the table its text names goes; a block left without transactions goes
@@ -258,6 +277,7 @@ void TestModifyTrans::deleteTransaction()
     QFETCH(QString, transaction);
     QFETCH(QStringList, left);
     QFETCH(bool, blockRemoved);
+    QFETCH(QString, refusal);
 
     Held w;
     w.selectBlock(block);
@@ -268,8 +288,12 @@ void TestModifyTrans::deleteTransaction()
         QStringLiteral("Delete Transaction?"),
         QStringLiteral("You are about to delete the %1 on %2 from Block %3. Are you sure you want "
                        "to do this? ")
-            .arg(transaction, date, block),
+            .arg(dcTransactions().Columns(1).toString(), date, block),
         vbYesNo + vbQuestion, vbYes);
+    if (!refusal.isEmpty()) {
+        w.script.expectMsgBoxContaining(refusal, QStringLiteral(" in Block ") + block,
+                                        vbOKOnly + vbExclamation, vbOK);
+    }
     QStringList removed;
     QStringList underTheList;
     const QStringList before = w.panel();
@@ -284,7 +308,7 @@ void TestModifyTrans::deleteTransaction()
 
     DeleteTransaction();
 
-    QVERIFY(w.panel() != before);
+    QCOMPARE(w.panel() != before, refusal.isEmpty());
     if (blockRemoved) {
         QCOMPARE(underTheList, w.panel());
     }
@@ -302,6 +326,169 @@ void TestModifyTrans::deleteTransaction()
     if (!blockRemoved) {
         QCOMPARE(LotsWorld::selectedBlock(), block);
         QCOMPARE(LotsWorld::filter(), filter);
+    }
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestModifyTrans::blockRules_data()
+{
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("transaction"); // its text, or its beginning
+    QTest::addColumn<QString>("date"); // typed, "" to delete the transaction
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<QString>("told"); // "title|piece of the text" of the refusal, "" when none
+
+    const QString a = QStringLiteral("03/15/2004-1");
+    const QString b = QStringLiteral("04/01/2004-1");
+    const QString split = QStringLiteral("Later Stock Split|The Stock Split of 10/01/2004 in Block "
+                                         "03/15/2004-1 holds shares figured from what "
+                                         "the block held on that date, and this %1 would change that. To "
+                                         "make this %1, delete that Stock Split "
+                                         "first, then make this %1, and enter that Stock Split again.");
+    const QString shortBy = QStringLiteral("Not enough shares in the Block|After this %1, Block %2 would be "
+                                           "short by %3 shares on %4: it would hold -%3 shares at the end of "
+                                           "that day. Please check the number of shares and the date.");
+    const QString modification = QStringLiteral("modification");
+    const QString deletion = QStringLiteral("deletion");
+
+    QTest::newRow("a buy modified below what was sold")
+        << b << "Buy"
+        << "04/01/2004"
+        << "38"
+        << "500" << shortBy.arg(modification, b, QStringLiteral("6"), QStringLiteral("05/01/2004"));
+    QTest::newRow("a buy moved after its sale")
+        << b << "Buy"
+        << "05/15/2004"
+        << "50"
+        << "500" << shortBy.arg(modification, b, QStringLiteral("44"), QStringLiteral("05/01/2004"));
+    QTest::newRow("a buy before the split, one share more") << a << "Buy"
+                                                            << "03/15/2004"
+                                                            << "101"
+                                                            << "1000" << split.arg(modification);
+    QTest::newRow("a sale before the split, fewer shares") << a << "Sell"
+                                                           << "06/01/2004"
+                                                           << "-50"
+                                                           << "600" << split.arg(modification);
+    QTest::newRow("a sale moved past the split") << a << "Sell"
+                                                 << "10/15/2004"
+                                                 << "-60"
+                                                 << "600" << split.arg(modification);
+    QTest::newRow("a sale moved onto the split's day, which it comes before") << a << "Sell"
+                                                                              << "10/01/2004"
+                                                                              << "-60"
+                                                                              << "600" << QString();
+    QTest::newRow("a sale moved within the days before the split") << a << "Sell"
+                                                                   << "07/01/2004"
+                                                                   << "-60"
+                                                                   << "600" << QString();
+    QTest::newRow("a sale before the split at a new price") << a << "Sell"
+                                                            << "06/01/2004"
+                                                            << "-60"
+                                                            << "650" << QString();
+    QTest::newRow("the sale after the split, fewer shares") << a << "Sell|11"
+                                                            << "11/01/2004"
+                                                            << "-70"
+                                                            << "800" << QString();
+    QTest::newRow("the sale after the split, more than the block holds")
+        << a << "Sell|11"
+        << "11/01/2004"
+        << "-81"
+        << "800" << shortBy.arg(modification, a, QStringLiteral("1"), QStringLiteral("11/01/2004"));
+    QTest::newRow("a sale before the split deleted") << a << "Sell"
+                                                     << ""
+                                                     << ""
+                                                     << "" << split.arg(deletion);
+    QTest::newRow("the sale after the split deleted") << a << "Sell|11"
+                                                      << ""
+                                                      << ""
+                                                      << "" << QString();
+    QTest::newRow("the buy of a block that has sold deleted")
+        << b << "Buy"
+        << ""
+        << ""
+        << "" << shortBy.arg(deletion, b, QStringLiteral("44"), QStringLiteral("05/01/2004"));
+    QTest::newRow("the split that a later sale sold deleted")
+        << a << "Stock Split"
+        << ""
+        << ""
+        << "" << shortBy.arg(deletion, a, QStringLiteral("40"), QStringLiteral("11/01/2004"));
+}
+
+// A change to a transaction that would alter the balance a later split of its block was figured
+// from, or leave its block below zero on some day, is refused with the block and the day named;
+// nothing is written, and the dialog stays open with what was typed.
+void TestModifyTrans::blockRules()
+{
+    QFETCH(QString, block);
+    QFETCH(QString, transaction);
+    QFETCH(QString, date);
+    QFETCH(QString, shares);
+    QFETCH(QString, cost);
+    QFETCH(QString, told);
+
+    LotsWorld w;
+    LotsWorld::setUp([&] {
+        // 03/15/2004-1: 100 bought, 60 sold, split 2 for 1 on 10/01/2004, the 80 held then sold.
+        const std::int32_t a = LotsWorld::addBlock(w.alph, Mar15, 1);
+        LotsWorld::addBuy(a, Mar15, 10, 1000, 100, 0);
+        LotsWorld::addSell(a, June1, 600, -60, 0);
+        LotsWorld::addSplit(a, QDate(2004, 10, 1), 11, 2, 1, 40);
+        LotsWorld::addSell(a, QDate(2004, 11, 1), 800, -80, 0);
+        // 04/01/2004-1: 50 bought, 44 sold on 05/01/2004.
+        const QDate apr1(2004, 4, 1);
+        const std::int32_t b = LotsWorld::addBlock(w.alph, apr1, 1);
+        LotsWorld::addBuy(b, apr1, 10, 500, 50, 0);
+        LotsWorld::addSell(b, QDate(2004, 5, 1), 440, -44, 0);
+    });
+    w.show(QStringLiteral("ALPH"));
+    w.selectBlock(block);
+    // "text|mm" picks the transaction of that text in that month.
+    DataSource& list = dcTransactions();
+    for (int row = 0; row < list.RecordCount(); ++row) {
+        if (list.cell(row, 1).toString().startsWith(transaction.section(QLatin1Char('|'), 0, 0))
+            && (!transaction.contains(QLatin1Char('|'))
+                || list.cell(row, 0).toDate().month() == transaction.section(QLatin1Char('|'), 1).toInt())) {
+            list.setCurrentRow(row);
+            break;
+        }
+    }
+    const QStringList before = Held::everything();
+
+    if (date.isEmpty()) {
+        w.script.expectMsgBoxContaining(QStringLiteral("Delete Transaction?"), block, vbYesNo + vbQuestion,
+                                        vbYes);
+    } else {
+        w.expect("dlgModifyTrans", [&](QWidget* d) {
+            LotsWorld::type(d, "dtDate", QString(date).remove(QLatin1Char('/')));
+            control<QLineEdit>(d, "DblNumShares")->setText(shares);
+            control<QLineEdit>(d, "CurrCostOfShares")->setText(cost);
+            control<QPushButton>(d, "btnOK")->click();
+            if (!told.isEmpty()) {
+                QCOMPARE(control<QLineEdit>(d, "DblNumShares")->text(), shares);
+                QTest::keyClick(d, Qt::Key_Escape);
+            }
+        });
+    }
+    if (!told.isEmpty()) {
+        w.script.expectMsgBox(told.section(QLatin1Char('|'), 0, 0), told.section(QLatin1Char('|'), 1),
+                              vbOKOnly + vbExclamation, vbOK);
+        if (!date.isEmpty()) {
+            w.script.expectMsgBoxContaining(QStringLiteral("Error!"),
+                                            QStringLiteral("The modification was not completed"),
+                                            vbOKOnly + vbCritical, vbOK);
+        }
+    }
+
+    if (date.isEmpty()) {
+        DeleteTransaction();
+    } else {
+        ShowModifyTrans();
+    }
+
+    QCOMPARE(Held::everything() == before, !told.isEmpty());
+    if (!told.isEmpty()) {
+        QCOMPARE(LotsWorld::changes(), QStringList());
     }
     QCOMPARE(w.script.mismatches(), QString());
 }

@@ -94,25 +94,48 @@ void TestRollback::rollBack_data()
     QTest::addColumn<bool>("allBlocks");
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<QStringList>("removed"); // as the Removed Blocks dialog lists them
+    QTest::addColumn<QStringList>("told"); // "title|text" of a refusal: nothing is rolled back
 
-    QTest::newRow("sales of this block, strictly after the date")
-        << "03/31/2004" << QStringList { "chkSells" } << false
-        << without(Everything, { "Sell|03/01/2004-1|2004-04-01" }) << QStringList();
+    const QStringList none;
+    const QString notCompleted = QStringLiteral(
+        "Rollback not completed|The RollBack was not completed. If an error message was displayed you will "
+        "need to correct that first. Please do the RollBack again.");
+    // The dividend comes before the split of its day.
+    QTest::newRow("sales of this block, a later dividend kept")
+        << "03/31/2004" << QStringList { "chkSells" } << false << Everything << none
+        << QStringList { "Later Stock Dividend|The Stock Dividend of 04/10/2004 in Block 03/01/2004-1 holds "
+                         "shares figured from what the block held on that date, and this rollback would "
+                         "change that. To make this rollback, delete that Stock Dividend first, then make "
+                         "this rollback, and enter that Stock Dividend again.",
+                         notCompleted };
+    QTest::newRow("this block's rows strictly after the date, its buy aside")
+        << "03/31/2004" << QStringList { "chkSells", "chkSplits", "chkDividends", "chkAdjusts" } << false
+        << without(Everything,
+                   { "Sell|03/01/2004-1|2004-04-01", "Split|03/01/2004-1|2004-04-10",
+                     "Split|03/01/2004-1|2004-04-10", "Adjust|03/01/2004-1|2004-04-02" })
+        << none << none;
+    QTest::newRow("a buy gone, its sales kept")
+        << "02/01/2004" << QStringList { "chkBuys", "chkSplits", "chkDividends" } << false << Everything
+        << none
+        << QStringList { "Not enough shares in the Block|After this rollback, Block 03/01/2004-1 would be "
+                         "short by 1 shares on 03/31/2004: it would hold -1 shares at the end of that day. "
+                         "Please check the number of shares and the date.",
+                         notCompleted };
     QTest::newRow("splits of this block, not dividends")
         << "03/31/2004" << QStringList { "chkSplits" } << false
-        << without(Everything, { "Split|03/01/2004-1|2004-04-10" }) << QStringList();
+        << without(Everything, { "Split|03/01/2004-1|2004-04-10" }) << none << none;
     QTest::newRow("buys of all blocks, not reinvestments")
         << "03/31/2004" << QStringList { "chkBuys" } << true
         << without(Everything, { "Buy|04/15/2004-1|2004-04-15", "Buy|04/15/2004-2|2004-04-15" })
-        << QStringList { "04/15/2004-1", "04/15/2004-2" };
+        << QStringList { "04/15/2004-1", "04/15/2004-2" } << none;
     QTest::newRow("reinvestments of all blocks")
         << "03/31/2004" << QStringList { "chkReinvests" } << true
-        << without(Everything, { "Buy|04/20/2004-1|2004-04-20" }) << QStringList { "04/20/2004-1" };
+        << without(Everything, { "Buy|04/20/2004-1|2004-04-20" }) << QStringList { "04/20/2004-1" } << none;
     QTest::newRow("everything of all blocks")
         << "02/01/2004"
         << QStringList { "chkBuys", "chkReinvests", "chkSells", "chkSplits", "chkDividends", "chkAdjusts" }
         << true << QStringList()
-        << QStringList { "03/01/2004-1", "04/15/2004-1", "04/15/2004-2", "04/20/2004-1" };
+        << QStringList { "03/01/2004-1", "04/15/2004-1", "04/15/2004-2", "04/20/2004-1" } << none;
 }
 
 // Through the dialog: the kinds checked, dated after the date, in one block or all; the blocks left
@@ -125,6 +148,7 @@ void TestRollback::rollBack()
     QFETCH(bool, allBlocks);
     QFETCH(QStringList, left);
     QFETCH(QStringList, removed);
+    QFETCH(QStringList, told);
 
     History w;
     w.selectFilter(3);
@@ -143,7 +167,15 @@ void TestRollback::rollBack()
             QTest::keyClick(only, Qt::Key_A);
         }
         LotsWorld::click(d, "btnOK");
+        if (!told.isEmpty()) {
+            QVERIFY(d->isVisible());
+            QTest::keyClick(d, Qt::Key_Escape);
+        }
     });
+    for (const QString& message : told) {
+        w.script.expectMsgBox(message.section(QLatin1Char('|'), 0, 0), message.section(QLatin1Char('|'), 1),
+                              vbOKOnly + vbExclamation, vbOK);
+    }
     if (allBlocks) {
         w.script.expectMsgBox(
             QStringLiteral("Are you sure?"),

@@ -59,6 +59,30 @@ QList<DatedShares> transactionsOf(const QString& text)
     return list;
 }
 
+// Rows of a block "yyyy-mm-dd:K:shares[#id]" separated by blanks, K the kind: B buy, A adjustment,
+// S sale, D dividend, P split. Without "#id" a stored row takes the next Unique ID of its table, a row
+// put in the highest one.
+QList<DatedShares> rowsOf(const QString& text, bool stored)
+{
+    static const QString kinds = QStringLiteral("BASDP");
+    static const std::int16_t precSorts[] = { 10, 30, 40, 50, 60 };
+    static const TransTable tables[]
+        = { TransTable::Buy, TransTable::Adjust, TransTable::Sell, TransTable::Split, TransTable::Split };
+    std::int32_t counters[4] = {};
+    QList<DatedShares> rows;
+    for (const QString& item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList f = item.section(QLatin1Char('#'), 0, 0).split(QLatin1Char(':'));
+        const qsizetype k = kinds.indexOf(f.value(1));
+        DatedShares row { QDate::fromString(f[0], Qt::ISODate), f.value(2).toDouble(), precSorts[k],
+                          tables[k] };
+        row.UniqueID = item.contains(QLatin1Char('#')) ? item.section(QLatin1Char('#'), 1).toInt()
+            : stored                                   ? ++counters[int(row.Table)]
+                                                       : NewRowID;
+        rows << row;
+    }
+    return rows;
+}
+
 QList<BlockShares> listOf(const QString& text)
 {
     QList<BlockShares> list;
@@ -81,6 +105,8 @@ private slots:
     void available_data();
     void available();
     void readingBalances();
+    void blockChange_data();
+    void blockChange();
     void fifo_data();
     void fifo();
     void picks_data();
@@ -409,6 +435,105 @@ void TestSaleMath::pickedCount()
     QFETCH(double, maximum);
     QFETCH(int, verdict);
     QCOMPARE(int(CheckPickedCount(number, maximum)), verdict);
+}
+
+void TestSaleMath::blockChange_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("removed"); // "K#id" separated by blanks
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("breach"); // "none", "split yyyy-mm-dd" or "below yyyy-mm-dd shortfall"
+
+    const QString bought = QStringLiteral("2004-01-05:B:100 ");
+    const QString split = bought + QStringLiteral("2004-10-01:P:100");
+    QTest::newRow("all 100 sold before a 2 for 1 split") << split << ""
+                                                         << "2004-07-01:S:-100"
+                                                         << "split 2004-10-01";
+    QTest::newRow("a sale on the split's day comes before it") << split << ""
+                                                               << "2004-10-01:S:-1"
+                                                               << "split 2004-10-01";
+    QTest::newRow("a sale after the split") << split << ""
+                                            << "2004-10-02:S:-200"
+                                            << "none";
+    QTest::newRow("the cost alone adjusted before the split") << split << ""
+                                                              << "2004-07-01:A:0"
+                                                              << "none";
+    QTest::newRow("0.00001 of a share before the split") << split << ""
+                                                         << "2004-07-01:A:0.00001"
+                                                         << "split 2004-10-01";
+    QTest::newRow("a sale kept, moved within the days before the split")
+        << bought + "2004-06-01:S:-30 2004-10-01:P:70"
+        << "S#1"
+        << "2004-07-01:S:-30#1"
+        << "none";
+    QTest::newRow("a sale moved past the split") << bought + "2004-06-01:S:-30 2004-10-01:P:70"
+                                                 << "S#1"
+                                                 << "2004-10-15:S:-30#1"
+                                                 << "split 2004-10-01";
+    QTest::newRow("a dividend before a later split") << bought + "2004-12-01:P:100"
+                                                     << ""
+                                                     << "2004-06-30:D:10"
+                                                     << "split 2004-12-01";
+    QTest::newRow("a split after the dividend of its day") << bought + "2004-06-30:D:10"
+                                                           << ""
+                                                           << "2004-06-30:P:110"
+                                                           << "none";
+    QTest::newRow("an earlier split taken out, a dividend after it")
+        << bought + "2004-06-30:P:100 2004-12-01:D:20"
+        << "P#1"
+        << ""
+        << "split 2004-12-01";
+    QTest::newRow("the later of two splits taken out") << bought + "2004-06-30:P:100 2004-12-01:D:20"
+                                                       << "D#2"
+                                                       << ""
+                                                       << "none";
+    QTest::newRow("a buy modified below what was sold") << "2004-01-05:B:50 2004-05-01:S:-44"
+                                                        << "B#1"
+                                                        << "2004-01-05:B:38#1"
+                                                        << "below 2004-05-01 6";
+    QTest::newRow("a reverse split 2 for 100 before a sale") << bought + "2004-07-01:S:-90"
+                                                             << ""
+                                                             << "2004-03-01:P:-98"
+                                                             << "below 2004-07-01 88";
+    QTest::newRow("a block below zero before, no lower") << "2004-01-05:B:10 2004-02-01:S:-16"
+                                                         << ""
+                                                         << "2004-03-01:A:0"
+                                                         << "none";
+    QTest::newRow("a block below zero before, lower still") << "2004-01-05:B:10 2004-02-01:S:-16"
+                                                            << ""
+                                                            << "2004-03-01:A:-1"
+                                                            << "below 2004-03-01 7";
+    QTest::newRow("a float residue is no shortfall") << "2004-01-05:B:0.1 2004-01-06:A:0.2"
+                                                     << ""
+                                                     << "2004-01-07:S:-0.3"
+                                                     << "none";
+}
+
+// The rules a change keeps for a block: no split or dividend figured from a balance the change
+// alters, in the block's order of date and then kind; no day's close below zero that was not so low
+// before.
+void TestSaleMath::blockChange()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, removed);
+    QFETCH(QString, added);
+    QFETCH(QString, breach);
+
+    QList<DatedShares> taken;
+    for (const QString& item : removed.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        taken << rowsOf(QStringLiteral("2004-01-01:") + item.section(QLatin1Char('#'), 0, 0)
+                            + QStringLiteral(":0#") + item.section(QLatin1Char('#'), 1),
+                        true);
+    }
+    const BlockBreach got
+        = CheckBlockChange(rowsOf(stored, true), BlockChange { taken, rowsOf(added, false) });
+    QString text = QStringLiteral("none");
+    if (got.rule == BlockBreach::Rule::LaterSplit) {
+        text = QStringLiteral("split ") + got.split.Date.toString(Qt::ISODate);
+    } else if (got.rule == BlockBreach::Rule::BelowZero) {
+        text = QStringLiteral("below %1 %2").arg(got.date.toString(Qt::ISODate)).arg(got.shortfall);
+    }
+    QCOMPARE(text, breach);
 }
 
 QTEST_GUILESS_MAIN(TestSaleMath)

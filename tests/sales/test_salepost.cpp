@@ -311,6 +311,7 @@ void TestSalePost::modify_data()
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<QStringList>("told");
     QTest::addColumn<QStringList>("rows"); // the new rows in place of the old ones
+    QTest::addColumn<bool>("splitLater"); // block A has a 2 for 1 split on 09/01/2004, after the sale
 
     const QDate aug1(2004, 8, 1);
     const QStringList none;
@@ -318,29 +319,49 @@ void TestSalePost::modify_data()
         << 1 << "08/01/2004"
         << "120" << false << false << false << none
         << QStringList { row("01/05/2004-1", aug1, "416.67", "4.17", "-100", "old"),
-                         row("03/15/2004-1", aug1, "83.33", "0.83", "-20", "old") };
+                         row("03/15/2004-1", aug1, "83.33", "0.83", "-20", "old") }
+        << false;
     QTest::newRow("FIFO, too few shares")
         << 1 << ""
         << "151" << false << false << false << QStringList { "Not enough shares|48|1|There are 150 shares" }
-        << none;
+        << none << false;
     QTest::newRow("a declined question")
         << 1 << "08/01/2004"
         << "" << true << false << false << QStringList { "Sale with same Date exists|36|7|", notCompleted }
-        << none;
+        << none << false;
     QTest::newRow("an error") << 1 << ""
                               << "120" << false << true << false
-                              << QStringList { "Error!|16|1|AddSell", notCompleted } << none;
+                              << QStringList { "Error!|16|1|AddSell", notCompleted } << none << false;
     QTest::newRow("Cancel") << 1 << "08/01/2004"
-                            << "10" << false << false << true << none << none;
+                            << "10" << false << false << true << none << none << false;
     // The two sales of block A that day are one sale, posted as one row.
     QTest::newRow("specific identification, a block listed twice")
         << 0 << ""
         << "" << false << false << false << none
         << QStringList { row("01/05/2004-1", Jul1, "400.00", "4.00", "-40", "old"),
-                         row("03/15/2004-1", Jul1, "100.00", "1.00", "-10", "old") };
+                         row("03/15/2004-1", Jul1, "100.00", "1.00", "-10", "old") }
+        << false;
     QTest::newRow("average cost double, an error")
         << 3 << ""
-        << "" << false << true << false << QStringList { "Error!|16|1|AddSell", notCompleted } << none;
+        << "" << false << true << false << QStringList { "Error!|16|1|AddSell", notCompleted } << none
+        << false;
+    const QString laterSplit
+        = QStringLiteral("Later Stock Split|48|1|The Stock Split of 09/01/2004 in Block 01/05/2004-1 holds "
+                         "shares figured from what the block held on that date, and this sale would change "
+                         "that.");
+    // The sale taken again as it was leaves what the block held before the split as it was.
+    QTest::newRow("specific identification, the same picks, a split after the sale")
+        << 0 << ""
+        << "" << false << false << false << none
+        << QStringList { row("01/05/2004-1", Jul1, "400.00", "4.00", "-40", "old"),
+                         row("03/15/2004-1", Jul1, "100.00", "1.00", "-10", "old") }
+        << true;
+    QTest::newRow("FIFO, more of the block before its split")
+        << 1 << ""
+        << "120" << false << false << false << QStringList { laterSplit, notCompleted } << none << true;
+    QTest::newRow("FIFO, moved after the split")
+        << 1 << "09/02/2004"
+        << "" << false << false << false << QStringList { laterSplit, notCompleted } << none << true;
 }
 
 // Modifying an entire sale replaces every sale row of the security on that day, in the same
@@ -355,10 +376,14 @@ void TestSalePost::modify()
     QFETCH(bool, cancel);
     QFETCH(QStringList, told);
     QFETCH(QStringList, rows);
+    QFETCH(bool, splitLater);
 
     SaleWorld w;
     const std::int32_t a = w.buy(w.alph, Jan5, 100);
     const std::int32_t b = w.buy(w.alph, Mar15, 50);
+    if (splitLater) {
+        SaleWorld::addSplit(a, QDate(2004, 9, 1), TYPE_SPLIT, 2, 1, 60, QStringLiteral("2 for 1"));
+    }
     SaleWorld::addSell(a, Jul1, 300, -30, 3, QStringLiteral("old"));
     SaleWorld::addSell(b, Jul1, 100, -10, 1, QStringLiteral("old"));
     SaleWorld::addSell(a, Jul1, 100, -10, 1, QStringLiteral("old"));
@@ -402,7 +427,7 @@ void TestSalePost::modify()
     const QStringList stored = SaleWorld::column(
         QStringLiteral(
             "SELECT (SELECT count(*) FROM [Buy] WHERE [Block No] = %1) + (SELECT count(*) FROM [Sell] "
-            "WHERE [Block No] = %1)")
+            "WHERE [Block No] = %1) + (SELECT count(*) FROM [Split] WHERE [Block No] = %1)")
             .arg(a));
     QCOMPARE(QString::number(dcTransactions().RecordCount()), stored.value(0));
 }
@@ -428,8 +453,35 @@ void TestSalePost::laterChanges_data()
         << "split" << 1 << "150"
         << "07/01/2004"
         << "100" << QStringList { shortOf.arg(100) } << none;
-    QTest::newRow("oldest first, what the block held that day")
+    const QString laterEvent = QStringLiteral(
+        "Later Stock %1|48|1|The Stock %1 of %2 in Block 01/05/2004-1 holds shares figured from what the "
+        "block held on that date, and this sale would change that. To make this sale, delete that Stock %1 "
+        "first, then make this sale, and enter that Stock %1 again.");
+    // What the split added would be sold a second time.
+    QTest::newRow("oldest first, all the block held before a later split")
         << "split" << 1 << "100"
+        << "07/01/2004"
+        << "100"
+        << QStringList { laterEvent.arg(QStringLiteral("Split"), QStringLiteral("10/01/2004")), notCompleted }
+        << none;
+    QTest::newRow("oldest first, one share before a later split")
+        << "split" << 1 << "1"
+        << "07/01/2004"
+        << "100"
+        << QStringList { laterEvent.arg(QStringLiteral("Split"), QStringLiteral("10/01/2004")), notCompleted }
+        << none;
+    QTest::newRow("oldest first, on the split's own day, which the sale comes before")
+        << "split" << 1 << "100"
+        << "10/01/2004"
+        << "200"
+        << QStringList { laterEvent.arg(QStringLiteral("Split"), QStringLiteral("10/01/2004")), notCompleted }
+        << none;
+    QTest::newRow("oldest first, the day after the split")
+        << "split" << 1 << "200"
+        << "10/02/2004"
+        << "200" << none << QStringList { row("01/05/2004-1", QDate(2004, 10, 2), "100.00", "0.00", "-200") };
+    QTest::newRow("oldest first, before a later adjustment of the cost alone")
+        << "cost" << 1 << "100"
         << "07/01/2004"
         << "100" << none << QStringList { row("01/05/2004-1", Jul1, "100.00", "0.00", "-100") };
     QTest::newRow("oldest first, a sale after the split")
@@ -460,10 +512,17 @@ void TestSalePost::laterChanges_data()
         << "" << 0 << "100.5"
         << "07/01/2004"
         << "100" << QStringList { tooMany.arg(100), notCompleted } << none;
-    QTest::newRow("picked, all the block held that day")
+    QTest::newRow("picked, all the block held before a later dividend")
         << "dividend" << 0 << "100"
         << "07/01/2004"
-        << "100" << none << QStringList { row("01/05/2004-1", Jul1, "100.00", "0.00", "-100") };
+        << "100"
+        << QStringList { laterEvent.arg(QStringLiteral("Dividend"), QStringLiteral("10/01/2004")),
+                         notCompleted }
+        << none;
+    QTest::newRow("picked, all the block held before a later sale")
+        << "sale" << 0 << "20"
+        << "07/01/2004"
+        << "20" << none << QStringList { row("01/05/2004-1", Jul1, "100.00", "0.00", "-20") };
 }
 
 // A block gives a sale only what it holds from the sale's day on: shares a later split, dividend or
@@ -488,6 +547,8 @@ void TestSalePost::laterChanges()
         SaleWorld::addSplit(a, oct1, TYPE_DIVIDEND, 10, 11, 10, QStringLiteral("10%"));
     } else if (later == QLatin1String("adjustment")) {
         SaleWorld::addAdjust(a, oct1, 0, 5, QStringLiteral("found"));
+    } else if (later == QLatin1String("cost")) {
+        SaleWorld::addAdjust(a, oct1, 25, 0, QStringLiteral("return of capital"));
     } else if (later == QLatin1String("sale")) {
         SaleWorld::addSell(a, oct1, 800, -80, 0, QStringLiteral("later"));
     }

@@ -193,11 +193,13 @@ SqlStatement Query_GetTransaction(const QString& sTable, const Value& vUniqueID)
                         { { QStringLiteral("vUniqueID"), vUniqueID } });
 }
 
-SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
-                            const QDate& dtDate)
+namespace {
+
+// The rows a rollback takes from a table of a block, after what comes before " WHERE".
+SqlStatement rolledBack(const QString& head, const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
+                        const QDate& dtDate)
 {
-    SqlStatement st(QStringLiteral("DELETE FROM ") + table(sTable)
-                    + QStringLiteral(" WHERE [Block No] = :lBlockNo "));
+    SqlStatement st(head + table(sTable) + QStringLiteral(" WHERE [Block No] = :lBlockNo "));
     st.bind(QStringLiteral("lBlockNo"), Value(lBlockNo));
     if (iType != 99) {
         st.text += QStringLiteral("AND Type = :iType ");
@@ -206,6 +208,20 @@ SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int3
     st.text += QStringLiteral("AND [Date] > :dtDate;");
     st.bind(QStringLiteral("dtDate"), Value(dtDate));
     return st;
+}
+
+} // namespace
+
+SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
+                            const QDate& dtDate)
+{
+    return rolledBack(QStringLiteral("DELETE FROM "), sTable, iType, lBlockNo, dtDate);
+}
+
+SqlStatement Query_RollBackRows(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
+                                const QDate& dtDate)
+{
+    return rolledBack(QStringLiteral("SELECT [Unique ID] FROM "), sTable, iType, lBlockNo, dtDate);
 }
 
 SqlStatement Query_SecsInPort(const QString& sPortName)

@@ -33,6 +33,9 @@ SqlStatement Query_GetTransaction(const QString& sTable, const Value& vUniqueID)
 // Deletes a block's rows of a table dated strictly after the date, and of one Type unless 99.
 SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
                             const QDate& dtDate);
+// The Unique IDs of the rows Query_RollBack deletes.
+SqlStatement Query_RollBackRows(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
+                                const QDate& dtDate);
 // Symbol, optional line and Sec ID of one portfolio's securities, by symbol.
 SqlStatement Query_SecsInPort(const QString& sPortName);
 // A block's transactions of one kind (1 Buy ... 6 Adjustment) or all (0), by date, Prec Sort and

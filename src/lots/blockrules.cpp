@@ -1,0 +1,84 @@
+#include "lots/blockrules.h"
+
+#include "core/datafiles/filenames.h"
+#include "lots/db_trans.h"
+#include "platform/db/value.h"
+#include "platform/ui/interaction.h"
+
+std::optional<BlockRefusal> BlockChangeRefusal(const QString& sWhat, const QString& sBlockID,
+                                               const QList<DatedShares>& stored, const BlockChange& change)
+{
+    const BlockBreach breach = CheckBlockChange(stored, change);
+    switch (breach.rule) {
+    case BlockBreach::Rule::None:
+        return std::nullopt;
+    case BlockBreach::Rule::LaterSplit: {
+        const QString event = breach.split.PrecSort == PREC_DIVIDEND ? QStringLiteral("Stock Dividend")
+                                                                     : QStringLiteral("Stock Split");
+        return BlockRefusal { QStringLiteral("Later ") + event,
+                              QStringLiteral("The ") + event + QStringLiteral(" of ")
+                                  + formatUsDate(breach.split.Date) + QStringLiteral(" in Block ") + sBlockID
+                                  + QStringLiteral(" holds shares figured from what the block held on that ")
+                                  + QStringLiteral("date, and this ") + sWhat
+                                  + QStringLiteral(" would change that. To make this ") + sWhat
+                                  + QStringLiteral(", delete that ") + event
+                                  + QStringLiteral(" first, then make this ") + sWhat
+                                  + QStringLiteral(", and enter that ") + event + QStringLiteral(" again.") };
+    }
+    case BlockBreach::Rule::BelowZero:
+        return BlockRefusal { QStringLiteral("Not enough shares in the Block"),
+                              QStringLiteral("After this ") + sWhat + QStringLiteral(", Block ") + sBlockID
+                                  + QStringLiteral(" would be short by ")
+                                  + formatGeneralNumber(breach.shortfall) + QStringLiteral(" shares on ")
+                                  + formatUsDate(breach.date) + QStringLiteral(": it would hold ")
+                                  + formatGeneralNumber(-breach.shortfall)
+                                  + QStringLiteral(" shares at the end of that day. Please check the ")
+                                  + QStringLiteral("number of shares and the date.") };
+    }
+    return std::nullopt;
+}
+
+std::optional<BlockRefusal> BlockChangesRefusal(const QString& sWhat, const BlockReading& read,
+                                                const BlockChanges& changes)
+{
+    for (qsizetype i = 0; i < read.blocks.size() && i < read.transactions.size(); ++i) {
+        const auto change = changes.constFind(read.blocks[i].BlockNo);
+        if (change == changes.constEnd()) {
+            continue;
+        }
+        if (std::optional<BlockRefusal> refusal
+            = BlockChangeRefusal(sWhat, read.blocks[i].BlockID, read.transactions[i], *change)) {
+            return refusal;
+        }
+    }
+    return std::nullopt;
+}
+
+bool BlockChangesAllowed(const QString& sWhat, const BlockReading& read, const BlockChanges& changes)
+{
+    const std::optional<BlockRefusal> refusal = BlockChangesRefusal(sWhat, read, changes);
+    if (refusal) {
+        ShowBlockRefusal(*refusal);
+    }
+    return !refusal;
+}
+
+bool BlockChangeAllowed(const QString& sWhat, std::int32_t lSecID, std::int32_t lBlockNo,
+                        const BlockChange& change)
+{
+    return BlockChangesAllowed(sWhat, ReadBlockTransactions(lSecID, QDate()), { { lBlockNo, change } });
+}
+
+TransTable TransTableNamed(QLatin1StringView table)
+{
+    namespace T = ClientFile::Table;
+    return table == T::Sell  ? TransTable::Sell
+        : table == T::Split  ? TransTable::Split
+        : table == T::Adjust ? TransTable::Adjust
+                             : TransTable::Buy;
+}
+
+void ShowBlockRefusal(const BlockRefusal& refusal)
+{
+    MsgBox(refusal.text, vbOKOnly + vbExclamation, refusal.title);
+}

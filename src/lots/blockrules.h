@@ -1,0 +1,46 @@
+#pragma once
+
+// The rules that keep a block's stored rows true, checked by every post that changes a block's
+// transactions, inside its write transaction and before it writes anything. A split or stock dividend
+// row keeps the shares figured from what its block held on its date: a change that would alter that
+// is refused with the way out named, never figured again behind the user's back. And no change leaves
+// a block closing a day with fewer than no shares.
+
+#include "sales/salemath.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Why a change cannot be written: the message box's title and text.
+struct BlockRefusal
+{
+    QString title;
+    QString text;
+};
+
+// The refusal of a change to the block labelled sBlockID, whose stored transactions come in the
+// block's order; none when the change may be written. sWhat names the change in the message: "sale",
+// "adjustment", "modification", ...
+std::optional<BlockRefusal> BlockChangeRefusal(const QString& sWhat, const QString& sBlockID,
+                                               const QList<DatedShares>& stored, const BlockChange& change);
+
+// Changes to the blocks of a reading, by Block No. A block the reading does not hold is passed over.
+using BlockChanges = QHash<std::int32_t, BlockChange>;
+
+// The first refusal among the changes, the blocks taken in the reading's order.
+std::optional<BlockRefusal> BlockChangesRefusal(const QString& sWhat, const BlockReading& read,
+                                                const BlockChanges& changes);
+// Shows the first refusal, if any; true when every change may be written.
+bool BlockChangesAllowed(const QString& sWhat, const BlockReading& read, const BlockChanges& changes);
+// The same for one block of the security, its transactions read now from the open taxpayer file.
+bool BlockChangeAllowed(const QString& sWhat, std::int32_t lSecID, std::int32_t lBlockNo,
+                        const BlockChange& change);
+// The table of that name: "Buy", "Adjust", "Sell" or "Split".
+TransTable TransTableNamed(QLatin1StringView table);
+
+// Shows a refusal: the exclamation icon and OK.
+void ShowBlockRefusal(const BlockRefusal& refusal);
