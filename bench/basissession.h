@@ -52,6 +52,7 @@ public:
     void HideSecList() override { }
     void HideSecDisplay() override { }
     void SetHelpBar(const QString& text) override { helpBar = text; }
+    QString HelpBarCaption() const override { return helpBar; }
     void StartHelpBarGauge() override { gauge = 0; }
     void GaugePercent(float percent) override { gauge = std::min(percent, 100.0f); }
     void GaugePercentAdd(float step) override { gauge = std::min(float(int(gauge)) + step, 100.0f); }

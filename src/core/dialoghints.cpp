@@ -11,7 +11,9 @@ DialogHints::DialogHints(QWidget* window, Writer writer)
     : QObject(window)
     , m_window(window)
     , m_writer(std::move(writer))
+    , m_toHelpBar(!m_writer)
 {
+    window->installEventFilter(this);
     if (!m_writer) {
         m_writer = [](const QString& text) {
             if (isMainWindowLoaded()) {
@@ -64,16 +66,28 @@ DialogHints::Text DialogHints::byCaption(const QWidget* window,
     };
 }
 
-void DialogHints::write(const Text& text) const
+void DialogHints::write(const Text& text)
 {
     if (const std::optional<QString> hint = text()) {
         m_writer(*hint);
+        m_written = *hint;
     }
+}
+
+void DialogHints::clearOwnHint()
+{
+    // Work may have written its own text since; that stays.
+    if (m_toHelpBar && m_written && isMainWindowLoaded() && frmMain().HelpBarCaption() == *m_written) {
+        frmMain().SetHelpBar(QString());
+    }
+    m_written.reset();
 }
 
 bool DialogHints::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove) {
+    if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous()) {
+        clearOwnHint();
+    } else if (event->type() == QEvent::MouseMove) {
         // The control under the mouse gets the move first; the copies passed up to its ancestors
         // leave the bar alone.
         auto* w = static_cast<QWidget*>(watched);

@@ -17,7 +17,8 @@ class QWidget;
 // it gets the focus, when the mouse moves over it, or both, and may write different texts for the
 // two. A control without a hint of its own gives its nearest ancestor's on mouse-over, so that a
 // panel's hint shows only where no other control covers it. A hint may depend on the dialog's mode
-// and then write nothing in another mode (no value); an empty one clears the bar.
+// and then write nothing in another mode (no value); an empty one clears the bar. A hint of the
+// window's that the bar still shows when the window goes is cleared with it.
 class DialogHints : public QObject
 {
     Q_OBJECT
@@ -53,10 +54,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void write(const Text& text) const;
+    void write(const Text& text);
+    void clearOwnHint();
 
     QWidget* m_window;
     Writer m_writer;
+    bool m_toHelpBar;
+    std::optional<QString> m_written; // the last hint written into the help bar
     QHash<QObject*, Text> m_onFocus;
     QHash<QObject*, Text> m_onMouse;
     Qt::KeyboardModifiers m_modifiers;

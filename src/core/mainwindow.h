@@ -36,6 +36,7 @@ public:
 
     // The help bar, and the percentage gauge that long work shows in it.
     virtual void SetHelpBar(const QString& text) = 0;
+    virtual QString HelpBarCaption() const = 0;
     virtual void StartHelpBarGauge() = 0;
     virtual void GaugePercent(float percent) = 0;
     virtual void GaugePercentAdd(float step) = 0;

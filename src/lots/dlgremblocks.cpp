@@ -4,6 +4,7 @@
 #include "core/dialogkit.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
+#include "core/printfile.h"
 #include "lots/dlgremblocksform.h"
 #include "lots/lotsdialogs.h"
 #include "lots/remblocks.h"
@@ -13,6 +14,8 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -94,11 +97,15 @@ QFont RemovedBlocksFont()
 void PrintREmovedBlocks()
 {
     try {
-        frmMain().SetHelpBar(QStringLiteral("Printing removed blocks"));
+        const HelpBarText helpBar(QStringLiteral("Printing removed blocks"));
         const QStringList lines = RemovedBlocksListing(
             frmMain().GetCurrClientInfo(QStringLiteral("[Client Name]")),
             frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")), SelectedSecName(), gsRemovedBlocks);
         QPrinter printer;
+        // The reports' sheet and margins.
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                          QMarginsF(0.6, 0.6, 0.6, 0.6), QPageLayout::Inch));
+        ProposePrintFile(printer, QStringLiteral("Removed Blocks"));
         QPrintDialog dialog(&printer, qobject_cast<QWidget*>(Forms::Load(dlgRemBlocksForm::form)));
         dialog.setObjectName(QStringLiteral("dlgPrint"));
         if (ui().showModal(&dialog) != QDialog::Accepted) {

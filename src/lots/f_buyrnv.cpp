@@ -175,7 +175,7 @@ void BuyReinvest_OK(bool bNext)
             }
         }
         HourglassGuard hourglass;
-        frmMain().SetHelpBar(QStringLiteral("Verifying Information"));
+        const HelpBarText helpBar(QStringLiteral("Verifying Information"));
         const std::int32_t secID = SelectedSecID();
         const Currency cost = money(Cost);
         const double shares = valueOf(Shares).value_or(0);

@@ -201,7 +201,7 @@ void RollBack_OK()
             return;
         }
         HourglassGuard hourglass;
-        frmMain().SetHelpBar(QStringLiteral("Rolling Back Transactions"));
+        const HelpBarText helpBar(QStringLiteral("Rolling Back Transactions"));
         if (!RollBackTrans(date)) {
             MsgBox(QStringLiteral("The RollBack was not completed. If an error message was ")
                        + QStringLiteral("displayed you will need to correct that first. Please ")

@@ -318,8 +318,9 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
     bool refused = false;
     int added = 0;
     try {
-        frmMain().SetHelpBar(iType == TYPE_SPLIT ? QStringLiteral("Calculating and adding Stock Split")
-                                                 : QStringLiteral("Calculating and adding Stock Dividend"));
+        const HelpBarText helpBar(iType == TYPE_SPLIT
+                                      ? QStringLiteral("Calculating and adding Stock Split")
+                                      : QStringLiteral("Calculating and adding Stock Dividend"));
         BlockWalk walk;
         HoldingList holding;
         GaugeGuard gauge;

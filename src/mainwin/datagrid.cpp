@@ -38,6 +38,8 @@ void DataGrid::setDataSource(DataSource* source, Cursor cursor)
         setColumnHidden(c, !source->columnList()[c].shown);
     }
     connect(source, &DataSource::currentRowChanged, this, &DataGrid::showCurrentRecord);
+    connect(source, &DataSource::currentChosenChanged, this, &DataGrid::showCurrentRecord);
+    connect(source, &QAbstractItemModel::modelReset, this, &DataGrid::fitValueColumns);
     connect(source, &DataSource::redrawChanged, this, [this](bool on) {
         setUpdatesEnabled(on);
         viewport()->setUpdatesEnabled(on);
@@ -47,14 +49,40 @@ void DataGrid::setDataSource(DataSource* source, Cursor cursor)
     showCurrentRecord();
 }
 
-void DataGrid::fitColumn(int column, int characters, QChar letter)
+int DataGrid::cellWidthFor(int textWidth) const
 {
     // The item view keeps a margin on each side of a cell's text.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return textWidth + 2 * margin + 8;
+}
+
+void DataGrid::fitColumn(int column, int characters, QChar letter)
+{
     const int text = fontMetrics().horizontalAdvance(QString(characters, letter));
     const QString caption = model() ? model()->headerData(column, Qt::Horizontal).toString() : QString();
     const int header = horizontalHeader()->fontMetrics().horizontalAdvance(caption);
-    horizontalHeader()->resizeSection(column, std::max(text, header) + 2 * margin + 8);
+    horizontalHeader()->resizeSection(column, cellWidthFor(std::max(text, header)));
+}
+
+void DataGrid::fitColumnToValues(int column, int least)
+{
+    m_valueColumns.insert(column, least);
+    fitValueColumns();
+}
+
+void DataGrid::fitValueColumns()
+{
+    if (!model()) {
+        return;
+    }
+    for (auto c = m_valueColumns.cbegin(); c != m_valueColumns.cend(); ++c) {
+        int widest = 0;
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            widest = std::max(
+                widest, fontMetrics().horizontalAdvance(model()->index(row, c.key()).data().toString()));
+        }
+        horizontalHeader()->resizeSection(c.key(), std::max(c.value(), cellWidthFor(widest)));
+    }
 }
 
 int DataGrid::widthFor(int column) const
@@ -170,7 +198,14 @@ void DataGrid::showCurrentRecord()
         return;
     }
     const QModelIndex index = m_source->index(row, column);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (m_source->isCurrentChosen()) {
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        // The cursor waits on the record; nothing is marked as shown.
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
     scrollTo(index);
 }
 

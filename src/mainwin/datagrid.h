@@ -4,11 +4,13 @@
 
 #include "mainwin/datasource.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QTableView>
 
-// A grid bound to a data source: it shows the source's rows and selects its current record. Its
+// A grid bound to a data source: it shows the source's rows and selects its current record, once
+// that is chosen (DataSource::isCurrentChosen); until then only the cursor stands on it. Its
 // caption is the label above it ("title", so that captions are set by the control's name).
 //
 // A grid whose selected row is what the window shows (the security list, the blocks) keeps the
@@ -48,6 +50,9 @@ public:
     // Makes a column wide enough to show a field of so many characters whole: capitals and digits
     // as wide as the letter given (W for codes and symbols, N for names), and its caption.
     void fitColumn(int column, int characters, QChar letter);
+    // Keeps a column wide enough for every value it shows and at least least pixels wide, through
+    // every refresh: a large amount widens it rather than being cut.
+    void fitColumnToValues(int column, int least);
     // The width that column takes, with the grid's frame and scroll bar, when it is the only one.
     int widthFor(int column) const;
     // The width that shows every shown column whole at its present width, the last one (which takes
@@ -82,6 +87,8 @@ protected:
 private:
     void showCurrentRecord();
     void cursorChanged(const QModelIndex& current);
+    void fitValueColumns();
+    int cellWidthFor(int textWidth) const;
 
     QPointer<DataSource> m_source;
     QPointer<QLabel> m_caption;
@@ -91,6 +98,7 @@ private:
     bool m_searchesByLetter = true;
     bool m_syncing = false;
     bool m_pressed = false;
+    QHash<int, int> m_valueColumns; // column, least width
     int m_fitLastColumn = -1;
     bool m_fitAsMinimum = false;
 };

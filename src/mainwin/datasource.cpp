@@ -200,6 +200,14 @@ void DataSource::setCurrentRow(int row)
     moveTo(row);
 }
 
+void DataSource::setCurrentChosen(bool chosen)
+{
+    if (chosen != m_chosen) {
+        m_chosen = chosen;
+        emit currentChosenChanged(chosen);
+    }
+}
+
 void DataSource::MoveFirst()
 {
     if (m_rows == 0) {

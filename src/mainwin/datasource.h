@@ -79,6 +79,11 @@ public:
     Value cell(int row, int column) const;
     const QList<Column>& columnList() const { return m_columns; }
 
+    // Whether the current record is the one the window shows, which its grid marks. A list from
+    // which the user chooses what to show has none chosen until a row is.
+    bool isCurrentChosen() const { return m_chosen; }
+    void setCurrentChosen(bool chosen);
+
     // Grids stop repainting while their source is walked row by row.
     void setRedraw(bool on);
     bool redraw() const { return m_redraw; }
@@ -92,6 +97,7 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    void currentChosenChanged(bool chosen);
     void redrawChanged(bool on);
 
 private:
@@ -112,6 +118,7 @@ private:
     std::vector<Value> m_values; // row by row
     int m_rows = 0;
     int m_current = -1;
+    bool m_chosen = true;
     bool m_redraw = true;
 };
 

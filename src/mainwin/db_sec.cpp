@@ -57,7 +57,7 @@ void changeCentralSecurity(const CentralField& f, const QString& sSymbol, const 
         return;
     }
     HourglassGuard hourglass;
-    frmMain().SetHelpBar(f.helpBar);
+    const HelpBarText helpBar(f.helpBar);
     Recordset rs = gdbCentral.QueryDefs(QStringLiteral("Get Securities")).OpenRecordset(dbOpenDynaset);
     rs.FindFirst(f.field, typed);
     if (!rs.NoMatch() && rs[CentralFile::Field::SecSymbol].toStringOrEmpty() != sSymbol
@@ -161,7 +161,7 @@ void UpdateSec2ndLine(const QString& sPortName, const QString& sSymbol, const QS
 {
     HourglassGuard hourglass;
     try {
-        frmMain().SetHelpBar(QStringLiteral("Updating Optional Line"));
+        const HelpBarText helpBar(QStringLiteral("Updating Optional Line"));
         QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Get a Security"));
         qd.setParameter(QStringLiteral("sPortName"), sPortName);
         qd.setParameter(QStringLiteral("sSecSymbol"), sSymbol);

@@ -150,6 +150,7 @@ void AddModSec_Ok()
         const QString caption = mode();
         Forms::SetVisible(form, false);
 
+        const HelpBarText helpBar;
         bool result = false;
         if (caption == QLatin1String(ADD_SEC_SSF)) {
             frmMain().SetHelpBar(QStringLiteral("Adding Security"));

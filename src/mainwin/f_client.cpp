@@ -201,7 +201,7 @@ void OpenClient_OK()
         }
         PointerSaver pointer;
         ui().setMousePointer(MousePointer::Hourglass);
-        frmMain().SetHelpBar(QStringLiteral("Opening Taxpayer"));
+        const HelpBarText helpBar(QStringLiteral("Opening Taxpayer"));
         const QString code = dc.Fields(CentralFile::Field::ClientCode).toStringOrEmpty();
         closeDialog(List::form);
         if (OpenClient(code)) {

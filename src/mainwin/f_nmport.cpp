@@ -61,6 +61,7 @@ void NewModPort_OK()
         const QString mode = Forms::Caption(form);
         const QString name = Forms::Text(txtPortName);
         const QString line = Forms::Text(txt2ndLine);
+        const HelpBarText helpBar;
         bool saved = false;
         if (mode == NewMode) {
             frmMain().SetHelpBar(QStringLiteral("Adding new Portfolio"));

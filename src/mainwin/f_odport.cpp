@@ -71,7 +71,7 @@ void OpenDelPort_Open()
         }
         PointerSaver pointer;
         ui().setMousePointer(MousePointer::Hourglass);
-        frmMain().SetHelpBar(QStringLiteral("Opening Portfolio"));
+        const HelpBarText helpBar(QStringLiteral("Opening Portfolio"));
         Forms::SetVisible(form, false);
         if (OpenPort(dc.Fields(ClientFile::Field::PortName).toStringOrEmpty())) {
             Forms::Unload(form);
@@ -95,7 +95,7 @@ void OpenDelPort_Delete()
         }
         PointerSaver pointer;
         ui().setMousePointer(MousePointer::Hourglass);
-        frmMain().SetHelpBar(QStringLiteral("Deleting Portfolio"));
+        const HelpBarText helpBar(QStringLiteral("Deleting Portfolio"));
         const QString name = dc.Fields(ClientFile::Field::PortName).toStringOrEmpty();
         const bool isOpen = State(STATE_QUERY) >= PORTOPEN
             && frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")) == name;

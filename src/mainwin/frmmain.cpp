@@ -617,6 +617,11 @@ void FrmMain::SetHelpBar(const QString& text)
     m_helpBar->setText(text);
 }
 
+QString FrmMain::HelpBarCaption() const
+{
+    return m_helpBar->text();
+}
+
 void FrmMain::StartHelpBarGauge()
 {
     m_helpBar->setFloodPercent(0);

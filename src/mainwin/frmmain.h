@@ -45,6 +45,7 @@ public:
     void HideSecList() override;
     void HideSecDisplay() override;
     void SetHelpBar(const QString& text) override;
+    QString HelpBarCaption() const override;
     void StartHelpBarGauge() override;
     void GaugePercent(float percent) override;
     void GaugePercentAdd(float step) override;

@@ -39,6 +39,8 @@ void ShowSecList()
     try {
         ui().setMousePointer(MousePointer::Hourglass);
         DataSource& list = dcSecList();
+        // No security is shown until the user chooses one.
+        list.setCurrentChosen(false);
         bindToOpenPortfolio(list);
         DoEvents();
         list.Refresh();
@@ -73,6 +75,7 @@ void SecList_Select()
             list.MoveFirst();
         }
         gsCurrSecSymbol = list.Columns(0).toStringOrEmpty();
+        list.setCurrentChosen(true);
         ShowSecDisplay(gsCurrSecSymbol);
         State(SECOPEN);
     } catch (const LqError& e) {
@@ -103,7 +106,7 @@ void SecList_Delete()
         if (answer != vbYes) {
             return;
         }
-        frmMain().SetHelpBar(QStringLiteral("Deleting Security"));
+        const HelpBarText helpBar(QStringLiteral("Deleting Security"));
         if (DelSec(currentPortfolio(), symbol)) {
             DoEvents();
             RefreshSecList();

@@ -149,7 +149,8 @@ SecPanel::SecPanel(DataSource* blocks, DataSource* transactions, RunItem runItem
     header->resizeSection(1, widthOf("Stock Div. (10 per 100)"));
     header->resizeSection(2, widthOf("-00000.00000"));
     for (int c = 3; c <= 5; ++c) {
-        header->resizeSection(c, widthOf("($000,000.00)"));
+        // Room for the usual amounts; a larger one, up to the largest a box takes, widens its column.
+        m_transactions->fitColumnToValues(c, widthOf("($000,000.00)"));
     }
     // Every column shows at the panel's own width, the notes with room for a few words.
     m_transactions->fitShownColumns(fontMetrics().averageCharWidth() * 16, false);
@@ -296,7 +297,7 @@ void SecPanel::SSdgBlocks_Choose(int row)
         if (row >= 0) {
             dcBlocks().setCurrentRow(row);
         }
-        frmMain().SetHelpBar(QStringLiteral("Loading Transactions"));
+        const HelpBarText helpBar(QStringLiteral("Loading Transactions"));
         const std::int16_t kind = DisplayTransIndex();
         UpdateTransInBlock(kind);
     } catch (const LqError& e) {

@@ -10,6 +10,7 @@
 #include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -272,7 +273,11 @@ void CreateSchDExportFile()
 QString GetSchDExportFilename(const QString& sStartFolder)
 {
     try {
-        QString folder = sStartFolder.isEmpty() ? ProgramFolder() : sStartFolder;
+        // Until a first export chose a folder, the setting names the program folder: the dialog
+        // starts in the documents folder instead.
+        const bool chosenBefore
+            = !sStartFolder.isEmpty() && QDir::cleanPath(sStartFolder) != QDir::cleanPath(ProgramFolder());
+        QString folder = chosenBefore ? sStartFolder : DocumentsFolder();
         if (!folder.endsWith(QLatin1Char('/'))) {
             folder += QLatin1Char('/');
         }

@@ -16,7 +16,8 @@ class SiblingTemp;
 // Asks whether to export, asks for the file, writes it and says what it holds.
 void CreateSchDExportFile();
 // The full path chosen in the Save dialog, or "" when none was. A file that exists is chosen only
-// when the user agrees to replace it. Each choice makes its folder the next start folder.
+// when the user agrees to replace it. The first export starts in the documents folder; each choice
+// makes its folder the next start folder.
 QString GetSchDExportFilename(const QString& sStartFolder);
 // Writes the header line as the new file's first line. LqError 75 when it cannot be written.
 void MakeExportHeader(FileOps::SiblingTemp& file);

@@ -1,19 +1,16 @@
 #include "reports/prnsetup.h"
 
 #include "core/errhndlr.h"
+#include "core/printfile.h"
 #include "platform/db/lqerror.h"
 #include "platform/ui/interaction.h"
 
 #include "platform/report/definition.h"
-#include "platform/ui/app.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QStandardPaths>
 
 namespace {
 
@@ -25,23 +22,6 @@ QPageLayout layoutOf(const report::ReportDocument& document)
     const bool landscape = inches.width() > inches.height();
     return QPageLayout(QPageSize(landscape ? inches.transposed() : inches, QPageSize::Inch),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
-}
-
-// A PDF is proposed in the user's documents folder, never beside the program: a file name kept
-// from an earlier print stays, unless it lies in the program folder.
-void proposePdfFile(QPrinter& printer, const QString& caption)
-{
-    const QString kept = printer.outputFileName();
-    const QString programFolder = QDir(App::path()).absolutePath();
-    const bool besideProgram = !kept.isEmpty()
-        && (QFileInfo(kept).absolutePath() == programFolder
-            || QFileInfo(kept).absolutePath() == QDir::currentPath());
-    if ((kept.isEmpty() && printer.printerName().isEmpty()) || besideProgram) {
-        QString name = caption;
-        name.replace(QLatin1Char('/'), QLatin1Char('-'));
-        printer.setOutputFileName(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                      .filePath(name + QStringLiteral(".pdf")));
-    }
 }
 
 } // namespace
@@ -80,7 +60,7 @@ void PrintReport(const report::DocumentPtr& document, const QString& caption)
     // The report's own sheet first; what the user then chooses in the dialog wins.
     printer.setFullPage(true);
     printer.setPageLayout(layoutOf(*document));
-    proposePdfFile(printer, caption);
+    ProposePrintFile(printer, caption);
     QPrintDialog dialog(&printer);
     dialog.setObjectName(QStringLiteral("dlgPrint"));
     dialog.setWindowTitle(QStringLiteral("Print ") + caption);

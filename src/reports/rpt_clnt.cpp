@@ -191,7 +191,7 @@ void RunClientReport(std::int16_t iDestination, std::int16_t iOrder)
                     + QStringLiteral("again."));
             return;
         }
-        frmMain().SetHelpBar(QStringLiteral("Preparing Taxpayer Report, Please Wait..."));
+        const HelpBarText helpBar(QStringLiteral("Preparing Taxpayer Report, Please Wait..."));
         Forms::Unload(dlgClientReportOptForm::form);
         RunReport(ReportDefinitionPath(QStringLiteral("TAXPAYER.RPT")), gsReportFile, iDestination,
                   QStringLiteral("Taxpayer Listing Report"));

@@ -103,7 +103,7 @@ void RunSecReport(std::int16_t iDestination, std::int16_t iScope, std::int16_t i
             ShowCantCreateReport();
             return;
         }
-        frmMain().SetHelpBar(QStringLiteral("Preparing Security Listing Report, Please wait..."));
+        const HelpBarText helpBar(QStringLiteral("Preparing Security Listing Report, Please wait..."));
         Forms::Unload(dlgSecReportOptForm::form);
         RunReport(ReportDefinitionPath(iOrder == 0 ? QStringLiteral("SECLIST1.RPT")
                                                    : QStringLiteral("SECLIST2.RPT")),

@@ -95,7 +95,11 @@ DlgMethod::DlgMethod(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ok, &QPushButton::clicked, this, [] { Method_OK(); });
-    (new EnterMovesOn(this))->watchAll();
+    // One question: Enter accepts the chosen method wherever the focus is, but on Cancel.
+    ok->setDefault(true);
+    auto* enter = new EnterMovesOn(this);
+    enter->watch(ok);
+    enter->watch(cancel);
 
     auto* hints = new DialogHints(this);
     hints->set(ok, QStringLiteral("Click here to use the Sell Method you selected"));

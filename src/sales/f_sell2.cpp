@@ -206,7 +206,7 @@ bool SelectSharesByFIFO(double dShares, const QDate& dtDate, BlockReading* pRead
     HourglassGuard hourglass;
     gbSharesSoldEmpty = true;
     try {
-        frmMain().SetHelpBar(QStringLiteral("Selecting shares for the sale"));
+        const HelpBarText helpBar(QStringLiteral("Selecting shares for the sale"));
         GaugeGuard gauge;
         BlockReading read = ReadBlockTransactions(selectedSecID(), dtDate);
         const QList<BlockBalance> blocks = BlockBalancesOf(read, BalanceRounding::EachTransaction);
@@ -249,7 +249,7 @@ bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, 
 {
     HourglassGuard hourglass;
     try {
-        frmMain().SetHelpBar(QStringLiteral("Adding Sales, Please wait"));
+        const HelpBarText helpBar(QStringLiteral("Adding Sales, Please wait"));
         const QList<BlockShares> merged = gbSharesSoldEmpty ? QList<BlockShares>() : mergedByBlock(list);
         bool posted = true;
         {

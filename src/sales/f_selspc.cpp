@@ -370,7 +370,7 @@ std::int16_t ResetShareLists()
 {
     HourglassGuard hourglass;
     try {
-        frmMain().SetHelpBar(
+        const HelpBarText helpBar(
             QStringLiteral("Please be patient, it may take a while to calculate the blocks"));
         gbSharesLeftEmpty = true;
         gbSharesSoldEmpty = true;

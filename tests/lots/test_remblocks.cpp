@@ -8,8 +8,12 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,10 +54,20 @@ void TestRemBlocks::printToAFile()
     QTemporaryDir out;
     gsRemovedBlocks = QStringList { QStringLiteral("03/15/2004-1"), QStringLiteral("04/01/2004-2") };
     QList<MousePointer> pointers; // while the print dialog is up
+    QStringList offered; // the file, the sheet and its margins the dialog opens with
     const auto printTo = [&](const QString& name) {
         w.script.expectModal(QStringLiteral("dlgPrint"), [&, name](QObject* dialog) {
             pointers << w.script.mousePointer();
             QPrinter* printer = static_cast<QPrintDialog*>(dialog)->printer();
+            const QPageLayout sheet = printer->pageLayout();
+            offered << printer->outputFileName() << sheet.pageSize().name()
+                    << QString::number(sheet.orientation() == QPageLayout::Portrait)
+                    << QString::number(printer->fullPage())
+                    << QStringLiteral("%1 %2 %3 %4")
+                           .arg(sheet.margins(QPageLayout::Inch).left())
+                           .arg(sheet.margins(QPageLayout::Inch).top())
+                           .arg(sheet.margins(QPageLayout::Inch).right())
+                           .arg(sheet.margins(QPageLayout::Inch).bottom());
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(out.filePath(name));
             return int(QDialog::Accepted);
@@ -61,11 +75,16 @@ void TestRemBlocks::printToAFile()
     };
     QStringList shown;
     QString hint;
+    QStringList texts; // the help bar's, while the list prints
     w.expect("dlgRemBlocks", [&](QWidget* d) {
         shown
             = Forms::Property(d->findChild<QObject*>(QStringLiteral("SSdgRemBlocks")), "Rows").toStringList();
         printTo(QStringLiteral("first.pdf"));
+        QSignalSpy spy(w.find<QObject>("pnlHelpBar"), SIGNAL(textChanged(QString)));
         LotsWorld::click(d, "btnPrint");
+        for (const QList<QVariant>& signal : std::as_const(spy)) {
+            texts << signal.value(0).toString();
+        }
         hint = w.helpBar();
         printTo(QStringLiteral("second.pdf"));
         LotsWorld::click(d, "btnPrint");
@@ -81,13 +100,30 @@ void TestRemBlocks::printToAFile()
     ShowRemovedBlocks();
 
     QCOMPARE(shown, gsRemovedBlocks);
-    QCOMPARE(hint, QStringLiteral("Printing removed blocks"));
+    // The printing's text goes when the printing ends.
+    QVERIFY2(texts.contains(QStringLiteral("Printing removed blocks")),
+             qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(hint, QString());
+    // Its own name in the documents folder, on US letter with the reports' margins.
+    QCOMPARE(offered.mid(0, 5),
+             (QStringList { QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                .filePath(QStringLiteral("Removed Blocks.pdf")),
+                            QPageSize(QPageSize::Letter).name(), "1", "0", "0.6 0.6 0.6 0.6" }));
     for (const char* name : { "first.pdf", "second.pdf" }) {
         QFile pdf(out.filePath(QLatin1String(name)));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray bytes = pdf.readAll();
         QVERIFY(bytes.startsWith("%PDF-"));
         QVERIFY(bytes.contains("DejaVuSansMono"));
+        // A letter sheet, in points.
+        const qsizetype at = bytes.indexOf("/MediaBox [");
+        QVERIFY(at >= 0);
+        QList<double> box;
+        for (const QByteArray& n :
+             bytes.mid(at + 11, bytes.indexOf(']', at) - at - 11).simplified().split(' ')) {
+            box << n.toDouble();
+        }
+        QCOMPARE(box, (QList<double> { 0, 0, 612, 792 }));
     }
     // The hourglass shows while the list prints, never over the dialog.
     QCOMPARE(pointers.size(), 3);

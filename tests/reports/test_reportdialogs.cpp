@@ -90,6 +90,8 @@ private slots:
     void transactionListingOptions();
     void taxReportOptions();
     void closesWhenAnotherWindowIsActivated();
+    void hintsGoWithTheDialog_data();
+    void hintsGoWithTheDialog();
     void optionListKeys_data();
     void optionListKeys();
     void preferenceOutOfRangeShowsFirstChoice();
@@ -321,6 +323,67 @@ void TestReportDialogs::closesWhenAnotherWindowIsActivated()
     QApplication::setActiveWindow(&other);
     QTest::qWait(50);
     QVERIFY(Forms::IsLoaded(QStringLiteral("dlgBasisReportOpt")));
+}
+
+void TestReportDialogs::hintsGoWithTheDialog_data()
+{
+    QTest::addColumn<QString>("item"); // of the Reports menu
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("button"); // pressed with the keyboard, "" for another window activated
+    QTest::addColumn<QString>("hint"); // shown before
+
+    QTest::newRow("taxpayer listing, viewed") << "mnuTaxPayerReport"
+                                              << "dlgClientReportOpt"
+                                              << "btnView"
+                                              << "Click here to view the Report";
+    QTest::newRow("security listing, printed") << "mnuSecListing"
+                                               << "dlgSecReportOpt"
+                                               << "btnPrint"
+                                               << "Click here to print the Report";
+    QTest::newRow("transaction listing, viewed") << "mnuTransListing"
+                                                 << "dlgTransListing"
+                                                 << "btnView"
+                                                 << "Click here to view the report";
+    QTest::newRow("transaction listing, cancelled") << "mnuTransListing"
+                                                    << "dlgTransListing"
+                                                    << "btnCancel"
+                                                    << "Click here to cancel the report";
+    QTest::newRow("taxpayer listing, left") << "mnuTaxPayerReport"
+                                            << "dlgClientReportOpt"
+                                            << ""
+                                            << "Click here to cancel the Report";
+}
+
+// A listing's hints go from the help bar with its dialog, whether a report ran, the dialog was
+// cancelled or the user went to another window.
+void TestReportDialogs::hintsGoWithTheDialog()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, form);
+    QFETCH(QString, button);
+    QFETCH(QString, hint);
+
+    ReportWorld w;
+    w.openPortfolio(QStringLiteral("Growth"));
+    gsXactStart = QStringLiteral("01/01/2005");
+    gsXactEnd = QStringLiteral("12/31/2005");
+    QWidget* dialog = openFromMenu(qPrintable(item), qPrintable(form));
+    auto* pressed
+        = Gui::control<QPushButton>(dialog, button.isEmpty() ? QStringLiteral("btnCancel") : button);
+    pressed->setFocus();
+    QCOMPARE(standIn().HelpBarCaption(), hint);
+    QWidget other;
+    if (button.isEmpty()) {
+        other.show();
+        QApplication::setActiveWindow(&other);
+    } else {
+        QTest::keyClick(pressed, Qt::Key_Return);
+    }
+    QTRY_VERIFY(!Forms::IsLoaded(form));
+    QTRY_COMPARE(standIn().HelpBarCaption(), QString());
+    const bool ran = button == QLatin1String("btnView") || button == QLatin1String("btnPrint");
+    QCOMPARE(w.reports.caught.size(), qsizetype(ran ? 1 : 0));
+    QCOMPARE(w.script.mismatches(), QString());
 }
 
 // The option lists of the report dialogs: a choice's letter in either case, as typed, selects it

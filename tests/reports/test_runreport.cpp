@@ -123,6 +123,8 @@ private slots:
     void viewerClosesFromTheKeyboard();
     void prints();
     void printsOnTheDefinitionsSheet();
+    void printProposesItsOwnName_data();
+    void printProposesItsOwnName();
     void printSetup();
 };
 
@@ -472,16 +474,20 @@ void TestRunReport::printsOnTheDefinitionsSheet()
     };
     QCOMPARE(mediaBox(), QSize(792, 612)); // points
 
-    // A portrait sheet chosen in the dialog wins, and the PDF kept outside the program folder stays.
+    // A portrait sheet chosen in the dialog wins; the report's own name is proposed again, not the
+    // file the last print went to.
     f.script.expectModal(QStringLiteral("dlgPrint"), [&](QObject* dialog) {
         QPrinter* printer = qobject_cast<QPrintDialog*>(dialog)->printer();
         proposed = printer->outputFileName();
+        printer->setOutputFileName(pdf);
         printer->setPageOrientation(QPageLayout::Portrait);
         return int(QDialog::Accepted);
     });
     RunReport(rpt, f.data, REPORT_PRINT, QStringLiteral("Sheet Report"));
     QCOMPARE(f.script.mismatches(), QString());
-    QCOMPARE(proposed, pdf);
+    QCOMPARE(proposed,
+             QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                 .filePath(QStringLiteral("Sheet Report.pdf")));
     QCOMPARE(mediaBox(), QSize(612, 792));
 
     // A file name in the program folder is not proposed again.
@@ -494,6 +500,53 @@ void TestRunReport::printsOnTheDefinitionsSheet()
     QCOMPARE(f.script.mismatches(), QString());
     QVERIFY2(proposed.startsWith(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
              qPrintable(proposed));
+}
+
+void TestRunReport::printProposesItsOwnName_data()
+{
+    QTest::addColumn<QString>("kept"); // the file the last print went to
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("proposed"); // in the documents folder
+
+    QTest::newRow("the run's first print") << ""
+                                           << "Taxpayer Listing Report"
+                                           << "Taxpayer Listing Report.pdf";
+    QTest::newRow("after another report") << "documents/Taxpayer Listing Report.pdf"
+                                          << "Security Listing Report"
+                                          << "Security Listing Report.pdf";
+    QTest::newRow("after a file of another folder") << "elsewhere/Basis.pdf"
+                                                    << "Transaction Listing Report"
+                                                    << "Transaction Listing Report.pdf";
+    QTest::newRow("after the same report") << "documents/Schedule D Attachment.pdf"
+                                           << "Schedule D Attachment"
+                                           << "Schedule D Attachment.pdf";
+    QTest::newRow("a slash in the name") << ""
+                                         << "Gains 2004/2005"
+                                         << "Gains 2004-2005.pdf";
+}
+
+// Each report proposes a PDF of its own name in the documents folder, whichever file the last print
+// went to, so that no earlier printout is offered for overwriting.
+void TestRunReport::printProposesItsOwnName()
+{
+    QFETCH(QString, kept);
+    QFETCH(QString, caption);
+    QFETCH(QString, proposed);
+
+    RunFixture f;
+    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    kept.replace(QStringLiteral("documents/"), documents.path() + QLatin1Char('/'));
+    kept.replace(QStringLiteral("elsewhere/"), f.folder.file(QStringLiteral("out/")));
+    ReportPrinter().setPrinterName(QString());
+    ReportPrinter().setOutputFileName(kept);
+    QString offered;
+    f.script.expectModal(QStringLiteral("dlgPrint"), [&](QObject* dialog) {
+        offered = qobject_cast<QPrintDialog*>(dialog)->printer()->outputFileName();
+        return int(QDialog::Rejected);
+    });
+    RunReport(f.definition(Definition), f.data, REPORT_PRINT, caption);
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(offered, documents.filePath(proposed));
 }
 
 void TestRunReport::printSetup()

@@ -278,6 +278,8 @@ private slots:
     void exportLines();
     void exportChoices_data();
     void exportChoices();
+    void exportStartFolder_data();
+    void exportStartFolder();
     void exportNotesItsTemporaryFile();
     void exportReplacesOnlyAFile_data();
     void exportReplacesOnlyAFile();
@@ -477,6 +479,8 @@ void TestSchedD::portfolioRun_data()
 }
 
 // A run on one portfolio names it on every page; Retirement holds ALPH and GAMA and has sold DELT out.
+// The foot of each page gives the taxpayer and the tax year on one line beside the page number, also
+// for a long name.
 void TestSchedD::portfolioRun()
 {
     QFETCH(int, kind);
@@ -485,6 +489,8 @@ void TestSchedD::portfolioRun()
 
     BasisWorld w;
     buildHoldings(w);
+    const QString name = QStringLiteral("Margaret Elizabeth Worthington-Fairweather III");
+    w.window.client.insert(QStringLiteral("[Client Name]"), name);
     State(PORTOPEN);
     w.openPortfolio(QStringLiteral("Retirement"));
     gbRemove0Sec = remove0;
@@ -495,12 +501,28 @@ void TestSchedD::portfolioRun()
     QVERIFY2(events.caught.size() == 1, qPrintable(events.log.join(QLatin1Char('\n'))));
     const report::ReportDocument& d = *events.caught.first();
     const QString header = QStringLiteral("Tax year ending 12/31/2005     Report on: Portfolio Retirement");
+    const QString footer = name + QStringLiteral(", tax year ending 12/31/2005");
     for (int p = 0; p < d.pageCount(); ++p) {
         QStringList texts;
+        const report::PageItem* named = nullptr;
+        const report::PageItem* number = nullptr;
         for (const report::PageItem& item : d.pages[size_t(p)].items) {
             texts << item.text;
+            if (item.text == footer) {
+                named = &item;
+            } else if (item.text.startsWith(QStringLiteral("Page "))) {
+                number = &item;
+            }
         }
         QVERIFY2(texts.contains(header), qPrintable(texts.join(QLatin1Char('\n'))));
+        QVERIFY2(named && number, qPrintable(texts.join(QLatin1Char('\n'))));
+        const QRectF nameBox = d.textBox(*named);
+        const QRectF numberBox = d.textBox(*number);
+        QVERIFY2(
+            nameBox.height() <= numberBox.height() + 0.5,
+            qPrintable(QStringLiteral("%1 high, a line %2").arg(nameBox.height()).arg(numberBox.height())));
+        QVERIFY(nameBox.right() < numberBox.left());
+        QVERIFY(nameBox.bottom() > numberBox.top() && nameBox.top() < numberBox.bottom());
     }
     if (kind == 1 && type == 0) {
         QVERIFY(textsOf(d).contains(QStringLiteral("Basis of all securities held, 2 securities")));
@@ -639,6 +661,45 @@ void TestSchedD::exportChoices()
                                          + QStringLiteral(" already exists.")));
     }
     QCOMPARE(gsExpPath, chosen ? w.folder.path() + QLatin1Char('/') : startFolder);
+}
+
+void TestSchedD::exportStartFolder_data()
+{
+    QTest::addColumn<QString>("kept"); // the last export folder the settings hold
+    QTest::addColumn<bool>("documents"); // whether the dialog starts in the documents folder
+
+    QTest::newRow("none") << "" << true;
+    QTest::newRow("the program folder, as the settings have it at first") << "program" << true;
+    QTest::newRow("the program folder with its separator") << "program/" << true;
+    QTest::newRow("the folder of an earlier export") << "exports/" << false;
+}
+
+// The first export is proposed in the documents folder, never beside the program; a later one in
+// the folder of the last.
+void TestSchedD::exportStartFolder()
+{
+    QFETCH(QString, kept);
+    QFETCH(bool, documents);
+
+    BasisWorld w;
+    const QString exports = w.folder.file(QStringLiteral("exports"));
+    QDir().mkpath(exports);
+    QString start = kept;
+    start.replace(QStringLiteral("program"), ProgramFolder());
+    start.replace(QStringLiteral("exports"), exports);
+    gsExpPath = start;
+    ScriptedInteraction script;
+    ScopedInteraction seam(script);
+    script.expectPickSaveFile(QStringLiteral("Select An Export Filename"), std::nullopt);
+
+    QCOMPARE(GetSchDExportFilename(gsExpPath), QString());
+
+    QCOMPARE(script.mismatches(), QString());
+    const QString folder = documents ? DocumentsFolder() : exports;
+    QVERIFY2(
+        script.asked().value(0).contains(QStringLiteral(" at ") + folder + QStringLiteral("/Untitled.csv [")),
+        qPrintable(script.asked().value(0)));
+    QCOMPARE(gsExpPath, start);
 }
 
 // The temporary file beside the chosen name is noted before it is made or written, so that the

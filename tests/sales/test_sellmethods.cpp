@@ -9,6 +9,7 @@
 #include "saleworld.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -25,7 +26,8 @@ const QString SaleDialogQuestion = QStringLiteral(
     "for this security?");
 
 // What the prompt's handler does: "ok", "cancel", "close", or a key typed into the option list and
-// then "ok" ("key:d", or "alt:s" with Alt held); "tick" before either ticks the check box.
+// then "ok" ("key:d", or "alt:s" with Alt held); "tick" before either ticks the check box; "enter"
+// presses Enter where the focus is after Tab has been pressed so many times ("enter:1").
 int drivePrompt(QObject* dialog, const QString& action, QStringList* seen)
 {
     auto* options = control<QWidget>(dialog, "CSoptMethod");
@@ -47,6 +49,16 @@ int drivePrompt(QObject* dialog, const QString& action, QStringList* seen)
         } else if (step.startsWith(QLatin1String("key:"))) {
             QRadioButton* focused = options->findChildren<QRadioButton*>().first();
             QTest::keyClick(focused, step.at(4).toLatin1());
+        } else if (step.startsWith(QLatin1String("enter"))) {
+            auto* window = qobject_cast<QWidget*>(dialog);
+            if (!activate(window)) {
+                qWarning("the prompt does not become active");
+            }
+            for (int tabs = step.section(QLatin1Char(':'), 1).toInt(); tabs > 0; --tabs) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            *seen << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         } else if (step == QLatin1String("ok")) {
             SaleWorld::click(dialog, "CSbtnOK");
         } else if (step == QLatin1String("cancel")) {
@@ -188,6 +200,16 @@ void TestSellMethods::prompt_data()
     QTest::newRow("Alt+D chooses double category")
         << 1 << ""
         << "alt:d ok" << QStringList { "1", "-", "Security: ALPH" } << 3 << 0;
+    // One question: Enter accepts it from the options and the check box, as OK does.
+    QTest::newRow("Enter on the chosen method")
+        << 255 << all << "key:d enter" << QStringList { "1", all, "Security: ALPH", "" } << 3 << 0;
+    QTest::newRow("Enter on the ticked box")
+        << 255 << all << "tick enter:1" << QStringList { "1", all, "Security: ALPH", "chkOption1" } << 1 << 1;
+    QTest::newRow("Enter on OK") << 1 << ""
+                                 << "enter:1" << QStringList { "1", "-", "Security: ALPH", "CSbtnOK" } << 1
+                                 << 0;
+    QTest::newRow("Enter on Cancel") << 2 << all << "enter:3"
+                                     << QStringList { "2", all, "Security: ALPH", "btnCancel" } << 255 << 0;
     QTest::newRow("another letter changes nothing")
         << 2 << ""
         << "key:x ok" << QStringList { "2", "-", "Security: ALPH" } << 2 << 0;

@@ -31,6 +31,7 @@ public:
     void HideSecDisplay() override { secDisplayShown = false; }
 
     void SetHelpBar(const QString& text) override { helpBar << text; }
+    QString HelpBarCaption() const override { return helpBar.isEmpty() ? QString() : helpBar.last(); }
     void StartHelpBarGauge() override { gauge << 0; }
     void GaugePercent(float percent) override { gauge << percent; }
     void GaugePercentAdd(float step) override { gauge << (gauge.isEmpty() ? 0 : gauge.last()) + step; }

@@ -22,6 +22,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <utility>
 
@@ -436,6 +437,11 @@ void copyTemplate(const QString& from, const QString& to)
 QString ProgramFolder()
 {
     return App::path();
+}
+
+QString DocumentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 void EndProcess(int exitCode)

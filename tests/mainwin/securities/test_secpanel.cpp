@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -159,6 +161,9 @@ private slots:
     void filter_data();
     void filter();
     void filterByKeys();
+    void noSecurityMarkedUntilChosen_data();
+    void noSecurityMarkedUntilChosen();
+    void largestAmountsShowWhole();
     void totalShares_data();
     void totalShares();
     void totalSharesTextGoes_data();
@@ -216,8 +221,60 @@ void TestSecPanel::selectingShowsTheSecurity()
     QCOMPARE(world.shown("SSdgTransactions"), QStringList { "01/05/2005|Buy|50.5|$100.00|$0.00|$0.00|" });
     QCOMPARE(world.grid("SSdgTransactions")->title(),
              QStringLiteral("Transaction List for Block - 01/05/2005-10"));
-    QCOMPARE(world.helpBar(), QStringLiteral("Loading Transactions"));
+    QCOMPARE(world.helpBar(), QString());
     QCOMPARE(world.script.mismatches(), QString());
+}
+
+void TestSecPanel::noSecurityMarkedUntilChosen_data()
+{
+    QTest::addColumn<QString>("keys"); // typed into the list, or "" for a click on the second row
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("symbol");
+
+    QTest::newRow("a click") << "" << 1 << "BETA";
+    QTest::newRow("Enter on the first") << "Enter" << 0 << "ALPH";
+    QTest::newRow("Down, then Space") << "Down Space" << 1 << "BETA";
+}
+
+// An opened portfolio lists its securities with none marked, as none is shown; the cursor waits on
+// the first. The one chosen is marked and shown.
+void TestSecPanel::noSecurityMarkedUntilChosen()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, row);
+    QFETCH(QString, symbol);
+
+    Portfolio world;
+    DataGrid* list = world.grid("SSdgSecList");
+    QCOMPARE(State(STATE_QUERY), PORTOPEN);
+    QCOMPARE(world.selectedRow("SSdgSecList"), -1);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QVERIFY(!world.find("pnlSecDisplay")->isVisible());
+
+    if (keys.isEmpty()) {
+        world.select(row);
+    } else {
+        list->setFocus();
+        for (const QString& key : keys.split(QLatin1Char(' '))) {
+            QTest::keyClick(list,
+                            key == QLatin1String("Enter")      ? Qt::Key_Return
+                                : key == QLatin1String("Down") ? Qt::Key_Down
+                                                               : Qt::Key_Space);
+            if (key == QLatin1String("Down")) {
+                QCOMPARE(world.selectedRow("SSdgSecList"), -1);
+            }
+        }
+    }
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(State(STATE_QUERY), SECOPEN);
+    QCOMPARE(world.selectedRow("SSdgSecList"), row);
+    QCOMPARE(gsCurrSecSymbol, symbol);
+    QVERIFY(world.find("pnlSecDisplay")->isVisible());
+
+    // Back in the portfolio without a security, nothing is marked again.
+    State(PORTOPEN);
+    QCOMPARE(world.selectedRow("SSdgSecList"), -1);
 }
 
 void TestSecPanel::filter_data()
@@ -297,6 +354,36 @@ void TestSecPanel::filterByKeys()
     world.find("txtSecName")->setFocus();
     QVERIFY(!list->isVisible());
     QCOMPARE(world.script.mismatches(), QString());
+}
+
+// The transactions grid shows the largest amounts a box takes, and an adjustment's negative one,
+// whole in their columns.
+void TestSecPanel::largestAmountsShowWhole()
+{
+    Portfolio world;
+    const double largest = 999999999999.99;
+    const QDate day(2004, 7, 1);
+    Holdings::addBuy(gdbClient, world.oldest, day, 20, largest, 1, largest);
+    Holdings::addSell(gdbClient, world.oldest, day, largest, -1, largest);
+    Holdings::addAdjust(gdbClient, world.oldest, day, -largest, 0);
+    world.select(0);
+
+    DataGrid* grid = world.grid("SSdgTransactions");
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    QStringList cut;
+    QSet<QString> amounts;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        for (int c = 3; c <= 5; ++c) {
+            const QString text = grid->model()->index(r, c).data().toString();
+            amounts << text;
+            if (grid->fontMetrics().horizontalAdvance(text) > grid->columnWidth(c) - margins) {
+                cut << text;
+            }
+        }
+    }
+    QVERIFY(amounts.contains(QStringLiteral("$999,999,999,999.99")));
+    QVERIFY(amounts.contains(QStringLiteral("($999,999,999,999.99)")));
+    QCOMPARE(cut, QStringList());
 }
 
 void TestSecPanel::totalShares_data()
@@ -644,6 +731,8 @@ void TestSecPanel::deletingASecurity()
     QCOMPARE(world.shown("SSdgSecList"), listed);
     QCOMPARE(int(State(STATE_QUERY)), state);
     QCOMPARE(world.find("pnlSecDisplay")->isVisible(), answer == vbNo);
+    QCOMPARE(world.selectedRow("SSdgSecList"), answer == vbYes ? -1 : 0);
+    QCOMPARE(world.helpBar(), QString());
     QCOMPARE(
         SecWorld::column(QStringLiteral("SELECT count(*) FROM Blocks WHERE [Sec ID] IN (SELECT [Sec ID] FROM "
                                         "Security)")),

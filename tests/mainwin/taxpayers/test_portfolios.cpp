@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -94,6 +95,8 @@ private slots:
     void initTestCase();
     void init();
     void newModifyOpenCloseDelete();
+    void workTextsGo_data();
+    void workTextsGo();
     void rename_data();
     void rename();
     void nameInUse_data();
@@ -158,7 +161,7 @@ void TestPortfolios::newModifyOpenCloseDelete()
     QCOMPARE(State(STATE_QUERY), PORTOPEN);
     QCOMPARE(TaxpayerWorld::panel("pnlClient"), Taxpayer);
     QCOMPARE(TaxpayerWorld::panel("pnlPortfolio"), name);
-    QCOMPARE(TaxpayerWorld::helpBar(), QStringLiteral("Adding new Portfolio"));
+    QCOMPARE(TaxpayerWorld::helpBar(), QString());
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgNewModPort")));
     TaxpayerWorld::addHoldings(QStringLiteral("doe.mdb"), name, QStringLiteral("ABC"));
 
@@ -177,7 +180,7 @@ void TestPortfolios::newModifyOpenCloseDelete()
     QCOMPARE(securities(), QStringList { "Income|ABC" });
     QCOMPARE(State(STATE_QUERY), PORTOPEN);
     QCOMPARE(TaxpayerWorld::panel("pnlPortfolio"), QStringLiteral("Income"));
-    QCOMPARE(TaxpayerWorld::helpBar(), QStringLiteral("Modifying Portfolio"));
+    QCOMPARE(TaxpayerWorld::helpBar(), QString());
 
     trigger("mnuPortfolioClose");
     QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
@@ -201,7 +204,7 @@ void TestPortfolios::newModifyOpenCloseDelete()
     QCOMPARE(seen, QStringList({ "Open Portfolio", "1", "0", "116", "Income|IRA " }));
     QCOMPARE(State(STATE_QUERY), PORTOPEN);
     QCOMPARE(TaxpayerWorld::panel("pnlPortfolio"), QStringLiteral("Income"));
-    QCOMPARE(TaxpayerWorld::helpBar(), QStringLiteral("Opening Portfolio"));
+    QCOMPARE(TaxpayerWorld::helpBar(), QString());
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgOpenDelPort")));
 
     seen.clear();
@@ -230,6 +233,85 @@ void TestPortfolios::newModifyOpenCloseDelete()
     QCOMPARE(TaxpayerWorld::panel("pnlPortfolio"), QString());
     QCOMPARE(TaxpayerWorld::panel("pnlClient"), Taxpayer);
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgOpenDelPort")));
+}
+
+void TestPortfolios::workTextsGo_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused"); // the name typed is in use
+    QTest::addColumn<QStringList>("after"); // the portfolios' names
+
+    QTest::newRow("new") << "mnuPortfolioNew"
+                         << "Adding new Portfolio" << false << QStringList { "Growth", "Income" };
+    QTest::newRow("new, the name in use") << "mnuPortfolioNew"
+                                          << "Adding new Portfolio" << true << QStringList { "Growth" };
+    QTest::newRow("modify") << "mnuPortfolioModify"
+                            << "Modifying Portfolio" << false << QStringList { "Income" };
+    QTest::newRow("open") << "mnuPortfolioOpen"
+                          << "Opening Portfolio" << false << QStringList { "Growth" };
+    QTest::newRow("delete") << "mnuPortfolioDelete"
+                            << "Deleting Portfolio" << false << QStringList();
+}
+
+// The text a portfolio's work shows in the help bar goes when the work ends, done or refused, and so
+// do the hints of its dialog once the dialog has gone.
+void TestPortfolios::workTextsGo()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    QFETCH(QStringList, after);
+
+    Fixture f;
+    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Growth"),
+                                            QStringLiteral("ABC"));
+    if (item == QLatin1String("mnuPortfolioModify")) {
+        QVERIFY(OpenPort(QStringLiteral("Growth")));
+    }
+    QSignalSpy spy(TaxpayerWorld::window()->findChild<QObject*>(QStringLiteral("pnlHelpBar")),
+                   SIGNAL(textChanged(QString)));
+    if (item == QLatin1String("mnuPortfolioOpen")) {
+        f.script.expectModal(QStringLiteral("dlgOpenDelPort"), [&](QObject* d) {
+            click(d, "btnOpen");
+            return 1;
+        });
+    } else if (item == QLatin1String("mnuPortfolioDelete")) {
+        f.script.expectModal(QStringLiteral("dlgOpenDelPort"), [&](QObject* d) {
+            click(d, "btnDelete");
+            click(d, "btnClose");
+            return 0;
+        });
+        f.script.expectMsgBoxContaining(QStringLiteral("Delete Portfolio?"), QStringLiteral("Growth"),
+                                        vbYesNo + vbQuestion, vbYes);
+    } else {
+        f.script.expectModal(QStringLiteral("dlgNewModPort"), [&](QObject* d) {
+            edit(d, "txtPortName")->setText(refused ? QStringLiteral("growth") : QStringLiteral("Income"));
+            click(d, "btnOK");
+            return 1;
+        });
+        if (refused) {
+            f.script.expectMsgBox(InUse, inUseText(QStringLiteral("growth")), vbOKOnly + vbInformation, vbOK);
+            f.script.expectModal(QStringLiteral("dlgNewModPort"), [&](QObject* d) {
+                click(d, "btnCancel");
+                return 0;
+            });
+        }
+    }
+    trigger(qPrintable(item));
+
+    QCOMPARE(f.script.mismatches(), QString());
+    QStringList shown;
+    for (const QList<QVariant>& signal : std::as_const(spy)) {
+        shown << signal.value(0).toString();
+    }
+    QVERIFY2(shown.contains(text), qPrintable(shown.join(QLatin1Char('|'))));
+    QCOMPARE(TaxpayerWorld::helpBar(), QString());
+    QStringList names;
+    for (const QString& row : portfolios()) {
+        names << row.section(QLatin1Char('|'), 0, 0);
+    }
+    QCOMPARE(names, after);
 }
 
 void TestPortfolios::rename_data()
