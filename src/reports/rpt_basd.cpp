@@ -1,6 +1,7 @@
 #include "reports/rpt_basd.h"
 
 #include "core/aux1.h"
+#include "core/boxwarning.h"
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
@@ -848,7 +849,10 @@ void RunBasisSchedDReport(std::int16_t iReportKind, std::int16_t iReportType, st
     const HelpBarText helpBar;
     try {
         QDate dtYearEnd;
-        if (!DateValid(sYearEnd, QStringLiteral("Year End Date"), dtYearEnd) || !scopeAllowed(iReportOn)) {
+        const Forms::TextBox yearEndBox
+            = iReportKind == SCHEDD_REPORT ? dlgSchedDOptForm::dtYearEnd : dlgBasisReportOptForm::dtYearEnd;
+        if (!BoxValueAccepted(yearEndBox, DateValid(sYearEnd, QStringLiteral("Year End Date"), dtYearEnd))
+            || !scopeAllowed(iReportOn)) {
             return;
         }
         ui().setMousePointer(MousePointer::Hourglass);
