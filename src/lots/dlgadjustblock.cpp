@@ -1,7 +1,10 @@
 #include "lots/dlgadjustblock.h"
 
+#include "core/aux1.h"
+#include "core/boxwarning.h"
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
+#include "core/entryboxes.h"
 #include "core/errhndlr.h"
 #include "lots/dlgadjustblockform.h"
 #include "lots/entryvalues.h"
@@ -21,8 +24,11 @@ DlgAdjustBlock::DlgAdjustBlock(QWidget* parent)
     QFrame* main = background();
     QLabel* security = panel(F::pnlSecurity);
     QLabel* block = panel(F::pnlBlock);
-    auto* date
-        = field(new DateBox(main), F::dtDate, [] { ChkTransDate(Forms::Text(dlgAdjustBlockForm::dtDate)); });
+    auto* date = field(new DateBox(main), F::dtDate, [] {
+        const QString shown = Forms::Text(dlgAdjustBlockForm::dtDate);
+        ChkTransDate(shown);
+        BoxValueAccepted(dlgAdjustBlockForm::dtDate, readDate(shown).has_value());
+    });
     auto* shares = field(new SharesBox(main), F::DblNumShares);
     auto* cost = field(new MoneyBox(main), F::CurrCostBasis);
     auto* notes = field(new QLineEdit(main), F::txtNotes);

@@ -2,6 +2,7 @@
 
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
+#include "core/entryboxes.h"
 #include "core/errhndlr.h"
 #include "lots/dlgbuyreinvestform.h"
 #include "lots/entryvalues.h"

@@ -3,6 +3,7 @@
 #include "core/aux1.h"
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
+#include "core/entryboxes.h"
 #include "core/errhndlr.h"
 #include "lots/dlgmodifytransform.h"
 #include "lots/f_mtrns.h"

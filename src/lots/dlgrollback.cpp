@@ -2,6 +2,7 @@
 
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
+#include "core/entryboxes.h"
 #include "lots/dlgrollbackform.h"
 #include "lots/f_rollbk.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
+#include "core/entryboxes.h"
 #include "lots/dlgsplitdivform.h"
 #include "lots/entryvalues.h"
 #include "lots/f_sptdiv.h"

@@ -1,6 +1,7 @@
 #include "lots/f_adjst.h"
 
 #include "core/aux1.h"
+#include "core/boxwarning.h"
 #include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/shell/lq1.h"
@@ -41,11 +42,11 @@ bool readOrRefuse(const Forms::TextBox& box, const char* what, bool money)
         return true;
     }
     const std::optional<QString> beyond = money ? MoneyRangeRefusal(text, QLatin1String(what)) : std::nullopt;
-    MsgBox(beyond.value_or(QStringLiteral("The ") + QLatin1String(what)
-                           + QStringLiteral(" entered is not a number. Please ")
-                           + QStringLiteral("correct it.")),
-           vbOKOnly + vbExclamation, QStringLiteral("Warning"));
-    SetFocusTo(box);
+    RefuseBoxValue(box,
+                   beyond.value_or(QStringLiteral("The ") + QLatin1String(what)
+                                   + QStringLiteral(" entered is not a number. Please ")
+                                   + QStringLiteral("correct it.")),
+                   vbOKOnly + vbExclamation, QStringLiteral("Warning"));
     return false;
 }
 
@@ -76,17 +77,18 @@ void AdjustBlock_OK()
 {
     try {
         QDate date;
-        if (!DateValid(Forms::Text(dtDate), QStringLiteral("date"), date)) {
+        if (!BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("date"), date))) {
             return;
         }
         const std::int32_t blockNo = SelectedBlockNo();
         const QDate first = firstTransactionDate(blockNo);
         if (first.isValid() && first > date) {
-            MsgBox(QStringLiteral("You can't enter an Adjustment that is before the ")
-                       + QStringLiteral("original purchase of this block of shares. Please ")
-                       + QStringLiteral("correct the date, and make sure you are adding this ")
-                       + QStringLiteral("to the correct block."),
-                   vbOKOnly + vbExclamation, QStringLiteral("Incorrect Date"));
+            RefuseBoxValue(dtDate,
+                           QStringLiteral("You can't enter an Adjustment that is before the ")
+                               + QStringLiteral("original purchase of this block of shares. Please ")
+                               + QStringLiteral("correct the date, and make sure you are adding this ")
+                               + QStringLiteral("to the correct block."),
+                           vbOKOnly + vbExclamation, QStringLiteral("Incorrect Date"));
             return;
         }
         if (!readOrRefuse(DblNumShares, "Adjustment to Shares", false)

@@ -1,6 +1,7 @@
 #include "lots/f_buyrnv.h"
 
 #include "core/aux1.h"
+#include "core/boxwarning.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "lots/db_trans.h"
@@ -74,8 +75,8 @@ bool acceptable(const Amount& a)
     }
     const std::optional<QString> beyond
         = a.money ? MoneyRangeRefusal(Forms::Text(a.box), QLatin1String(a.name)) : std::nullopt;
-    MsgBox(beyond ? *beyond : QLatin1String(value ? a.negative : a.notNumber), vbOKOnly + vbExclamation,
-           QStringLiteral("Warning"));
+    RefuseBoxValue(a.box, beyond ? *beyond : QLatin1String(value ? a.negative : a.notNumber),
+                   vbOKOnly + vbExclamation, QStringLiteral("Warning"));
     resetToZero(a);
     return false;
 }
@@ -164,7 +165,7 @@ void BuyReinvest_OK(bool bNext)
 {
     try {
         QDate date;
-        if (!DateValid(Forms::Text(dtDate), QStringLiteral("date"), date)) {
+        if (!BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("date"), date))) {
             return;
         }
         // Whether or not a box was left since it was typed in, nothing below 0 is stored.
@@ -249,11 +250,9 @@ void CheckDateBR()
 {
     try {
         const QString shown = Forms::Text(dtDate);
-        if (NoDateTyped(shown)) {
-            return; // ChkTransDate, run first, has asked for one
-        }
         QDate date;
-        DateValid(shown, QStringLiteral("date"), date);
+        // An empty box: ChkTransDate, run first, has asked for a date.
+        BoxValueAccepted(dtDate, !NoDateTyped(shown) && DateValid(shown, QStringLiteral("date"), date));
     } catch (const LqError& e) {
         ErrorExit(e, "CheckDateBR");
     }

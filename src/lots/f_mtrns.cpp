@@ -1,6 +1,7 @@
 #include "lots/f_mtrns.h"
 
 #include "core/aux1.h"
+#include "core/boxwarning.h"
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
 #include "core/datafiles/transrows.h"
@@ -71,9 +72,9 @@ bool buyOrReinvestment()
     return isMode(MODIFY_BUY) || isMode(MODIFY_REINVESTMENT);
 }
 
-void refuse(const QString& text, const char* title)
+void refuse(const Forms::TextBox& box, const QString& text, const char* title)
 {
-    MsgBox(text, vbOKOnly + vbExclamation, QLatin1String(title));
+    RefuseBoxValue(box, text, vbOKOnly + vbExclamation, QLatin1String(title));
 }
 
 std::optional<Currency> moneyIn(const Forms::TextBox& box)
@@ -169,9 +170,10 @@ bool CheckDateMT()
         }
         if (NoDateTyped(shown)) {
             AskForDate();
-            return false;
+            return BoxValueAccepted(dtDate, false);
         }
-        refuse(QStringLiteral("The date you have entered is invalid. ")
+        refuse(dtDate,
+               QStringLiteral("The date you have entered is invalid. ")
                    + QStringLiteral("Please correct the date. If you are cancelling, ")
                    + QStringLiteral("click on OK, and then click on Cancel again."),
                "Warning");
@@ -187,18 +189,21 @@ bool CheckNumSharesMT()
         const std::optional<double> shares = ReadShares(Forms::Text(DblNumShares));
         const char* title = "Invalid Number of Shares";
         if (!shares) {
-            refuse(QStringLiteral("The Number of Shares entered is not a number. Please correct this."),
+            refuse(DblNumShares,
+                   QStringLiteral("The Number of Shares entered is not a number. Please correct this."),
                    title);
             return false;
         }
         if (buyOrReinvestment() && *shares <= 0) {
-            refuse(QStringLiteral("The Number of Shares can not be less than or equal ")
+            refuse(DblNumShares,
+                   QStringLiteral("The Number of Shares can not be less than or equal ")
                        + QStringLiteral("to zero. Please correct this."),
                    title);
             return false;
         }
         if (isMode(MODIFY_SELL) && *shares > 0) {
-            refuse(QStringLiteral("The Number of Shares can not be greater than zero. ")
+            refuse(DblNumShares,
+                   QStringLiteral("The Number of Shares can not be greater than zero. ")
                        + QStringLiteral("Because this is a sale, the shares sold should ")
                        + QStringLiteral("be listed as a negative amount. (if 100 shares ")
                        + QStringLiteral("were sold then enter -100.) ") + QLatin1Char('\n')
@@ -224,14 +229,16 @@ bool CheckCostOfSharesMT()
         const std::optional<Currency> cost = moneyIn(CurrCostOfShares);
         if (!cost) {
             const QString name = sale ? QStringLiteral("Sale Price") : QStringLiteral("Cost of Shares");
-            refuse(MoneyRangeRefusal(Forms::Text(CurrCostOfShares), name)
+            refuse(CurrCostOfShares,
+                   MoneyRangeRefusal(Forms::Text(CurrCostOfShares), name)
                        .value_or(QStringLiteral("The ") + name
                                  + QStringLiteral(" entered is not an amount. Please correct this.")),
                    title);
             return false;
         }
         if ((sale || buyOrReinvestment()) && *cost < Currency()) {
-            refuse((sale ? QStringLiteral("The Sale Price can not be less than zero. ")
+            refuse(CurrCostOfShares,
+                   (sale ? QStringLiteral("The Sale Price can not be less than zero. ")
                          : QStringLiteral("The Cost of Shares can not be less than zero. "))
                        + QStringLiteral("Please correct this."),
                    title);
@@ -252,13 +259,15 @@ bool CheckFeeMT()
         }
         const std::optional<Currency> fee = moneyIn(CurrFee);
         if (!fee) {
-            refuse(MoneyRangeRefusal(Forms::Text(CurrFee), QStringLiteral("Fee"))
+            refuse(CurrFee,
+                   MoneyRangeRefusal(Forms::Text(CurrFee), QStringLiteral("Fee"))
                        .value_or(QStringLiteral("The Fee entered is not an amount. Please correct this.")),
                    "Invalid Fee");
             return false;
         }
         if (*fee < Currency()) {
-            refuse(QStringLiteral("The Fee can not be less than zero. ")
+            refuse(CurrFee,
+                   QStringLiteral("The Fee can not be less than zero. ")
                        + QStringLiteral("Please correct this."),
                    "Invalid Fee");
             return false;

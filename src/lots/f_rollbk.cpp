@@ -1,6 +1,7 @@
 #include "lots/f_rollbk.h"
 
 #include "core/aux1.h"
+#include "core/boxwarning.h"
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
@@ -173,7 +174,7 @@ void CheckdateRB()
 {
     try {
         QDate date;
-        DateValid(Forms::Text(dtDate), QStringLiteral("date"), date);
+        BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("date"), date));
     } catch (const LqError& e) {
         ErrorExit(e, "CheckdateRB");
     }
@@ -183,7 +184,7 @@ void RollBack_OK()
 {
     try {
         QDate date;
-        if (!DateValid(Forms::Text(dtDate), QStringLiteral("date"), date)) {
+        if (!BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("date"), date))) {
             return;
         }
         if (!TransForRollBack()) {

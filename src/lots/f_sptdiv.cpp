@@ -1,6 +1,7 @@
 #include "lots/f_sptdiv.h"
 
 #include "core/aux1.h"
+#include "core/boxwarning.h"
 #include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
@@ -151,9 +152,11 @@ bool ratioAccepted(const Forms::TextBox& box, const char* part)
     if (value && *value > 0) {
         return true;
     }
-    MsgBox(QStringLiteral("The %1 part of the Ratio is either negative or zero. ").arg(QLatin1String(part))
-               + QStringLiteral("Please re-enter the %1 part of the ratio.").arg(QLatin1String(part)),
-           vbOKOnly + vbInformation, QStringLiteral("Please Re-enter"));
+    RefuseBoxValue(
+        box,
+        QStringLiteral("The %1 part of the Ratio is either negative or zero. ").arg(QLatin1String(part))
+            + QStringLiteral("Please re-enter the %1 part of the ratio.").arg(QLatin1String(part)),
+        vbOKOnly + vbInformation, QStringLiteral("Please Re-enter"));
     Forms::SetText(box, SharesText(0));
     return false;
 }
@@ -243,7 +246,7 @@ void SplitDiv_OK(bool bModify)
         }
         HourglassGuard hourglass;
         QDate date;
-        if (!DateValid(Forms::Text(dtDate), QStringLiteral("Date"), date)) {
+        if (!BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("Date"), date))) {
             return;
         }
         const double pre = ReadShares(Forms::Text(DblPreRatio)).value_or(0);
@@ -279,7 +282,8 @@ void CheckDateSD()
 {
     try {
         QDate date;
-        DateValid(Forms::Text(dlgSplitDivForm::dtDate), QStringLiteral("Date"), date);
+        BoxValueAccepted(dlgSplitDivForm::dtDate,
+                         DateValid(Forms::Text(dlgSplitDivForm::dtDate), QStringLiteral("Date"), date));
     } catch (const LqError& e) {
         ErrorExit(e, "CheckDateSD");
     }

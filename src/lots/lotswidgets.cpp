@@ -14,109 +14,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QStandardItemModel>
-
-#include <algorithm>
 
 namespace {
 
-// Moving to another window, or into a menu, is no leaving of a field.
+// Moving to another window, or into a menu, is no leaving of a field; nor is the focus going back
+// into a box after its warning, which comes as from the warning's window.
 bool leavesWithinTheDialog(const QEvent* event)
 {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
-void limitTo(QLineEdit* box, const char* pattern)
-{
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QLatin1String(pattern)), box));
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-}
-
-constexpr QChar DateBlank = u'_';
-
-bool holdsDigit(const QString& text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
-}
-
 } // namespace
-
-bool SelectsOnFocus(Qt::FocusReason reason)
-{
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-        || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
-}
-
-void SelectingBox::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    if (SelectsOnFocus(event->reason())) {
-        selectAll();
-    }
-}
-
-DateBox::DateBox(QWidget* parent)
-    : QLineEdit(parent)
-{
-    setInputMask(QStringLiteral("99/99/9999;") + DateBlank);
-    setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
-}
-
-QString DateBox::shownText() const
-{
-    QString shown = displayText();
-    return shown.replace(DateBlank, QLatin1Char(' '));
-}
-
-void DateBox::setShownText(const QString& text)
-{
-    QLineEdit::setText(text);
-    if (!holdsDigit(displayText())) {
-        // Cleared for the next entry: what is typed lands from the first position on.
-        setCursorPosition(0);
-    }
-}
-
-void DateBox::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    if (!SelectsOnFocus(event->reason())) {
-        return;
-    }
-    if (holdsDigit(displayText())) {
-        selectAll();
-    } else {
-        setCursorPosition(0);
-    }
-}
-
-void DateBox::keyPressEvent(QKeyEvent* event)
-{
-    // The mask would leave a blank after a one-digit month or day and jump past the slash.
-    const int at = cursorPosition();
-    const QString shown = displayText();
-    if (event->text() == QLatin1String("/") && !hasSelectedText() && (at == 1 || at == 4)
-        && shown.at(at - 1).isDigit() && shown.at(at) == DateBlank) {
-        setCursorPosition(at - 1);
-        insert(QStringLiteral("0") + shown.at(at - 1));
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
-MoneyBox::MoneyBox(QWidget* parent)
-    : SelectingBox(parent)
-{
-    limitTo(this, "^-?\\$?[0-9,]*(\\.[0-9]{0,4})?$");
-}
-
-SharesBox::SharesBox(QWidget* parent)
-    : SelectingBox(parent)
-{
-    limitTo(this, "^-?[0-9]*(\\.[0-9]{0,5})?$");
-}
 
 ChoiceList::ChoiceList(const QList<std::pair<QString, int>>& options, QWidget* parent)
     : QWidget(parent)

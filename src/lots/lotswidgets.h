@@ -5,7 +5,6 @@
 #include "platform/ui/forms.h"
 
 #include <QDialog>
-#include <QLineEdit>
 #include <QTableView>
 
 #include <functional>
@@ -18,54 +17,6 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QStandardItemModel;
-
-// Whether a box that takes the focus this way selects what it holds, so that typing replaces it: from
-// the keyboard or from the program, not from a click that places the cursor.
-bool SelectsOnFocus(Qt::FocusReason reason);
-
-// A line box that selects what it holds when it takes the focus that way.
-class SelectingBox : public QLineEdit
-{
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-};
-
-// A month/day/year date box, "__/__/____" while empty. Its text is what it shows, with blanks where
-// nothing is typed ("  /  /    " while empty), so that a check names what the user sees. A month or
-// day of one digit ended by "/" is taken with a leading zero: 1/5/2024 fills it as 01/05/2024.
-class DateBox : public QLineEdit
-{
-    Q_OBJECT
-    Q_PROPERTY(QString text READ shownText WRITE setShownText)
-
-public:
-    explicit DateBox(QWidget* parent = nullptr);
-    QString shownText() const;
-    void setShownText(const QString& text);
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-};
-
-// An amount box ("1234.56", "-12.5", "$1,000"): it takes nothing but the characters of an amount.
-class MoneyBox : public SelectingBox
-{
-    Q_OBJECT
-public:
-    explicit MoneyBox(QWidget* parent = nullptr);
-};
-
-// A share count or ratio box ("12.345", "-30", ".00001"): at most five decimals, no exponent.
-class SharesBox : public SelectingBox
-{
-    Q_OBJECT
-public:
-    explicit SharesBox(QWidget* parent = nullptr);
-};
 
 // Option buttons of which one may be chosen, as its Value (the option's index, -1 for none). A
 // key of each option chooses it, in either case.

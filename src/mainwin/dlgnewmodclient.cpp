@@ -5,6 +5,7 @@
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
 #include "core/dlgnewmodclientform.h"
+#include "core/entryboxes.h"
 #include "core/shell/lq1.h"
 #include "mainwin/f_client.h"
 #include "platform/db/lqerror.h"
@@ -100,11 +101,8 @@ DlgNewModClient::DlgNewModClient(QWidget* parent)
     m_code = textBox(F::txtClientCode, pnlClientInfo);
     m_code->setValidator(new UpperCase(m_code));
     m_optLine = textBox(F::txtOptLine, pnlClientInfo);
-    // A month/day/year date box: the blanks of the mask are the empty date.
-    m_yearEnd = textBox(F::dtYearEnd, pnlClientInfo);
-    m_yearEnd->setInputMask(QStringLiteral("99/99/9999; "));
+    m_yearEnd = Forms::Named(new DateBox(pnlClientInfo), F::dtYearEnd);
     m_yearEnd->setText(QStringLiteral("01/01/1990"));
-    m_yearEnd->setFixedWidth(m_yearEnd->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
 
     const std::pair<QLineEdit*, QLatin1StringView> limits[] = { { m_name, ClientFile::Field::ClientName },
                                                                 { m_sortName, ClientFile::Field::SortName },

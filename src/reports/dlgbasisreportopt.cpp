@@ -1,6 +1,7 @@
 #include "reports/dlgbasisreportopt.h"
 
 #include "core/dialoghints.h"
+#include "core/entryboxes.h"
 #include "core/shell/lq1.h"
 #include "reports/dlgbasisreportoptform.h"
 #include "reports/rpt_basd.h"
@@ -38,7 +39,7 @@ void DlgBasisReportOpt::run(std::int16_t destination)
 {
     // Kept even when the run is then refused.
     gbRemove0Sec = m_exclude0->isChecked();
-    gsBasisYE = m_choices.yearEnd->text();
+    gsBasisYE = m_choices.yearEnd->shownText();
     RunBasisSchedDReport(m_schedD->isChecked() ? BASIS_AND_SCHEDD_REPORT : BASIS_REPORT,
                          std::int16_t(m_choices.reportType->value()),
                          std::int16_t(m_choices.reportOn->value()), gsBasisYE, destination);

@@ -1,5 +1,6 @@
 #include "reports/dlgscheddopt.h"
 
+#include "core/entryboxes.h"
 #include "core/shell/lq1.h"
 #include "reports/dlgscheddoptform.h"
 #include "reports/rpt_basd.h"
@@ -20,7 +21,7 @@ DlgSchedDOpt::DlgSchedDOpt()
 
 void DlgSchedDOpt::run(std::int16_t destination)
 {
-    gsSchDFye = m_choices.yearEnd->text();
+    gsSchDFye = m_choices.yearEnd->shownText();
     RunBasisSchedDReport(SCHEDD_REPORT, std::int16_t(m_choices.reportType->value()),
                          std::int16_t(m_choices.reportOn->value()), gsSchDFye, destination);
 }

@@ -1,6 +1,7 @@
 #include "reports/dlgtranslisting.h"
 
 #include "core/dialoghints.h"
+#include "core/entryboxes.h"
 #include "core/shell/lq1.h"
 #include "reports/dlgtranslistingform.h"
 #include "reports/rpt_trns.h"
@@ -24,10 +25,10 @@ DlgTransListing::DlgTransListing()
     QGroupBox* fraSelect
         = frame(dlgTransListingForm::fraSelect, QStringLiteral("Transactions for:"), m_select);
 
-    m_begDate = Forms::Named(new ReportDateBox(panel()), dlgTransListingForm::CSdtBegDate);
-    m_begDate->setText(gsXactStart);
-    m_endDate = Forms::Named(new ReportDateBox(panel()), dlgTransListingForm::CSdtEndDate);
-    m_endDate->setText(gsXactEnd);
+    m_begDate = Forms::Named(new DateBox(panel()), dlgTransListingForm::CSdtBegDate);
+    m_begDate->setShownText(gsXactStart);
+    m_endDate = Forms::Named(new DateBox(panel()), dlgTransListingForm::CSdtEndDate);
+    m_endDate->setShownText(gsXactEnd);
     auto* lblBegDate = Forms::Named(new QLabel(QStringLiteral("Beginning Date:"), panel()),
                                     dlgTransListingForm::lblBegDate);
     lblBegDate->setBuddy(m_begDate);
@@ -65,7 +66,7 @@ bool DlgTransListing::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_endDate && event->type() == QEvent::FocusOut && isVisible()
         && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
         && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-        VerifyDatesTL(m_begDate->text(), m_endDate->text());
+        VerifyDatesTL(m_begDate->shownText(), m_endDate->shownText());
     }
     return ReportOptionDialog::eventFilter(watched, event);
 }
@@ -73,7 +74,7 @@ bool DlgTransListing::eventFilter(QObject* watched, QEvent* event)
 void DlgTransListing::run(std::int16_t destination)
 {
     giXactScope = std::int16_t(m_select->value());
-    gsXactStart = m_begDate->text();
-    gsXactEnd = m_endDate->text();
+    gsXactStart = m_begDate->shownText();
+    gsXactEnd = m_endDate->shownText();
     RunTransListRpt(giXactScope, gsXactStart, gsXactEnd, destination);
 }

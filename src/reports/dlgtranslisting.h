@@ -2,7 +2,7 @@
 
 #include "reports/reportoptions.h"
 
-class ReportDateBox;
+class DateBox;
 class OptionList;
 
 // "Transaction Listing Options": the scope and the date range of the transaction listing.
@@ -19,6 +19,6 @@ protected:
 
 private:
     OptionList* m_select;
-    ReportDateBox* m_begDate;
-    ReportDateBox* m_endDate;
+    DateBox* m_begDate;
+    DateBox* m_endDate;
 };

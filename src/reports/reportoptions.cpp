@@ -2,6 +2,7 @@
 
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
+#include "core/entryboxes.h"
 #include "platform/ui/forms.h"
 
 #include <QApplication>
@@ -12,13 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-
-ReportDateBox::ReportDateBox(QWidget* parent)
-    : QLineEdit(parent)
-{
-    setInputMask(QStringLiteral("99/99/9999; "));
-    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
-}
 
 ReportOptionDialog::ReportOptionDialog(const ReportOptionControls& controls, const QString& caption,
                                        bool closesWhenLeft)
@@ -100,8 +94,8 @@ TaxReportChoices ReportOptionDialog::taxReportChoices(const TaxReportNames& name
     c.reportType->setValue(0);
     QGroupBox* fraReportOn = frame(names.fraReportOn, QStringLiteral("Report On:"), c.reportOn);
     QGroupBox* fraReportType = frame(names.fraReportType, QStringLiteral("Report Type:"), c.reportType);
-    c.yearEnd = Forms::Named(new ReportDateBox(m_panel), names.dtYearEnd);
-    c.yearEnd->setText(yearEnd);
+    c.yearEnd = Forms::Named(new DateBox(m_panel), names.dtYearEnd);
+    c.yearEnd->setShownText(yearEnd);
     auto* lblYearEnd = Forms::Named(
         new QLabel(QStringLiteral("Enter the Year End date for this Taxpayer:"), m_panel), names.lblYearEnd);
     lblYearEnd->setBuddy(c.yearEnd);

@@ -6,28 +6,19 @@
 #include "platform/ui/forms.h"
 
 #include <QDialog>
-#include <QLineEdit>
 
 #include <functional>
 
+class DateBox;
 class DialogHints;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 
-// What the report option dialogs share: date boxes, the View, Print and Cancel buttons, their
-// option lists (core/optionlist.h), and their closing when another window of the program is
-// activated.
-
-// A date box "mm/dd/yyyy", empty as "  /  /    ".
-class ReportDateBox : public QLineEdit
-{
-    Q_OBJECT
-
-public:
-    explicit ReportDateBox(QWidget* parent);
-};
+// What the report option dialogs share: the View, Print and Cancel buttons, their option lists
+// (core/optionlist.h) and date boxes (core/entryboxes.h), and their closing when another window of
+// the program is activated.
 
 // The names of the choices the two tax reports' dialogs share.
 struct TaxReportNames
@@ -46,7 +37,7 @@ struct TaxReportChoices
 {
     OptionList* reportOn;
     OptionList* reportType;
-    ReportDateBox* yearEnd;
+    DateBox* yearEnd;
     QWidget* body;
     QVBoxLayout* column;
 };

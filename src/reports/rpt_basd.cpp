@@ -1,6 +1,7 @@
 #include "reports/rpt_basd.h"
 
 #include "core/aux1.h"
+#include "core/boxwarning.h"
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
@@ -547,23 +548,12 @@ void BasisRun::loadScope(const RunScope& scope)
         return std::tie(x.BlockNo, x.Day, x.PrecSort, x.UniqueID)
             < std::tie(y.BlockNo, y.Day, y.PrecSort, y.UniqueID);
     });
-    // The rows move into their order where they lie, along the cycles of the order: a sorted copy
-    // would be as large again.
-    std::vector<bool> placed(order.size());
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start]) {
-            continue;
-        }
-        SecTrans first = std::move(m_trans[start]);
-        size_t at = start;
-        while (order[at].Row != start) {
-            m_trans[at] = std::move(m_trans[order[at].Row]);
-            placed[at] = true;
-            at = order[at].Row;
-        }
-        m_trans[at] = std::move(first);
-        placed[at] = true;
+    std::vector<SecTrans> ordered;
+    ordered.reserve(order.size());
+    for (const Order& o : order) {
+        ordered.push_back(std::move(m_trans[o.Row]));
     }
+    m_trans = std::move(ordered);
     m_blockTrans = runsOf(m_trans, [](const SecTrans& t) { return t.BlockNo; });
 }
 
@@ -862,7 +852,10 @@ void RunBasisSchedDReport(std::int16_t iReportKind, std::int16_t iReportType, st
     const HelpBarText helpBar;
     try {
         QDate dtYearEnd;
-        if (!DateValid(sYearEnd, QStringLiteral("Year End Date"), dtYearEnd) || !scopeAllowed(iReportOn)) {
+        const Forms::TextBox yearEndBox
+            = iReportKind == SCHEDD_REPORT ? dlgSchedDOptForm::dtYearEnd : dlgBasisReportOptForm::dtYearEnd;
+        if (!BoxValueAccepted(yearEndBox, DateValid(sYearEnd, QStringLiteral("Year End Date"), dtYearEnd))
+            || !scopeAllowed(iReportOn)) {
             return;
         }
         ui().setMousePointer(MousePointer::Hourglass);

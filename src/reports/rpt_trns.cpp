@@ -1,6 +1,7 @@
 #include "reports/rpt_trns.h"
 
 #include "core/aux1.h"
+#include "core/boxwarning.h"
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
@@ -271,12 +272,14 @@ bool VerifyDatesTL(const QString& sBegDate, const QString& sEndDate)
     const bool begOk = DateValid(sBegDate, QStringLiteral("Beginning Date"), dtBegin);
     const bool endOk = DateValid(sEndDate, QStringLiteral("Ending Date"), dtEnd);
     if (!begOk || !endOk) {
-        return false;
+        return BoxValueAccepted(begOk ? dlgTransListingForm::CSdtEndDate : dlgTransListingForm::CSdtBegDate,
+                                false);
     }
     if (dtBegin >= dtEnd) {
-        MsgBox(QStringLiteral("The Ending Date must be after the beginning date. Please ")
-                   + QStringLiteral("correct this."),
-               vbOKOnly + vbInformation, QStringLiteral("Please Correct!"));
+        RefuseBoxValue(dlgTransListingForm::CSdtEndDate,
+                       QStringLiteral("The Ending Date must be after the beginning date. Please ")
+                           + QStringLiteral("correct this."),
+                       vbOKOnly + vbInformation, QStringLiteral("Please Correct!"));
         return false;
     }
     return true;

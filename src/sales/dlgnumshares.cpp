@@ -29,7 +29,7 @@ DlgNumShares::DlgNumShares(QWidget* parent)
     maximum->setTextFormat(Qt::PlainText);
     maximum->hide();
     // A number of shares to move is never negative: the minus is not taken.
-    auto* number = Forms::Named(new NumberBox(NumberBox::Kind::Shares, false, main), F::DblNumShares);
+    auto* number = Forms::Named(SaleNumberBox(NumberBox::Kind::Shares, false, main), F::DblNumShares);
     note->setBuddy(number);
     const OkCancelRow buttons(main, F::btnOK, F::btnCancel);
     QPushButton* ok = buttons.ok;

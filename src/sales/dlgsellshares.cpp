@@ -2,7 +2,7 @@
 
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
-#include "lots/lotswidgets.h"
+#include "core/entryboxes.h"
 #include "platform/ui/forms.h"
 #include "sales/dlgsellsharesform.h"
 #include "sales/f_sell1.h"
@@ -32,7 +32,7 @@ QLabel* labelFor(const QString& caption, QWidget* buddy, QWidget* parent)
 }
 
 // Moving to another window (a message box among them), or into a list that drops down, is no
-// leaving of a field.
+// leaving of a field; nor is the focus going back into a box after its warning.
 bool leavesWithinDialog(const QEvent* event)
 {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
@@ -65,11 +65,11 @@ DlgSellShares::DlgSellShares(QWidget* parent)
     m_method = Forms::Named(new MethodBox(panel), F::SScboSellMethod);
     m_method->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Average Cost - Double Cat."))
                               + 40);
-    m_shares = Forms::Named(new NumberBox(NumberBox::Kind::Shares, true, panel), F::DblNumShares);
+    m_shares = Forms::Named(SaleNumberBox(NumberBox::Kind::Shares, true, panel), F::DblNumShares);
     m_select = dialogButton(F::btnSelect, QStringLiteral("&Select"), panel);
-    m_salePrice = Forms::Named(new NumberBox(NumberBox::Kind::Money, true, panel), F::CurrSalePrice);
-    m_fee = Forms::Named(new NumberBox(NumberBox::Kind::Money, true, panel), F::CurrFee);
-    m_totalSale = Forms::Named(new NumberBox(NumberBox::Kind::Money, true, panel), F::CurrTotalSale);
+    m_salePrice = Forms::Named(SaleNumberBox(NumberBox::Kind::Money, true, panel), F::CurrSalePrice);
+    m_fee = Forms::Named(SaleNumberBox(NumberBox::Kind::Money, true, panel), F::CurrFee);
+    m_totalSale = Forms::Named(SaleNumberBox(NumberBox::Kind::Money, true, panel), F::CurrTotalSale);
     m_totalSale->setReadOnly(true);
     m_notes = Forms::Named(new QLineEdit(panel), F::txtNotes);
     m_notes->setMaxLength(50);

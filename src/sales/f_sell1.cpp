@@ -1,6 +1,7 @@
 #include "sales/f_sell1.h"
 
 #include "core/aux1.h"
+#include "core/boxwarning.h"
 #include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
@@ -53,9 +54,10 @@ bool refuseNegativeShares()
     if (ReadSaleShares(Forms::Text(DblNumShares)) >= 0) {
         return false;
     }
-    MsgBox(QStringLiteral("The Number Of Shares can not be less than zero. ")
-               + QStringLiteral("Please re-enter the Number of Shares"),
-           vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+    RefuseBoxValue(DblNumShares,
+                   QStringLiteral("The Number Of Shares can not be less than zero. ")
+                       + QStringLiteral("Please re-enter the Number of Shares"),
+                   vbOKOnly + vbExclamation, QStringLiteral("Warning"));
     Forms::SetText(DblNumShares, SaleSharesText(0));
     return true;
 }
@@ -67,7 +69,7 @@ bool refuseOutOfRange(const Forms::TextBox& box, const QString& name)
     if (!refusal) {
         return false;
     }
-    MsgBox(*refusal, vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+    RefuseBoxValue(box, *refusal, vbOKOnly + vbExclamation, QStringLiteral("Warning"));
     Forms::SetText(box, SaleMoneyText(Currency()));
     return true;
 }
@@ -80,9 +82,10 @@ bool refuseNegativeSalePrice()
     if (ReadSaleMoney(Forms::Text(CurrSalePrice)) >= Currency()) {
         return false;
     }
-    MsgBox(QStringLiteral("The Sale Price can not be less than zero. ")
-               + QStringLiteral("Please re-enter the Sale Price"),
-           vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+    RefuseBoxValue(CurrSalePrice,
+                   QStringLiteral("The Sale Price can not be less than zero. ")
+                       + QStringLiteral("Please re-enter the Sale Price"),
+                   vbOKOnly + vbExclamation, QStringLiteral("Warning"));
     Forms::SetText(CurrSalePrice, SaleMoneyText(Currency()));
     return true;
 }
@@ -95,8 +98,10 @@ bool refuseNegativeFee()
     if (ReadSaleMoney(Forms::Text(CurrFee)) >= Currency()) {
         return false;
     }
-    MsgBox(QStringLiteral("The Fee can not be less than zero. ") + QStringLiteral("Please re-enter the Fee"),
-           vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+    RefuseBoxValue(CurrFee,
+                   QStringLiteral("The Fee can not be less than zero. ")
+                       + QStringLiteral("Please re-enter the Fee"),
+                   vbOKOnly + vbExclamation, QStringLiteral("Warning"));
     Forms::SetText(CurrFee, SaleMoneyText(Currency()));
     return true;
 }
@@ -318,10 +323,12 @@ void CheckDateSS()
     try {
         const QString shown = Forms::Text(dtDate);
         QDate date;
+        const bool valid = DateValid(shown, QStringLiteral("Date"), date);
         // An empty box is asked for once.
-        if (DateValid(shown, QStringLiteral("Date"), date) || !NoDateTyped(shown)) {
+        if (valid || !NoDateTyped(shown)) {
             ChkTransDate(shown);
         }
+        BoxValueAccepted(dtDate, valid);
     } catch (const LqError& e) {
         ErrorExit(e, "CheckDateSS");
     }
@@ -397,7 +404,7 @@ void SellShares_OK(bool bModify)
         {
             HourglassGuard hourglass;
             QDate date;
-            if (!DateValid(Forms::Text(dtDate), QStringLiteral("Date"), date)) {
+            if (!BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("Date"), date))) {
                 return;
             }
             // Every field is checked again: OK may come without leaving the field last typed in.
@@ -418,12 +425,15 @@ void SellShares_OK(bool bModify)
                 return;
             }
             if (shares == 0) {
-                MsgBox(QStringLiteral("The Number of Shares is equal to zero. To make a sale ")
-                           + QStringLiteral("you must have shares to sell. ")
-                           + (picksByHand(method)
-                                  ? QStringLiteral("To select shares click on the 'Select' button.")
-                                  : QString()),
-                       vbOKOnly + vbExclamation, QStringLiteral("No Shares"));
+                const QString text = QStringLiteral("The Number of Shares is equal to zero. To make a sale ")
+                    + QStringLiteral("you must have shares to sell. ");
+                if (picksByHand(method)) {
+                    // The box only shows the shares picked.
+                    MsgBox(text + QStringLiteral("To select shares click on the 'Select' button."),
+                           vbOKOnly + vbExclamation, QStringLiteral("No Shares"));
+                } else {
+                    RefuseBoxValue(DblNumShares, text, vbOKOnly + vbExclamation, QStringLiteral("No Shares"));
+                }
                 return;
             }
             if (salePrice == Currency()

@@ -1,6 +1,7 @@
 #include "sales/f_selspc.h"
 
 #include "core/aux1.h"
+#include "core/boxwarning.h"
 #include "core/datafiles/transrows.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
@@ -525,15 +526,17 @@ void NumShares_OK()
         const QString maximum = Forms::Caption(N::lblMaxShares);
         switch (CheckPickedCount(number, maximum.toDouble())) {
         case PickedCount::Negative:
-            MsgBox(QStringLiteral("You cannot sell a negative number of shares. Please enter ")
-                       + QStringLiteral("the number of shares as a positive number."),
-                   vbOKOnly + vbInformation, QStringLiteral("Invalid number of shares"));
+            RefuseBoxValue(N::DblNumShares,
+                           QStringLiteral("You cannot sell a negative number of shares. Please enter ")
+                               + QStringLiteral("the number of shares as a positive number."),
+                           vbOKOnly + vbInformation, QStringLiteral("Invalid number of shares"));
             break;
         case PickedCount::Accepted:
             Forms::SetVisible(N::form, false);
             break;
         case PickedCount::TooMany:
-            MsgBox(TooManySharesText(maximum), vbOKOnly + vbInformation, QStringLiteral("Too many shares"));
+            RefuseBoxValue(N::DblNumShares, TooManySharesText(maximum), vbOKOnly + vbInformation,
+                           QStringLiteral("Too many shares"));
             break;
         }
     } catch (const LqError& e) {

@@ -1,78 +1,27 @@
 #include "sales/salewidgets.h"
 
-#include "lots/lotswidgets.h"
 #include "sales/salemath.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QValidator>
 
 namespace {
-
-// Digits with at most one decimal point and as many decimals as the box keeps, and the signs and
-// marks a typed number may carry.
-class NumberValidator : public QValidator
-{
-public:
-    NumberValidator(QString marks, int decimals, QObject* parent)
-        : QValidator(parent)
-        , m_marks(std::move(marks))
-        , m_decimals(decimals)
-    {
-    }
-
-    State validate(QString& input, int&) const override
-    {
-        const qsizetype point = input.indexOf(QLatin1Char('.'));
-        if (point >= 0 && input.indexOf(QLatin1Char('.'), point + 1) >= 0) {
-            return Invalid;
-        }
-        qsizetype decimals = 0;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            const QChar c = input.at(i);
-            if (c.isDigit() && c.unicode() < 128) {
-                decimals += point >= 0 && i > point ? 1 : 0;
-            } else if (c != QLatin1Char('.') && !m_marks.contains(c)) {
-                return Invalid;
-            }
-        }
-        return decimals > m_decimals ? Invalid : Acceptable;
-    }
-
-private:
-    QString m_marks;
-    int m_decimals;
-};
 
 constexpr int Columns = 3;
 
 } // namespace
 
-NumberBox::NumberBox(Kind kind, bool allowsMinus, QWidget* parent)
-    : SelectingBox(parent)
-    , m_kind(kind)
+NumberBox* SaleNumberBox(NumberBox::Kind kind, bool allowsMinus, QWidget* parent)
 {
-    QString marks = kind == Kind::Money ? QStringLiteral("$, ") : QStringLiteral(", ");
-    if (allowsMinus) {
-        marks += kind == Kind::Money ? QStringLiteral("-()") : QStringLiteral("-");
+    if (kind == NumberBox::Kind::Money) {
+        return new NumberBox(
+            kind, allowsMinus, [](const QString& typed) { return SaleMoneyText(ReadSaleMoney(typed)); },
+            parent);
     }
-    // Money keeps 4 decimals, as the files do; the box shows 2.
-    setValidator(new NumberValidator(marks, kind == Kind::Money ? 4 : 5, this));
-    setAlignment(Qt::AlignRight);
-    normalize();
-}
-
-void NumberBox::normalize()
-{
-    setText(m_kind == Kind::Money ? SaleMoneyText(ReadSaleMoney(text()))
-                                  : SaleSharesText(ReadSaleShares(text())));
-}
-
-void NumberBox::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    normalize();
+    return new NumberBox(
+        kind, allowsMinus, [](const QString& typed) { return SaleSharesText(ReadSaleShares(typed)); },
+        parent);
 }
 
 MethodBox::MethodBox(QWidget* parent)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "lots/lotswidgets.h"
 #include "platform/ui/widgetunit.h"
+
+#include "core/entryboxes.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,30 +12,10 @@
 // The boxes of the sale windows, each showing its value as text so that the logic reads and writes
 // them through their captions.
 
-// A share count (5 decimals) or an amount of money (2 decimals): takes digits, one decimal point and,
-// where a negative may be typed, a minus; shows its value in the fixed form once left. Taking the
-// focus from the keyboard or the program, it selects its text, so that typing replaces "0.00000".
-class NumberBox : public SelectingBox
-{
-    Q_OBJECT
-
-public:
-    enum class Kind
-    {
-        Shares,
-        Money
-    };
-    NumberBox(Kind kind, bool allowsMinus, QWidget* parent = nullptr);
-
-    // The value in its fixed form: "0.00000", "$1,234.50".
-    void normalize();
-
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    Kind m_kind;
-};
+// A share count or an amount of money in the sale's fixed form ("0.00000", "$1,234.50",
+// "($12.00)"). Taking the focus from the keyboard or the program, it selects its text, so that typing
+// replaces "0.00000".
+NumberBox* SaleNumberBox(NumberBox::Kind kind, bool allowsMinus, QWidget* parent);
 
 // The sell method box: the four method names to choose from. Its text is the chosen name, or the
 // text last set when it names none ("NOT SELECTED").

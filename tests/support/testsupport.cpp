@@ -88,8 +88,17 @@ void truncateFile(const QString& path, qint64 size)
 
 QStringList joinedRows(Database& db, const QString& sql)
 {
+    return joinedRows(db, SqlStatement(sql));
+}
+
+QStringList joinedRows(Database& db, const SqlStatement& statement)
+{
+    return joinedRows(db.OpenRecordset(statement, dbOpenSnapshot));
+}
+
+QStringList joinedRows(Recordset rs)
+{
     QStringList out;
-    Recordset rs = db.OpenRecordset(SqlStatement(sql), dbOpenSnapshot);
     for (; !rs.Eof(); rs.MoveNext()) {
         QStringList fields;
         for (int i = 0; i < rs.fieldCount(); ++i) {

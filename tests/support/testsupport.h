@@ -8,6 +8,8 @@
 #include <functional>
 
 class Database;
+class Recordset;
+struct SqlStatement;
 
 // A temporary program folder holding copies of the real templates and the empty data folders, as
 // the build lays them beside the program.
@@ -32,6 +34,9 @@ private:
 
 // Each row of a statement, its fields as text (Null as empty) joined by "|".
 QStringList joinedRows(Database& db, const QString& sql);
+QStringList joinedRows(Database& db, const SqlStatement& statement);
+// The rows of a recordset from where it stands, the same way.
+QStringList joinedRows(Recordset rs);
 
 // Makes every Qt warning of the current test function fail it, but the offscreen platform's notice
 // that it cannot pass size hints on. Call it from init(): it holds for one test function.

@@ -1,8 +1,11 @@
 #pragma once
 
 // One open data file: its SQLite connection, its use lock and what the layer knows of its schema.
-// Internal to the database layer.
+// Its opening and closing (connection.cpp), where its statements run and the files it attaches for
+// that (connectionrouting.cpp), and what it knows of the file's tables and queries
+// (connectionschema.cpp). Internal to the database layer.
 
+#include "platform/db/fileuse.h"
 #include "platform/db/rowmemory.h"
 #include "platform/db/schema.h"
 
@@ -13,8 +16,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <sys/types.h>
 
 struct sqlite3;
 
@@ -47,79 +48,6 @@ struct StoredQuery
     QList<QueryParameter> parameters;
     QString sql;
 };
-
-// Marks a data file as used by this program for as long as it is held: shared holders coexist, an
-// exclusive holder excludes every other, in this process or another. Released on destruction. The
-// lock is on the file the path names when it is taken: a file renamed over the path meanwhile is
-// locked in its place.
-// A file as the file system knows it, whatever path names it.
-struct FileKey
-{
-    dev_t dev = 0;
-    ino_t ino = 0;
-
-    static FileKey of(const QString& path);
-    static FileKey of(int fd);
-    bool valid() const { return ino != 0; }
-    auto operator<=>(const FileKey&) const = default;
-};
-
-// A descriptor of a data file that the layer opens itself, outside SQLite. Closing any descriptor
-// of a file drops every POSIX lock the process holds on it, SQLite's own among them: while a
-// connection of this process has the file open, the descriptor is kept for reuse instead.
-class RawFile
-{
-public:
-    explicit RawFile(const QString& path, bool writable = false);
-    ~RawFile();
-    RawFile(const RawFile&) = delete;
-    RawFile& operator=(const RawFile&) = delete;
-
-    bool isOpen() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
-    const FileKey& key() const { return m_key; }
-
-private:
-    int m_fd = -1;
-    FileKey m_key;
-    bool m_writable = false;
-};
-
-// SQLite connections of this process that have a file open, as main file or attached.
-void countConnection(const FileKey& key, int delta);
-
-class UseLock
-{
-public:
-    static std::unique_ptr<UseLock> acquire(const QString& path, bool exclusive);
-    ~UseLock();
-    UseLock(const UseLock&) = delete;
-    UseLock& operator=(const UseLock&) = delete;
-
-private:
-    explicit UseLock(std::unique_ptr<RawFile> file);
-    std::unique_ptr<RawFile> m_file;
-};
-
-// True when some holder, here or in another process, has the file open through the layer, or
-// holds one of SQLite's own locks on it. The test only asks; it never writes the file.
-bool fileInUse(const QString& path);
-// True when another connection, here or elsewhere, holds one of SQLite's locks on the file.
-bool sqliteLockHeld(const QString& path);
-
-// A change that a stopped program left half-written is undone by an ordinary read-write open, which
-// rolls its journal back. Runs before any other open or check of a file that has a journal beside
-// it; a journal of a change still under way elsewhere is left to its owner. Raises 3051 naming the
-// file when the change cannot be undone here (a read-only file or folder), 3000 when the file stays
-// locked.
-void recoverHotJournal(const QString& path);
-bool hasJournal(const QString& path);
-
-// Raises "unrecognized database format" unless the file looks like a whole SQLite database. Beside a
-// journal the size may not match yet: the journal's rollback puts it right.
-void checkDatabaseFile(const QString& path);
-// True when the file starts with the SQLite header.
-bool isDatabaseFile(const QString& path);
 
 struct OpenOptions
 {
@@ -203,6 +131,10 @@ public:
     void schemaChanged();
     void refreshIfStale();
 
+    // Deleted rows of this file stay in the pages they free, wherever it is written; only for the
+    // program's scratch files.
+    void leaveDeletedContent();
+
     // Creates the layer's own tables when the file lacks them.
     void ensureCatalog();
     // Rebuilds the triggers that enforce text sizes and zero-length for a table.
@@ -254,6 +186,7 @@ private:
     std::vector<Attachment> m_attached;
     int m_nextSchema = 1;
     bool m_layerAttaches = false; // lets the authorizer pass the layer's own ATTACH and DETACH
+    bool m_leavesDeletedContent = false;
     QString m_lockTable; // a table whose no-op write takes the write lock
     bool m_tablesLoaded = false;
     int m_schemaVersion = -1;

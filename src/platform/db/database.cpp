@@ -143,7 +143,7 @@ void Database::Execute(const SqlStatement& statement)
 
 void Database::LeaveDeletedContent()
 {
-    sqlite::exec(conn().handle(), QStringLiteral("PRAGMA secure_delete = OFF"));
+    conn().leaveDeletedContent();
 }
 
 QueryDef Database::QueryDefs(const QString& name) const

@@ -34,9 +34,10 @@ public:
     Recordset OpenRecordset(const SqlStatement& statement, int type = dbOpenDynaset);
     void Execute(const SqlStatement& statement);
     long RecordsAffected() const { return m_affected; }
-    // Deleted rows are left in the pages they free rather than overwritten. Only for the program's
-    // own scratch files: it spares reading, journaling and writing again every page that clearing a
-    // table frees.
+    // Deleted rows of this file are left in the pages they free rather than overwritten. Only for
+    // the program's own scratch files: it spares reading, journaling and writing again every page
+    // that clearing a table frees. Every other file still overwrites what it deletes, also when it
+    // is written through this file's connection.
     void LeaveDeletedContent();
 
     // Stored queries of the file's catalogue.

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/fileops.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/rowmemory.h"
 #include "platform/db/sqliteutil.h"
 #include "platform/db/workspace.h"
 
@@ -190,6 +191,7 @@ void Start()
 void Idle()
 {
     sqlite3_release_memory(std::numeric_limits<int>::max());
+    dbimpl::RowMemory::releaseAll();
 }
 
 bool FileInUse(const QString& path)

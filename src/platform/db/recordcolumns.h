@@ -9,6 +9,9 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 struct sqlite3_stmt;
 
 namespace dbimpl {
@@ -24,11 +27,41 @@ struct Column
     int base = -1;
 };
 
+// The text of a statement that writes a base table, kept for the next row written the same way.
+struct KeptText
+{
+    QString schema; // where it runs: on the file's own connection, or attached to another
+    std::vector<int> columns; // the columns it sets or reads
+    QString text;
+
+    // The text kept when it was built for the same place and columns, else the one built now.
+    template <typename Build>
+    const QString& get(const QString& where, const std::vector<int>& cols, Build build)
+    {
+        if (text.isEmpty() || schema != where || columns != cols) {
+            text = build();
+            schema = where;
+            columns = cols;
+        }
+        return text;
+    }
+};
+
+struct EditTexts
+{
+    KeptText insert;
+    KeptText update;
+    KeptText remove;
+    KeptText readBack;
+};
+
 struct Base
 {
     TableMeta meta;
     QList<int> keyColumns; // empty and !byRowid: not updatable
     bool byRowid = false;
+    // Shared by every copy of the columns: the recordsets of one query text keep them alike.
+    std::shared_ptr<EditTexts> texts = std::make_shared<EditTexts>();
 };
 
 class RecordColumns

@@ -43,13 +43,6 @@ std::optional<Value> parseDefault(const QString& literal, FieldType type)
     return std::nullopt;
 }
 
-void run(const dbimpl::Target& target, const SqlStatement& s)
-{
-    sqlite::Statement st(target.statements, s.text);
-    st.bindAll(s);
-    st.exec();
-}
-
 } // namespace
 
 // --- the edit buffer and its writes -----------------------------------------------------------
@@ -129,21 +122,29 @@ qint64 Recordset::Impl::reserveCounter(const dbimpl::TableMeta& meta)
     return std::max(seq, mx.int64(0)) + 1;
 }
 
-// The WHERE text and values that locate the current row in a base table.
-QString Recordset::Impl::keyWhere(int b, SqlStatement& st, int row) const
+// The WHERE text that locates a row in a base table, its values bound by bindKey.
+QString Recordset::Impl::keyText(int b) const
 {
     if (cols.base(b).byRowid) {
-        st.bind(QStringLiteral("k_rowid"), Value(rows.rowid(row)));
-        return QStringLiteral("rowid = :k_rowid");
+        return QStringLiteral("rowid = ?");
     }
     QStringList parts;
-    int i = 0;
     for (int col : cols.base(b).keyColumns) {
-        const QString p = QStringLiteral("k%1").arg(i++);
-        parts << quoted(cols[col].origin) + QStringLiteral(" = :") + p;
-        st.bind(p, rows.value(row, col));
+        parts << quoted(cols[col].origin) + QStringLiteral(" = ?");
     }
     return parts.join(QStringLiteral(" AND "));
+}
+
+// Binds the key values of a row to the places that follow the last bound.
+void Recordset::Impl::bindKey(sqlite::Statement& st, int& bound, int b, int row) const
+{
+    if (cols.base(b).byRowid) {
+        st.bind(++bound, Value(rows.rowid(row)));
+        return;
+    }
+    for (int col : cols.base(b).keyColumns) {
+        st.bind(++bound, rows.value(row, col));
+    }
 }
 
 void Recordset::Impl::updateAdd()
@@ -165,32 +166,38 @@ void Recordset::Impl::updateAdd()
     }
     const dbimpl::TableMeta& meta = cols.base(base).meta;
     const dbimpl::Target target = conn->writeTarget();
-    SqlStatement st;
-    QStringList names;
-    QStringList marks;
-    int p = 0;
+    // The columns the row sets, and -1 for the counter reserved at AddNew when it sets no other.
+    std::vector<int> set;
     bool counterSet = false;
     for (int i = 0; i < ncols(); ++i) {
-        if (!buffer[size_t(i)] || cols[i].base != base) {
-            continue;
+        if (buffer[size_t(i)] && cols[i].base == base) {
+            set.push_back(i);
+            counterSet = counterSet || cols[i].origin.compare(meta.counterField, Qt::CaseInsensitive) == 0;
         }
-        const QString mark = QLatin1Char('v') + QString::number(p++);
-        names << quoted(cols[i].origin);
-        marks << QLatin1Char(':') + mark;
-        st.bind(mark, *buffer[size_t(i)]);
-        counterSet = counterSet || cols[i].origin.compare(meta.counterField, Qt::CaseInsensitive) == 0;
     }
     if (!meta.counterField.isEmpty() && !counterSet && reservedCounter) {
-        names << quoted(meta.counterField);
-        marks << QStringLiteral(":v_counter");
-        st.bind(QStringLiteral("v_counter"), Value(*reservedCounter));
+        set.push_back(-1);
     }
-    st.text = names.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target.table(meta.def.name))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(target.table(meta.def.name), names.join(QStringLiteral(", ")),
-                   marks.join(QStringLiteral(", ")));
-    run(target, st);
+    const QString& text = cols.base(base).texts->insert.get(target.schema, set, [&] {
+        if (set.empty()) {
+            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target.table(meta.def.name));
+        }
+        QStringList names;
+        for (int i : set) {
+            names << quoted(i < 0 ? meta.counterField : cols[i].origin);
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(target.table(meta.def.name), names.join(QStringLiteral(", ")),
+                 QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    });
+    {
+        sqlite::Statement st(target.statements, text);
+        int bound = 0;
+        for (int i : set) {
+            st.bind(++bound, i < 0 ? Value(*reservedCounter) : *buffer[size_t(i)]);
+        }
+        st.exec();
+    }
     const qint64 rowid = sqlite3_last_insert_rowid(target.db);
 
     if (type == dbOpenTable) {
@@ -205,12 +212,10 @@ void Recordset::Impl::updateAdd()
         return;
     }
     // Dynaset: the new row joins the set with what its base table now holds.
-    QStringList fields;
-    QList<int> colsOfBase;
+    std::vector<int> colsOfBase;
     for (int i = 0; i < ncols(); ++i) {
         if (cols[i].base == base) {
-            fields << quoted(cols[i].origin);
-            colsOfBase << i;
+            colsOfBase.push_back(i);
         }
     }
     const int row = rows.appendEmpty(byRowid() ? std::optional<qint64>(rowid) : std::nullopt);
@@ -219,13 +224,19 @@ void Recordset::Impl::updateAdd()
             rows.store(row, i, *buffer[size_t(i)]);
         }
     }
-    if (!fields.isEmpty()) {
-        sqlite::Statement back(target.statements,
-                               QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :r")
-                                   .arg(fields.join(QStringLiteral(", ")), target.table(meta.def.name)));
-        back.bind(":r", Value(rowid));
+    if (!colsOfBase.empty()) {
+        const QString& text = cols.base(base).texts->readBack.get(target.schema, colsOfBase, [&] {
+            QStringList fields;
+            for (int i : colsOfBase) {
+                fields << quoted(cols[i].origin);
+            }
+            return QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                .arg(fields.join(QStringLiteral(", ")), target.table(meta.def.name));
+        });
+        sqlite::Statement back(target.statements, text);
+        back.bind(1, Value(rowid));
         if (back.step()) {
-            for (int k = 0; k < colsOfBase.size(); ++k) {
+            for (int k = 0; k < int(colsOfBase.size()); ++k) {
                 Value v;
                 switch (back.columnType(k)) {
                 case SQLITE_INTEGER:
@@ -240,7 +251,7 @@ void Recordset::Impl::updateAdd()
                     v = Value(back.text(k));
                     break;
                 }
-                rows.store(row, colsOfBase[k], v);
+                rows.store(row, colsOfBase[size_t(k)], v);
             }
         }
     }
@@ -252,27 +263,36 @@ void Recordset::Impl::updateEdit()
     requireCurrent();
     const int row = int(pos);
     for (int b = 0; b < cols.bases().size(); ++b) {
-        SqlStatement st;
-        QStringList sets;
-        int p = 0;
+        std::vector<int> set;
         for (int i = 0; i < ncols(); ++i) {
             if (buffer[size_t(i)] && cols[i].base == b) {
-                const QString mark = QLatin1Char('v') + QString::number(p++);
-                sets << quoted(cols[i].origin) + QStringLiteral(" = :") + mark;
-                st.bind(mark, *buffer[size_t(i)]);
+                set.push_back(i);
             }
         }
-        if (sets.isEmpty()) {
+        if (set.empty()) {
             continue;
         }
         if (!cols.baseUpdatable(b)) {
             throwError(Err::ReadOnlyObject);
         }
-        const QString where = keyWhere(b, st, row);
         const dbimpl::Target target = conn->writeTarget();
-        st.text = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                      .arg(target.table(cols.base(b).meta.def.name), sets.join(QStringLiteral(", ")), where);
-        run(target, st);
+        const QString& text = cols.base(b).texts->update.get(target.schema, set, [&] {
+            QStringList sets;
+            for (int i : set) {
+                sets << quoted(cols[i].origin) + QStringLiteral(" = ?");
+            }
+            return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(target.table(cols.base(b).meta.def.name), sets.join(QStringLiteral(", ")), keyText(b));
+        });
+        {
+            sqlite::Statement st(target.statements, text);
+            int bound = 0;
+            for (int i : set) {
+                st.bind(++bound, *buffer[size_t(i)]);
+            }
+            bindKey(st, bound, b, row);
+            st.exec();
+        }
         if (sqlite3_changes(target.db) == 0) {
             throwError(Err::RecordDeleted);
         }
@@ -389,11 +409,16 @@ void Recordset::Delete()
     if (base < 0) {
         throwError(Err::ReadOnlyObject);
     }
-    SqlStatement st;
-    const QString where = i.keyWhere(base, st, int(i.pos));
     const dbimpl::Target target = i.conn->writeTarget();
-    st.text
-        = QStringLiteral("DELETE FROM %1 WHERE %2").arg(target.table(i.cols.base(base).meta.def.name), where);
-    run(target, st);
+    const QString& text = i.cols.base(base).texts->remove.get(target.schema, {}, [&] {
+        return QStringLiteral("DELETE FROM %1 WHERE %2")
+            .arg(target.table(i.cols.base(base).meta.def.name), i.keyText(base));
+    });
+    {
+        sqlite::Statement st(target.statements, text);
+        int bound = 0;
+        i.bindKey(st, bound, base, int(i.pos));
+        st.exec();
+    }
     i.rows.markDeleted(int(i.pos));
 }

@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace sqlite {
+class Statement;
+}
+
 struct Recordset::Impl
 {
     enum class Load
@@ -60,7 +64,8 @@ struct Recordset::Impl
     Value prepared(int col, const Value& v) const;
     void requireWritable() const;
     qint64 reserveCounter(const dbimpl::TableMeta& meta);
-    QString keyWhere(int b, SqlStatement& st, int row) const;
+    QString keyText(int b) const;
+    void bindKey(sqlite::Statement& st, int& bound, int b, int row) const;
     void updateAdd();
     void updateEdit();
 

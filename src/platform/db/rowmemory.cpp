@@ -1,6 +1,44 @@
 #include "platform/db/rowmemory.h"
 
+#include <set>
+
 namespace dbimpl {
+
+// Every row memory of the process, for the engine to empty when it idles. Each memory holds it, so
+// that it outlives the last of them, also one that goes after the end of main().
+struct RowMemory::Registry
+{
+    std::mutex mutex;
+    std::set<RowMemory*> all;
+
+    static const std::shared_ptr<Registry>& instance()
+    {
+        static const std::shared_ptr<Registry> registry = std::make_shared<Registry>();
+        return registry;
+    }
+};
+
+RowMemory::RowMemory()
+    : m_registry(Registry::instance())
+{
+    const std::lock_guard lock(m_registry->mutex);
+    m_registry->all.insert(this);
+}
+
+RowMemory::~RowMemory()
+{
+    const std::lock_guard lock(m_registry->mutex);
+    m_registry->all.erase(this);
+}
+
+void RowMemory::releaseAll()
+{
+    Registry& registry = *Registry::instance();
+    const std::lock_guard lock(registry.mutex);
+    for (RowMemory* memory : registry.all) {
+        memory->release();
+    }
+}
 
 RowMemory::Buffer::~Buffer()
 {
@@ -65,10 +103,19 @@ void RowMemory::release()
     }
 }
 
+void RowMemory::close()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    release();
+}
+
 void RowMemory::keep(std::unique_ptr<char[]> data, size_t size)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_keptBytes + size <= MaxKeptBytes) {
+    if (!m_closed && m_keptBytes + size <= MaxKeptBytes) {
         m_kept.emplace(size, std::move(data));
         m_keptBytes += size;
     }

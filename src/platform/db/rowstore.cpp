@@ -1,5 +1,7 @@
 #include "platform/db/rowstore.h"
 
+#include "platform/db/lqerror.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -62,7 +64,7 @@ RowStore::Place RowStore::placeOf(int row, int col, int columns)
     return { size_t(k), size_t(row - start) * size_t(columns) + size_t(col) };
 }
 
-RowStore::Place RowStore::addRow()
+RowStore::Place RowStore::nextRow()
 {
     const Place place = placeOf(m_rows, 0, m_columns);
     if (place.block == m_blocks.size()) {
@@ -72,11 +74,15 @@ RowStore::Place RowStore::addRow()
         auto* types = reinterpret_cast<quint8*>(memory.data() + cells * sizeof(Payload));
         m_blocks.push_back({ std::move(memory), values, types });
     }
-    if (!m_deleted.empty()) {
-        m_deleted.push_back(0);
+    return place;
+}
+
+void RowStore::addRow(std::optional<qint64> rowid)
+{
+    if (rowid) {
+        m_rowids.push_back(*rowid);
     }
     ++m_rows;
-    return place;
 }
 
 char* RowStore::textSpace(size_t bytes)
@@ -110,10 +116,7 @@ void RowStore::storeText(Payload& p, quint8& type, const char* utf8, size_t leng
 void RowStore::append(sqlite3_stmt* h, bool withRowid)
 {
     const int first = withRowid ? 1 : 0;
-    if (withRowid) {
-        m_rowids.push_back(sqlite3_column_int64(h, 0));
-    }
-    const Place place = addRow();
+    const Place place = nextRow();
     Block& block = m_blocks[place.block];
     Payload* values = block.values + place.index;
     quint8* types = block.types + place.index;
@@ -139,6 +142,9 @@ void RowStore::append(sqlite3_stmt* h, bool withRowid)
                 ? static_cast<const char*>(sqlite3_value_blob(v))
                 : reinterpret_cast<const char*>(sqlite3_value_text(v));
             const int length = sqlite3_value_bytes(v);
+            if (!text && length > 0) {
+                throwError(Err::OutOfMemory); // a text SQLite could not convert
+            }
             const CellReading& reading = m_readings[size_t(j)];
             if (reading.typed && reading.type == FieldType::Date) {
                 // Parsed once here rather than at every read.
@@ -164,17 +170,16 @@ void RowStore::append(sqlite3_stmt* h, bool withRowid)
         }
         }
     }
+    addRow(withRowid ? std::optional<qint64>(sqlite3_column_int64(h, 0)) : std::nullopt);
 }
 
 int RowStore::appendEmpty(std::optional<qint64> rowid)
 {
-    if (rowid) {
-        m_rowids.push_back(*rowid);
-    }
-    const Place place = addRow();
+    const Place place = nextRow();
     Block& block = m_blocks[place.block];
     std::fill_n(block.types + place.index, m_columns, quint8(SQLITE_NULL));
     std::fill_n(block.values + place.index, m_columns, Payload { 0 });
+    addRow(rowid);
     return m_rows - 1;
 }
 
@@ -290,8 +295,8 @@ int RowStore::rowOf(qint64 rowid)
 
 void RowStore::markDeleted(int row)
 {
-    if (m_deleted.empty()) {
-        m_deleted.assign(size_t(m_rows), 0);
+    if (m_deleted.size() < size_t(m_rows)) {
+        m_deleted.resize(size_t(m_rows), 0);
     }
     if (!m_deleted[size_t(row)]) {
         m_deleted[size_t(row)] = 1;

@@ -48,7 +48,10 @@ public:
     // The row of a rowid, or -1.
     int rowOf(qint64 rowid);
 
-    bool isDeleted(int row) const { return m_deletedCount > 0 && m_deleted[size_t(row)] != 0; }
+    bool isDeleted(int row) const
+    {
+        return m_deletedCount > 0 && size_t(row) < m_deleted.size() && m_deleted[size_t(row)] != 0;
+    }
     void markDeleted(int row);
     // The first and the last row not deleted: rowCount() and -1 when there is none.
     int firstLive() const;
@@ -87,7 +90,10 @@ private:
         size_t index;
     };
     static Place placeOf(int row, int col, int columns);
-    Place addRow();
+    // Where the next row's cells go, in a new block when it needs one. The row counts, and reads,
+    // only once added: a failure while its cells are written leaves the rows as they were.
+    Place nextRow();
+    void addRow(std::optional<qint64> rowid);
 
     void storeText(Payload& p, quint8& type, const char* utf8, size_t length);
     char* textSpace(size_t bytes);
@@ -106,7 +112,7 @@ private:
     size_t m_freeBytes = 0;
     size_t m_lastChunkBytes = 0;
     std::vector<qint64> m_rowids;
-    std::vector<char> m_deleted; // empty until a row is deleted
+    std::vector<char> m_deleted; // a mark for each row, as far as the rows went at the last deletion
     int m_rows = 0;
     int m_deletedCount = 0;
     QHash<qint64, int> m_rowOfRowid;

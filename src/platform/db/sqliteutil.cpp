@@ -53,18 +53,9 @@ bool holdsStatement(sqlite3* db, const char* tail, const char* end)
 // The text between two marks, each mark inside it doubled.
 QString enclosed(const QString& text, QChar mark)
 {
-    // Built by hand: every row a recordset adds quotes its fields again.
-    QString s;
-    s.reserve(text.size() + 2);
-    s += mark;
-    for (const QChar c : text) {
-        if (c == mark) {
-            s += mark;
-        }
-        s += c;
-    }
-    s += mark;
-    return s;
+    QString s = text;
+    s.replace(mark, QString(2, mark));
+    return mark + s + mark;
 }
 
 } // namespace

@@ -32,8 +32,6 @@ public:
     // Before the connection closes: nothing is kept or prepared from then on.
     void close();
     sqlite3* db() const { return m_db; }
-    int size() const { return int(m_idle.size()); }
-    bool holds(const QString& sql) const { return m_idle.contains(sql); }
 
 private:
     friend class Statement;

@@ -1,8 +1,10 @@
 #include "platform/report/layout.h"
 
 #include "platform/db/lqerror.h"
+#include "platform/report/bandrender.h"
+#include "platform/report/layoutbinder.h"
+#include "platform/report/layoutfault.h"
 
-#include <QFontMetricsF>
 #include <QHash>
 
 #include <algorithm>
@@ -13,40 +15,6 @@
 namespace report {
 
 namespace {
-
-constexpr int ReportScope = 0;
-constexpr double RuleGap = 2 * UnitsPerPoint;
-
-[[noreturn]] void failAt(const ReportDefinition& def, int line, const QString& message)
-{
-    throwError(ReportFileError,
-               QStringLiteral("Report definition %1, line %2: %3.").arg(def.fileName).arg(line).arg(message));
-}
-
-// A text broken into lines in a cell: the flags it is drawn with and its height.
-struct Wrapped
-{
-    int flags = 0;
-    double height = 0;
-};
-
-struct WrapKey
-{
-    int font = 0;
-    double width = 0;
-    int flags = 0;
-    QString text;
-    bool operator==(const WrapKey&) const = default;
-};
-
-size_t qHash(const WrapKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.font, key.width, key.flags, key.text);
-}
-
-// The measured texts kept, in characters: a few long texts repeat on every row; a report whose
-// texts all differ must not keep a copy of each.
-constexpr qsizetype MaxMeasuredCharsKept = 8'000'000;
 
 // A value as a key of the row indexes: equal as the data files compare, text without regard to case.
 QString keyOf(const Value& v)
@@ -73,262 +41,13 @@ QString keyOf(const Value& v)
     return QString();
 }
 
-struct Slot
-{
-    int scope = 0;
-    int table = -1;
-    Aggregate fn = Aggregate::Sum;
-    const Expr* arg = nullptr;
-    int line = 0;
-};
-
 struct Accumulator
 {
     Value value;
     long long count = 0;
 };
 
-// Where each expression reads from, fixed once before the layout starts.
-class Binder
-{
-public:
-    Binder(const ReportDefinition& def, const std::vector<ReportTable>& tables)
-        : m_def(def)
-        , m_tables(tables)
-    {
-    }
-
-    std::vector<Slot> aggSlots;
-    int scopeCount = 1;
-
-    void bindAll(ReportDefinition& def)
-    {
-        std::vector<std::pair<int, int>> everything;
-        for (const auto& s : def.sections) {
-            collect(*s, 1, everything);
-        }
-        bindBand(def.pageHeader.get(), {}, -1, {});
-        bindBand(def.pageFooter.get(), {}, -1, {});
-        bindBand(def.reportHeader.get(), {}, -1, {});
-        bindBand(def.reportFooter.get(), {}, ReportScope, everything);
-        for (auto& s : def.sections) {
-            bindSection(*s, {});
-        }
-    }
-
-private:
-    // The tables a scope's rows come from, with how deep each lies.
-    static void collect(const Section& s, int depth, std::vector<std::pair<int, int>>& out)
-    {
-        out.emplace_back(s.table, depth);
-        for (const auto& c : s.children) {
-            collect(*c, depth + 1, out);
-        }
-    }
-
-    void bindSection(Section& s, const std::vector<int>& outer)
-    {
-        std::vector<int> chain { s.table };
-        chain.insert(chain.end(), outer.begin(), outer.end());
-        const ReportTable& table = m_tables[size_t(s.table)];
-        for (Link& link : s.links) {
-            link.column = table.columnIndex(link.field);
-            if (link.column < 0) {
-                failAt(m_def, s.line,
-                       QStringLiteral("the table '%1' has no field [%2]").arg(table.name, link.field));
-            }
-            bindExpr(*link.parentValue, outer, -1, {}, s.line);
-        }
-        if (s.where) {
-            bindExpr(*s.where, chain, -1, {}, s.line);
-        }
-        for (SortKey& k : s.sort) {
-            bindExpr(*k.expr, chain, -1, {}, s.line);
-        }
-        std::vector<std::pair<int, int>> below;
-        collect(s, 1, below);
-        const int scope = scopeCount++;
-        bindBand(s.header.get(), chain, -1, {});
-        bindBand(s.detail.get(), chain, scope, below);
-        bindBand(s.footer.get(), chain, scope, below);
-        bindBand(s.empty.get(), outer, -1, {});
-        for (Group& g : s.groups) {
-            bindExpr(*g.key.expr, chain, -1, {}, s.line);
-            bindBand(g.header.get(), chain, -1, {});
-            groupScopes[&g] = scopeCount;
-            bindBand(g.footer.get(), chain, scopeCount++, below);
-        }
-        sectionScopes[&s] = scope;
-        for (auto& c : s.children) {
-            bindSection(*c, chain);
-        }
-    }
-
-    void bindBand(Band* band, const std::vector<int>& chain, int scope,
-                  const std::vector<std::pair<int, int>>& below)
-    {
-        if (!band) {
-            return;
-        }
-        if (band->when) {
-            bindExpr(*band->when, chain, -1, {}, band->line);
-        }
-        for (Cell& c : band->cells) {
-            bindExpr(*c.value, chain, scope, below, c.line);
-            if (c.when) {
-                bindExpr(*c.when, chain, scope, below, c.line);
-            }
-        }
-        for (Rule& r : band->rules) {
-            if (r.when) {
-                bindExpr(*r.when, chain, scope, below, r.line);
-            }
-        }
-    }
-
-    int resolve(const QString& field, const std::vector<int>& chain) const
-    {
-        for (int t : chain) {
-            if (m_tables[size_t(t)].columnIndex(field) >= 0) {
-                return t;
-            }
-        }
-        for (size_t t = 0; t < m_tables.size(); ++t) {
-            if (m_tables[t].columnIndex(field) >= 0) {
-                return int(t);
-            }
-        }
-        return -1;
-    }
-
-    void bindField(Expr& e, const std::vector<int>& chain, int line) const
-    {
-        if (!e.alias.isEmpty()) {
-            e.table = m_def.tableIndex(e.alias);
-            if (e.table < 0) {
-                failAt(m_def, line, QStringLiteral("no table '%1' is declared").arg(e.alias));
-            }
-        } else {
-            e.table = resolve(e.name, chain);
-            if (e.table < 0) {
-                failAt(m_def, line, QStringLiteral("no table has the field [%1]").arg(e.name));
-            }
-        }
-        e.column = m_tables[size_t(e.table)].columnIndex(e.name);
-        if (e.column < 0) {
-            failAt(m_def, line,
-                   QStringLiteral("the table '%1' has no field [%2]")
-                       .arg(m_tables[size_t(e.table)].name, e.name));
-        }
-    }
-
-    void bindExpr(Expr& e, const std::vector<int>& chain, int scope,
-                  const std::vector<std::pair<int, int>>& below, int line)
-    {
-        switch (e.kind) {
-        case Expr::Kind::Field:
-            bindField(e, chain, line);
-            return;
-        case Expr::Kind::Aggregate:
-            bindAggregate(e, chain, scope, below, line);
-            return;
-        case Expr::Kind::Call:
-            if (e.name == QLatin1String("lookup")) {
-                e.table = m_def.tableIndex(e.args[0]->name);
-                if (e.table < 0) {
-                    failAt(m_def, line, QStringLiteral("no table '%1' is declared").arg(e.args[0]->name));
-                }
-                const std::vector<int> own { e.table };
-                bindField(*e.args[1], own, line);
-                bindField(*e.args[3], own, line);
-                if (e.args[1]->table != e.table || e.args[3]->table != e.table) {
-                    failAt(m_def, line, QStringLiteral("lookup() reads fields of its own table"));
-                }
-                bindExpr(*e.args[2], chain, scope, below, line);
-                return;
-            }
-            break;
-        case Expr::Kind::Name:
-            failAt(m_def, line, QStringLiteral("'%1' is no value; fields are written [%1]").arg(e.name));
-        default:
-            break;
-        }
-        for (auto& a : e.args) {
-            bindExpr(*a, chain, scope, below, line);
-        }
-    }
-
-    void bindAggregate(Expr& e, const std::vector<int>& chain, int scope,
-                       const std::vector<std::pair<int, int>>& below, int line)
-    {
-        if (scope < 0) {
-            failAt(m_def, line,
-                   QStringLiteral("%1() adds up rows not yet read: totals belong in footers").arg(e.name));
-        }
-        int depthOf = -1;
-        Slot slot;
-        slot.line = line;
-        slot.scope = scope;
-        slot.fn = e.aggregateFn;
-        if (e.aggregateFn == Aggregate::Count) {
-            slot.table = m_def.tableIndex(e.args[0]->name);
-            if (slot.table < 0) {
-                failAt(m_def, line, QStringLiteral("no table '%1' is declared").arg(e.args[0]->name));
-            }
-        } else {
-            // Plain fields of an aggregate are read from the deepest table under the scope.
-            std::vector<int> deepestFirst;
-            std::vector<std::pair<int, int>> sorted = below;
-            std::stable_sort(sorted.begin(), sorted.end(),
-                             [](const auto& a, const auto& b) { return a.second > b.second; });
-            for (const auto& [t, d] : sorted) {
-                deepestFirst.push_back(t);
-            }
-            deepestFirst.insert(deepestFirst.end(), chain.begin(), chain.end());
-            bindExpr(*e.args[0], deepestFirst, -1, {}, line);
-            e.args[0]->visit([&](Expr& n) {
-                if (n.kind == Expr::Kind::Field) {
-                    for (const auto& [t, d] : below) {
-                        if (t == n.table && d > depthOf) {
-                            depthOf = d;
-                            slot.table = t;
-                        }
-                    }
-                }
-            });
-            slot.arg = e.args[0].get();
-        }
-        const bool inScope
-            = std::any_of(below.begin(), below.end(), [&](const auto& p) { return p.first == slot.table; });
-        if (slot.table < 0 || !inScope) {
-            failAt(m_def, line,
-                   QStringLiteral("%1() needs a field of a table whose rows this band follows").arg(e.name));
-        }
-        e.slot = int(aggSlots.size());
-        e.aggregateTable = slot.table;
-        aggSlots.push_back(slot);
-    }
-
-public:
-    QHash<const Section*, int> sectionScopes;
-    QHash<const Group*, int> groupScopes;
-
-private:
-    const ReportDefinition& m_def;
-    int m_pageLimit = 0;
-    const std::vector<ReportTable>& m_tables;
-};
-
-// A band evaluated and measured, ready to be placed.
-struct RenderedBand
-{
-    double height = 0;
-    std::vector<PageItem> items; // y from the band's top
-    bool keep = false;
-    bool hasMarkers = false;
-    int repeatIndex = -1; // its place among the headings printed again, when it is one
-};
-
+// Places the rendered bands on pages, walking each section's rows in order and adding up its totals.
 class Layout : public EvalContext
 {
 public:
@@ -354,7 +73,7 @@ public:
     {
         m_activeScopes.push_back(ReportScope);
         if (m_def.pageFooter) {
-            m_footerHeight = render(*m_def.pageFooter).height;
+            m_footerHeight = m_bands.render(*m_def.pageFooter).height;
         }
         m_bodyBottom = m_def.pageSize.height() - m_def.margins.bottom() - m_footerHeight;
         // The last row of a full page keeps from the page footer's rule the gap a band's own cells
@@ -367,14 +86,14 @@ public:
         try {
             startPage();
             if (m_def.reportHeader) {
-                place(render(*m_def.reportHeader));
+                place(m_bands.render(*m_def.reportHeader));
             }
             for (const auto& s : m_def.sections) {
                 runSection(*s);
             }
             flushPending();
             if (m_def.reportFooter) {
-                place(render(*m_def.reportFooter));
+                place(m_bands.render(*m_def.reportFooter));
                 flushPending(); // a footer kept with what follows has nothing after it
             }
             finishPage();
@@ -386,7 +105,8 @@ public:
                 throw;
             }
             // A value a cell's format cannot show, such as an amount beyond the largest.
-            failAt(m_def, m_bandLine, QStringLiteral("a value cannot be shown: %1").arg(error.text()));
+            failAt(m_def, m_bands.bandLine(),
+                   QStringLiteral("a value cannot be shown: %1").arg(error.text()));
         }
         resolveMarkers();
         return std::move(m_doc);
@@ -437,221 +157,7 @@ private:
         bool placed = false;
     };
 
-    // Fonts by style and size, shared by every page.
-    int fontIndex(const Cell& c)
-    {
-        if (c.font < 0) {
-            const double size = c.size > 0 ? c.size : m_def.fontSize;
-            c.font = fontIndex(c.bold, c.italic, std::max(1, int(std::lround(size * UnitsPerPoint))));
-        }
-        return c.font;
-    }
-    int fontIndex(bool bold, bool italic, int pixelSize)
-    {
-        const QString key = QStringLiteral("%1|%2|%3").arg(bold).arg(italic).arg(pixelSize);
-        const auto it = m_fontIndex.constFind(key);
-        if (it != m_fontIndex.constEnd()) {
-            return it.value();
-        }
-        QFont font(m_def.fontFamily);
-        font.setPixelSize(pixelSize);
-        font.setBold(bold);
-        font.setItalic(italic);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setKerning(false); // figures line up in their columns
-        m_doc.fonts.push_back(font);
-        m_metrics.emplace_back(font);
-        const int index = int(m_doc.fonts.size()) - 1;
-        m_fontIndex.insert(key, index);
-        m_maxWidths.push_back(m_metrics.back().maxWidth());
-        m_widths.emplace_back();
-        return index;
-    }
-
-    // The cell's font made small enough for one line of text to fit the width; never drawn over
-    // the next cell.
-    int shrunkFont(const Cell& c, int font, const QString& text, double width)
-    {
-        const int normal = m_doc.fonts[size_t(font)].pixelSize();
-        const double natural = widthOf(font, text);
-        int pixels = std::max(1, int(std::floor(normal * width / natural)));
-        int smaller = fontIndex(c.bold, c.italic, pixels);
-        while (pixels > 1 && widthOf(smaller, text) > width) {
-            smaller = fontIndex(c.bold, c.italic, --pixels);
-        }
-        return smaller;
-    }
-
-    // Texts repeat ("Buy", "Sell", a name on every page): each is measured once per font.
-    double widthOf(int font, const QString& text)
-    {
-        QHash<QString, double>& cache = m_widths[size_t(font)];
-        const auto it = cache.constFind(text);
-        if (it != cache.constEnd()) {
-            return it.value();
-        }
-        const double width = m_metrics[size_t(font)].horizontalAdvance(text);
-        if (cache.size() < 100000 && keep(text)) {
-            cache.insert(text, width);
-        }
-        return width;
-    }
-
-    // A text too wide for its cell, broken into lines at its words, or anywhere when a word is longer
-    // than the cell. Measured once per font and width, as widthOf measures.
-    Wrapped wrapped(int font, double width, int flags, const QString& text)
-    {
-        WrapKey key { font, width, flags, text };
-        const auto it = m_wrapped.constFind(key);
-        if (it != m_wrapped.constEnd()) {
-            return it.value();
-        }
-        const QFontMetricsF& fm = m_metrics[size_t(font)];
-        Wrapped w { flags | Qt::TextWordWrap, 0 };
-        QRectF bounds = fm.boundingRect(QRectF(0, 0, width, 1e9), w.flags, text);
-        if (bounds.width() > width) {
-            w.flags = (w.flags & ~Qt::TextWordWrap) | Qt::TextWrapAnywhere;
-            bounds = fm.boundingRect(QRectF(0, 0, width, 1e9), w.flags, text);
-        }
-        w.height = bounds.height();
-        if (keep(text)) {
-            m_wrapped.insert(std::move(key), w);
-        }
-        return w;
-    }
-
-    bool keep(const QString& text)
-    {
-        if (m_measuredCharsKept + text.size() > MaxMeasuredCharsKept) {
-            return false;
-        }
-        m_measuredCharsKept += text.size();
-        return true;
-    }
-
-    Value evaluate(const Expr& e, const Band& band) const
-    {
-        try {
-            return e.evaluate(*this);
-        } catch (const LqError& error) {
-            if (error.number() == ReportFileError) {
-                throw;
-            }
-            failAt(m_def, band.line, error.text());
-        }
-    }
-
-    RenderedBand render(const Band& band)
-    {
-        m_bandLine = band.line;
-        m_printed += 1 + static_cast<long long>(band.cells.size() + band.rules.size());
-        if (m_printed > MaxLayoutItems) {
-            failAt(m_def, band.line,
-                   QStringLiteral("the report would lay out more than %1 bands, cells and rules")
-                       .arg(MaxLayoutItems));
-        }
-        RenderedBand rb;
-        rb.keep = band.keep;
-        if (band.when && !truthOf(evaluate(*band.when, band))) {
-            return rb;
-        }
-        auto ruleSpace = [&](bool top) {
-            double space = 0;
-            for (const Rule& r : band.rules) {
-                if (r.atTop == top && (!r.when || truthOf(evaluate(*r.when, band)))) {
-                    space = std::max(space, (r.isDouble ? 3.5 : 1.0) * r.weight + RuleGap);
-                }
-            }
-            return space;
-        };
-        const double topSpace = ruleSpace(true);
-        const double bottomSpace = ruleSpace(false);
-        const double contentTop = band.spaceBefore + topSpace;
-        std::vector<double> rowHeights;
-        const size_t firstItem = rb.items.size();
-        std::vector<int> rowOf;
-        std::vector<double> dropOf; // a shrunk text's way down to the baseline of its line
-        for (const Cell& c : band.cells) {
-            if (c.when && !truthOf(evaluate(*c.when, band))) {
-                continue;
-            }
-            const Value v = evaluate(*c.value, band);
-            QString text = formatValue(v, c.format, c.blankZero);
-            int font = fontIndex(c);
-            const QFontMetricsF& fm = m_metrics[size_t(font)];
-            double height = fm.lineSpacing();
-            int flags = int(c.align) | Qt::AlignTop | Qt::TextDontClip;
-            QRectF rect(m_def.margins.left() + c.left, 0, c.width, height);
-            if (isSignedAmount(c.format) && v.kind() != Value::Kind::Text && (c.align & Qt::AlignRight)
-                && !text.isEmpty() && !text.endsWith(QLatin1Char(')'))) {
-                rect.setRight(rect.right() - widthOf(font, QStringLiteral(")")));
-            }
-            // A text that fits even in the font's widest glyphs needs no measuring.
-            const bool surelyFits = double(text.size()) * m_maxWidths[size_t(font)] <= rect.width();
-            if (c.wrap && !surelyFits
-                && (text.contains(QLatin1Char('\n')) || widthOf(font, text) > rect.width())) {
-                const Wrapped w = wrapped(font, rect.width(), flags, text);
-                flags = w.flags;
-                height = std::max(height, w.height);
-                rect.setHeight(height);
-            } else {
-                flags |= Qt::TextSingleLine;
-                if (!surelyFits && widthOf(font, text) > rect.width()) {
-                    // Smaller, on the line's baseline, rather than over the next cell.
-                    const double ascent = fm.ascent(); // fm goes with the fonts made for shrinking
-                    const int smaller = shrunkFont(c, font, text, rect.width());
-                    rect.setTop(ascent - m_metrics[size_t(smaller)].ascent());
-                    font = smaller;
-                }
-            }
-            if (text.contains(PageMarker) || text.contains(PagesMarker)) {
-                rb.hasMarkers = true;
-            }
-            if (rowHeights.size() <= size_t(c.row)) {
-                rowHeights.resize(size_t(c.row) + 1, 0.0);
-            }
-            rowHeights[size_t(c.row)] = std::max(rowHeights[size_t(c.row)], height);
-            rowOf.push_back(c.row);
-            dropOf.push_back(rect.top());
-            rb.items.push_back({ rect, std::move(text), font, flags });
-        }
-        // A cell of a later row starts below the cells of earlier rows that stand above it, so each
-        // column flows on its own: a name's second line is not pushed down by a long file name.
-        double cellsHeight = 0;
-        const int rows = int(rowHeights.size());
-        for (int r = 0; r < rows; ++r) {
-            for (size_t i = firstItem; i < rb.items.size(); ++i) {
-                if (rowOf[i - firstItem] != r) {
-                    continue;
-                }
-                QRectF& rect = rb.items[i].rect;
-                double top = contentTop;
-                for (size_t j = firstItem; j < rb.items.size(); ++j) {
-                    const QRectF& above = rb.items[j].rect;
-                    if (rowOf[j - firstItem] < r && above.left() < rect.right()
-                        && rect.left() < above.right()) {
-                        top = std::max(top, above.bottom());
-                    }
-                }
-                rect.moveTop(top + dropOf[i - firstItem]);
-                cellsHeight = std::max(cellsHeight, rect.bottom() - contentTop);
-            }
-        }
-        const double contentHeight = std::max(band.minHeight, cellsHeight);
-        for (const Rule& r : band.rules) {
-            if (r.when && !truthOf(evaluate(*r.when, band))) {
-                continue;
-            }
-            const double y = r.atTop ? band.spaceBefore : contentTop + contentHeight + RuleGap;
-            const double x = m_def.margins.left() + r.left;
-            rb.items.push_back({ QRectF(x, y, r.width, r.weight), QString(), -1, 0 });
-            if (r.isDouble) {
-                rb.items.push_back({ QRectF(x, y + 2.5 * r.weight, r.width, r.weight), QString(), -1, 0 });
-            }
-        }
-        rb.height = contentTop + contentHeight + bottomSpace + band.spaceAfter;
-        return rb;
-    }
+    Value evaluate(const Expr& e, const Band& band) const { return evaluateAt(m_def, e, *this, band.line); }
 
     Page& page() { return m_doc.pages.back(); }
 
@@ -680,7 +186,7 @@ private:
         m_doc.pages.back().items.reserve(m_itemsPerPage);
         m_y = m_def.margins.top();
         if (m_def.pageHeader) {
-            RenderedBand rb = render(*m_def.pageHeader);
+            RenderedBand rb = m_bands.render(*m_def.pageHeader);
             const double h = rb.height;
             emitBand(std::move(rb), m_y);
             m_y += h;
@@ -689,7 +195,7 @@ private:
         m_continued = true;
         for (Heading& h : m_repeats) {
             if (h.placed) {
-                RenderedBand rb = render(*h.band);
+                RenderedBand rb = m_bands.render(*h.band);
                 const double height = rb.height;
                 emitBand(std::move(rb), m_y);
                 m_y += height;
@@ -703,7 +209,7 @@ private:
     {
         m_itemsPerPage = std::max(m_itemsPerPage, page().items.size());
         if (m_def.pageFooter) {
-            RenderedBand rb = render(*m_def.pageFooter);
+            RenderedBand rb = m_bands.render(*m_def.pageFooter);
             emitBand(std::move(rb), m_bodyBottom);
         }
     }
@@ -778,7 +284,7 @@ private:
         if (!band) {
             return;
         }
-        RenderedBand rb = render(*band);
+        RenderedBand rb = m_bands.render(*band);
         if (band->repeat) {
             m_repeats.push_back({ band, false });
             rb.repeatIndex = int(m_repeats.size()) - 1;
@@ -1038,16 +544,11 @@ private:
     QDate m_today;
     Binder& m_binder;
     ReportDocument m_doc;
+    BandRenderer m_bands { m_def, *this, m_doc.fonts };
     std::vector<int> m_current;
     std::vector<Accumulator> m_acc;
     std::vector<std::vector<int>> m_slotsByScope;
     std::vector<int> m_activeScopes;
-    std::vector<QFontMetricsF> m_metrics;
-    std::vector<double> m_maxWidths;
-    std::vector<QHash<QString, double>> m_widths;
-    QHash<WrapKey, Wrapped> m_wrapped;
-    qsizetype m_measuredCharsKept = 0;
-    QHash<QString, int> m_fontIndex;
     mutable std::unordered_map<std::pair<int, int>, std::unordered_map<QString, int, StringHash>, PairHash>
         m_lookups;
     std::unordered_map<const Section*, std::unordered_map<QString, std::vector<int>, StringHash>> m_linkIndex;
@@ -1057,8 +558,6 @@ private:
     Band m_dummy;
     size_t m_itemsPerPage = 64;
     long long m_rowsGone = 0; // every row of every section's pass, against MaxLayoutRows
-    long long m_printed = 0; // every band, cell and rule taken up, printed or not, against MaxLayoutItems
-    int m_bandLine = 0; // the band being rendered
     double m_y = 0;
     double m_footerHeight = 0;
     double m_bodyBottom = 0;

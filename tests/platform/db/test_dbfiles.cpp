@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 QByteArray digest(const QString& path)
@@ -50,7 +52,8 @@ private slots:
     void repairSalvagesReadableRows_data();
     void repairSalvagesReadableRows();
     void repairOfUnreadableFileFails();
-    void deletedContentLeftWhenAsked();
+    void deletedContentLeftOnlyByScratchFile_data();
+    void deletedContentLeftOnlyByScratchFile();
 
 private:
     QString makeClientFile(int blocks);
@@ -328,33 +331,79 @@ void TestDbFiles::repairOfUnreadableFileFails()
     QCOMPARE(folderEntries(m_dir->path()), QStringList { "junk.mdb" });
 }
 
-// A scratch file cleared again and again need not overwrite what it deletes: the rows are gone, their
-// bytes stay in the freed pages.
-void TestDbFiles::deletedContentLeftWhenAsked()
+void TestDbFiles::deletedContentLeftOnlyByScratchFile_data()
 {
-    const QString path
+    QTest::addColumn<bool>("scratchWritten"); // else the taxpayer file
+    QTest::addColumn<bool>("throughOther"); // through the other file's connection, else its own
+    QTest::addColumn<bool>("left");
+
+    // Cleared again and again, a scratch file need not overwrite what it deletes: the rows are gone,
+    // their bytes stay in the freed pages.
+    QTest::newRow("the scratch file") << true << false << true;
+    QTest::newRow("the scratch file through a taxpayer file's connection") << true << true << true;
+    // What a taxpayer file deletes is overwritten, also when a transaction writes it through the
+    // connection of a scratch file that leaves its own deleted content.
+    QTest::newRow("a taxpayer file") << false << false << false;
+    QTest::newRow("a taxpayer file through the scratch file's connection") << false << true << false;
+}
+
+void TestDbFiles::deletedContentLeftOnlyByScratchFile()
+{
+    QFETCH(bool, scratchWritten);
+    QFETCH(bool, throughOther);
+    QFETCH(bool, left);
+
+    const QString scratchPath
         = TestProgramFolder::copyTemplate(QStringLiteral("LQ_REPRT.MDB"), m_dir->filePath("r.mdb"));
-    const QByteArray marker("Reinvested on the marked day");
+    const QString taxpayerPath
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), m_dir->filePath("c.mdb"));
+    const QString table = scratchWritten ? QStringLiteral("BA Trans") : QStringLiteral("Portfolio");
+    const QString field = scratchWritten ? QStringLiteral("Transaction") : QStringLiteral("Port Name");
+    const QByteArray marker("Marked for deletion");
     {
         Workspace ws;
-        Database db = ws.OpenDatabase(path, true, false);
-        db.LeaveDeletedContent();
-        Transaction fill(ws);
-        db.Execute(SqlStatement(QStringLiteral(R"(
-WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 500)
-INSERT INTO [BA Trans] ([Block No], TransNo, [Transaction]) SELECT i, i, :t FROM k)"),
-                                { { QStringLiteral("t"), Value(QString::fromLatin1(marker)) } }));
-        fill.Commit();
-        Transaction clear(ws);
-        db.Execute(SqlStatement(QStringLiteral("DELETE FROM [BA Trans]")));
-        clear.Commit();
-        Recordset rs = db.OpenRecordset(SqlStatement(QStringLiteral("SELECT count(*) FROM [BA Trans]")),
-                                        dbOpenSnapshot);
-        QCOMPARE(rs.Fields(0).toLong(), 0);
+        Database scratch = ws.OpenDatabase(scratchPath, true, false);
+        scratch.LeaveDeletedContent();
+        Database taxpayer = ws.OpenDatabase(taxpayerPath);
+        Database& written = scratchWritten ? scratch : taxpayer;
+        Database& other = scratchWritten ? taxpayer : scratch;
+        // A write to the other file first makes its connection the one the transaction writes
+        // through.
+        auto change = [&](const std::function<void(Recordset&)>& rows) {
+            Transaction trans(ws);
+            if (throughOther) {
+                other.Execute(SqlStatement(scratchWritten ? QStringLiteral("DELETE FROM Version WHERE 0")
+                                                          : QStringLiteral("DELETE FROM Usage WHERE 0")));
+            }
+            Recordset rs = written.OpenRecordset(table, dbOpenTable);
+            rows(rs);
+            rs.Close();
+            trans.Commit();
+        };
+        change([&](Recordset& rs) {
+            for (int i = 0; i < 300; ++i) {
+                rs.AddNew();
+                rs[field] = QString::fromLatin1(marker) + QString::number(i);
+                rs.Update();
+            }
+        });
+        change([&](Recordset& rs) {
+            for (; !rs.Eof(); rs.MoveNext()) {
+                rs.Delete();
+            }
+        });
+        QCOMPARE(written.OpenRecordset(table, dbOpenSnapshot).RecordCount(), 0);
     }
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().count(marker) > 100);
+    for (const QString& path : { scratchPath, taxpayerPath }) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const qsizetype copies = file.readAll().count(marker);
+        if (left && path == scratchPath) {
+            QVERIFY2(copies > 100, qPrintable(QString::number(copies)));
+        } else {
+            QCOMPARE(copies, 0);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDbFiles)

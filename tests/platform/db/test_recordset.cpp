@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 class TestRecordset : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ private slots:
     void moneyColumnsOfComputedQueries();
     void storedQueryParametersAreTypedAndBound();
     void deleteMarksRowAndCascades();
+    void writesOfOneQueryKeepTheirFieldsAndFile();
     void closedDatabaseIsInvalid();
     void manyRowsReadBackWhole_data();
     void manyRowsReadBackWhole();
@@ -487,6 +490,65 @@ void TestRecordset::deleteMarksRowAndCascades()
     QCOMPARE(rs.RecordCount(), 0L);
     Recordset buys = m_db.OpenRecordset(QStringLiteral("Buy"), dbOpenSnapshot);
     QCOMPARE(buys.RecordCount(), 0L);
+}
+
+// Recordsets of one query text write rows of other fields, and through another file's connection
+// inside a transaction: each write sets the fields it was given, in the file's transaction.
+void TestRecordset::writesOfOneQueryKeepTheirFieldsAndFile()
+{
+    Database central = m_ws->OpenDatabase(
+        TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), m_dir->filePath("CENTRAL.MDB")));
+    const SqlStatement portfolios(QStringLiteral("SELECT * FROM Portfolio ORDER BY [Port Name]"));
+    auto add = [&](const QString& name, const std::optional<QString>& second) {
+        Recordset rs = m_db.OpenRecordset(portfolios, dbOpenDynaset);
+        rs.AddNew();
+        rs["Port Name"] = name;
+        if (second) {
+            rs["2nd Line"] = *second;
+        }
+        rs.Update();
+    };
+    auto edit = [&](const QString& name, const std::optional<QString>& newName, const QString& second) {
+        Recordset rs = m_db.OpenRecordset(portfolios, dbOpenDynaset);
+        rs.FindFirst(QStringLiteral("Port Name"), name);
+        QVERIFY(!rs.NoMatch());
+        rs.Edit();
+        if (newName) {
+            rs["Port Name"] = *newName;
+        }
+        rs["2nd Line"] = second;
+        rs.Update();
+    };
+    const QString rows = QStringLiteral("SELECT [Port Name], [2nd Line] FROM Portfolio ORDER BY [Port Name]");
+
+    add(QStringLiteral("One"), std::nullopt);
+    add(QStringLiteral("Two"), QStringLiteral("second"));
+    edit(QStringLiteral("One"), std::nullopt, QStringLiteral("first"));
+    edit(QStringLiteral("Two"), QStringLiteral("Twin"), QStringLiteral("twice"));
+    const QStringList before { QStringLiteral("One|first"), QStringLiteral("Twin|twice") };
+    QCOMPARE(joinedRows(m_db, rows), before);
+    {
+        // The central file first: the taxpayer file is then written through the central connection.
+        Transaction both(*m_ws);
+        central.Execute(SqlStatement(QStringLiteral("UPDATE Usage SET [Usage Count] = 5")));
+        Recordset rs = m_db.OpenRecordset(portfolios, dbOpenDynaset);
+        rs.AddNew();
+        rs["Port Name"] = QStringLiteral("Three");
+        rs.Update();
+        rs.FindFirst(QStringLiteral("Port Name"), QStringLiteral("One"));
+        rs.Edit();
+        rs["2nd Line"] = QStringLiteral("changed");
+        rs.Update();
+        rs.FindFirst(QStringLiteral("Port Name"), QStringLiteral("Twin"));
+        rs.Delete();
+        QCOMPARE(m_db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenDynaset).RecordCount(), 2);
+    }
+    QCOMPARE(joinedRows(m_db, rows), before);
+    add(QStringLiteral("Four"), QStringLiteral("fourth"));
+    edit(QStringLiteral("One"), std::nullopt, QStringLiteral("last"));
+    QCOMPARE(joinedRows(m_db, rows),
+             (QStringList { QStringLiteral("Four|fourth"), QStringLiteral("One|last"),
+                            QStringLiteral("Twin|twice") }));
 }
 
 void TestRecordset::closedDatabaseIsInvalid()

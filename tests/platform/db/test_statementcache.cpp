@@ -8,31 +8,14 @@
 #include "platform/db/workspace.h"
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
 
 namespace {
-
-// The rows of a statement, each joined by '|', one after the other.
-QStringList rowsOf(Recordset rs)
-{
-    QStringList rows;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        QStringList cells;
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            cells << rs.Fields(i).toStringOrEmpty();
-        }
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-QStringList rowsOf(Database& db, const SqlStatement& st)
-{
-    return rowsOf(db.OpenRecordset(st, dbOpenSnapshot));
-}
 
 QStringList namesOf(Recordset rs)
 {
@@ -43,9 +26,18 @@ QStringList namesOf(Recordset rs)
     return names;
 }
 
-int kept(Database& db)
+// How many descriptors of this process have the file open.
+int openDescriptors(const QString& path)
 {
-    return db.connection()->statements()->size();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).canonicalFilePath() == file) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 const QString SecuritiesOf = QStringLiteral("SELECT [Sec Symbol] FROM Security WHERE [Port Name] = :p "
@@ -65,8 +57,8 @@ private slots:
     void reuseStartsWithoutBindings();
     void nestedUseOfOneText();
     void noStatementOutlivesItsConnection();
-    void emptiedWhenTextsMayMeanOtherThings_data();
-    void emptiedWhenTextsMayMeanOtherThings();
+    void textsReadWhatTheyMeanAfterAChange_data();
+    void textsReadWhatTheyMeanAfterAChange();
     void tableRecreatedShowsItsNewColumns();
     void transactionReadsOnlyThroughItsAnchor();
 
@@ -128,7 +120,7 @@ void TestStatementCache::reuseGivesTheRowsOfAFreshStatement()
     };
 
     for (const QString port : { "Growth", "Income", "Growth", "None", "Income" }) {
-        QCOMPARE(rowsOf(db, SqlStatement(SecuritiesOf, { { QStringLiteral("p"), Value(port) } })),
+        QCOMPARE(joinedRows(db, SqlStatement(SecuritiesOf, { { QStringLiteral("p"), Value(port) } })),
                  freshRows(port));
     }
     QCOMPARE(errorOf([&] {
@@ -143,11 +135,10 @@ void TestStatementCache::reuseGivesTheRowsOfAFreshStatement()
         SqlStatement(QStringLiteral("INSERT INTO Security ([Sec Symbol], [Port Name]) VALUES (:s, :p)"),
                      { { QStringLiteral("s"), Value(QStringLiteral("EPSI")) },
                        { QStringLiteral("p"), Value(QStringLiteral("Bonds")) } }));
-    QCOMPARE(
-        rowsOf(db, SqlStatement(SecuritiesOf, { { QStringLiteral("p"), Value(QStringLiteral("Bonds")) } })),
-        QStringList { QStringLiteral("EPSI") });
+    QCOMPARE(joinedRows(
+                 db, SqlStatement(SecuritiesOf, { { QStringLiteral("p"), Value(QStringLiteral("Bonds")) } })),
+             QStringList { QStringLiteral("EPSI") });
     QCOMPARE(freshRows(QStringLiteral("Bonds")), QStringList { QStringLiteral("EPSI") });
-    QVERIFY(kept(db) > 0);
 }
 
 // A value bound for one use is gone at the next: a missing parameter is reported, never filled in.
@@ -193,9 +184,9 @@ void TestStatementCache::nestedUseOfOneText()
                 pairs << outer.text(0) + QLatin1Char('>') + inner.text(0);
             }
             // The layer's own reads of the same text inside the loop, too.
-            QCOMPARE(
-                rowsOf(db, SqlStatement(ports, { { QStringLiteral("from"), Value(outer.text(0)) } })).size(),
-                outer.text(0) == QLatin1String("Growth") ? 2 : 1);
+            QCOMPARE(joinedRows(db, SqlStatement(ports, { { QStringLiteral("from"), Value(outer.text(0)) } }))
+                         .size(),
+                     outer.text(0) == QLatin1String("Growth") ? 2 : 1);
         }
     }
     QCOMPARE(pairs,
@@ -222,9 +213,10 @@ void TestStatementCache::noStatementOutlivesItsConnection()
             sqlite::Statement kept(cache, QStringLiteral("SELECT 1"));
         }
         auto inUse = std::make_unique<sqlite::Statement>(cache, QStringLiteral("SELECT 2"));
-        QCOMPARE(cache->size(), 1);
         cache->close();
-        QCOMPARE(cache->size(), 0);
+        // What was kept is gone; the statement in use still runs.
+        QCOMPARE(sqlite3_next_stmt(raw, nullptr), inUse->handle());
+        QCOMPARE(sqlite3_next_stmt(raw, inUse->handle()), nullptr);
         QCOMPARE(errorOf([&] { sqlite::Statement late(cache, QStringLiteral("SELECT 1")); }),
                  int(Err::ObjectInvalid));
         QVERIFY(inUse->step());
@@ -232,27 +224,29 @@ void TestStatementCache::noStatementOutlivesItsConnection()
         QCOMPARE(sqlite3_next_stmt(raw, nullptr), nullptr);
         QCOMPARE(sqlite3_close(raw), SQLITE_OK);
     }
-    // Through the layer: a file closed and opened again reads through statements of its new
-    // connection only.
+    // Through the layer: a closed file is let go of once the statement still in use is done with,
+    // and opened again it reads through statements of its new connection only.
     Workspace ws;
     const QString path = m_dir->filePath(QStringLiteral("t.mdb"));
     Database db = openFilled(ws);
     const auto cache = db.connection()->statements();
     const SqlStatement growth(SecuritiesOf, { { QStringLiteral("p"), Value(QStringLiteral("Growth")) } });
-    const QStringList before = rowsOf(db, growth);
-    QVERIFY(cache->holds(SecuritiesOf));
+    const QStringList before = joinedRows(db, growth);
     auto inUse = std::make_unique<sqlite::Statement>(cache, SecuritiesOf);
-    QVERIFY(!cache->holds(SecuritiesOf));
+    inUse->bind(":p", Value(QStringLiteral("Income")));
+    QVERIFY(inUse->step());
+    QCOMPARE(inUse->text(0), QStringLiteral("DELT"));
     db.Close();
-    QCOMPARE(cache->size(), 0);
     QCOMPARE(errorOf([&] { sqlite::Statement late(cache, SecuritiesOf); }), int(Err::ObjectInvalid));
+    QVERIFY(openDescriptors(path) > 0);
     inUse.reset();
+    QCOMPARE(openDescriptors(path), 0);
     Database again = ws.OpenDatabase(path);
     QVERIFY(again.connection()->statements() != cache);
-    QCOMPARE(rowsOf(again, growth), before);
+    QCOMPARE(joinedRows(again, growth), before);
 }
 
-void TestStatementCache::emptiedWhenTextsMayMeanOtherThings_data()
+void TestStatementCache::textsReadWhatTheyMeanAfterAChange_data()
 {
     QTest::addColumn<QString>("change");
 
@@ -264,7 +258,7 @@ void TestStatementCache::emptiedWhenTextsMayMeanOtherThings_data()
     QTest::newRow("the schema changed by another program") << "elsewhere";
 }
 
-void TestStatementCache::emptiedWhenTextsMayMeanOtherThings()
+void TestStatementCache::textsReadWhatTheyMeanAfterAChange()
 {
     QFETCH(QString, change);
 
@@ -289,8 +283,10 @@ void TestStatementCache::emptiedWhenTextsMayMeanOtherThings()
     }
     const QString probe = onCentral ? QStringLiteral("SELECT count(*) FROM Clients")
                                     : QStringLiteral("SELECT count(*) FROM Portfolio");
-    const QStringList before = rowsOf(changed, SqlStatement(probe));
-    QVERIFY(changed.connection()->statements()->holds(probe));
+    const QStringList before = joinedRows(changed, SqlStatement(probe));
+    const SqlStatement everything(onCentral ? QStringLiteral("SELECT * FROM Clients")
+                                            : QStringLiteral("SELECT * FROM Security"));
+    QStringList columns = namesOf(changed.OpenRecordset(everything, dbOpenSnapshot));
 
     if (change == QLatin1String("attach")) {
         write();
@@ -318,8 +314,11 @@ void TestStatementCache::emptiedWhenTextsMayMeanOtherThings()
         }
         QVERIFY(client.TableNames().contains(QStringLiteral("Extra")));
     }
-    QVERIFY(!changed.connection()->statements()->holds(probe));
-    QCOMPARE(rowsOf(changed, SqlStatement(probe)), before);
+    QCOMPARE(joinedRows(changed, SqlStatement(probe)), before);
+    if (change == QLatin1String("drop column")) {
+        QVERIFY(columns.removeOne(QStringLiteral("2nd Line")));
+    }
+    QCOMPARE(namesOf(changed.OpenRecordset(everything, dbOpenSnapshot)), columns);
 }
 
 // A table dropped and made again with other columns reads as it is now, through the same text.
@@ -331,13 +330,13 @@ void TestStatementCache::tableRecreatedShowsItsNewColumns()
     db.Execute(SqlStatement(QStringLiteral("CREATE TABLE Scratch (A INTEGER, B TEXT)")));
     db.Execute(SqlStatement(QStringLiteral("INSERT INTO Scratch VALUES (1, 'one')")));
     QCOMPARE(namesOf(db.OpenRecordset(all, dbOpenSnapshot)), (QStringList { "A", "B" }));
-    QCOMPARE(rowsOf(db, all), QStringList { QStringLiteral("1|one") });
+    QCOMPARE(joinedRows(db, all), QStringList { QStringLiteral("1|one") });
 
     db.Execute(SqlStatement(QStringLiteral("DROP TABLE Scratch")));
     db.Execute(SqlStatement(QStringLiteral("CREATE TABLE Scratch (C TEXT, D INTEGER, E INTEGER)")));
     db.Execute(SqlStatement(QStringLiteral("INSERT INTO Scratch VALUES ('x', 2, 3)")));
     QCOMPARE(namesOf(db.OpenRecordset(all, dbOpenSnapshot)), (QStringList { "C", "D", "E" }));
-    QCOMPARE(rowsOf(db, all), QStringList { QStringLiteral("x|2|3") });
+    QCOMPARE(joinedRows(db, all), QStringList { QStringLiteral("x|2|3") });
     Recordset table = db.OpenRecordset(QStringLiteral("Scratch"), dbOpenTable);
     QCOMPARE(namesOf(std::move(table)), (QStringList { "C", "D", "E" }));
 }
@@ -350,7 +349,7 @@ void TestStatementCache::transactionReadsOnlyThroughItsAnchor()
     Database central = ws.OpenDatabase(copy("LQ_CENT.MDB", QStringLiteral("CENTRAL.MDB")));
     Database client = openFilled(ws);
     auto portfolios = [&] {
-        return rowsOf(client.OpenRecordset(QStringLiteral("Portfolio"), dbOpenDynaset)).size();
+        return joinedRows(client.OpenRecordset(QStringLiteral("Portfolio"), dbOpenDynaset)).size();
     };
     QCOMPARE(portfolios(), 2);
     QCOMPARE(portfolios(), 2);
@@ -364,11 +363,12 @@ void TestStatementCache::transactionReadsOnlyThroughItsAnchor()
         QCOMPARE(portfolios(), 3);
         QCOMPARE(portfolios(), 3);
         // A statement's text for the file written elsewhere is still refused.
-        QCOMPARE(errorOf([&] { rowsOf(client, SqlStatement(QStringLiteral("SELECT * FROM Portfolio"))); }),
-                 int(Err::NotSupported));
+        QCOMPARE(
+            errorOf([&] { joinedRows(client, SqlStatement(QStringLiteral("SELECT * FROM Portfolio"))); }),
+            int(Err::NotSupported));
     }
     QCOMPARE(portfolios(), 2);
-    QCOMPARE(rowsOf(client, SqlStatement(QStringLiteral("SELECT count(*) FROM Portfolio"))),
+    QCOMPARE(joinedRows(client, SqlStatement(QStringLiteral("SELECT count(*) FROM Portfolio"))),
              QStringList { QStringLiteral("2") });
 }
 

@@ -1,0 +1,180 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/lqerror.h"
+#include "platform/db/sqliteutil.h"
+
+#include <algorithm>
+
+#include <sqlite3.h>
+
+namespace dbimpl {
+
+using sqlite::quoted;
+
+namespace {
+
+// Holds the attach permission of a connection for a scope.
+class LayerAttach
+{
+public:
+    explicit LayerAttach(bool& flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~LayerAttach() { m_flag = false; }
+    LayerAttach(const LayerAttach&) = delete;
+    LayerAttach& operator=(const LayerAttach&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+QString Target::table(const QString& name) const
+{
+    return schema.isEmpty() ? quoted(name) : quoted(schema) + QLatin1Char('.') + quoted(name);
+}
+
+bool Connection::inWorkspaceTransaction() const
+{
+    return m_db && m_tx && m_tx->level > 0 && transactionDepth > 0;
+}
+
+bool Connection::isRouted() const
+{
+    return inWorkspaceTransaction() && m_tx->anchor && m_tx->anchor != this
+        && std::find(m_tx->routed.begin(), m_tx->routed.end(), this) != m_tx->routed.end();
+}
+
+QString Connection::schemaFor(Connection& other)
+{
+    if (other.m_canonical == m_canonical) {
+        return QString();
+    }
+    for (const Attachment& a : m_attached) {
+        const auto file = a.file.lock();
+        if (file.get() == &other) {
+            return a.schema;
+        }
+    }
+    const QString schema = QStringLiteral("lq_a%1").arg(m_nextSchema++);
+    {
+        const LayerAttach allowed(m_layerAttaches);
+        sqlite::Statement attach(handle(), QStringLiteral("ATTACH DATABASE :path AS ") + quoted(schema));
+        attach.bind(":path", other.m_path);
+        attach.exec();
+    }
+    m_statements->clear(); // a name in a kept text may now resolve to the new file
+    // The attached file takes the connection's rollback journal and full syncs, which a commit over
+    // several files needs; but not its secure_delete: the file keeps its own, so that what a
+    // taxpayer or central file deletes is overwritten whichever connection writes it.
+    sqlite::exec(handle(),
+                 QStringLiteral("PRAGMA %1.secure_delete = %2")
+                     .arg(quoted(schema),
+                          other.m_leavesDeletedContent ? QStringLiteral("OFF") : QStringLiteral("ON")));
+    m_attached.push_back({ other.weak_from_this(), schema, other.m_key });
+    countConnection(other.m_key, 1);
+    return schema;
+}
+
+Target Connection::writeTarget()
+{
+    if (!inWorkspaceTransaction()) {
+        return { handle(), QString(), statements() };
+    }
+    if (!m_tx->anchor) {
+        m_tx->anchor = this;
+    }
+    Connection& anchor = *m_tx->anchor;
+    if (&anchor == this) {
+        return { handle(), QString(), statements() };
+    }
+    const QString schema = anchor.schemaFor(*this);
+    if (std::find(m_tx->routed.begin(), m_tx->routed.end(), this) == m_tx->routed.end()) {
+        m_tx->routed.push_back(this);
+    }
+    return { anchor.handle(), schema, anchor.statements() };
+}
+
+Target Connection::readTarget()
+{
+    if (!isRouted()) {
+        return { handle(), QString(), statements() };
+    }
+    Connection& anchor = *m_tx->anchor;
+    const QString schema = anchor.schemaFor(*this);
+    return { anchor.handle(), schema, anchor.statements() };
+}
+
+void Connection::requireOwnWrite()
+{
+    if (!inWorkspaceTransaction()) {
+        return;
+    }
+    if (!m_tx->anchor) {
+        m_tx->anchor = this;
+    }
+    if (m_tx->anchor != this) {
+        throwError(Err::NotSupported,
+                   QStringLiteral("The statement cannot write '%1': this transaction has written '%2' first, "
+                                  "and a statement's text reaches no other file.")
+                       .arg(m_path, m_tx->anchor->m_path));
+    }
+}
+
+void Connection::requireOwnRead()
+{
+    if (isRouted()) {
+        throwError(Err::NotSupported,
+                   QStringLiteral("The statement cannot read '%1' while this transaction writes it through "
+                                  "'%2'; read it through a table recordset.")
+                       .arg(m_path, m_tx->anchor->m_path));
+    }
+}
+
+void Connection::lockForWrite()
+{
+    if (inWorkspaceTransaction()
+        && std::find(m_tx->locked.begin(), m_tx->locked.end(), this) != m_tx->locked.end()) {
+        return; // held until the transaction ends
+    }
+    if (m_lockTable.isEmpty()) {
+        return; // a file without tables holds nothing to read and change
+    }
+    const Target target = writeTarget();
+    // A write that changes nothing still takes the write lock, and waits for it when it comes before
+    // any read of the transaction.
+    sqlite::exec(target.db, QStringLiteral("DELETE FROM %1 WHERE 0").arg(target.table(m_lockTable)));
+    if (inWorkspaceTransaction()) {
+        m_tx->locked.push_back(this);
+    }
+}
+
+void Connection::detachClosed()
+{
+    if (!m_db || !sqlite3_get_autocommit(m_db)) {
+        return;
+    }
+    for (auto it = m_attached.begin(); it != m_attached.end();) {
+        const auto file = it->file.lock();
+        if (file && file->isOpen()) {
+            ++it;
+            continue;
+        }
+        const LayerAttach allowed(m_layerAttaches);
+        if (sqlite3_exec(m_db,
+                         QStringLiteral("DETACH DATABASE %1").arg(quoted(it->schema)).toUtf8().constData(),
+                         nullptr, nullptr, nullptr)
+            != SQLITE_OK) {
+            ++it;
+            continue;
+        }
+        m_statements->clear();
+        countConnection(it->key, -1);
+        it = m_attached.erase(it);
+    }
+}
+
+} // namespace dbimpl

@@ -1,0 +1,89 @@
+#pragma once
+
+// A data file outside SQLite: the descriptors the layer opens on it, the use lock that marks it as
+// held by this program, a change a stopped program left half-written, and whether it looks like a
+// database at all. Internal to the database layer.
+
+#include <QString>
+
+#include <compare>
+#include <memory>
+
+#include <sys/types.h>
+
+namespace dbimpl {
+
+// A file as the file system knows it, whatever path names it.
+struct FileKey
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+
+    static FileKey of(const QString& path);
+    static FileKey of(int fd);
+    bool valid() const { return ino != 0; }
+    auto operator<=>(const FileKey&) const = default;
+};
+
+// A descriptor of a data file that the layer opens itself, outside SQLite. Closing any descriptor
+// of a file drops every POSIX lock the process holds on it, SQLite's own among them: while a
+// connection of this process has the file open, the descriptor is kept for reuse instead.
+class RawFile
+{
+public:
+    explicit RawFile(const QString& path, bool writable = false);
+    ~RawFile();
+    RawFile(const RawFile&) = delete;
+    RawFile& operator=(const RawFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    const FileKey& key() const { return m_key; }
+
+private:
+    int m_fd = -1;
+    FileKey m_key;
+    bool m_writable = false;
+};
+
+// SQLite connections of this process that have a file open, as main file or attached.
+void countConnection(const FileKey& key, int delta);
+
+// Marks a data file as used by this program for as long as it is held: shared holders coexist, an
+// exclusive holder excludes every other, in this process or another. Released on destruction. The
+// lock is on the file the path names when it is taken: a file renamed over the path meanwhile is
+// locked in its place.
+class UseLock
+{
+public:
+    static std::unique_ptr<UseLock> acquire(const QString& path, bool exclusive);
+    ~UseLock();
+    UseLock(const UseLock&) = delete;
+    UseLock& operator=(const UseLock&) = delete;
+
+private:
+    explicit UseLock(std::unique_ptr<RawFile> file);
+    std::unique_ptr<RawFile> m_file;
+};
+
+// True when some holder, here or in another process, has the file open through the layer, or
+// holds one of SQLite's own locks on it. The test only asks; it never writes the file.
+bool fileInUse(const QString& path);
+// True when another connection, here or elsewhere, holds one of SQLite's locks on the file.
+bool sqliteLockHeld(const QString& path);
+
+// A change that a stopped program left half-written is undone by an ordinary read-write open, which
+// rolls its journal back. Runs before any other open or check of a file that has a journal beside
+// it; a journal of a change still under way elsewhere is left to its owner. Raises 3051 naming the
+// file when the change cannot be undone here (a read-only file or folder), 3000 when the file stays
+// locked.
+void recoverHotJournal(const QString& path);
+bool hasJournal(const QString& path);
+
+// Raises "unrecognized database format" unless the file looks like a whole SQLite database. Beside a
+// journal the size may not match yet: the journal's rollback puts it right.
+void checkDatabaseFile(const QString& path);
+// True when the file starts with the SQLite header.
+bool isDatabaseFile(const QString& path);
+
+} // namespace dbimpl
