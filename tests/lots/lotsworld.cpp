@@ -214,3 +214,15 @@ QString LotsWorld::text(QWidget* dialog, const char* box)
 {
     return Gui::control<QLineEdit>(dialog, QLatin1String(box))->displayText();
 }
+
+void LotsWorld::selectTransaction(const QString& text)
+{
+    DataSource& list = dcTransactions();
+    for (int row = 0; row < list.RecordCount(); ++row) {
+        if (list.cell(row, 1).toString().startsWith(text)) {
+            list.setCurrentRow(row);
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no transaction listed as ") + text));
+}

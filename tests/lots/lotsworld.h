@@ -69,6 +69,9 @@ struct LotsWorld : SecWorld
     // The selected block's label, the filter's kind.
     static QString selectedBlock();
     static int filter();
+    // Makes the first transaction listed under the selected block whose text begins so the current
+    // one, as a click on it does.
+    static void selectTransaction(const QString& text);
 
     // "label|yyyy-MM-dd" of a security's blocks, by number.
     static QStringList blocks(std::int32_t secID);

@@ -30,18 +30,6 @@ struct Held : LotsWorld
         });
         show(QStringLiteral("ALPH"));
     }
-    // Selects the block's transaction of that text in the main window's list.
-    static void selectTransaction(const QString& text)
-    {
-        DataSource& list = dcTransactions();
-        for (int row = 0; row < list.RecordCount(); ++row) {
-            if (list.cell(row, 1).toString().startsWith(text)) {
-                list.setCurrentRow(row);
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("no transaction ") + text));
-    }
     // The panel as the user sees it: the total of shares, then the transactions listed.
     QStringList panel() const
     {

@@ -82,18 +82,6 @@ struct Damaged : LotsWorld
         }
         return rows;
     }
-    // The transaction list's first row whose text begins so becomes the current one.
-    static void selectListed(const QString& text)
-    {
-        DataSource& list = dcTransactions();
-        for (int row = 0; row < list.RecordCount(); ++row) {
-            if (list.cell(row, 1).toString().startsWith(text)) {
-                list.setCurrentRow(row);
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("nothing listed as ") + text));
-    }
     // Makes the table anew without its key, as a damaged file may hold it; its rows stay.
     static void dropKey(const QString& table)
     {
@@ -310,8 +298,8 @@ void TestUnreadableRows::readersNameTheRow()
     } else if (operation == QLatin1String("modify entire")) {
         // The list shows the row as it now is.
         UpdateTransInBlock(0);
-        Damaged::selectListed(table == QLatin1String("Sell") ? QStringLiteral("Sell")
-                                                             : QStringLiteral("Stock Split"));
+        Damaged::selectTransaction(table == QLatin1String("Sell") ? QStringLiteral("Sell")
+                                                                  : QStringLiteral("Stock Split"));
         expectUnreadable(w, error);
         w.mainWindow()->RunCommand(table == QLatin1String("Sell") ? QStringLiteral("mnuModEntireSell")
                                                                   : QStringLiteral("mnuModEntSplit"));
@@ -371,7 +359,7 @@ void TestUnreadableRows::rowsThatCannotBeToldApart()
         Damaged::execute(damage);
     }
     w.show(QStringLiteral("ALPH"));
-    Damaged::selectListed(QStringLiteral("Buy"));
+    Damaged::selectTransaction(QStringLiteral("Buy"));
     QStringList rows = Damaged::everything();
     const QByteArray before = Damaged::bytes();
 
