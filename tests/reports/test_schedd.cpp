@@ -241,6 +241,14 @@ void writeScratch(const QList<QPair<QString, Value>>& names, const QList<SchedDL
     db.Close();
 }
 
+// One sale of ten Alpha Fund shares: enough for the export to have something to write.
+void writeOneSale()
+{
+    writeScratch({ { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha Fund")) } },
+                 { { QDate(2005, 1, 3), QDate(2005, 2, 1), Value(10.0), QStringLiteral("ALPH"),
+                     QStringLiteral("99.5"), QStringLiteral("80") } });
+}
+
 // What the export's watched file operations found noted in the per-user store, one line each.
 QStringList g_notedAtOps;
 
@@ -708,9 +716,7 @@ void TestSchedD::exportNotesItsTemporaryFile()
 {
     BasisWorld w;
     QTemporaryDir exports;
-    writeScratch({ { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha Fund")) } },
-                 { { QDate(2005, 1, 3), QDate(2005, 2, 1), Value(10.0), QStringLiteral("ALPH"),
-                     QStringLiteral("99.5"), QStringLiteral("80") } });
+    writeOneSale();
     const QString path = exports.filePath(QStringLiteral("Schedule D.csv"));
     Events events;
     ScopedInteraction seam(events);
@@ -768,9 +774,7 @@ void TestSchedD::exportReplacesOnlyAFile()
     QFETCH(QString, reason);
     BasisWorld w;
     QTemporaryDir exports;
-    writeScratch({ { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha Fund")) } },
-                 { { QDate(2005, 1, 3), QDate(2005, 2, 1), Value(10.0), QStringLiteral("ALPH"),
-                     QStringLiteral("99.5"), QStringLiteral("80") } });
+    writeOneSale();
     const QString device = QStringLiteral("/dev/null");
     QString path = exports.filePath(QStringLiteral("Schedule D.csv"));
     if (kind == QLatin1String("folder")) {
@@ -855,9 +859,7 @@ void TestSchedD::exportThroughALink()
     QCOMPARE(::symlink(held.constData(), QFile::encodeName(path).constData()), 0);
     QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     const QFile::Permissions permissions = QFile::permissions(real);
-    writeScratch({ { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha Fund")) } },
-                 { { QDate(2005, 1, 3), QDate(2005, 2, 1), Value(10.0), QStringLiteral("ALPH"),
-                     QStringLiteral("99.5"), QStringLiteral("80") } });
+    writeOneSale();
     Events events;
     ScopedInteraction seam(events);
     events.answers[QStringLiteral("Schedule D Export File")] << vbYes << vbYes;
@@ -904,9 +906,7 @@ void TestSchedD::exportOnAFullDisk()
     QFETCH(int, error);
     BasisWorld w;
     QTemporaryDir exports;
-    writeScratch({ { QStringLiteral("ALPH"), Value(QStringLiteral("Alpha Fund")) } },
-                 { { QDate(2005, 1, 3), QDate(2005, 2, 1), Value(10.0), QStringLiteral("ALPH"),
-                     QStringLiteral("99.5"), QStringLiteral("80") } });
+    writeOneSale();
     const QString path = exports.filePath(QStringLiteral("Schedule D.csv"));
     if (!existing.isNull()) {
         writeBytes(path, existing);
