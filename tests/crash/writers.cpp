@@ -6,7 +6,9 @@
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
 #include "lots/db_trans.h"
+#include "lots/dlgadjustblockform.h"
 #include "lots/dlgrollbackform.h"
+#include "lots/f_adjst.h"
 #include "lots/f_mtrns.h"
 #include "lots/f_rollbk.h"
 #include "lots/f_sptdiv.h"
@@ -295,6 +297,11 @@ void openOnlyBuyBlock()
     openBlock(OnlyBuyBlock);
 }
 
+void openAdjustedBlock()
+{
+    openBlock(QStringLiteral("06/02/2003-1"));
+}
+
 // The holdings and the scratch report file the start makes, from its template.
 void openForReports()
 {
@@ -485,10 +492,19 @@ const std::vector<Writer>& writers()
         { "reinvest", prepareHoldings, openHoldings,
           [] { buy(secID(QStringLiteral("FMAGX")), TYPE_REINVEST, QDate(2005, 12, 20), 81.5, 2.75); }, false,
           true },
-        { "adjust-block", prepareHoldings, openHoldings,
+        // As the dialog posts it: the block is checked and written under one lock.
+        { "adjust-block", prepareHoldings, openAdjustedBlock,
           [] {
-              AddAdjust(blockNo(secID(QStringLiteral("FMAGX")), QStringLiteral("06/02/2003-1")),
-                        QDate(2005, 3, 1), 1.5, money(-12.25), QStringLiteral("correction"));
+              using namespace dlgAdjustBlockForm;
+              script().expectModal(QLatin1String(form.name), [](QObject*) {
+                  Forms::SetText(dtDate, QStringLiteral("03/01/2005"));
+                  Forms::SetText(DblNumShares, QStringLiteral("1.5"));
+                  Forms::SetText(CurrCostBasis, QStringLiteral("-12.25"));
+                  Forms::SetText(txtNotes, QStringLiteral("correction"));
+                  click(btnOK);
+                  return 0;
+              });
+              ShowAdjustBlock();
           },
           false, true },
         // A new date, cost and fee: the block takes a new label, and the change log a row for each.
