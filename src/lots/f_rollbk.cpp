@@ -45,7 +45,8 @@ constexpr int OnlyThisBlock = 0;
 constexpr int AllBlocks = 1;
 
 // What the rollback would delete from the blocks, against the rules every post keeps for a block.
-bool rollbackAllowed(const QList<std::int32_t>& blockNos, const QList<bool>& checked, const QDate& dtDate)
+bool rollbackAllowed(const BlockReading& stored, const QList<std::int32_t>& blockNos,
+                     const QList<bool>& checked, const QDate& dtDate)
 {
     BlockChanges changes;
     for (const std::int32_t blockNo : blockNos) {
@@ -62,9 +63,7 @@ bool rollbackAllowed(const QList<std::int32_t>& blockNos, const QList<bool>& che
             }
         }
     }
-    return changes.isEmpty()
-        || BlockChangesAllowed(QStringLiteral("rollback"), ReadBlockTransactions(SelectedSecID(), QDate()),
-                               changes);
+    return changes.isEmpty() || BlockChangesAllowed(QStringLiteral("rollback"), stored, changes);
 }
 
 // Deletes the scope's blocks that list no transaction any more, in the open database transaction,
@@ -249,8 +248,8 @@ bool RollBackTrans(const QDate& dtDate)
             WriteTransaction trans(*gwsMain, gdbClient);
             // Rows go by their dates: a date that cannot be read stops the rollback, named, before
             // anything is deleted.
-            ReadBlockTransactions(SelectedSecID(), QDate());
-            refused = !rollbackAllowed(blockNos, checked, dtDate);
+            const BlockReading stored = ReadBlockTransactions(SelectedSecID(), QDate());
+            refused = !rollbackAllowed(stored, blockNos, checked, dtDate);
             done = !refused;
             if (scope == AllBlocks) {
                 frmMain().GaugePercent(10);

@@ -342,12 +342,10 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
             const BlockReading stored = ReadBlockTransactions(SelectedSecID(), QDate());
             const EventRows replacedBlocks = replaced ? removeEvent(*replaced) : EventRows();
             const QList<qint64> rows = blocksToVisit(iScope, vBookmark, replacedBlocks);
-            // The shares come from the stored rows, read so that one that cannot be read is named.
-            const BlockReading reading = ReadBlockTransactions(SelectedSecID(), QDate());
-            QHash<std::int32_t, qsizetype> position;
-            for (qsizetype b = 0; b < reading.blocks.size(); ++b) {
-                position.insert(reading.blocks[b].BlockNo, b);
-            }
+            // The shares come from the stored rows, read so that one that cannot be read is named: once
+            // the replaced event's rows are gone, read again.
+            const BlockReading reading = replaced ? ReadBlockTransactions(SelectedSecID(), QDate()) : stored;
+            const QHash<std::int32_t, qsizetype> position = BlockPositions(reading.blocks);
             const auto n = rows.size();
             for (qsizetype i = 0; i < n; ++i) {
                 walk.Select(rows[i]);

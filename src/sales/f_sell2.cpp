@@ -86,19 +86,13 @@ std::optional<Refusal> blockRuleRefusal(const QList<BlockShares>& merged, const 
     }
     std::optional<BlockReading> before;
     if (pReplaced && !pReplaced->isEmpty()) {
-        QHash<std::int32_t, qsizetype> position;
-        for (qsizetype i = 0; i < read.blocks.size(); ++i) {
-            position.insert(read.blocks[i].BlockNo, i);
-        }
+        QHash<std::int32_t, qsizetype> position = BlockPositions(read.blocks);
         const bool allRead = std::all_of(pReplaced->keyBegin(), pReplaced->keyEnd(),
                                          [&](std::int32_t blockNo) { return position.contains(blockNo); });
         // A block bought after the new sale's date is not in its reading.
         before = allRead ? read : ReadBlockTransactions(read.SecID, QDate());
         if (!allRead) {
-            position.clear();
-            for (qsizetype i = 0; i < before->blocks.size(); ++i) {
-                position.insert(before->blocks[i].BlockNo, i);
-            }
+            position = BlockPositions(before->blocks);
         }
         for (auto rows = pReplaced->constBegin(); rows != pReplaced->constEnd(); ++rows) {
             changes[rows.key()].removed = rows.value();

@@ -152,6 +152,16 @@ QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
     return blocks;
 }
 
+QHash<std::int32_t, qsizetype> BlockPositions(const QList<BlockBalance>& blocks)
+{
+    QHash<std::int32_t, qsizetype> position;
+    position.reserve(blocks.size());
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        position.insert(blocks[i].BlockNo, i);
+    }
+    return position;
+}
+
 BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
 {
     // A row that names no block of the file might be one of these blocks' own.
@@ -160,10 +170,7 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
     read.SecID = lSecID;
     read.Latest = dtLatest;
     read.blocks = ReadBlocks(lSecID, dtLatest);
-    QHash<std::int32_t, qsizetype> position;
-    for (qsizetype i = 0; i < read.blocks.size(); ++i) {
-        position.insert(read.blocks[i].BlockNo, i);
-    }
+    const QHash<std::int32_t, qsizetype> position = BlockPositions(read.blocks);
     // A share count or date that cannot be read is an error, as it is for every walk over the blocks.
     // Each table's rows are kept apart, each in one allocation, and merged block by block.
     std::array<std::vector<SharesRow>, std::size(transTables)> tables;

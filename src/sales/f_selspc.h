@@ -9,6 +9,7 @@
 // list marks it empty. A pick dialog's grid shows a list row by row and is refilled from it.
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -98,6 +99,8 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest);
 // The same blocks with the shares each can give to a sale dated dtLatest (with no date, its balance),
 // read from the open taxpayer file in two statements; the main window is left as it is.
 QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding);
+// Each block's place in a list of blocks, by Block No.
+QHash<std::int32_t, qsizetype> BlockPositions(const QList<BlockBalance>& blocks);
 
 // The refusal of a pick larger than its block can give ("Too many shares"), naming what it holds.
 QString TooManySharesText(const QString& held);
