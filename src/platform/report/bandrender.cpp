@@ -46,7 +46,6 @@ RenderedBand BandRenderer::render(const Band& band)
     const double bottomSpace = ruleSpace(false);
     const double contentTop = band.spaceBefore + topSpace;
     std::vector<double> rowHeights;
-    const size_t firstItem = rb.items.size();
     std::vector<int> rowOf;
     std::vector<double> dropOf; // a shrunk text's way down to the baseline of its line
     for (const Cell& c : band.cells) {
@@ -98,19 +97,19 @@ RenderedBand BandRenderer::render(const Band& band)
     double cellsHeight = 0;
     const int rows = int(rowHeights.size());
     for (int r = 0; r < rows; ++r) {
-        for (size_t i = firstItem; i < rb.items.size(); ++i) {
-            if (rowOf[i - firstItem] != r) {
+        for (size_t i = 0; i < rb.items.size(); ++i) {
+            if (rowOf[i] != r) {
                 continue;
             }
             QRectF& rect = rb.items[i].rect;
             double top = contentTop;
-            for (size_t j = firstItem; j < rb.items.size(); ++j) {
+            for (size_t j = 0; j < rb.items.size(); ++j) {
                 const QRectF& above = rb.items[j].rect;
-                if (rowOf[j - firstItem] < r && above.left() < rect.right() && rect.left() < above.right()) {
+                if (rowOf[j] < r && above.left() < rect.right() && rect.left() < above.right()) {
                     top = std::max(top, above.bottom());
                 }
             }
-            rect.moveTop(top + dropOf[i - firstItem]);
+            rect.moveTop(top + dropOf[i]);
             cellsHeight = std::max(cellsHeight, rect.bottom() - contentTop);
         }
     }

@@ -111,8 +111,7 @@ public:
 private:
     [[noreturn]] void fail(const Line& l, const QString& message) const
     {
-        throwDamaged(
-            QStringLiteral("Report definition %1, line %2: %3.").arg(m_fileName).arg(l.number).arg(message));
+        throwDamagedAt(m_fileName, l.number, message);
     }
 
     QList<Word> words(const Line& l) const
@@ -622,6 +621,11 @@ bool ReportDefinition::isEmpty() const
 void throwDamaged(const QString& text)
 {
     throw LqError::damagedFile(ReportFileError, text);
+}
+
+void throwDamagedAt(const QString& fileName, int line, const QString& message)
+{
+    throwDamaged(QStringLiteral("Report definition %1, line %2: %3.").arg(fileName).arg(line).arg(message));
 }
 
 std::unique_ptr<ReportDefinition> parseDefinition(const QString& text, const QString& fileName)

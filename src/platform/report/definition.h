@@ -23,6 +23,8 @@ inline constexpr int ReportFileError = 20504;
 // A definition that is there but faulty (a wrong word, a bound passed, a value it cannot show) is
 // damaged, not missing.
 [[noreturn]] void throwDamaged(const QString& text);
+// The same, for a fault at a line of the definition file.
+[[noreturn]] void throwDamagedAt(const QString& fileName, int line, const QString& message);
 
 // What a definition may ask for, far beyond any real report: a definition over a bound is refused
 // as damaged, in moments, before it exhausts the stack, the memory or the user's patience.

@@ -157,7 +157,7 @@ private:
         bool placed = false;
     };
 
-    Value evaluate(const Expr& e, const Band& band) const { return evaluateAt(m_def, e, *this, band.line); }
+    Value evaluate(const Expr& e, int line) const { return evaluateAt(m_def, e, *this, line); }
 
     Page& page() { return m_doc.pages.back(); }
 
@@ -320,7 +320,7 @@ private:
                 if (s.fn == Aggregate::Count) {
                     continue;
                 }
-                const Value v = evaluate(*s.arg, dummyBand(s.line));
+                const Value v = evaluate(*s.arg, s.line);
                 switch (s.fn) {
                 case Aggregate::Sum:
                     if (!v.isNull()) {
@@ -370,7 +370,7 @@ private:
         if (!s.links.empty()) {
             QString key;
             for (const Link& link : s.links) {
-                key += keyOf(evaluate(*link.parentValue, dummyBand(s.line))) + QChar(0);
+                key += keyOf(evaluate(*link.parentValue, s.line)) + QChar(0);
             }
             auto& index = m_linkIndex[&s];
             if (index.empty() && table.rowCount() > 0) {
@@ -404,7 +404,7 @@ private:
             kept.reserve(rows.size());
             for (int r : rows) {
                 current = r;
-                if (truthOf(evaluate(*s.where, dummyBand(s.line)))) {
+                if (truthOf(evaluate(*s.where, s.line))) {
                     kept.push_back(r);
                 }
             }
@@ -425,7 +425,7 @@ private:
                 current = r;
                 std::vector<Value>& v = values[r];
                 for (const SortKey* k : keys) {
-                    v.push_back(evaluate(*k->expr, dummyBand(s.line)));
+                    v.push_back(evaluate(*k->expr, s.line));
                 }
             }
             std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
@@ -442,12 +442,6 @@ private:
         }
         current = saved;
         return rows;
-    }
-
-    const Band& dummyBand(int line = 0)
-    {
-        m_dummy.line = line;
-        return m_dummy;
     }
 
     void runSection(const Section& s)
@@ -477,7 +471,7 @@ private:
             current = rows[i];
             std::vector<Value> keys;
             for (const Group& g : s.groups) {
-                keys.push_back(evaluate(*g.key.expr, dummyBand(s.line)));
+                keys.push_back(evaluate(*g.key.expr, s.line));
             }
             size_t changed = 0;
             if (i > 0) {
@@ -555,7 +549,6 @@ private:
     std::vector<Heading> m_repeats;
     std::vector<RenderedBand> m_pending;
     std::vector<int> m_pagesWithMarkers;
-    Band m_dummy;
     size_t m_itemsPerPage = 64;
     long long m_rowsGone = 0; // every row of every section's pass, against MaxLayoutRows
     double m_y = 0;

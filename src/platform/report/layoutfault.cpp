@@ -6,8 +6,7 @@ namespace report {
 
 void failAt(const ReportDefinition& def, int line, const QString& message)
 {
-    throwError(ReportFileError,
-               QStringLiteral("Report definition %1, line %2: %3.").arg(def.fileName).arg(line).arg(message));
+    throwDamagedAt(def.fileName, line, message);
 }
 
 Value evaluateAt(const ReportDefinition& def, const Expr& e, const EvalContext& context, int line)

@@ -29,7 +29,6 @@ public:
 
     // The cell's font: its own style and size, or the report's size.
     int fontIndex(const Cell& c);
-    int fontIndex(bool bold, bool italic, int pixelSize);
     // The cell's font made small enough for one line of text to fit the width; never drawn over
     // the next cell.
     int shrunkFont(const Cell& c, int font, const QString& text, double width);
@@ -57,6 +56,7 @@ private:
         }
     };
 
+    int fontIndex(bool bold, bool italic, int pixelSize);
     bool keep(const QString& text);
 
     const ReportDefinition& m_def;
