@@ -198,10 +198,14 @@ bool fileInUse(const QString& path)
     return sqliteLockHeld(path);
 }
 
+namespace {
+
 bool hasJournal(const QString& path)
 {
     return QFileInfo::exists(path + QStringLiteral("-journal"));
 }
+
+} // namespace
 
 void recoverHotJournal(const QString& path)
 {

@@ -78,7 +78,6 @@ bool sqliteLockHeld(const QString& path);
 // file when the change cannot be undone here (a read-only file or folder), 3000 when the file stays
 // locked.
 void recoverHotJournal(const QString& path);
-bool hasJournal(const QString& path);
 
 // Raises "unrecognized database format" unless the file looks like a whole SQLite database. Beside a
 // journal the size may not match yet: the journal's rollback puts it right.
