@@ -1,5 +1,6 @@
 #include "core/boxwarning.h"
 
+#include "core/aux1.h"
 #include "platform/ui/interaction.h"
 
 #include <QMetaObject>
@@ -18,4 +19,9 @@ bool BoxValueAccepted(const Forms::TextBox& box, bool accepted)
         QMetaObject::invokeMethod(Forms::Find(box), "takeFocusBack", Qt::QueuedConnection);
     }
     return accepted;
+}
+
+bool BoxDateValid(const Forms::TextBox& box, const QString& label, QDate& date)
+{
+    return BoxValueAccepted(box, DateValid(Forms::Text(box), label, date));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/ui/forms.h"
 
+#include <QDate>
 #include <QString>
 
 // The warning (OK button), then the focus back in the box.
@@ -14,3 +15,7 @@ void RefuseBoxValue(const Forms::TextBox& box, const QString& text, int style, c
 // For a check that shows its own warning, such as a date check: the focus back in the box when it
 // refused the value. Returns whether it accepted it.
 bool BoxValueAccepted(const Forms::TextBox& box, bool accepted);
+
+// The date check of what the box holds (core/aux1.h DateValid), the focus back in the box when it
+// refused the date.
+bool BoxDateValid(const Forms::TextBox& box, const QString& label, QDate& date);

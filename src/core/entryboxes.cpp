@@ -72,12 +72,20 @@ private:
     int m_decimals;
 };
 
-} // namespace
-
-bool SelectsOnFocus(Qt::FocusReason reason)
+// Whether a box that takes the focus this way selects what it holds, so that typing replaces it: from
+// the keyboard or from the program, not from a click that places the cursor.
+bool selectsOnFocus(Qt::FocusReason reason)
 {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
         || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+}
+
+} // namespace
+
+bool LeavesWithinDialog(const QEvent* focusOut)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(focusOut)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 void SelectingBox::takeFocusBack()
@@ -90,7 +98,7 @@ void SelectingBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     m_focused = true;
-    if (SelectsOnFocus(event->reason()) || std::exchange(m_arrivalCutShort, false)) {
+    if (selectsOnFocus(event->reason()) || std::exchange(m_arrivalCutShort, false)) {
         selectOnArrival();
     }
 }

@@ -8,9 +8,10 @@
 
 // The entry boxes every dialog types its dates, amounts and share counts into.
 
-// Whether a box that takes the focus this way selects what it holds, so that typing replaces it: from
-// the keyboard or from the program, not from a click that places the cursor.
-bool SelectsOnFocus(Qt::FocusReason reason);
+// Whether a box's focus out is the user leaving it for another control of the dialog. Moving to
+// another window (a message box among them), or into a list that drops down, is no leaving of a box;
+// nor is the focus going back into a box after its warning, which comes as from the warning's window.
+bool LeavesWithinDialog(const QEvent* focusOut);
 
 // A line box that selects what it holds when it takes the focus that way. So it does when the focus,
 // on its way here, was taken by another window (the warning about the box just left) and comes back.
@@ -91,11 +92,11 @@ public:
     using FixedForm = std::function<QString(const QString& typed)>;
     NumberBox(Kind kind, bool allowsMinus, FixedForm fixedForm, QWidget* parent = nullptr);
 
-    void normalize();
-
 protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void normalize();
+
     FixedForm m_fixedForm;
 };

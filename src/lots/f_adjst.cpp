@@ -77,7 +77,7 @@ void AdjustBlock_OK()
 {
     try {
         QDate date;
-        if (!BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("date"), date))) {
+        if (!BoxDateValid(dtDate, QStringLiteral("date"), date)) {
             return;
         }
         const std::int32_t blockNo = SelectedBlockNo();

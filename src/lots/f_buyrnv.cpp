@@ -165,7 +165,7 @@ void BuyReinvest_OK(bool bNext)
 {
     try {
         QDate date;
-        if (!BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("date"), date))) {
+        if (!BoxDateValid(dtDate, QStringLiteral("date"), date)) {
             return;
         }
         // Whether or not a box was left since it was typed in, nothing below 0 is stored.

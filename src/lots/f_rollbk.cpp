@@ -173,7 +173,7 @@ void CheckdateRB()
 {
     try {
         QDate date;
-        BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("date"), date));
+        BoxDateValid(dtDate, QStringLiteral("date"), date);
     } catch (const LqError& e) {
         ErrorExit(e, "CheckdateRB");
     }
@@ -183,7 +183,7 @@ void RollBack_OK()
 {
     try {
         QDate date;
-        if (!BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("date"), date))) {
+        if (!BoxDateValid(dtDate, QStringLiteral("date"), date)) {
             return;
         }
         if (!TransForRollBack()) {

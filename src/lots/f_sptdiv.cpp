@@ -246,7 +246,7 @@ void SplitDiv_OK(bool bModify)
         }
         HourglassGuard hourglass;
         QDate date;
-        if (!BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("Date"), date))) {
+        if (!BoxDateValid(dtDate, QStringLiteral("Date"), date)) {
             return;
         }
         const double pre = ReadShares(Forms::Text(DblPreRatio)).value_or(0);
@@ -282,8 +282,7 @@ void CheckDateSD()
 {
     try {
         QDate date;
-        BoxValueAccepted(dlgSplitDivForm::dtDate,
-                         DateValid(Forms::Text(dlgSplitDivForm::dtDate), QStringLiteral("Date"), date));
+        BoxDateValid(dlgSplitDivForm::dtDate, QStringLiteral("Date"), date);
     } catch (const LqError& e) {
         ErrorExit(e, "CheckDateSD");
     }

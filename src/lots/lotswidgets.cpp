@@ -2,12 +2,12 @@
 
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
+#include "core/entryboxes.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,18 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
-
-namespace {
-
-// Moving to another window, or into a menu, is no leaving of a field; nor is the focus going back
-// into a box after its warning, which comes as from the warning's window.
-bool leavesWithinTheDialog(const QEvent* event)
-{
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-} // namespace
 
 ChoiceList::ChoiceList(const QList<std::pair<QString, int>>& options, QWidget* parent)
     : QWidget(parent)
@@ -195,7 +183,7 @@ bool LotsDialog::eventFilter(QObject* watched, QEvent* event)
     // Going to the Cancel button is no leaving either: the user is about to throw the entries away.
     const QWidget* next = QApplication::focusWidget();
     const bool cancelling = next && next->objectName() == QLatin1String("btnCancel");
-    if (event->type() == QEvent::FocusOut && leavesWithinTheDialog(event) && isVisible() && !cancelling) {
+    if (event->type() == QEvent::FocusOut && LeavesWithinDialog(event) && isVisible() && !cancelling) {
         const auto leaving = m_leaving.constFind(watched);
         if (leaving != m_leaving.constEnd()) {
             leaving.value()();

@@ -43,6 +43,9 @@ void DataGrid::setDataSource(DataSource* source, Cursor cursor)
     connect(source, &DataSource::redrawChanged, this, [this](bool on) {
         setUpdatesEnabled(on);
         viewport()->setUpdatesEnabled(on);
+        if (on) {
+            fitValueColumns();
+        }
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { cursorChanged(current); });
@@ -72,7 +75,9 @@ void DataGrid::fitColumnToValues(int column, int least)
 
 void DataGrid::fitValueColumns()
 {
-    if (!model()) {
+    // A walk over the blocks loads the list once per block with nothing drawn: it is fitted once the
+    // list is drawn again.
+    if (!model() || (m_source && !m_source->redraw())) {
         return;
     }
     for (auto c = m_valueColumns.cbegin(); c != m_valueColumns.cend(); ++c) {

@@ -10,7 +10,6 @@
 #include "sales/f_selspc.h"
 #include "sales/salewidgets.h"
 
-#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,14 +28,6 @@ QLabel* labelFor(const QString& caption, QWidget* buddy, QWidget* parent)
     auto* label = new QLabel(caption, parent);
     label->setBuddy(buddy);
     return label;
-}
-
-// Moving to another window (a message box among them), or into a list that drops down, is no
-// leaving of a field; nor is the focus going back into a box after its warning.
-bool leavesWithinDialog(const QEvent* event)
-{
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 bool picksByHand(const QString& method)
@@ -195,7 +186,7 @@ bool DlgSellShares::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::FocusOut:
-        if (leavesWithinDialog(event) && isVisible()) {
+        if (LeavesWithinDialog(event) && isVisible()) {
             leave(watched);
         }
         break;

@@ -404,7 +404,7 @@ void SellShares_OK(bool bModify)
         {
             HourglassGuard hourglass;
             QDate date;
-            if (!BoxValueAccepted(dtDate, DateValid(Forms::Text(dtDate), QStringLiteral("Date"), date))) {
+            if (!BoxDateValid(dtDate, QStringLiteral("Date"), date)) {
                 return;
             }
             // Every field is checked again: OK may come without leaving the field last typed in.
