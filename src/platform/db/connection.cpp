@@ -57,9 +57,12 @@ void harden(sqlite3* db, int busyTimeoutMs, const bool* layerAttaches)
     sqlite3_set_authorizer(db, authorizer, const_cast<bool*>(layerAttaches));
     sqlite3_busy_handler(db, waitForLock, reinterpret_cast<void*>(qintptr(busyTimeoutMs)));
     sqlite3_extended_result_codes(db, 1);
+    // What a data file deletes is overwritten whatever SQLite's build would default to; only a
+    // scratch file asks to leave it (leaveDeletedContent).
     sqlite::exec(db,
                  QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA trusted_schema=OFF; "
-                                "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"));
+                                "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
+                                "PRAGMA secure_delete=ON;"));
 }
 
 // --- connection -------------------------------------------------------------------------------

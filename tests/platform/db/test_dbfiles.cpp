@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 namespace {
 
 QByteArray digest(const QString& path)
@@ -29,6 +31,35 @@ bool failingReplace(const QString&, const QString&)
 {
     return false;
 }
+
+// Every connection opened while it lives starts with secure_delete off, as SQLite's upstream build
+// has it, whatever the build this test runs on defaults to.
+class SecureDeleteOffByDefault
+{
+public:
+    SecureDeleteOffByDefault() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&turnOff)); }
+    ~SecureDeleteOffByDefault() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&turnOff)); }
+    SecureDeleteOffByDefault(const SecureDeleteOffByDefault&) = delete;
+    SecureDeleteOffByDefault& operator=(const SecureDeleteOffByDefault&) = delete;
+
+    static int secureDeleteOf(const QString& path)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA secure_delete", -1, &st, nullptr);
+        const int on = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return on;
+    }
+
+private:
+    static int turnOff(sqlite3* db, char**, const void*)
+    {
+        return sqlite3_exec(db, "PRAGMA secure_delete=OFF", nullptr, nullptr, nullptr);
+    }
+};
 
 } // namespace
 
@@ -360,6 +391,8 @@ void TestDbFiles::deletedContentLeftOnlyByScratchFile()
     const QString table = scratchWritten ? QStringLiteral("BA Trans") : QStringLiteral("Portfolio");
     const QString field = scratchWritten ? QStringLiteral("Transaction") : QStringLiteral("Port Name");
     const QByteArray marker("Marked for deletion");
+    const SecureDeleteOffByDefault offByDefault;
+    QCOMPARE(SecureDeleteOffByDefault::secureDeleteOf(taxpayerPath), 0);
     {
         Workspace ws;
         Database scratch = ws.OpenDatabase(scratchPath, true, false);
