@@ -4,6 +4,13 @@
 // (the sale rows posted in one transaction, the transaction list and the total shares shown again).
 // After each sale its rows are deleted again, outside the time. Prints the median, the fastest and
 // the slowest of each, and the machine's core count.
+//
+// With --other-securities NxM, each count is measured twice in one run: on a file that holds the
+// security alone, and on one that also holds N other securities of M blocks each, made the same way.
+// The last line gives the ratios of the medians, large file over small:
+//     bench_sale 1000 --other-securities 49x400
+//     ...
+//     large/small: sale 1.02, shares-left 1.01
 
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
@@ -33,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -43,23 +51,24 @@ constexpr int Runs = 21;
 using RawSqlite::check;
 using RawSqlite::Statement;
 
-// One security, ALPH, under FIFO, of the given number of blocks. Each block is bought with 100
-// shares, then gets reinvestments, adjustments, splits and dividends and small sales, and holds
-// 114 shares at the end. Money is stored in ten-thousandths, dates as "YYYY-MM-DD".
-void fillTaxpayer(const QString& path, int blocks)
+// Other securities in the file beside the one sold from.
+struct Others
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(
-        db,
-        "INSERT INTO Client ([Client Name], [Sort Name], [Client Code], [2nd Line]) "
-        "VALUES ('John Smith', 'Smith, John', 'SMITH', ' ');"
-        "INSERT INTO Portfolio ([Port Name], [2nd Line], [Client Code]) VALUES ('Growth', ' ', 'SMITH');"
-        "INSERT INTO Security ([Sec Symbol], [Port Name], [2nd Line]) VALUES ('ALPH', 'Growth', ' ');"
-        "INSERT INTO [Sell Method] ([Sec Symbol], [Sell Method]) VALUES ('ALPH', 1);",
-        nullptr, nullptr, nullptr);
-    const qint64 secID = 1; // the file's one security
+    int securities = 0;
+    int blocks = 0;
+};
+
+// Adds a security under FIFO of the given number of blocks. Each block is bought with 100 shares,
+// then gets reinvestments, adjustments, splits and dividends and small sales, and holds 114 shares
+// at the end. Money is stored in ten-thousandths, dates as "YYYY-MM-DD".
+void addSecurity(sqlite3* db, const QByteArray& symbol, int blocks)
+{
+    Statement security(
+        db, "INSERT INTO Security ([Sec Symbol], [Port Name], [2nd Line]) VALUES (?, 'Growth', ' ')");
+    security.bind(1, symbol).run();
+    const qint64 secID = sqlite3_last_insert_rowid(db);
+    Statement method(db, "INSERT INTO [Sell Method] ([Sec Symbol], [Sell Method]) VALUES (?, 1)");
+    method.bind(1, symbol).run();
     Statement block(db, "INSERT INTO Blocks ([Sec ID], [Block ID], Date) VALUES (?, ?, ?)");
     Statement buy(db,
                   "INSERT INTO Buy ([Block No], Date, Type, Cost, Shares, Fee, Notes, [Prec Sort]) "
@@ -109,6 +118,24 @@ void fillTaxpayer(const QString& path, int blocks)
             }
         }
     }
+}
+
+// The security sold from, ALPH, is the file's first; the others come after it.
+void fillTaxpayer(const QString& path, int blocks, const Others& others)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "INSERT INTO Client ([Client Name], [Sort Name], [Client Code], [2nd Line]) "
+        "VALUES ('John Smith', 'Smith, John', 'SMITH', ' ');"
+        "INSERT INTO Portfolio ([Port Name], [2nd Line], [Client Code]) VALUES ('Growth', ' ', 'SMITH');",
+        nullptr, nullptr, nullptr);
+    addSecurity(db, "ALPH", blocks);
+    for (int i = 1; i <= others.securities; ++i) {
+        addSecurity(db, QByteArray("S") + QByteArray::number(i).rightJustified(3, '0'), others.blocks);
+    }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
@@ -119,20 +146,27 @@ void print(const char* what, int blocks, const Figures& f)
                 f.median, f.fastest, f.slowest);
 }
 
-// Times both for a security of so many blocks; false when something did not come out as it should.
-bool measure(const QString& folder, int blocks)
+struct Measured
+{
+    Figures building;
+    Figures selling;
+};
+
+// Times both for a security of so many blocks; none when something did not come out as it should.
+std::optional<Measured> measure(const QString& folder, int blocks, const Others& others)
 {
     const QString taxpayer = gsTaxpayerPath + QStringLiteral("SMIT0101.mdb");
     QFile::remove(taxpayer);
     if (!QFile::copy(folder + QStringLiteral("/LQ_CLNT.MDB"), taxpayer)) {
         std::fprintf(stderr, "the taxpayer template is not in %s\n", qPrintable(folder));
-        return false;
+        return std::nullopt;
     }
     QFile::setPermissions(taxpayer, QFile::ReadOwner | QFile::WriteOwner);
-    fillTaxpayer(taxpayer, blocks);
+    fillTaxpayer(taxpayer, blocks, others);
     gdbClient = gwsMain->OpenDatabase(taxpayer);
 
     bool ok = true;
+    std::optional<Measured> measured;
     {
         FrmMain window;
         setMainWindow(&window);
@@ -197,14 +231,28 @@ bool measure(const QString& folder, int blocks)
         if (!ok) {
             std::fprintf(stderr, "the sale of %d blocks did not go through as it should\n", blocks);
         } else {
-            print("building the shares-left list", blocks, figures(building));
-            print("FIFO sale of every block, OK to panel", blocks, figures(selling));
+            measured = Measured { figures(building), figures(selling) };
+            print("building the shares-left list", blocks, measured->building);
+            print("FIFO sale of every block, OK to panel", blocks, measured->selling);
         }
         Forms::UnloadAll();
         setMainWindow(nullptr);
     }
     gdbClient.Close();
-    return ok;
+    return measured;
+}
+
+// "49x400"
+std::optional<Others> othersOf(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    bool securities = false;
+    bool blocks = false;
+    const Others others { parts.value(0).toInt(&securities), parts.value(1).toInt(&blocks) };
+    if (parts.size() != 2 || !securities || !blocks || others.securities < 0 || others.blocks < 1) {
+        return std::nullopt;
+    }
+    return others;
 }
 
 } // namespace
@@ -241,15 +289,43 @@ int main(int argc, char** argv)
                 TransactionsPerBlock, Runs);
 
     QList<int> counts;
-    for (int i = 1; i < argc; ++i) {
-        counts << QString::fromLocal8Bit(argv[i]).toInt();
+    std::optional<Others> others;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--other-securities")) {
+            others = othersOf(args.value(++i));
+            if (!others) {
+                std::fprintf(stderr, "--other-securities takes NxM: N securities of M blocks each\n");
+                return 2;
+            }
+        } else {
+            counts << args[i].toInt();
+        }
     }
     if (counts.isEmpty()) {
         counts << 1000;
     }
     bool ok = true;
+    QStringList ratios;
     for (const int blocks : counts) {
-        ok = measure(templates, blocks) && ok;
+        if (!others) {
+            ok = measure(templates, blocks, Others()).has_value() && ok;
+            continue;
+        }
+        std::printf("the security alone:\n");
+        const std::optional<Measured> small = measure(templates, blocks, Others());
+        std::printf("beside %d securities of %d blocks:\n", others->securities, others->blocks);
+        const std::optional<Measured> large = measure(templates, blocks, *others);
+        if (!small || !large) {
+            ok = false;
+            continue;
+        }
+        ratios << QStringLiteral("large/small: sale %1, shares-left %2")
+                      .arg(large->selling.median / small->selling.median, 0, 'f', 2)
+                      .arg(large->building.median / small->building.median, 0, 'f', 2);
+    }
+    for (const QString& line : ratios) {
+        std::printf("%s\n", qPrintable(line));
     }
     gdbCentral.Close();
     gwsMain.reset();

@@ -42,14 +42,20 @@ struct Damaged : LotsWorld
                   QStringLiteral("SELECT [Unique ID] FROM [%1] WHERE [Block No] = %2").arg(table).arg(block))
                   .value(0)
                   .toInt();
-        execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        execute(QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4")
-                    .arg(table, field, stored)
-                    .arg(id));
-        execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+        asOutsideTool(QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4")
+                          .arg(table, field, stored)
+                          .arg(id));
         return id;
     }
     static void execute(const QString& sql) { gdbClient.Execute(SqlStatement(sql)); }
+    // Through a connection of its own, with the file's relations not enforced.
+    static void asOutsideTool(const QString& sql)
+    {
+        const QString error = executeAsOtherProgram(gdbClient.Name(), sql);
+        if (!error.isEmpty()) {
+            qFatal("%s: %s", qPrintable(sql), qPrintable(error));
+        }
+    }
     static QString place(const QString& table, const QString& row, const QString& field)
     {
         return QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)")
@@ -92,14 +98,11 @@ struct Damaged : LotsWorld
         sql.replace(QStringLiteral("PRIMARY KEY AUTOINCREMENT"), QString());
         sql.replace(QStringLiteral("CREATE TABLE \"%1\"").arg(table),
                     QStringLiteral("CREATE TABLE \"Keyless\""));
-        execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        for (const QString& step :
-             { sql, QStringLiteral("INSERT INTO [Keyless] SELECT * FROM [%1]").arg(table),
-               QStringLiteral("DROP TABLE [%1]").arg(table),
-               QStringLiteral("ALTER TABLE [Keyless] RENAME TO [%1]").arg(table) }) {
-            execute(step);
-        }
-        execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+        asOutsideTool(QStringList { sql + QLatin1Char(';'),
+                                    QStringLiteral("INSERT INTO [Keyless] SELECT * FROM [%1];").arg(table),
+                                    QStringLiteral("DROP TABLE [%1];").arg(table),
+                                    QStringLiteral("ALTER TABLE [Keyless] RENAME TO [%1];").arg(table) }
+                          .join(QLatin1Char(' ')));
     }
     std::int32_t block = 0;
 };

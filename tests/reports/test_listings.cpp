@@ -459,11 +459,12 @@ void TestListings::unreadableRowFailsTheFill()
         SqlStatement(QStringLiteral("SELECT min([Unique ID]) FROM [%1]").arg(table)), dbOpenSnapshot);
     const std::int32_t id = first.Fields(0).toLong();
     first.Close();
-    gdbClient.Execute(SqlStatement(QStringLiteral("PRAGMA foreign_keys=OFF")));
-    gdbClient.Execute(SqlStatement(QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4")
+    // Written as an outside tool might, with the file's relations not enforced.
+    QCOMPARE(executeAsOtherProgram(gdbClient.Name(),
+                                   QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4")
                                        .arg(table, field, stored)
-                                       .arg(id)));
-    gdbClient.Execute(SqlStatement(QStringLiteral("PRAGMA foreign_keys=ON")));
+                                       .arg(id)),
+             QString());
     QFile file(gdbClient.Name());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();

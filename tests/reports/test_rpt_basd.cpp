@@ -602,10 +602,12 @@ void TestRptBasd::rowsOutsideTheirBlocks()
         dbOpenSnapshot);
     const QString id = row.Fields(0).value().toString();
     row.Close();
-    gdbClient.Execute(SqlStatement(QStringLiteral("PRAGMA foreign_keys=OFF")));
-    gdbClient.Execute(SqlStatement(
-        QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4").arg(table, field, stored, id)));
-    gdbClient.Execute(SqlStatement(QStringLiteral("PRAGMA foreign_keys=ON")));
+    // Written as an outside tool might, with the file's relations not enforced.
+    QCOMPARE(
+        executeAsOtherProgram(
+            gdbClient.Name(),
+            QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4").arg(table, field, stored, id)),
+        QString());
     const QString place
         = QStringLiteral("(file SMIT0101.mdb, table %1, row Unique ID %2, field %3)").arg(table, id, field);
     const QByteArray before = [] {

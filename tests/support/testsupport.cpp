@@ -70,6 +70,21 @@ void leaveUnfinishedChange(const QString& path)
     }
 }
 
+QString executeAsOtherProgram(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    QString error;
+    char* message = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_busy_timeout(db, 5000) != SQLITE_OK
+        || sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        error = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return error;
+}
+
 void overwriteBytes(const QString& path, qint64 offset, const QByteArray& bytes)
 {
     QFile f(path);

@@ -50,6 +50,10 @@ int errorOf(const std::function<void()>& call, QString* text = nullptr);
 // journal is left beside the file, hot.
 void leaveUnfinishedChange(const QString& path);
 
+// Runs statements on a data file as another program would, through a connection of its own with
+// SQLite's defaults (the file's relations not enforced). Gives SQLite's error text, empty when they ran.
+QString executeAsOtherProgram(const QString& path, const QString& sql);
+
 // Overwrites a range of a file's bytes; damages files on purpose.
 void overwriteBytes(const QString& path, qint64 offset, const QByteArray& bytes);
 void truncateFile(const QString& path, qint64 size);

@@ -39,19 +39,23 @@ Recordset theRowOf(QLatin1StringView table, const Value& vUniqueID)
 
 void RequireRowsInBlocks()
 {
-    for (QLatin1StringView table : transactionTables) {
-        Recordset rs
-            = rowsOf(QStringLiteral("SELECT [Unique ID], [Block No] FROM [%1] WHERE [Block No] IS NULL "
-                                    "OR [Block No] NOT IN (SELECT [Block No] FROM [Blocks] WHERE "
-                                    "[Block No] IS NOT NULL) LIMIT 1;")
-                         .arg(table));
-        if (!rs.Eof()) {
-            const FieldRef blockNo = rs.Fields(1);
-            blockNo.toWholeLong();
-            throw blockNo.unreadable(Err::RelatedRecordRequired,
-                                     QStringLiteral("No block has this Block No."));
+    // The file's relations keep the program's own writes from leaving such a row, so the whole file
+    // is looked through again only once something else has written it.
+    gdbClient.CheckOnce(QStringLiteral("rows in blocks"), [] {
+        for (QLatin1StringView table : transactionTables) {
+            Recordset rs = rowsOf(
+                QStringLiteral("SELECT [Unique ID], [Block No] FROM [%1] WHERE [Block No] IS NULL OR [Block "
+                               "No] NOT IN (SELECT [Block No] FROM [Blocks] WHERE [Block No] IS NOT NULL) "
+                               "LIMIT 1;")
+                    .arg(table));
+            if (!rs.Eof()) {
+                const FieldRef blockNo = rs.Fields(1);
+                blockNo.toWholeLong();
+                throw blockNo.unreadable(Err::RelatedRecordRequired,
+                                         QStringLiteral("No block has this Block No."));
+            }
         }
-    }
+    });
 }
 
 void RequireShareCounts(std::int32_t lSecID)

@@ -14,7 +14,9 @@
 #include <optional>
 
 // Every row names a block of the file. A row whose Block No is Null, a fraction, out of range or no
-// block's number would belong to no block and be left out of every count without a word.
+// block's number would belong to no block and be left out of every count without a word. Only
+// another program can write such a row, so the file is looked through once while it stays open,
+// and again after another instance or an outside tool has written it.
 void RequireRowsInBlocks();
 
 // Every row of the security's blocks holds a number of shares: a Null, a text or a blob, which a

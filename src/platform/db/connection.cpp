@@ -188,6 +188,7 @@ void Connection::close()
     m_tables.clear();
     m_tablesLoaded = false;
     m_queryColumns.clear();
+    m_checked.clear();
 }
 
 sqlite3* Connection::handle() const
@@ -203,6 +204,33 @@ void Connection::leaveDeletedContent()
     // Only this file: one attached here keeps its own setting.
     sqlite::exec(handle(), QStringLiteral("PRAGMA main.secure_delete = OFF"));
     m_leavesDeletedContent = true;
+}
+
+std::optional<qint64> Connection::dataVersion()
+{
+    if (isRouted()) {
+        return std::nullopt;
+    }
+    sqlite::Statement version(statements(), QStringLiteral("PRAGMA main.data_version"));
+    if (!version.step()) {
+        return std::nullopt;
+    }
+    return version.int64(0);
+}
+
+std::optional<qint64> Connection::checkedAt(const QString& check) const
+{
+    const auto passed = m_checked.constFind(check);
+    return passed == m_checked.constEnd() ? std::nullopt : std::optional<qint64>(*passed);
+}
+
+void Connection::markChecked(const QString& check, std::optional<qint64> version)
+{
+    if (version) {
+        m_checked.insert(check, *version);
+    } else {
+        m_checked.remove(check);
+    }
 }
 
 const std::shared_ptr<sqlite::StatementCache>& Connection::statements() const

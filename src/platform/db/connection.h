@@ -135,6 +135,15 @@ public:
     // program's scratch files.
     void leaveDeletedContent();
 
+    // The file's contents as this connection last saw them change: SQLite's data version, which
+    // moves when another connection commits to the file (another instance, an outside tool, this
+    // file written through another file's connection) and not for this connection's own writes. None
+    // while this file is read through another file's connection.
+    std::optional<qint64> dataVersion();
+    // The data version the named check last passed on; forgotten with the connection.
+    std::optional<qint64> checkedAt(const QString& check) const;
+    void markChecked(const QString& check, std::optional<qint64> version);
+
     // Creates the layer's own tables when the file lacks them.
     void ensureCatalog();
     // Rebuilds the triggers that enforce text sizes and zero-length for a table.
@@ -194,6 +203,7 @@ private:
     QStringList m_tableOrder;
     std::optional<QHash<QString, bool>> m_moneyNames;
     QHash<QString, std::shared_ptr<const RecordColumns>> m_queryColumns;
+    QHash<QString, qint64> m_checked; // the data version each check passed on
     std::shared_ptr<RowMemory> m_rowMemory = std::make_shared<RowMemory>();
 };
 

@@ -146,6 +146,19 @@ void Database::LeaveDeletedContent()
     conn().leaveDeletedContent();
 }
 
+void Database::CheckOnce(const QString& name, const std::function<void()>& check)
+{
+    Connection& c = conn();
+    // The version is taken before the rows are read: a change made while they are is never taken as
+    // checked.
+    const std::optional<qint64> version = c.dataVersion();
+    if (version && c.checkedAt(name) == version) {
+        return;
+    }
+    check();
+    c.markChecked(name, version);
+}
+
 QueryDef Database::QueryDefs(const QString& name) const
 {
     Connection& c = conn();

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace dbimpl {
@@ -39,6 +40,12 @@ public:
     // that clearing a table frees. Every other file still overwrites what it deletes, also when it
     // is written through this file's connection.
     void LeaveDeletedContent();
+    // Runs a check of the file's rows that raises when they fail it, unless it passed before on the
+    // contents as they still are: nothing but this open file's own writes has changed them since.
+    // Another instance, an outside tool or a write through another file's connection counts as a
+    // change, as does closing the file; so a check may be remembered only for what the program's own
+    // writes cannot break.
+    void CheckOnce(const QString& name, const std::function<void()>& check);
 
     // Stored queries of the file's catalogue.
     QueryDef QueryDefs(const QString& name) const;

@@ -85,6 +85,8 @@ private slots:
     void repairOfUnreadableFileFails();
     void deletedContentLeftOnlyByScratchFile_data();
     void deletedContentLeftOnlyByScratchFile();
+    void checkRunsAgainAfterOutsideChanges_data();
+    void checkRunsAgainAfterOutsideChanges();
 
 private:
     QString makeClientFile(int blocks);
@@ -437,6 +439,80 @@ void TestDbFiles::deletedContentLeftOnlyByScratchFile()
             QCOMPARE(copies, 0);
         }
     }
+}
+
+void TestDbFiles::checkRunsAgainAfterOutsideChanges_data()
+{
+    QTest::addColumn<QString>("between"); // what happens between two checks
+    QTest::addColumn<bool>("again");
+
+    QTest::newRow("nothing") << "nothing" << false;
+    QTest::newRow("a write of its own") << "own write" << false;
+    QTest::newRow("a transaction of its own") << "own transaction" << false;
+    QTest::newRow("another program's write") << "other program" << true;
+    QTest::newRow("a write through another file's connection") << "routed" << true;
+    QTest::newRow("the file opened again") << "reopened" << true;
+    QTest::newRow("a check that failed") << "failed" << true;
+}
+
+// A check of a file's rows is remembered while only the file's own connection writes it.
+void TestDbFiles::checkRunsAgainAfterOutsideChanges()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, again);
+
+    const QString path
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), m_dir->filePath("c.mdb"));
+    const QString other
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_REPRT.MDB"), m_dir->filePath("r.mdb"));
+    Workspace ws;
+    Database db = ws.OpenDatabase(path);
+    const SqlStatement addPortfolio(QStringLiteral("INSERT INTO Portfolio ([Port Name]) VALUES ('Growth')"));
+    int runs = 0;
+    bool fail = between == QLatin1String("failed");
+    const auto check = [&] {
+        ++runs;
+        if (fail) {
+            fail = false;
+            throwError(Err::TypeMismatch);
+        }
+    };
+    const auto checkOnce = [&] {
+        return errorOf([&] { db.CheckOnce(QStringLiteral("rows"), check); });
+    };
+    QCOMPARE(checkOnce(), between == QLatin1String("failed") ? int(Err::TypeMismatch) : 0);
+    QCOMPARE(runs, 1);
+
+    if (between == QLatin1String("own write")) {
+        db.Execute(addPortfolio);
+    } else if (between == QLatin1String("own transaction")) {
+        Transaction trans(ws);
+        db.Execute(addPortfolio);
+        QCOMPARE(checkOnce(), 0);
+        trans.Commit();
+    } else if (between == QLatin1String("other program")) {
+        QCOMPARE(
+            executeAsOtherProgram(path, QStringLiteral("INSERT INTO Portfolio ([Port Name]) VALUES ('X')")),
+            QString());
+    } else if (between == QLatin1String("routed")) {
+        Database scratch = ws.OpenDatabase(other);
+        Transaction trans(ws);
+        scratch.Execute(SqlStatement(QStringLiteral("DELETE FROM Usage WHERE 0")));
+        Recordset rs = db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenTable);
+        rs.AddNew();
+        rs[QStringLiteral("Port Name")] = QStringLiteral("Growth");
+        rs.Update();
+        rs.Close();
+        trans.Commit();
+    } else if (between == QLatin1String("reopened")) {
+        db.Close();
+        db = ws.OpenDatabase(path);
+    }
+    QCOMPARE(checkOnce(), 0);
+    QCOMPARE(runs, again ? 2 : 1);
+    // Once run again, it is remembered again.
+    QCOMPARE(checkOnce(), 0);
+    QCOMPARE(runs, again ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestDbFiles)
