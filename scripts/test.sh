@@ -3,8 +3,10 @@
 # UndefinedBehaviorSanitizer, and runs every test with ctest on Qt's offscreen platform.
 #
 # The tests run with a home, configuration, documents, data, cache, runtime and temporary folder of
-# their own that go away afterwards. The run fails when anything in the user's own configuration or
-# documents folder changed while the tests ran, and names what changed.
+# their own that go away afterwards. The run fails, naming the files, when what the program itself
+# writes in the user's own folders changed while the tests ran: its settings folder in the
+# configuration folder and the files it proposes in the documents folder (see
+# watch-user-folders.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -13,39 +15,12 @@ build="$top/build/test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_TESTS=ON -DQUILLON_SANITIZE=ON
 cmake --build "$build"
 
-# The user's own folders, as the program would find them.
-config=${XDG_CONFIG_HOME:-$HOME/.config}
-documents_folder() {
-    local line=
-    if [[ -f $config/user-dirs.dirs ]]; then
-        line=$(sed -n 's/^XDG_DOCUMENTS_DIR="\(.*\)"$/\1/p' "$config/user-dirs.dirs" | tail -n 1)
-        line=${line/#\$HOME/$HOME}
-    fi
-    if [[ $line == /* && ${line%/} != "${HOME%/}" ]]; then
-        echo "$line"
-    else
-        echo "$HOME/Documents"
-    fi
-}
-watched=("$config" "$(documents_folder)")
-
-# Every entry under the watched folders with its time of change and size; a folder that is not
-# there lists nothing.
-listing() {
-    local folder
-    for folder in "${watched[@]}"; do
-        if [[ -d $folder ]]; then
-            find "$folder" -printf '%T@ %s %p\n' 2>/dev/null || true
-        fi
-    done | LC_ALL=C sort
-}
-
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quillon-test-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home/Documents" "$scratch/tmp" "$scratch/run"
 chmod 700 "$scratch/run"
-before="$scratch/before"
-listing >"$before"
+watch="$top/scripts/watch-user-folders.sh"
+"$watch" snapshot "$scratch/before"
 
 status=0
 (
@@ -61,11 +36,5 @@ status=0
     ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
 ) || status=$?
 
-# What was made, changed or removed: entries whose line is in one listing and not the other.
-changed=$(listing | LC_ALL=C comm -3 "$before" - | sed 's/^\t//' | cut -d' ' -f3- | LC_ALL=C sort -u)
-if [[ -n $changed ]]; then
-    echo "The tests wrote to the user's own folders:" >&2
-    sed 's/^/  /' <<<"$changed" >&2
-    exit 1
-fi
+"$watch" compare "$scratch/before"
 exit "$status"
