@@ -112,6 +112,18 @@ QString GetFileName(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString plainDecimal(double value)
+{
+    QString text = QString::number(value, 'f', 5);
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 double RoundDouble(double value, std::int16_t digits)
 {
     try {

@@ -44,5 +44,9 @@ QString GetFileName(const QString& path);
 // settles values a double cannot hold exactly (2.499995 gives 2.5 at 5 digits).
 double RoundDouble(double value, std::int16_t digits);
 
+// A share count as a user reads it: to 5 decimals, without an exponent or trailing zeros
+// ("0.00001", "120.37654", "7").
+QString plainDecimal(double value);
+
 // How the program reads a typed date: month/day/year whatever the locale.
 std::optional<QDate> readDate(const QString& text);

@@ -1,5 +1,6 @@
 #include "lots/blockrules.h"
 
+#include "core/aux1.h"
 #include "core/datafiles/filenames.h"
 #include "lots/db_trans.h"
 #include "platform/db/value.h"
@@ -28,12 +29,17 @@ std::optional<BlockRefusal> BlockChangeRefusal(const QString& sWhat, const QStri
     case BlockBreach::Rule::BelowZero:
         return BlockRefusal { QStringLiteral("Not enough shares in the Block"),
                               QStringLiteral("After this ") + sWhat + QStringLiteral(", Block ") + sBlockID
-                                  + QStringLiteral(" would be short by ")
-                                  + formatGeneralNumber(breach.shortfall) + QStringLiteral(" shares on ")
-                                  + formatUsDate(breach.date) + QStringLiteral(": it would hold ")
-                                  + formatGeneralNumber(-breach.shortfall)
+                                  + QStringLiteral(" would be short by ") + plainDecimal(breach.shortfall)
+                                  + QStringLiteral(" shares on ") + formatUsDate(breach.date)
+                                  + QStringLiteral(": it would hold ") + plainDecimal(-breach.shortfall)
                                   + QStringLiteral(" shares at the end of that day. Please check the ")
                                   + QStringLiteral("number of shares and the date.") };
+    case BlockBreach::Rule::NoPurchase:
+        return BlockRefusal { QStringLiteral("The Block's purchase"),
+                              QStringLiteral("After this ") + sWhat + QStringLiteral(", Block ") + sBlockID
+                                  + QStringLiteral(" would keep transactions without the purchase they ")
+                                  + QStringLiteral("count from. Delete those transactions first, or delete ")
+                                  + QStringLiteral("the whole Block with Delete Block.") };
     }
     return std::nullopt;
 }

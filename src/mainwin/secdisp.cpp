@@ -56,18 +56,6 @@ Recordset getASecurity(const QString& sSymbol)
     return qd.OpenRecordset(dbOpenSnapshot);
 }
 
-QString plainDecimal(double value)
-{
-    QString text = QString::number(value, 'f', 5);
-    while (text.endsWith(QLatin1Char('0'))) {
-        text.chop(1);
-    }
-    if (text.endsWith(QLatin1Char('.'))) {
-        text.chop(1);
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
 // The radio buttons of the filter list carry their index.
 QList<QObject*> filterItems()
 {
@@ -303,9 +291,10 @@ void UpdateSharesInSec()
         HourglassGuard hourglass;
         const HelpBarText helpBar(QStringLiteral("Calculating Total Shares"));
         const Value secID = dcSecList().Columns(2);
-        // The sum passes over what is no number, and no row counts that names no block: such rows
-        // fail the total rather than change it.
+        // The sum passes over what is no number, and no row counts that names no block, nor a block
+        // without its purchase: such rows fail the total rather than change it.
         RequireRowsInBlocks();
+        RequirePurchases(secID.toLong());
         RequireShareCounts(secID.toLong());
         QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Total Shares Per Table"));
         qd.setParameter(QStringLiteral("lSecID"), secID);

@@ -31,6 +31,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -503,19 +504,22 @@ void BasisRun::loadScope(const RunScope& scope)
     mrsBlocks.Close();
     m_secBlocks = runsOf(secIDs, [](std::int32_t id) { return id; });
 
-    // A block's transactions replay by date, then Prec Sort; rows of one kind on one day keep the
-    // order they were entered in. The keys are sorted apart from the rows, which are large.
+    // A block's transactions replay in their one order. The keys are sorted apart from the rows,
+    // which are large.
     struct Order
     {
         std::int32_t BlockNo;
-        qint64 Day;
-        std::int16_t PrecSort;
-        std::int32_t UniqueID;
+        BlockRowOrder Key;
         size_t Row;
     };
     std::vector<Order> order;
-    for (const SqlStatement& table : Query_TransInScope(portName, symbol)) {
-        mrsTrans = gdbClient.OpenRecordset(table, dbOpenSnapshot);
+    // The tables in the order of the scope's statements.
+    constexpr TransTable tables[]
+        = { TransTable::Buy, TransTable::Sell, TransTable::Split, TransTable::Adjust };
+    QSet<std::int32_t> purchased;
+    const QList<SqlStatement> statements = Query_TransInScope(portName, symbol);
+    for (qsizetype k = 0; k < statements.size(); ++k) {
+        mrsTrans = gdbClient.OpenRecordset(statements[k], dbOpenSnapshot);
         const int blockNo = columnOf(mrsTrans, C::Field::BlockNo);
         const int date = columnOf(mrsTrans, C::Field::Date);
         const int text = columnOf(mrsTrans, QLatin1StringView("Transaction"));
@@ -538,15 +542,19 @@ void BasisRun::loadScope(const RunScope& scope)
             t.Trans.Cost = mrsTrans.Fields(cost).toCurrency();
             t.Trans.SalePrice = mrsTrans.Fields(salePrice).toCurrency();
             t.Trans.Fee = mrsTrans.Fields(fee).toCurrency();
-            order.push_back({ t.BlockNo, t.Trans.Date.toJulianDay(), t.Trans.PrecSort,
-                              mrsTrans.Fields(uniqueID).toWholeLong(), m_trans.size() });
+            order.push_back({ t.BlockNo,
+                              { t.Trans.Date.toJulianDay(), t.Trans.PrecSort, tables[k],
+                                mrsTrans.Fields(uniqueID).toWholeLong() },
+                              m_trans.size() });
+            if (tables[k] == TransTable::Buy) {
+                purchased.insert(t.BlockNo);
+            }
             m_trans.push_back(std::move(t));
         }
         mrsTrans.Close();
     }
     std::sort(order.begin(), order.end(), [](const Order& x, const Order& y) {
-        return std::tie(x.BlockNo, x.Day, x.PrecSort, x.UniqueID)
-            < std::tie(y.BlockNo, y.Day, y.PrecSort, y.UniqueID);
+        return std::tie(x.BlockNo, x.Key) < std::tie(y.BlockNo, y.Key);
     });
     std::vector<SecTrans> ordered;
     ordered.reserve(order.size());
@@ -555,6 +563,12 @@ void BasisRun::loadScope(const RunScope& scope)
     }
     m_trans = std::move(ordered);
     m_blockTrans = runsOf(m_trans, [](const SecTrans& t) { return t.BlockNo; });
+    // Without its purchase a block's rows have no cost or date to count from.
+    for (const BlockRow& block : m_blocks) {
+        if (m_blockTrans.contains(block.BlockNo) && !purchased.contains(block.BlockNo)) {
+            FailBlockWithoutPurchase(block.BlockNo);
+        }
+    }
 }
 
 bool BasisRun::CalcBlocks(const QString& symbol, const QString& portName, std::int32_t secID,

@@ -361,6 +361,9 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
                     { "CalcTLSplits", ClientFile::Table::Split, QStringLiteral("[Shares]") }, secID));
                 const auto adjusts = checked(readByBlock(
                     { "CalcTLAdjusts", ClientFile::Table::Adjust, QStringLiteral("[Cost]") }, secID));
+                // A block's rows count from its purchase: without it they would be listed as if
+                // nothing were amiss.
+                RequirePurchases(secID);
                 Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(secID), dbOpenSnapshot);
                 const long nblocks = blocks.RecordCount();
                 if (nblocks == 0) {

@@ -101,33 +101,28 @@ SqlStatement sharesRows(const char* table, std::int32_t lSecID, const QDate& dtL
         lSecID, dtLatest);
 }
 
-// A transaction's date is kept as its day and the milliseconds into it, which order as the date does.
 struct SharesRow
 {
-    qint64 Day = 0;
-    double Shares = 0;
     std::int32_t BlockNo = 0;
-    int Msecs = 0;
-    std::int32_t UniqueID = 0;
-    std::int16_t PrecSort = 0;
-    std::int16_t Kind = 0;
+    BlockRowOrder Order;
+    double Shares = 0;
 };
 
-// The order of the block's transaction list: block, date, then kind.
+// Block by block, each block's rows in their one order.
 bool listedBefore(const SharesRow& x, const SharesRow& y)
 {
-    return std::tie(x.BlockNo, x.Day, x.Msecs, x.PrecSort, x.Kind, x.UniqueID)
-        < std::tie(y.BlockNo, y.Day, y.Msecs, y.PrecSort, y.Kind, y.UniqueID);
+    return std::tie(x.BlockNo, x.Order) < std::tie(y.BlockNo, y.Order);
 }
 
-void readDate(Recordset& rs, int field, SharesRow& row)
+// The day of a stored date; a time of day it may hold is passed over.
+qint64 readDay(Recordset& rs, int field)
 {
-    if (rs.FieldValue(field).dayAndTime(&row.Day, &row.Msecs) && row.Msecs >= 0 && row.Msecs < 86400000) {
-        return;
+    qint64 day = 0;
+    int msecs = 0;
+    if (rs.FieldValue(field).dayAndTime(&day, &msecs) && msecs >= 0 && msecs < 86400000) {
+        return day;
     }
-    const QDateTime date = rs.Fields(field).toDateTime();
-    row.Day = date.date().toJulianDay();
-    row.Msecs = date.time().msecsSinceStartOfDay();
+    return rs.Fields(field).toDateTime().date().toJulianDay();
 }
 
 } // namespace
@@ -182,10 +177,10 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
         for (; !rs.Eof(); rs.MoveNext()) {
             SharesRow& row = rows.emplace_back();
             row.BlockNo = rs.Fields(0).toWholeLong();
-            readDate(rs, 1, row);
-            row.PrecSort = rs.Fields(2).toWholeInteger();
-            row.Kind = std::int16_t(kind);
-            row.UniqueID = rs.Fields(3).toWholeLong();
+            row.Order.Day = readDay(rs, 1);
+            row.Order.PrecSort = rs.Fields(2).toWholeInteger();
+            row.Order.Table = TransTable(kind);
+            row.Order.UniqueID = rs.Fields(3).toWholeLong();
             row.Shares = rs.Fields(4).toDouble();
         }
         rs.Close();
@@ -225,9 +220,17 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
                 }
             }
             const SharesRow& row = *next[first];
-            transactions << DatedShares { QDate::fromJulianDay(row.Day), row.Shares, row.PrecSort,
-                                          TransTable(row.Kind), row.UniqueID };
+            transactions << DatedShares { QDate::fromJulianDay(row.Order.Day), row.Shares, row.Order.PrecSort,
+                                          row.Order.Table, row.Order.UniqueID };
             ++next[first];
+        }
+    }
+    for (qsizetype i = 0; i < read.blocks.size(); ++i) {
+        const QList<DatedShares>& rows = read.transactions[i];
+        if (!rows.isEmpty() && std::none_of(rows.cbegin(), rows.cend(), [](const DatedShares& row) {
+                return row.Table == TransTable::Buy;
+            })) {
+            FailBlockWithoutPurchase(read.blocks[i].BlockNo);
         }
     }
     return read;

@@ -8,6 +8,8 @@
 // keeps; every reader tests the flag before it looks at the list, and whoever empties or erases a
 // list marks it empty. A pick dialog's grid shows a list row by row and is refilled from it.
 
+#include "core/datafiles/transrows.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -47,15 +49,6 @@ struct BlockBalance
     QString BlockID;
     QDate Date; // of its purchase
     double Shares = 0;
-};
-
-// The table a transaction row is kept in, in the order the reading takes them.
-enum class TransTable : std::int16_t
-{
-    Buy,
-    Adjust,
-    Sell,
-    Split
 };
 
 // One transaction of a block: its date, its signed share count, and the row that holds it.

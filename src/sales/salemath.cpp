@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
-#include <tuple>
+#include <set>
 
 namespace {
 
@@ -73,26 +74,38 @@ QList<Currency> ShareOutAmount(Currency cTotal, const QList<double>& shares, dou
     return parts;
 }
 
+double DayClosing::in(BalanceRounding rounding) const
+{
+    return rounding == BalanceRounding::EachTransaction ? EachRow : Summed;
+}
+
+QList<DayClosing> DayClosings(const QList<DatedShares>& rows)
+{
+    QList<DayClosing> closings;
+    double summed = 0;
+    double eachRow = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        summed += rows[i].Shares;
+        eachRow = RoundDouble(eachRow + rows[i].Shares, 5);
+        if (i + 1 < rows.size() && rows[i + 1].Date == rows[i].Date) {
+            continue; // only a day's closing balance counts
+        }
+        closings << DayClosing { rows[i].Date, RoundDouble(summed, 5), eachRow };
+    }
+    return closings;
+}
+
 double SharesAvailableOn(const QList<DatedShares>& transactions, const QDate& dtSale,
                          BalanceRounding rounding)
 {
-    double running = 0;
     double atSale = 0;
     std::optional<double> lowestLater;
-    for (qsizetype i = 0; i < transactions.size(); ++i) {
-        const DatedShares& t = transactions[i];
-        running += t.Shares;
-        if (rounding == BalanceRounding::EachTransaction) {
-            running = RoundDouble(running, 5);
-        }
-        if (i + 1 < transactions.size() && transactions[i + 1].Date == t.Date) {
-            continue; // only a date's closing balance counts
-        }
-        const double closing = rounding == BalanceRounding::AtTheEnd ? RoundDouble(running, 5) : running;
-        if (!dtSale.isValid() || t.Date <= dtSale) {
-            atSale = closing;
+    for (const DayClosing& closing : DayClosings(transactions)) {
+        const double balance = closing.in(rounding);
+        if (!dtSale.isValid() || closing.Day <= dtSale) {
+            atSale = balance;
         } else {
-            lowestLater = std::min(lowestLater.value_or(atSale), closing);
+            lowestLater = std::min(lowestLater.value_or(atSale), balance);
         }
     }
     return std::min(atSale, lowestLater.value_or(atSale));
@@ -126,25 +139,16 @@ quint64 rowKey(const DatedShares& row)
     return (quint64(quint16(row.Table)) << 32) | quint32(row.UniqueID);
 }
 
-// A running balance as both roundings keep it, the larger one taken.
-struct TwoRoundings
-{
-    double summed = 0;
-    double rounded = 0;
-    void add(double shares)
-    {
-        summed += shares;
-        rounded = RoundDouble(rounded + shares, 5);
-    }
-    double closing() const { return std::max(RoundDouble(summed, 5), rounded); }
-};
-
 } // namespace
+
+BlockRowOrder OrderOf(const DatedShares& row)
+{
+    return BlockRowOrder { row.Date.toJulianDay(), row.PrecSort, row.Table, row.UniqueID };
+}
 
 bool BlockOrderBefore(const DatedShares& x, const DatedShares& y)
 {
-    return std::tie(x.Date, x.PrecSort, x.Table, x.UniqueID)
-        < std::tie(y.Date, y.PrecSort, y.Table, y.UniqueID);
+    return OrderOf(x) < OrderOf(y);
 }
 
 QList<DatedShares> InBlockOrder(QList<DatedShares> rows)
@@ -178,51 +182,62 @@ BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange
         }
     }
 
-    // Each day's closing balance after the change, against the one before it: the rows kept and the
-    // rows put in, taken day by day. Before the first day the change touches, both are the same.
-    QDate first = added.isEmpty() ? QDate() : added.first().Date;
+    // Each day's closing balance after the change is the one before it, as the sale's reading takes
+    // it, plus what the change adds up to that day, both to 5 decimals. So a day the change leaves
+    // as it was stays so, and a sale of what the reading offered closes at 0 or above.
+    std::map<QDate, double> changedOn;
     for (const DatedShares& row : stored) {
-        if (removed.contains(rowKey(row)) && (!first.isValid() || row.Date < first)) {
-            first = row.Date;
+        if (removed.contains(rowKey(row))) {
+            changedOn[row.Date] -= row.Shares;
         }
     }
-    if (!first.isValid()) {
+    for (const DatedShares& row : added) {
+        changedOn[row.Date] += row.Shares;
+    }
+    if (changedOn.empty()) {
         return breach;
     }
-    TwoRoundings was;
-    qsizetype old = 0;
-    for (; old < stored.size() && stored[old].Date < first; ++old) {
-        was.add(stored[old].Shares);
+    const QList<DayClosing> closings = DayClosings(stored);
+    // The days of the stored rows and of the change, from the first the change touches.
+    std::set<QDate> days;
+    for (const DayClosing& closing : closings) {
+        if (closing.Day >= changedOn.cbegin()->first) {
+            days.insert(closing.Day);
+        }
     }
-    TwoRoundings now = was;
-    qsizetype kept = old;
-    qsizetype put = 0;
-    const auto skipRemoved = [&] {
-        while (kept < stored.size() && removed.contains(rowKey(stored[kept]))) {
-            ++kept;
+    for (const auto& [day, shares] : changedOn) {
+        days.insert(day);
+    }
+    qsizetype upTo = 0; // the stored closings up to the day in hand
+    double delta = 0;
+    auto changed = changedOn.cbegin();
+    for (const QDate& day : days) {
+        for (; changed != changedOn.cend() && changed->first <= day; ++changed) {
+            delta += changed->second;
         }
-    };
-    skipRemoved();
-    while (kept < stored.size() || put < added.size()) {
-        const bool fromAdded
-            = put < added.size() && (kept == stored.size() || added[put].Date < stored[kept].Date);
-        const DatedShares& row = fromAdded ? added[put++] : stored[kept++];
-        now.add(row.Shares);
-        skipRemoved();
-        if ((kept < stored.size() && stored[kept].Date == row.Date)
-            || (put < added.size() && added[put].Date == row.Date)) {
-            continue; // only a day's closing balance counts
-        }
-        for (; old < stored.size() && stored[old].Date <= row.Date; ++old) {
-            was.add(stored[old].Shares);
-        }
-        const double closing = now.closing();
-        if (closing < 0 && closing < was.closing()) {
+        for (; upTo < closings.size() && closings[upTo].Day <= day; ++upTo) { }
+        const double was = upTo > 0 ? closings[upTo - 1].Largest() : 0;
+        const double now = RoundDouble(was + RoundDouble(delta, 5), 5);
+        if (now < 0 && now < was) {
             breach.rule = BlockBreach::Rule::BelowZero;
-            breach.date = row.Date;
-            breach.shortfall = -closing;
+            breach.date = day;
+            breach.shortfall = -now;
             return breach;
         }
+    }
+
+    const auto purchase = [](const DatedShares& row) {
+        return row.Table == TransTable::Buy;
+    };
+    const bool rowsKept = std::any_of(stored.cbegin(), stored.cend(),
+                                      [&](const DatedShares& row) { return !removed.contains(rowKey(row)); });
+    const bool purchaseKept = std::any_of(stored.cbegin(), stored.cend(), [&](const DatedShares& row) {
+        return purchase(row) && !removed.contains(rowKey(row));
+    });
+    if ((rowsKept || !added.isEmpty()) && !purchaseKept
+        && std::none_of(added.cbegin(), added.cend(), purchase)
+        && std::any_of(stored.cbegin(), stored.cend(), purchase)) {
+        breach.rule = BlockBreach::Rule::NoPurchase;
     }
     return breach;
 }

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -21,11 +22,26 @@
 // parts add up to the total exactly.
 QList<Currency> ShareOutAmount(Currency cTotal, const QList<double>& shares, double dShares);
 
-// The shares a block can give to a sale dated dtSale: the smallest of its running balances at the
-// close of dtSale and of every later date on which it has a transaction. A later sale stays covered
-// and a later split, dividend or adjustment adds nothing. The transactions come in the order of the
-// block's transaction list (date first). The balance is rounded to 5 decimals after each transaction,
-// or only where it is compared. Without a sale date, the block's closing balance.
+// A block's balance at the close of a day on which it has transactions, its rows added up in the
+// block's order: summed and rounded to 5 decimals at the close, or rounded to 5 decimals after each
+// row. Every count of what a block holds takes its closings from here: the shares a sale may take,
+// the pick's list and the checks of a change.
+struct DayClosing
+{
+    QDate Day;
+    double Summed = 0;
+    double EachRow = 0;
+
+    double in(BalanceRounding rounding) const;
+    // The balance a change is checked against, as the sale's post reads it.
+    double Largest() const { return std::max(Summed, EachRow); }
+};
+QList<DayClosing> DayClosings(const QList<DatedShares>& transactions);
+
+// The shares a block can give to a sale dated dtSale: the smallest of its closing balances on dtSale
+// and on every later date on which it has a transaction. A later sale stays covered and a later
+// split, dividend or adjustment adds nothing. The transactions come in the block's order. Without a
+// sale date, the block's closing balance.
 double SharesAvailableOn(const QList<DatedShares>& transactions, const QDate& dtSale,
                          BalanceRounding rounding);
 
@@ -39,7 +55,8 @@ QList<BlockBalance> LargestBlockBalancesOf(const BlockReading& read);
 // rows of its day and kind.
 inline constexpr std::int32_t NewRowID = std::numeric_limits<std::int32_t>::max();
 
-// The order of a block's transactions: date, then Prec Sort, then table and Unique ID.
+// A row's place in the one order of its block's rows (BlockRowOrder).
+BlockRowOrder OrderOf(const DatedShares& row);
 bool BlockOrderBefore(const DatedShares& x, const DatedShares& y);
 // The rows in that order.
 QList<DatedShares> InBlockOrder(QList<DatedShares> rows);
@@ -59,7 +76,8 @@ struct BlockBreach
     {
         None,
         LaterSplit, // a split or dividend row kept was figured from a balance the change alters
-        BelowZero // the block would close a day holding fewer than no shares
+        BelowZero, // the block would close a day holding fewer than no shares
+        NoPurchase // the block would keep transactions without its purchase (its Buy row)
     };
     Rule rule = Rule::None;
     DatedShares split; // LaterSplit: that row
@@ -69,11 +87,13 @@ struct BlockBreach
 
 // Checks a change against the block's stored transactions, given in the block's order. A split or
 // dividend row holds shares figured from what its block held before it (every row before it in that
-// order), so a change that alters that balance by 0.00001 or more breaks the first rule; a change
-// that leaves a day's closing balance, rounded to 5 decimals, below zero and below what the block
-// held that day before the change, breaks the second. The first rule is looked at first, the
-// earliest row or day named. A balance is taken as the sale's reading takes it: the larger of its two
-// roundings.
+// order), so a change that alters that balance by 0.00001 or more breaks the first rule. A day's
+// closing after the change is its closing before it (the larger of its two roundings, as the sale's
+// post reads it) plus what the change adds up to that day, each to 5 decimals: one below zero and
+// below what the block held that day before breaks the second. So whatever a sale's reading offered
+// may be sold, and a change that leaves a day's rows as they were leaves that day as it was. A
+// change that takes out the block's purchase and leaves other rows breaks the third. The rules are
+// looked at in that order, the earliest row or day named.
 BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange& change);
 
 // The outcome of taking shares oldest first.

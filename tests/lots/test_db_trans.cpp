@@ -355,8 +355,10 @@ void TestDbTrans::changeLog()
         LotsWorld::addSell(block, day, 4500.755, -30, 5);
         LotsWorld::addAdjust(block, day, -12.5, -0.5);
         // In a block of its own, so that the other rows change no split's balance.
-        LotsWorld::addSplit(LotsWorld::addBlock(w.alph, day, 2), day, 11, 2, 1, 50);
+        const std::int32_t splitBlock = LotsWorld::addBlock(w.alph, day, 2);
+        LotsWorld::addSplit(splitBlock, day, 11, 2, 1, 50);
         LotsWorld::addSell(block, day, 1, -1, 0);
+        LotsWorld::addBuy(splitBlock, day, 10, 500, 50, 0);
     });
     // Each table's row above is the first of its table.
     const std::int32_t id = 1;

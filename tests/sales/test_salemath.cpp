@@ -442,7 +442,8 @@ void TestSaleMath::blockChange_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("removed"); // "K#id" separated by blanks
     QTest::addColumn<QString>("added");
-    QTest::addColumn<QString>("breach"); // "none", "split yyyy-mm-dd" or "below yyyy-mm-dd shortfall"
+    // "none", "split yyyy-mm-dd", "below yyyy-mm-dd shortfall" or "purchase"
+    QTest::addColumn<QString>("breach");
 
     const QString bought = QStringLiteral("2004-01-05:B:100 ");
     const QString split = bought + QStringLiteral("2004-10-01:P:100");
@@ -507,6 +508,39 @@ void TestSaleMath::blockChange_data()
                                                      << ""
                                                      << "2004-01-07:S:-0.3"
                                                      << "none";
+    QTest::newRow("0.1 and 0.2 posted again as 0.3 before a split")
+        << bought + "2004-06-01:A:0.1 2004-06-01:A:0.2 2004-10-01:P:100.3"
+        << "A#1 A#2"
+        << "2004-06-01:A:0.3#1"
+        << "none";
+    // What the reading offers may be sold: the closing it offered from, less the sale.
+    QTest::newRow("all 8 sold before 0.000005 is taken away") << "2004-01-05:B:8 2004-01-06:A:-0.000005"
+                                                              << ""
+                                                              << "2004-01-05:S:-8"
+                                                              << "none";
+    QTest::newRow("what rounding after each row gives, sold")
+        << "2004-01-05:B:5 2004-01-06:A:0.000006 2004-01-06:A:0.000006"
+        << ""
+        << "2004-01-07:S:-5.00002"
+        << "none";
+    QTest::newRow("more than either rounding gives")
+        << "2004-01-05:B:5 2004-01-06:A:0.000006 2004-01-06:A:0.000006"
+        << ""
+        << "2004-01-07:S:-5.00003"
+        << "below 2004-01-07 1e-05";
+    QTest::newRow("an adjustment put back unchanged beside a sale of the whole block")
+        << "2004-01-05:B:8 2004-01-06:A:-0.000005 2004-01-06:S:-7.999995"
+        << "A#1"
+        << "2004-01-06:A:-0.000005#1"
+        << "none";
+    QTest::newRow("the purchase taken out, an adjustment kept") << "2004-01-05:B:10 2004-02-01:A:5"
+                                                                << "B#1"
+                                                                << ""
+                                                                << "purchase";
+    QTest::newRow("the purchase taken out with every other row") << "2004-01-05:B:10 2004-02-01:A:5"
+                                                                 << "B#1 A#1"
+                                                                 << ""
+                                                                 << "none";
 }
 
 // The rules a change keeps for a block: no split or dividend figured from a balance the change
@@ -532,6 +566,8 @@ void TestSaleMath::blockChange()
         text = QStringLiteral("split ") + got.split.Date.toString(Qt::ISODate);
     } else if (got.rule == BlockBreach::Rule::BelowZero) {
         text = QStringLiteral("below %1 %2").arg(got.date.toString(Qt::ISODate)).arg(got.shortfall);
+    } else if (got.rule == BlockBreach::Rule::NoPurchase) {
+        text = QStringLiteral("purchase");
     }
     QCOMPARE(text, breach);
 }

@@ -35,7 +35,47 @@ Recordset theRowOf(QLatin1StringView table, const Value& vUniqueID)
     return rs;
 }
 
+// Fails naming the block the statement stands on, which holds transactions but no purchase.
+[[noreturn]] void failWithoutPurchase(Recordset& rs)
+{
+    const FieldRef blockNo = rs.Fields(0);
+    blockNo.toWholeLong();
+    throw blockNo.unreadable(Err::RelatedRecordRequired,
+                             QStringLiteral("The block holds transactions but not its purchase."));
+}
+
+// Blocks of the condition's that hold a Sell, Split or Adjust row and no Buy row.
+QString withoutPurchase(const QString& condition)
+{
+    return QStringLiteral(
+               "SELECT b.[Block No] FROM [Blocks] b WHERE %1 AND NOT EXISTS (SELECT 1 FROM [Buy] t WHERE "
+               "t.[Block No] = b.[Block No]) AND (EXISTS (SELECT 1 FROM [Sell] t WHERE t.[Block No] = "
+               "b.[Block No]) OR EXISTS (SELECT 1 FROM [Split] t WHERE t.[Block No] = b.[Block No]) OR "
+               "EXISTS (SELECT 1 FROM [Adjust] t WHERE t.[Block No] = b.[Block No])) LIMIT 1;")
+        .arg(condition);
+}
+
 } // namespace
+
+void RequirePurchases(std::int32_t lSecID)
+{
+    Recordset rs = rowsOf(SqlStatement(withoutPurchase(QStringLiteral("b.[Sec ID] = :lSecID")),
+                                       { { QStringLiteral("lSecID"), Value(lSecID) } }));
+    if (!rs.Eof()) {
+        failWithoutPurchase(rs);
+    }
+}
+
+void FailBlockWithoutPurchase(std::int32_t lBlockNo)
+{
+    Recordset rs
+        = rowsOf(SqlStatement(QStringLiteral("SELECT [Block No] FROM [Blocks] WHERE [Block No] = :lBlockNo;"),
+                              { { QStringLiteral("lBlockNo"), Value(lBlockNo) } }));
+    if (rs.Eof()) {
+        throwError(Err::RelatedRecordRequired, QStringLiteral("No block has this Block No."));
+    }
+    failWithoutPurchase(rs);
+}
 
 void RequireRowsInBlocks()
 {

@@ -9,15 +9,45 @@
 
 #include <QDate>
 #include <QLatin1StringView>
+#include <QtGlobal>
 
+#include <compare>
 #include <cstdint>
 #include <optional>
+
+// The table a transaction row is kept in, in the order of a block's rows of one day and Prec Sort.
+enum class TransTable : std::int16_t
+{
+    Buy,
+    Adjust,
+    Sell,
+    Split
+};
+
+// Where a row stands among its block's rows. Every reader of a block's rows (a sale's reading, the
+// checks of a change, the basis run, the transaction listing) takes them in this one order: the day,
+// whatever time of day a stored date may also hold, then Prec Sort, then the table, then Unique ID.
+struct BlockRowOrder
+{
+    qint64 Day = 0; // the Julian day
+    std::int16_t PrecSort = 0;
+    TransTable Table = TransTable::Buy;
+    std::int32_t UniqueID = 0;
+
+    friend auto operator<=>(const BlockRowOrder&, const BlockRowOrder&) = default;
+};
 
 // Every row names a block of the file. A row whose Block No is Null, a fraction, out of range or no
 // block's number would belong to no block and be left out of every count without a word. Only
 // another program can write such a row, so the file is looked through once while it stays open,
 // and again after another instance or an outside tool has written it.
 void RequireRowsInBlocks();
+
+// Every block of the security that holds transactions holds its purchase: without its Buy row a block
+// has no cost and no date for them, and its sales would count as all gain.
+void RequirePurchases(std::int32_t lSecID);
+// Fails naming the block, which holds transactions but no purchase.
+[[noreturn]] void FailBlockWithoutPurchase(std::int32_t lBlockNo);
 
 // Every row of the security's blocks holds a number of shares: a Null, a text or a blob, which a
 // sum in SQL would pass over as nothing, fails.

@@ -57,6 +57,7 @@ struct Portfolio : SecWorld
         Holdings::addAdjust(gdbClient, oldest, june, -12.5, -0.5);
         // Labels of one date list as text: 1, 10, 2.
         const std::int32_t second = Holdings::addBlock(gdbClient, alph, Jan5, 2);
+        Holdings::addBuy(gdbClient, second, Jan5, 10, 0, 0, 0);
         Holdings::addAdjust(gdbClient, second, Jan5, 0, -0.000004);
         const std::int32_t tenth = Holdings::addBlock(gdbClient, alph, Jan5, 10);
         Holdings::addBuy(gdbClient, tenth, Jan5, 10, 100, 50.5, 0);
