@@ -45,8 +45,15 @@ public:
     int msgBox(const QString& prompt, int style, const QString& title) override
     {
         log << title + QLatin1Char('|') + prompt;
+        noteHelpBar(title);
         QList<int>& queue = answers[title];
         return !queue.isEmpty() ? queue.takeFirst() : (style & 0xF) == vbYesNo ? vbNo : vbOK;
+    }
+    std::optional<QString> pickSaveFile(const QString& title, const QString& startPath,
+                                        const QString& filter) override
+    {
+        noteHelpBar(title);
+        return ScriptedInteraction::pickSaveFile(title, startPath, filter);
     }
     void view(report::DocumentPtr document, report::Completion rest, const QString& caption) override
     {
@@ -56,14 +63,22 @@ public:
     void print(report::DocumentPtr document, const QString& caption) override
     {
         log << QStringLiteral("print ") + caption;
+        noteHelpBar(QStringLiteral("print ") + caption); // the print dialog
         caught << std::move(document);
     }
 
     QStringList log;
     QHash<QString, QList<int>> answers;
     QList<report::DocumentPtr> caught;
+    // Each question, "title|what the help bar showed meanwhile".
+    QStringList helpBarAtQuestions;
 
 private:
+    void noteHelpBar(const QString& question)
+    {
+        helpBarAtQuestions << question + QLatin1Char('|') + frmMain().HelpBarCaption();
+    }
+
     ReportOutput* m_previousOutput = nullptr;
 };
 
@@ -283,6 +298,8 @@ private slots:
     void definitions();
     void portfolioRun_data();
     void portfolioRun();
+    void waitTextsGoForQuestions_data();
+    void waitTextsGoForQuestions();
     void exportLines();
     void exportChoices_data();
     void exportChoices();
@@ -535,6 +552,56 @@ void TestSchedD::portfolioRun()
     if (kind == 1 && type == 0) {
         QVERIFY(textsOf(d).contains(QStringLiteral("Basis of all securities held, 2 securities")));
     }
+}
+
+void TestSchedD::waitTextsGoForQuestions_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<QStringList>("questions");
+
+    const QStringList exportQuestions = { "Schedule D Export File", "Select An Export Filename",
+                                          "Schedule D Export File", "Export File Information" };
+    QTest::newRow("schedule D viewed") << 2 << 0 << exportQuestions;
+    QTest::newRow("schedule D printed")
+        << 2 << 1 << QStringList { "print Schedule D Attachment" } + exportQuestions;
+    QTest::newRow("both printed") << 3 << 1
+                                  << QStringList { "print Schedule D Attachment" } + exportQuestions
+            + QStringList { "print Basis Analysis Report" };
+}
+
+// While the program waits for the user (the print dialog, the export question, the Save dialog, the
+// question on an existing file and the closing notice) the help bar shows no wait text.
+void TestSchedD::waitTextsGoForQuestions()
+{
+    QFETCH(int, kind);
+    QFETCH(int, destination);
+    QFETCH(QStringList, questions);
+
+    BasisWorld w;
+    buildHoldings(w);
+    State(CLIENTOPEN);
+    const QString path = w.folder.file(QStringLiteral("Schedule D.csv"));
+    writeBytes(path, "kept by the user\n");
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Schedule D Export File")] << vbYes << vbYes;
+    events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), path);
+    w.window.helpBar.clear();
+
+    RunBasisSchedDReport(std::int16_t(kind), REPORT_DETAIL, BASIS_SCOPE_TAXPAYER,
+                         QStringLiteral("12/31/2005"), std::int16_t(destination));
+
+    QCOMPARE(events.mismatches(), QString());
+    QStringList expected;
+    for (const QString& question : std::as_const(questions)) {
+        expected << question + QLatin1Char('|');
+    }
+    QCOMPARE(events.helpBarAtQuestions, expected);
+    // The wait text showed while the attachment was laid out.
+    QVERIFY(w.window.helpBar.contains(QStringLiteral("Preparing Schedule D attachment, please wait...")));
+    QCOMPARE(w.window.helpBar.last(), QString());
+    QVERIFY(readBytes(path).startsWith("\"DESC\""));
 }
 
 // Quoting, dates, amounts, equal lines and a missing name, under a locale that writes neither dates
