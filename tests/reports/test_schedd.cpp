@@ -298,6 +298,8 @@ private slots:
     void definitions();
     void portfolioRun_data();
     void portfolioRun();
+    void textsKeepToOneLine_data();
+    void textsKeepToOneLine();
     void waitTextsGoForQuestions_data();
     void waitTextsGoForQuestions();
     void exportLines();
@@ -552,6 +554,52 @@ void TestSchedD::portfolioRun()
     if (kind == 1 && type == 0) {
         QVERIFY(textsOf(d).contains(QStringLiteral("Basis of all securities held, 2 securities")));
     }
+}
+
+void TestSchedD::textsKeepToOneLine_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("remove0");
+    QTest::addColumn<QStringList>("shown");
+
+    const QStringList methods = { "Average Cost - Single Cat.", "Average Cost - Double Cat." };
+    const QStringList transfers
+        = { "Xfer to Block:Average Cost", "Xfer to Block:Short Term Cost", "Xfer to Block:Long Term Cost",
+            "Xfer from Block:Short Term Cost", "Xfer from Block:02/02/2004-1" };
+    QTest::newRow("summary") << 0 << false << methods;
+    QTest::newRow("summary, held only") << 0 << true << methods;
+    QTest::newRow("detail") << 1 << false << transfers;
+    QTest::newRow("detail, held only") << 1 << true << transfers;
+}
+
+// The sell methods' names in the summary and the pools' transfer texts in the detail each lie on one
+// line, at the report's own size, on US letter.
+void TestSchedD::textsKeepToOneLine()
+{
+    QFETCH(int, type);
+    QFETCH(bool, remove0);
+    QFETCH(QStringList, shown);
+
+    BasisWorld w;
+    buildHoldings(w);
+    State(CLIENTOPEN);
+    gbRemove0Sec = remove0;
+    Events events;
+    ScopedInteraction seam(events);
+    RunBasisSchedDReport(BASIS_REPORT, std::int16_t(type), BASIS_SCOPE_TAXPAYER, QStringLiteral("12/31/2005"),
+                         REPORT_VIEW);
+    QVERIFY2(events.caught.size() == 1, qPrintable(events.log.join(QLatin1Char('\n'))));
+    const report::ReportDocument& d = *events.caught.first();
+    const QStringList texts = textsOf(d);
+    for (const QString& text : shown) {
+        QVERIFY2(texts.contains(text), qPrintable(text));
+    }
+    const QStringList problems
+        = offOneLine(d, BasisReportFile(std::int16_t(type), remove0), [](const QString& text) {
+              return text.startsWith(QLatin1String("Average Cost - "))
+                  || text.startsWith(QLatin1String("Xfer "));
+          });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 void TestSchedD::waitTextsGoForQuestions_data()
