@@ -298,8 +298,6 @@ private slots:
     void definitions();
     void portfolioRun_data();
     void portfolioRun();
-    void textsKeepToOneLine_data();
-    void textsKeepToOneLine();
     void waitTextsGoForQuestions_data();
     void waitTextsGoForQuestions();
     void exportLines();
@@ -423,7 +421,12 @@ void TestSchedD::definitions_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("notShown");
 
-    // 01/10/2004-1 is a block label, "Delta Short-Term Bond" the security sold out within the year.
+    // 01/10/2004-1 is a block label, "Delta Short-Term Bond" the security sold out within the year;
+    // GAMA is held under average cost in one category, EPSI in two.
+    const QStringList methods = { "Average Cost - Single Cat.", "Average Cost - Double Cat." };
+    const QStringList transfers
+        = { "Xfer to Block:Average Cost", "Xfer to Block:Short Term Cost", "Xfer to Block:Long Term Cost",
+            "Xfer from Block:Short Term Cost", "Xfer from Block:02/02/2004-1" };
     QTest::newRow("schedule D, detail")
         << 2 << 1 << false << "SCHED_D1"
         << "Schedule D Attachment, Detail"
@@ -437,26 +440,30 @@ void TestSchedD::definitions_data()
     QTest::newRow("basis analysis, detail")
         << 1 << 1 << false << "BASIS_DT"
         << "Basis Analysis, Detail"
-        << QStringList { "01/10/2004-1", "Delta Short-Term Bond", "Average Cost", "\n12.5060\n" }
+        << QStringList { "01/10/2004-1", "Delta Short-Term Bond", "\n12.5060\n" } + transfers
         << QStringList();
     QTest::newRow("basis analysis, detail, held only")
         << 1 << 1 << true << "BASIS_DT_No0"
-        << "Basis Analysis, Detail, Held Securities" << QStringList { "01/10/2004-1" }
+        << "Basis Analysis, Detail, Held Securities" << QStringList { "01/10/2004-1" } + transfers
         << QStringList { "Delta Short-Term Bond (DELT)" };
     QTest::newRow("basis analysis, summary")
         << 1 << 0 << false << "BASIS_SM"
         << "Basis Analysis, Summary"
         << QStringList { "Delta Short-Term Bond (DELT)", "Specific Identification",
                          "Basis of all securities held, 4 securities", "\n12.5060\n" }
+            + methods
         << QStringList { "01/10/2004-1" };
     QTest::newRow("basis analysis, summary, held only")
         << 1 << 0 << true << "BASIS_SM_No0"
         << "Basis Analysis, Summary, Held Securities"
         << QStringList { "Alpha Fund (ALPH)", "Basis of all securities held, 4 securities", "\n12.5060\n" }
+            + methods
         << QStringList { "Delta Short-Term Bond (DELT)", "01/10/2004-1" };
 }
 
-// Each report type and exclusion setting runs its own definition; each is written as a PDF.
+// Each report type and exclusion setting runs its own definition; each is written as a PDF. The
+// sell methods' names and the pools' transfer texts each lie on one line, at the report's own size,
+// on US letter.
 void TestSchedD::definitions()
 {
     QFETCH(int, kind);
@@ -488,6 +495,10 @@ void TestSchedD::definitions()
     QVERIFY(all.contains(QStringLiteral("John Smith (SMITH)")));
     QVERIFY(all.contains(QStringLiteral("Tax year ending 12/31/2005")));
     QVERIFY(all.contains(QStringLiteral("Page 1 of ")));
+    const QStringList problems = offOneLine(d, file + QStringLiteral(".RPT"), [](const QString& text) {
+        return text.startsWith(QLatin1String("Average Cost - ")) || text.startsWith(QLatin1String("Xfer "));
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     QVERIFY(d.writePdf(pdfFolder() + QLatin1Char('/') + file + QStringLiteral(".pdf")));
 }
 
@@ -554,52 +565,6 @@ void TestSchedD::portfolioRun()
     if (kind == 1 && type == 0) {
         QVERIFY(textsOf(d).contains(QStringLiteral("Basis of all securities held, 2 securities")));
     }
-}
-
-void TestSchedD::textsKeepToOneLine_data()
-{
-    QTest::addColumn<int>("type");
-    QTest::addColumn<bool>("remove0");
-    QTest::addColumn<QStringList>("shown");
-
-    const QStringList methods = { "Average Cost - Single Cat.", "Average Cost - Double Cat." };
-    const QStringList transfers
-        = { "Xfer to Block:Average Cost", "Xfer to Block:Short Term Cost", "Xfer to Block:Long Term Cost",
-            "Xfer from Block:Short Term Cost", "Xfer from Block:02/02/2004-1" };
-    QTest::newRow("summary") << 0 << false << methods;
-    QTest::newRow("summary, held only") << 0 << true << methods;
-    QTest::newRow("detail") << 1 << false << transfers;
-    QTest::newRow("detail, held only") << 1 << true << transfers;
-}
-
-// The sell methods' names in the summary and the pools' transfer texts in the detail each lie on one
-// line, at the report's own size, on US letter.
-void TestSchedD::textsKeepToOneLine()
-{
-    QFETCH(int, type);
-    QFETCH(bool, remove0);
-    QFETCH(QStringList, shown);
-
-    BasisWorld w;
-    buildHoldings(w);
-    State(CLIENTOPEN);
-    gbRemove0Sec = remove0;
-    Events events;
-    ScopedInteraction seam(events);
-    RunBasisSchedDReport(BASIS_REPORT, std::int16_t(type), BASIS_SCOPE_TAXPAYER, QStringLiteral("12/31/2005"),
-                         REPORT_VIEW);
-    QVERIFY2(events.caught.size() == 1, qPrintable(events.log.join(QLatin1Char('\n'))));
-    const report::ReportDocument& d = *events.caught.first();
-    const QStringList texts = textsOf(d);
-    for (const QString& text : shown) {
-        QVERIFY2(texts.contains(text), qPrintable(text));
-    }
-    const QStringList problems
-        = offOneLine(d, BasisReportFile(std::int16_t(type), remove0), [](const QString& text) {
-              return text.startsWith(QLatin1String("Average Cost - "))
-                  || text.startsWith(QLatin1String("Xfer "));
-          });
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 void TestSchedD::waitTextsGoForQuestions_data()
