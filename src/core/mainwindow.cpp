@@ -53,10 +53,15 @@ HelpBarText::HelpBarText(const QString& text)
 HelpBarText::~HelpBarText()
 {
     // The window may be gone when the work ended the program.
+    try {
+        ClearHelpBar();
+    } catch (const LqError&) {
+    }
+}
+
+void ClearHelpBar()
+{
     if (isMainWindowLoaded()) {
-        try {
-            frmMain().SetHelpBar(QString());
-        } catch (const LqError&) {
-        }
+        frmMain().SetHelpBar(QString());
     }
 }

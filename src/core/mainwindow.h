@@ -62,6 +62,10 @@ public:
     HelpBarText& operator=(const HelpBarText&) = delete;
 };
 
+// Clears the help bar, where there is a main window: a piece of work that asks the user something
+// clears its wait text first, so that no "please wait" stands over the question.
+void ClearHelpBar();
+
 // The main window, made when first referred to by the maker the window's library registers.
 MainWindow& frmMain();
 bool isMainWindowLoaded();

@@ -97,21 +97,24 @@ QFont RemovedBlocksFont()
 void PrintREmovedBlocks()
 {
     try {
-        const HelpBarText helpBar(QStringLiteral("Printing removed blocks"));
         const QStringList lines = RemovedBlocksListing(
             frmMain().GetCurrClientInfo(QStringLiteral("[Client Name]")),
             frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")), SelectedSecName(), gsRemovedBlocks);
+        const QString name = QStringLiteral("Removed Blocks");
         QPrinter printer;
-        // The reports' sheet and margins.
+        // The reports' sheet and margins; the print job and the PDF are titled as the reports are.
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                           QMarginsF(0.6, 0.6, 0.6, 0.6), QPageLayout::Inch));
-        ProposePrintFile(printer, QStringLiteral("Removed Blocks"));
+        printer.setDocName(name);
+        ProposePrintFile(printer, name);
         QPrintDialog dialog(&printer, qobject_cast<QWidget*>(Forms::Load(dlgRemBlocksForm::form)));
         dialog.setObjectName(QStringLiteral("dlgPrint"));
         if (ui().showModal(&dialog) != QDialog::Accepted) {
             return;
         }
-        HourglassGuard hourglass; // the dialog is the user's; the wait is the printing's
+        // The dialog is the user's; the wait and its text are the printing's.
+        const HelpBarText helpBar(QStringLiteral("Printing removed blocks"));
+        HourglassGuard hourglass;
         printLines(printer, lines);
     } catch (const LqError& e) {
         ErrorExit(e, "PrintREmovedBlocks");

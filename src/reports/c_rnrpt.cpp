@@ -1,6 +1,7 @@
 #include "reports/c_rnrpt.h"
 
 #include "core/errhndlr.h"
+#include "core/mainwindow.h"
 #include "platform/db/lqerror.h"
 #include "platform/report/report.h"
 #include "platform/ui/interaction.h"
@@ -57,7 +58,10 @@ void RunReport(const QString& sReportPath, const QString& sDataPath, std::int16_
         }
         if (iDestination == REPORT_PRINT) {
             const report::DocumentPtr document = crxReport->Run(Today());
-            pointer.reset(); // the print dialog is the user's; printing shows its own hourglass
+            // The print dialog is the user's: neither the hourglass nor the caller's wait text stays
+            // over it; printing shows its own hourglass.
+            pointer.reset();
+            ClearHelpBar();
             output->print(document, sCaption);
         } else {
             // The first page shows at once; a long report's other pages follow.

@@ -13,7 +13,8 @@ constexpr std::int16_t REPORT_VIEW = 0;
 constexpr std::int16_t REPORT_PRINT = 1;
 
 // Returns once the viewer window shows or the report is printed. A missing or faulty definition is
-// reported under "RunReport" and shows nothing; the pointer is the default one afterwards.
+// reported under "RunReport" and shows nothing; the pointer is the default one afterwards. A report
+// to print clears the help bar before the print dialog asks.
 void RunReport(const QString& sReportPath, const QString& sDataPath, std::int16_t iDestination,
                const QString& sCaption);
 

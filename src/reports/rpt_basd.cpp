@@ -887,9 +887,12 @@ void RunBasisSchedDReport(std::int16_t iReportKind, std::int16_t iReportType, st
         }
         DoEvents();
         if (iReportKind == SCHEDD_REPORT || iReportKind == BASIS_AND_SCHEDD_REPORT) {
-            frmMain().SetHelpBar(QStringLiteral("Preparing Schedule D attachment, please wait..."));
-            RunReport(ReportDefinitionPath(SchedDReportFile(iReportType)), gsReportFile, iDestination,
-                      QStringLiteral("Schedule D Attachment"));
+            {
+                // The wait is the laying out's: the export's questions come after it.
+                const HelpBarText wait(QStringLiteral("Preparing Schedule D attachment, please wait..."));
+                RunReport(ReportDefinitionPath(SchedDReportFile(iReportType)), gsReportFile, iDestination,
+                          QStringLiteral("Schedule D Attachment"));
+            }
             if (ProcessEnded()) {
                 return;
             }

@@ -54,10 +54,12 @@ void TestRemBlocks::printToAFile()
     QTemporaryDir out;
     gsRemovedBlocks = QStringList { QStringLiteral("03/15/2004-1"), QStringLiteral("04/01/2004-2") };
     QList<MousePointer> pointers; // while the print dialog is up
+    QStringList helpBars; // likewise
     QStringList offered; // the file, the sheet and its margins the dialog opens with
     const auto printTo = [&](const QString& name) {
         w.script.expectModal(QStringLiteral("dlgPrint"), [&, name](QObject* dialog) {
             pointers << w.script.mousePointer();
+            helpBars << w.helpBar();
             QPrinter* printer = static_cast<QPrintDialog*>(dialog)->printer();
             const QPageLayout sheet = printer->pageLayout();
             offered << printer->outputFileName() << sheet.pageSize().name()
@@ -100,9 +102,12 @@ void TestRemBlocks::printToAFile()
     ShowRemovedBlocks();
 
     QCOMPARE(shown, gsRemovedBlocks);
-    // The printing's text goes when the printing ends.
+    // The printing's text shows while the list prints, never over the dialog, and goes when the
+    // printing ends.
     QVERIFY2(texts.contains(QStringLiteral("Printing removed blocks")),
              qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY2(!helpBars.contains(QStringLiteral("Printing removed blocks")),
+             qPrintable(helpBars.join(QLatin1Char('|'))));
     QCOMPARE(hint, QString());
     // Its own name in the documents folder, on US letter with the reports' margins.
     QCOMPARE(offered.mid(0, 5),
@@ -115,6 +120,7 @@ void TestRemBlocks::printToAFile()
         const QByteArray bytes = pdf.readAll();
         QVERIFY(bytes.startsWith("%PDF-"));
         QVERIFY(bytes.contains("DejaVuSansMono"));
+        QCOMPARE(pdfTitle(bytes), QStringLiteral("Removed Blocks"));
         // A letter sheet, in points.
         const qsizetype at = bytes.indexOf("/MediaBox [");
         QVERIFY(at >= 0);

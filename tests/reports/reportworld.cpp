@@ -3,11 +3,14 @@
 #include "core/shell/lq1.h"
 #include "platform/db/workspace.h"
 #include "platform/report/document.h"
+#include "platform/report/report.h"
 #include "platform/settings/fileutil.h"
+#include "reports/reportfill.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +59,31 @@ QStringList CaughtReport::lines() const
         }
     }
     return result;
+}
+
+QStringList offOneLine(const report::ReportDocument& document, const QString& definitionFile,
+                       const std::function<bool(const QString&)>& picks)
+{
+    const std::unique_ptr<report::Report> definition
+        = report::Report::Open(ReportDefinitionPath(definitionFile));
+    const int size = int(std::lround(definition->definition().fontSize * report::UnitsPerPoint));
+    QStringList problems;
+    for (const report::Page& page : document.pages) {
+        for (const report::PageItem& item : page.items) {
+            if (item.font < 0 || !picks(item.text)) {
+                continue;
+            }
+            const QFont& font = document.fonts[size_t(item.font)];
+            const double height = document.textBox(item).height();
+            if (font.pixelSize() != size || height > QFontMetricsF(font).lineSpacing() + 0.5) {
+                problems << QStringLiteral("%1: %2 high in size %3")
+                                .arg(item.text)
+                                .arg(height)
+                                .arg(font.pixelSize());
+            }
+        }
+    }
+    return problems;
 }
 
 void CatchReports::view(report::DocumentPtr document, report::Completion rest, const QString& caption)

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 struct CaughtReport
 {
     report::DocumentPtr document;
@@ -20,6 +22,12 @@ struct CaughtReport
     // Every line of every page in order, each as its texts from left to right joined by "|".
     QStringList lines() const;
 };
+
+// The texts of a laid-out report that picks chooses and that do not lie on one line at the size of
+// the definition's font (wrapped onto more lines, or printed smaller), each with its height and
+// size; empty when every one does.
+QStringList offOneLine(const report::ReportDocument& document, const QString& definitionFile,
+                       const std::function<bool(const QString&)>& picks);
 
 class CatchReports : public ReportOutput
 {

@@ -219,6 +219,12 @@ void TestListings::securityListing()
     QVERIFY(texts.contains(order == 0 ? QStringLiteral("Sorted by security name")
                                       : QStringLiteral("Sorted by security symbol")));
     QCOMPARE(texts.at(texts.indexOf(QStringLiteral("Sell Method")) + 1), firstSymbol);
+    // The longest sell method lies on one line.
+    const QString method = QStringLiteral("Average Cost - Single Cat.");
+    QCOMPARE(texts.contains(method), rows.last().endsWith(method));
+    const QStringList problems = offOneLine(*caught.document, QStringLiteral("SECLIST%1.RPT").arg(order + 1),
+                                            [&](const QString& text) { return text == method; });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     w.writePdf(QStringLiteral("SECLIST%1.pdf").arg(order + 1));
 }
 

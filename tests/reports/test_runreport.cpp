@@ -403,7 +403,9 @@ void TestRunReport::prints()
     QVERIFY(f.viewers().isEmpty());
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.read(5) == "%PDF-");
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QCOMPARE(pdfTitle(bytes), QStringLiteral("Printed Report"));
     QCOMPARE(ReportPrinter().docName(), QStringLiteral("Printed Report"));
 
     // A file that cannot be written is said plainly, not taken for printed.

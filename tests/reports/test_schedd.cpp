@@ -45,8 +45,15 @@ public:
     int msgBox(const QString& prompt, int style, const QString& title) override
     {
         log << title + QLatin1Char('|') + prompt;
+        noteHelpBar(title);
         QList<int>& queue = answers[title];
         return !queue.isEmpty() ? queue.takeFirst() : (style & 0xF) == vbYesNo ? vbNo : vbOK;
+    }
+    std::optional<QString> pickSaveFile(const QString& title, const QString& startPath,
+                                        const QString& filter) override
+    {
+        noteHelpBar(title);
+        return ScriptedInteraction::pickSaveFile(title, startPath, filter);
     }
     void view(report::DocumentPtr document, report::Completion rest, const QString& caption) override
     {
@@ -56,14 +63,22 @@ public:
     void print(report::DocumentPtr document, const QString& caption) override
     {
         log << QStringLiteral("print ") + caption;
+        noteHelpBar(QStringLiteral("print ") + caption); // the print dialog
         caught << std::move(document);
     }
 
     QStringList log;
     QHash<QString, QList<int>> answers;
     QList<report::DocumentPtr> caught;
+    // Each question, "title|what the help bar showed meanwhile".
+    QStringList helpBarAtQuestions;
 
 private:
+    void noteHelpBar(const QString& question)
+    {
+        helpBarAtQuestions << question + QLatin1Char('|') + frmMain().HelpBarCaption();
+    }
+
     ReportOutput* m_previousOutput = nullptr;
 };
 
@@ -283,6 +298,8 @@ private slots:
     void definitions();
     void portfolioRun_data();
     void portfolioRun();
+    void waitTextsGoForQuestions_data();
+    void waitTextsGoForQuestions();
     void exportLines();
     void exportChoices_data();
     void exportChoices();
@@ -404,7 +421,12 @@ void TestSchedD::definitions_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("notShown");
 
-    // 01/10/2004-1 is a block label, "Delta Short-Term Bond" the security sold out within the year.
+    // 01/10/2004-1 is a block label, "Delta Short-Term Bond" the security sold out within the year;
+    // GAMA is held under average cost in one category, EPSI in two.
+    const QStringList methods = { "Average Cost - Single Cat.", "Average Cost - Double Cat." };
+    const QStringList transfers
+        = { "Xfer to Block:Average Cost", "Xfer to Block:Short Term Cost", "Xfer to Block:Long Term Cost",
+            "Xfer from Block:Short Term Cost", "Xfer from Block:02/02/2004-1" };
     QTest::newRow("schedule D, detail")
         << 2 << 1 << false << "SCHED_D1"
         << "Schedule D Attachment, Detail"
@@ -418,26 +440,30 @@ void TestSchedD::definitions_data()
     QTest::newRow("basis analysis, detail")
         << 1 << 1 << false << "BASIS_DT"
         << "Basis Analysis, Detail"
-        << QStringList { "01/10/2004-1", "Delta Short-Term Bond", "Average Cost", "\n12.5060\n" }
+        << QStringList { "01/10/2004-1", "Delta Short-Term Bond", "\n12.5060\n" } + transfers
         << QStringList();
     QTest::newRow("basis analysis, detail, held only")
         << 1 << 1 << true << "BASIS_DT_No0"
-        << "Basis Analysis, Detail, Held Securities" << QStringList { "01/10/2004-1" }
+        << "Basis Analysis, Detail, Held Securities" << QStringList { "01/10/2004-1" } + transfers
         << QStringList { "Delta Short-Term Bond (DELT)" };
     QTest::newRow("basis analysis, summary")
         << 1 << 0 << false << "BASIS_SM"
         << "Basis Analysis, Summary"
         << QStringList { "Delta Short-Term Bond (DELT)", "Specific Identification",
                          "Basis of all securities held, 4 securities", "\n12.5060\n" }
+            + methods
         << QStringList { "01/10/2004-1" };
     QTest::newRow("basis analysis, summary, held only")
         << 1 << 0 << true << "BASIS_SM_No0"
         << "Basis Analysis, Summary, Held Securities"
         << QStringList { "Alpha Fund (ALPH)", "Basis of all securities held, 4 securities", "\n12.5060\n" }
+            + methods
         << QStringList { "Delta Short-Term Bond (DELT)", "01/10/2004-1" };
 }
 
-// Each report type and exclusion setting runs its own definition; each is written as a PDF.
+// Each report type and exclusion setting runs its own definition; each is written as a PDF. The
+// sell methods' names and the pools' transfer texts each lie on one line, at the report's own size,
+// on US letter.
 void TestSchedD::definitions()
 {
     QFETCH(int, kind);
@@ -469,6 +495,10 @@ void TestSchedD::definitions()
     QVERIFY(all.contains(QStringLiteral("John Smith (SMITH)")));
     QVERIFY(all.contains(QStringLiteral("Tax year ending 12/31/2005")));
     QVERIFY(all.contains(QStringLiteral("Page 1 of ")));
+    const QStringList problems = offOneLine(d, file + QStringLiteral(".RPT"), [](const QString& text) {
+        return text.startsWith(QLatin1String("Average Cost - ")) || text.startsWith(QLatin1String("Xfer "));
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     QVERIFY(d.writePdf(pdfFolder() + QLatin1Char('/') + file + QStringLiteral(".pdf")));
 }
 
@@ -535,6 +565,56 @@ void TestSchedD::portfolioRun()
     if (kind == 1 && type == 0) {
         QVERIFY(textsOf(d).contains(QStringLiteral("Basis of all securities held, 2 securities")));
     }
+}
+
+void TestSchedD::waitTextsGoForQuestions_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<QStringList>("questions");
+
+    const QStringList exportQuestions = { "Schedule D Export File", "Select An Export Filename",
+                                          "Schedule D Export File", "Export File Information" };
+    QTest::newRow("schedule D viewed") << 2 << 0 << exportQuestions;
+    QTest::newRow("schedule D printed")
+        << 2 << 1 << QStringList { "print Schedule D Attachment" } + exportQuestions;
+    QTest::newRow("both printed") << 3 << 1
+                                  << QStringList { "print Schedule D Attachment" } + exportQuestions
+            + QStringList { "print Basis Analysis Report" };
+}
+
+// While the program waits for the user (the print dialog, the export question, the Save dialog, the
+// question on an existing file and the closing notice) the help bar shows no wait text.
+void TestSchedD::waitTextsGoForQuestions()
+{
+    QFETCH(int, kind);
+    QFETCH(int, destination);
+    QFETCH(QStringList, questions);
+
+    BasisWorld w;
+    buildHoldings(w);
+    State(CLIENTOPEN);
+    const QString path = w.folder.file(QStringLiteral("Schedule D.csv"));
+    writeBytes(path, "kept by the user\n");
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Schedule D Export File")] << vbYes << vbYes;
+    events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), path);
+    w.window.helpBar.clear();
+
+    RunBasisSchedDReport(std::int16_t(kind), REPORT_DETAIL, BASIS_SCOPE_TAXPAYER,
+                         QStringLiteral("12/31/2005"), std::int16_t(destination));
+
+    QCOMPARE(events.mismatches(), QString());
+    QStringList expected;
+    for (const QString& question : std::as_const(questions)) {
+        expected << question + QLatin1Char('|');
+    }
+    QCOMPARE(events.helpBarAtQuestions, expected);
+    // The wait text showed while the attachment was laid out.
+    QVERIFY(w.window.helpBar.contains(QStringLiteral("Preparing Schedule D attachment, please wait...")));
+    QCOMPARE(w.window.helpBar.last(), QString());
+    QVERIFY(readBytes(path).startsWith("\"DESC\""));
 }
 
 // Quoting, dates, amounts, equal lines and a missing name, under a locale that writes neither dates

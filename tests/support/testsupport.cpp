@@ -101,6 +101,49 @@ void truncateFile(const QString& path, qint64 size)
     }
 }
 
+QString pdfTitle(const QByteArray& pdf)
+{
+    static const QByteArray key = "/Title (";
+    const qsizetype at = pdf.indexOf(key);
+    if (at < 0) {
+        return QString();
+    }
+    // A literal string: balanced parentheses stand as they are; a backslash escapes the next byte,
+    // or starts a line end's letter or an octal code.
+    QByteArray bytes;
+    int depth = 0;
+    for (qsizetype i = at + key.size(); i < pdf.size(); ++i) {
+        char c = pdf[i];
+        if (c == '\\' && i + 1 < pdf.size()) {
+            c = pdf[++i];
+            static const QByteArray letters = "nrtbf";
+            static const QByteArray meanings = "\n\r\t\b\f";
+            if (letters.contains(c)) {
+                c = meanings[letters.indexOf(c)];
+            } else if (c >= '0' && c <= '7') {
+                int code = c - '0';
+                for (int n = 1; n < 3 && i + 1 < pdf.size() && pdf[i + 1] >= '0' && pdf[i + 1] <= '7'; ++n) {
+                    code = code * 8 + (pdf[++i] - '0');
+                }
+                c = char(code);
+            }
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth-- == 0) {
+            break;
+        }
+        bytes += c;
+    }
+    if (!bytes.startsWith("\xFE\xFF")) {
+        return QString::fromLatin1(bytes);
+    }
+    QString title;
+    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+        title += QChar(char16_t((uchar(bytes[i]) << 8) | uchar(bytes[i + 1])));
+    }
+    return title;
+}
+
 QStringList joinedRows(Database& db, const QString& sql)
 {
     return joinedRows(db, SqlStatement(sql));

@@ -58,6 +58,9 @@ QString executeAsOtherProgram(const QString& path, const QString& sql);
 void overwriteBytes(const QString& path, qint64 offset, const QByteArray& bytes);
 void truncateFile(const QString& path, qint64 size);
 
+// The title a written PDF names in its document information, as a reader shows it; "" for none.
+QString pdfTitle(const QByteArray& pdf);
+
 // QCOMPARE and QVERIFY for the places they cannot go: a handler that drives a dialog and returns its
 // result. A failed check is reported at its line with what it saw and what it expected, and the
 // handler goes on.

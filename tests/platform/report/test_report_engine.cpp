@@ -225,7 +225,15 @@ const char* const Definitions[]
     = { "TRNSLIST.RPT", "BASIS_SM.RPT", "BASIS_SM_No0.RPT", "BASIS_DT.RPT", "BASIS_DT_No0.RPT",
         "SCHED_D1.RPT", "SCHED_D2.RPT", "SECLIST1.RPT",     "SECLIST2.RPT", "TAXPAYER.RPT" };
 
-DocumentPtr runDefinition(const EngineFixture& f, const QString& name, int* normalSize = nullptr)
+// The report's own font size and the width between its margins, as its definition gives them.
+struct PageRoom
+{
+    int normalSize = 0;
+    double left = 0;
+    double right = 0;
+};
+
+DocumentPtr runDefinition(const EngineFixture& f, const QString& name, PageRoom* room = nullptr)
 {
     std::unique_ptr<Report> rpt = Report::Open(QDir(TestProgramFolder::builtProgramFolder()).filePath(name));
     if (!rpt) {
@@ -234,8 +242,10 @@ DocumentPtr runDefinition(const EngineFixture& f, const QString& name, int* norm
     for (int i = 0; i < rpt->Tables().size(); ++i) {
         rpt->SetLocation(i, f.data);
     }
-    if (normalSize) {
-        *normalSize = int(std::lround(rpt->definition().fontSize * UnitsPerPoint));
+    if (room) {
+        const ReportDefinition& def = rpt->definition();
+        *room = { int(std::lround(def.fontSize * UnitsPerPoint)), def.margins.left(),
+                  def.pageSize.width() - def.margins.right() };
     }
     return rpt->Run(QDate(2007, 2, 3));
 }
@@ -827,8 +837,8 @@ void TestReportEngine::definitionsFitTheirValues()
     QFETCH(QString, name);
     EngineFixture f;
     fillWithLargestValues(f);
-    int normalSize = 0;
-    const DocumentPtr doc = runDefinition(f, name, &normalSize);
+    PageRoom room;
+    const DocumentPtr doc = runDefinition(f, name, &room);
     QVERIFY(doc);
     int figures = 0;
     for (int p = 0; p < doc->pageCount(); ++p) {
@@ -840,11 +850,14 @@ void TestReportEngine::definitionsFitTheirValues()
             const QRectF box = doc->textBox(items[i]);
             QVERIFY2(box.left() >= items[i].rect.left() - 0.01 && box.right() <= items[i].rect.right() + 0.01,
                      qPrintable(QStringLiteral("outside its cell: ") + items[i].text));
+            // Every cell lies between the margins.
+            QVERIFY2(items[i].rect.left() >= room.left - 0.01 && items[i].rect.right() <= room.right + 0.01,
+                     qPrintable(QStringLiteral("outside the margins: ") + items[i].text));
             // The widest figures still show at the report's own size.
             if (items[i].text == LargestAmount || items[i].text == LargestLoss
                 || items[i].text == LargestPerShare) {
                 ++figures;
-                QVERIFY2(doc->fonts[size_t(items[i].font)].pixelSize() >= normalSize,
+                QVERIFY2(doc->fonts[size_t(items[i].font)].pixelSize() >= room.normalSize,
                          qPrintable(items[i].text));
             }
             for (size_t j = i + 1; j < items.size(); ++j) {
