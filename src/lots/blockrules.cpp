@@ -75,15 +75,6 @@ bool BlockChangeAllowed(const QString& sWhat, std::int32_t lSecID, std::int32_t 
     return BlockChangesAllowed(sWhat, ReadBlockTransactions(lSecID, QDate()), { { lBlockNo, change } });
 }
 
-TransTable TransTableNamed(QLatin1StringView table)
-{
-    namespace T = ClientFile::Table;
-    return table == T::Sell  ? TransTable::Sell
-        : table == T::Split  ? TransTable::Split
-        : table == T::Adjust ? TransTable::Adjust
-                             : TransTable::Buy;
-}
-
 void ShowBlockRefusal(const BlockRefusal& refusal)
 {
     MsgBox(refusal.text, vbOKOnly + vbExclamation, refusal.title);

@@ -39,8 +39,6 @@ bool BlockChangesAllowed(const QString& sWhat, const BlockReading& read, const B
 // The same for one block of the security, its transactions read now from the open taxpayer file.
 bool BlockChangeAllowed(const QString& sWhat, std::int32_t lSecID, std::int32_t lBlockNo,
                         const BlockChange& change);
-// The table of that name: "Buy", "Adjust", "Sell" or "Split".
-TransTable TransTableNamed(QLatin1StringView table);
 
 // Shows a refusal: the exclamation icon and OK.
 void ShowBlockRefusal(const BlockRefusal& refusal);

@@ -79,6 +79,14 @@ Value asCode(const FieldRef& f)
     return Value(int(f.toInteger()));
 }
 
+// The row's place in its block's order; a row without a date lists nowhere, and so has none.
+BlockRowOrder orderOf(Recordset& rs, const Value& date, TransTable table)
+{
+    return BlockRowOrder { date.isNull() ? 0 : date.toDate().toJulianDay(),
+                           rs.Fields(CF::PrecSort).toWholeInteger(), table,
+                           rs.Fields(CF::UniqueID).toWholeLong() };
+}
+
 // The security's rows of a transaction table, by block; its errors go out under the writer's name.
 struct TableRows
 {
@@ -91,7 +99,7 @@ std::optional<TLRowsByBlock> readByBlock(const TableRows& source, std::int32_t l
 {
     try {
         // The Unique ID names a row that cannot be read.
-        const QString fields = QStringLiteral("[Block No], [Unique ID], [Date], [Shares], ")
+        const QString fields = QStringLiteral("[Block No], [Unique ID], [Prec Sort], [Date], [Shares], ")
             + source.amountField
             + (source.table == ClientFile::Table::Split
                    ? QStringLiteral(", [Type], [Pre Ratio], [Post Ratio]")
@@ -101,15 +109,17 @@ std::optional<TLRowsByBlock> readByBlock(const TableRows& source, std::int32_t l
             SqlStatement(
                 QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM [") + source.table
                     + QStringLiteral("] WHERE [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] "
-                                     "= :lSecID) ORDER BY [Block No], [Date], [Unique ID];"),
+                                     "= :lSecID);"),
                 { { QStringLiteral("lSecID"), Value(lSecID) } }),
             dbOpenSnapshot);
         TLRowsByBlock rows;
+        const TransTable table = TransTableNamed(source.table);
         const bool split = source.table == ClientFile::Table::Split;
         const bool sell = source.table == ClientFile::Table::Sell;
         for (; !rs.Eof(); rs.MoveNext()) {
             TLSourceRow row;
             row.date = readable(rs, CF::Date, asDate);
+            row.order = orderOf(rs, row.date, table);
             row.shares = readable(rs, CF::Shares, asNumber);
             row.amount = split
                 ? Value()
@@ -162,8 +172,8 @@ TLTransRows::TLTransRows(Database& db)
 {
 }
 
-void TLTransRows::add(std::int32_t lSecID, const Value& date, const QString& text, const Value& shares,
-                      const Value& cost, const Value& fee)
+void TLTransRows::add(const BlockRowOrder& order, std::int32_t lSecID, const Value& date, const QString& text,
+                      const Value& shares, const Value& cost, const Value& fee)
 {
     // Each value as the data files store it: a date as its text, an amount in ten-thousandths.
     auto stored = [](const Value& v) -> QJsonValue {
@@ -180,21 +190,30 @@ void TLTransRows::add(std::int32_t lSecID, const Value& date, const QString& tex
             return v.toDouble();
         }
     };
-    m_rows.append(
-        QJsonArray { qint64(lSecID), stored(date), text, stored(shares), stored(cost), stored(fee) });
-    if (m_rows.size() == RowsPerStatement) {
-        flush();
-    }
+    // The day alone: a time of day a stored date may hold would order the day's rows by it.
+    const Value day = date.isNull() ? date : Value(date.toDate());
+    m_rows.emplace_back(
+        order, QJsonArray { qint64(lSecID), stored(day), text, stored(shares), stored(cost), stored(fee) });
 }
 
 void TLTransRows::flush()
 {
-    if (m_rows.isEmpty()) {
-        return;
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (size_t first = 0; first < m_rows.size(); first += RowsPerStatement) {
+        QJsonArray batch;
+        for (size_t i = first; i < std::min(m_rows.size(), first + RowsPerStatement); ++i) {
+            batch.append(m_rows[i].second);
+        }
+        insert(batch);
     }
+    m_rows.clear();
+}
+
+void TLTransRows::insert(const QJsonArray& batch)
+{
     // The rows travel as one bound value and are inserted in their order.
-    const QString rows = QString::fromUtf8(QJsonDocument(m_rows).toJson(QJsonDocument::Compact));
-    m_rows = QJsonArray();
+    const QString rows = QString::fromUtf8(QJsonDocument(batch).toJson(QJsonDocument::Compact));
     m_db.Execute(SqlStatement(
         QStringLiteral(
             "INSERT INTO [TL Trans] ([Sec ID], [Date], [Transaction], [Shares], [Cost], [Fee]) "
@@ -221,8 +240,8 @@ long CalcTLBuys(TLTransRows& rsTrans, std::int32_t lSecID, const QDate& dtBegin,
                 continue;
             }
             const bool buy = !type.isNull() && type.toInteger() == TypeBuy;
-            rsTrans.add(lSecID, date, buy ? QStringLiteral("Buy") : QStringLiteral("Reinvestment"), shares,
-                        cost, fee);
+            rsTrans.add(orderOf(rs, date, TransTable::Buy), lSecID, date,
+                        buy ? QStringLiteral("Buy") : QStringLiteral("Reinvestment"), shares, cost, fee);
             ++count;
         }
         rs.Close();
@@ -237,8 +256,8 @@ long CalcTLSells(TLTransRows& rsTrans, const TLRowsByBlock& sells, std::int32_t 
                  const QDate& dtBegin, const QDate& dtEnd)
 {
     return writeBlockRows("CalcTLSells", sells, lBlockNo, dtBegin, dtEnd, [&](const TLSourceRow& row) {
-        rsTrans.add(lSecID, row.date, QStringLiteral("Sell"), row.shares, Value(negated(row.amount)),
-                    row.fee);
+        rsTrans.add(row.order, lSecID, row.date, QStringLiteral("Sell"), row.shares,
+                    Value(negated(row.amount)), row.fee);
     });
 }
 
@@ -249,7 +268,7 @@ long CalcTLSplits(TLTransRows& rsTrans, const TLRowsByBlock& splits, std::int32_
         const bool split = !row.type.isNull() && row.type.toInteger() == TypeSplit;
         const QString pre = formatGeneralNumber(row.preRatio.toDouble());
         const QString post = formatGeneralNumber(row.postRatio.toDouble());
-        rsTrans.add(lSecID, row.date,
+        rsTrans.add(row.order, lSecID, row.date,
                     split ? QStringLiteral("Stock Split ") + pre + QStringLiteral(" for ") + post
                           : QStringLiteral("Stock Div. ") + pre + QStringLiteral(" per ") + post,
                     row.shares, Value(Currency()), Value(Currency()));
@@ -260,7 +279,7 @@ long CalcTLAdjusts(TLTransRows& rsTrans, const TLRowsByBlock& adjusts, std::int3
                    std::int32_t lBlockNo, const QDate& dtBegin, const QDate& dtEnd)
 {
     return writeBlockRows("CalcTLAdjusts", adjusts, lBlockNo, dtBegin, dtEnd, [&](const TLSourceRow& row) {
-        rsTrans.add(lSecID, row.date, QStringLiteral("Adjustment"), row.shares, row.amount,
+        rsTrans.add(row.order, lSecID, row.date, QStringLiteral("Adjustment"), row.shares, row.amount,
                     Value(Currency()));
     });
 }

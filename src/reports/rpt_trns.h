@@ -3,6 +3,7 @@
 // The transaction listing: every transaction of the taxpayer, the open portfolio or the selected
 // security dated within a range, by portfolio and security.
 
+#include "core/datafiles/transrows.h"
 #include "platform/db/database.h"
 #include "platform/db/value.h"
 
@@ -14,6 +15,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // True when both texts are dates and the ending date is later than the beginning date; otherwise
 // the user has been told why not.
@@ -28,24 +31,29 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
                       const QDate& dtEnd);
 
 // The TL Trans rows of a fill, written a batch at a time: one statement for many rows keeps the
-// listing of a large taxpayer quick.
+// listing of a large taxpayer quick. A security's rows are listed by day: each row is written with
+// its day alone, in the one order of a block's rows (BlockRowOrder), so that a day's rows of each
+// block come as every other reader of them takes them.
 class TLTransRows
 {
 public:
     explicit TLTransRows(Database& db);
-    void add(std::int32_t lSecID, const Value& date, const QString& text, const Value& shares,
-             const Value& cost, const Value& fee);
-    // Writes the rows not yet written.
+    void add(const BlockRowOrder& order, std::int32_t lSecID, const Value& date, const QString& text,
+             const Value& shares, const Value& cost, const Value& fee);
+    // Writes the rows not yet written; called once a security's rows are all added.
     void flush();
 
 private:
+    void insert(const QJsonArray& batch);
+
     Database& m_db;
-    QJsonArray m_rows;
+    std::vector<std::pair<BlockRowOrder, QJsonArray>> m_rows;
 };
 
 // One transaction of a block as the listing reads it.
 struct TLSourceRow
 {
+    BlockRowOrder order;
     Value date;
     Value type;
     Value shares;
@@ -54,8 +62,7 @@ struct TLSourceRow
     Value preRatio;
     Value postRatio;
 };
-// A security's rows of one transaction table by block, each block's in the order of its per-block
-// query ("Sells In Block" and the others): by date, then as entered.
+// A security's rows of one transaction table by block.
 using TLRowsByBlock = QHash<std::int32_t, QList<TLSourceRow>>;
 
 // The row writers: each adds a TL Trans row for each of its rows dated within the range and

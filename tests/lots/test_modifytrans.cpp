@@ -1,3 +1,4 @@
+#include "core/shell/lq1.h"
 #include "lots/f_mtrns.h"
 #include "lotsworld.h"
 #include "mainwin/datasource.h"
@@ -84,6 +85,8 @@ private slots:
     void deleteTransaction();
     void blockRules_data();
     void blockRules();
+    void timeOfDayPassedOver_data();
+    void timeOfDayPassedOver();
 };
 
 void TestModifyTrans::opensWithTheStoredRow_data()
@@ -479,6 +482,54 @@ void TestModifyTrans::blockRules()
         QCOMPARE(LotsWorld::changes(), QStringList());
     }
     QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestModifyTrans::timeOfDayPassedOver_data()
+{
+    QTest::addColumn<QString>("sale"); // the time of day stored with the date, if any
+    QTest::addColumn<QString>("split");
+    QTest::newRow("plain dates") << ""
+                                 << "";
+    QTest::newRow("the split at 09:00, the sale at 15:00") << " 15:00:00"
+                                                           << " 09:00:00";
+    QTest::newRow("the sale at 09:00, the split at 15:00") << " 09:00:00"
+                                                           << " 15:00:00";
+}
+
+// A date stored with a time of day orders a block's rows as the day alone does: a sale comes before
+// the split of its day, whatever the hours, and its deletion would change the split's balance.
+void TestModifyTrans::timeOfDayPassedOver()
+{
+    QFETCH(QString, sale);
+    QFETCH(QString, split);
+
+    LotsWorld w;
+    const QDate oct1(2004, 10, 1);
+    LotsWorld::setUp([&] {
+        // 100 bought, 20 sold and the 80 left split 2 for 1 on 10/01/2004.
+        const std::int32_t block = LotsWorld::addBlock(w.alph, Mar15, 1);
+        LotsWorld::addBuy(block, Mar15, 10, 1000, 100, 0);
+        LotsWorld::addSell(block, oct1, 200, -20, 0);
+        LotsWorld::addSplit(block, oct1, 11, 2, 1, 80);
+    });
+    for (const auto& [table, time] : { std::pair { "Sell", sale }, std::pair { "Split", split } }) {
+        gdbClient.Execute(
+            SqlStatement(QStringLiteral("UPDATE [%1] SET [Date] = :d").arg(QLatin1String(table)),
+                         { { QStringLiteral("d"), Value(QStringLiteral("2004-10-01") + time) } }));
+    }
+    w.show(QStringLiteral("ALPH"));
+    LotsWorld::selectTransaction(QStringLiteral("Sell"));
+    const QStringList before = Held::everything();
+    w.script.expectMsgBoxContaining(QStringLiteral("Delete Transaction?"), QStringLiteral("03/15/2004-1"),
+                                    vbYesNo + vbQuestion, vbYes);
+    w.script.expectMsgBoxContaining(QStringLiteral("Later Stock Split"),
+                                    QStringLiteral("The Stock Split of 10/01/2004 in Block 03/15/2004-1"),
+                                    vbOKOnly + vbExclamation, vbOK);
+
+    DeleteTransaction();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(Held::everything(), before);
 }
 
 QTEST_MAIN(TestModifyTrans)

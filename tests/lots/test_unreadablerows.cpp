@@ -58,8 +58,10 @@ struct Damaged : LotsWorld
     }
     static QString place(const QString& table, const QString& row, const QString& field)
     {
-        return QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)")
-            .arg(QFileInfo(gdbClient.Name()).fileName(), table, row, field);
+        return QStringLiteral(" (file %1, table %2, row %3 %4, field %5)")
+            .arg(QFileInfo(gdbClient.Name()).fileName(), table,
+                 table == QLatin1String("Blocks") ? QStringLiteral("Block No") : QStringLiteral("Unique ID"),
+                 row, field);
     }
     static QByteArray bytes()
     {
@@ -116,6 +118,70 @@ void expectUnreadable(Damaged& w, int error)
 
 } // namespace
 
+// Runs the operation over the damaged file, which meets the row that cannot be read: its error
+// is told with the number given, and the operation stops. The security is shown already, but for
+// "show".
+void performFailing(Damaged& w, const QString& operation, const QString& table, int error)
+{
+    if (operation == QLatin1String("show")) {
+        expectUnreadable(w, error);
+        w.show(QStringLiteral("ALPH"));
+        // The panel shows the security; its total is not made of what cannot be read.
+        QCOMPARE(w.find<QObject>("pnlTotalShares")->property("text").toString(),
+                 QStringLiteral("Recalculate"));
+        QCOMPARE(dcBlocks().RecordCount(), 2);
+    } else if (operation == QLatin1String("shares left")) {
+        expectUnreadable(w, error);
+        QCOMPARE(int(BuildSharesLeftList()), 0);
+        QVERIFY(gbSharesLeftEmpty);
+    } else if (operation == QLatin1String("rollback")) {
+        w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("rolled back"),
+                                        vbOKCancel + vbExclamation, vbOK);
+        w.expect("dlgRollback", [](QWidget* d) {
+            LotsWorld::type(d, "dtDate", QStringLiteral("03152004"));
+            auto* sells = control<QCheckBox>(d, "chkSells");
+            sells->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(sells, Qt::Key_Space);
+            LotsWorld::click(d, "btnOK");
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        expectUnreadable(w, error);
+        w.script.expectMsgBoxContaining(QStringLiteral("Rollback not completed"), QString(),
+                                        vbOKOnly + vbExclamation, vbOK);
+        w.mainWindow()->RunCommand(QStringLiteral("mnuRollback"));
+    } else if (operation == QLatin1String("adjust")) {
+        w.expect("dlgAdjustBlock", [](QWidget* d) {
+            LotsWorld::type(d, "dtDate", QStringLiteral("03202004"));
+            LotsWorld::type(d, "DblNumShares", QStringLiteral("1"));
+            LotsWorld::type(d, "CurrCostBasis", QStringLiteral("0"));
+            LotsWorld::click(d, "btnOK");
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        expectUnreadable(w, error);
+        w.mainWindow()->RunCommand(QStringLiteral("mnuAdjustBlock"));
+    } else if (operation == QLatin1String("modify entire")) {
+        // The list shows the row as it now is.
+        UpdateTransInBlock(0);
+        Damaged::selectTransaction(table == QLatin1String("Sell") ? QStringLiteral("Sell")
+                                                                  : QStringLiteral("Stock Split"));
+        expectUnreadable(w, error);
+        w.mainWindow()->RunCommand(table == QLatin1String("Sell") ? QStringLiteral("mnuModEntireSell")
+                                                                  : QStringLiteral("mnuModEntSplit"));
+    } else {
+        w.expect("dlgSplitDiv", [](QWidget* d) {
+            LotsWorld::type(d, "dtDate", QStringLiteral("01012006"));
+            LotsWorld::type(d, "DblPreRatio", QStringLiteral("2"));
+            LotsWorld::type(d, "DblPostRatio", QStringLiteral("1"));
+            LotsWorld::click(d, "btnOK");
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        expectUnreadable(w, error);
+        w.script.expectMsgBoxContaining(QStringLiteral("Transaction not completed"), QString(),
+                                        vbOKOnly + vbExclamation, vbOK);
+        w.mainWindow()->RunCommand(QStringLiteral("mnuStockSplit"));
+    }
+}
+
 class TestUnreadableRows : public QObject
 {
     Q_OBJECT
@@ -127,6 +193,8 @@ private slots:
     void readersNameTheRow();
     void rowsThatCannotBeToldApart_data();
     void rowsThatCannotBeToldApart();
+    void blockWithoutItsPurchase_data();
+    void blockWithoutItsPurchase();
 };
 
 void TestUnreadableRows::readersNameTheRow_data()
@@ -262,63 +330,7 @@ void TestUnreadableRows::readersNameTheRow()
     const QByteArray before = Damaged::bytes();
     const QStringList rows = Damaged::everything();
 
-    if (operation == QLatin1String("show")) {
-        expectUnreadable(w, error);
-        w.show(QStringLiteral("ALPH"));
-        // The panel shows the security; its total is not made of what cannot be read.
-        QCOMPARE(w.find<QObject>("pnlTotalShares")->property("text").toString(),
-                 QStringLiteral("Recalculate"));
-        QCOMPARE(dcBlocks().RecordCount(), 2);
-    } else if (operation == QLatin1String("shares left")) {
-        expectUnreadable(w, error);
-        QCOMPARE(int(BuildSharesLeftList()), 0);
-        QVERIFY(gbSharesLeftEmpty);
-    } else if (operation == QLatin1String("rollback")) {
-        w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("rolled back"),
-                                        vbOKCancel + vbExclamation, vbOK);
-        w.expect("dlgRollback", [](QWidget* d) {
-            LotsWorld::type(d, "dtDate", QStringLiteral("03152004"));
-            auto* sells = control<QCheckBox>(d, "chkSells");
-            sells->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(sells, Qt::Key_Space);
-            LotsWorld::click(d, "btnOK");
-            QTest::keyClick(d, Qt::Key_Escape);
-        });
-        expectUnreadable(w, error);
-        w.script.expectMsgBoxContaining(QStringLiteral("Rollback not completed"), QString(),
-                                        vbOKOnly + vbExclamation, vbOK);
-        w.mainWindow()->RunCommand(QStringLiteral("mnuRollback"));
-    } else if (operation == QLatin1String("adjust")) {
-        w.expect("dlgAdjustBlock", [](QWidget* d) {
-            LotsWorld::type(d, "dtDate", QStringLiteral("03202004"));
-            LotsWorld::type(d, "DblNumShares", QStringLiteral("1"));
-            LotsWorld::type(d, "CurrCostBasis", QStringLiteral("0"));
-            LotsWorld::click(d, "btnOK");
-            QTest::keyClick(d, Qt::Key_Escape);
-        });
-        expectUnreadable(w, error);
-        w.mainWindow()->RunCommand(QStringLiteral("mnuAdjustBlock"));
-    } else if (operation == QLatin1String("modify entire")) {
-        // The list shows the row as it now is.
-        UpdateTransInBlock(0);
-        Damaged::selectTransaction(table == QLatin1String("Sell") ? QStringLiteral("Sell")
-                                                                  : QStringLiteral("Stock Split"));
-        expectUnreadable(w, error);
-        w.mainWindow()->RunCommand(table == QLatin1String("Sell") ? QStringLiteral("mnuModEntireSell")
-                                                                  : QStringLiteral("mnuModEntSplit"));
-    } else {
-        w.expect("dlgSplitDiv", [](QWidget* d) {
-            LotsWorld::type(d, "dtDate", QStringLiteral("01012006"));
-            LotsWorld::type(d, "DblPreRatio", QStringLiteral("2"));
-            LotsWorld::type(d, "DblPostRatio", QStringLiteral("1"));
-            LotsWorld::click(d, "btnOK");
-            QTest::keyClick(d, Qt::Key_Escape);
-        });
-        expectUnreadable(w, error);
-        w.script.expectMsgBoxContaining(QStringLiteral("Transaction not completed"), QString(),
-                                        vbOKOnly + vbExclamation, vbOK);
-        w.mainWindow()->RunCommand(QStringLiteral("mnuStockSplit"));
-    }
+    performFailing(w, operation, table, error);
 
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(w.script.endProcessCalls(), 0);
@@ -402,6 +414,40 @@ void TestUnreadableRows::rowsThatCannotBeToldApart()
         QCOMPARE(Damaged::bytes(), before);
     }
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgModifyTrans")));
+}
+
+void TestUnreadableRows::blockWithoutItsPurchase_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char* operation : { "show", "shares left", "split", "adjust", "rollback" }) {
+        QTest::newRow(operation) << operation;
+    }
+}
+
+// Another program deleted the first block's purchase and left its other rows: every reader names the
+// block, the program goes on, and nothing is written.
+void TestUnreadableRows::blockWithoutItsPurchase()
+{
+    QFETCH(QString, operation);
+
+    Damaged w;
+    if (operation != QLatin1String("show")) {
+        w.show(QStringLiteral("ALPH"));
+    }
+    Damaged::asOutsideTool(QStringLiteral("DELETE FROM [Buy] WHERE [Block No] = %1").arg(w.block));
+    const QByteArray before = Damaged::bytes();
+    const QStringList rows = Damaged::everything();
+
+    performFailing(w, operation, QStringLiteral("Sell"), 3201);
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QString shown = w.script.asked().filter(QStringLiteral("Error Number")).value(0);
+    const QString wanted = QStringLiteral("The block holds transactions but not its purchase.")
+        + Damaged::place(QStringLiteral("Blocks"), QString::number(w.block), QStringLiteral("Block No"));
+    QVERIFY2(shown.contains(wanted), qPrintable(shown + QStringLiteral("\nwanted: ") + wanted));
+    QCOMPARE(Damaged::everything(), rows);
+    QCOMPARE(Damaged::bytes(), before);
 }
 
 QTEST_MAIN(TestUnreadableRows)

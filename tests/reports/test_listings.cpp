@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -87,6 +88,7 @@ private slots:
     void transactionListingChecks_data();
     void transactionListingChecks();
     void transactionListingTotals();
+    void transactionListingDayOrder();
     void failedFillShowsNothing();
     void unreadableRowFailsTheFill_data();
     void unreadableRowFailsTheFill();
@@ -386,6 +388,37 @@ void TestListings::transactionListingTotals()
     QVERIFY(income < alphIncomeTotal && alphIncomeTotal < beta && beta < betaTotal
             && betaTotal < incomeTotal);
     QVERIFY(!w.reports.caught.last().texts().contains(QStringLiteral("8.234")));
+}
+
+// A day's rows of a block are listed in the order every reader of them takes: a time of day stored
+// with a date is passed over, and the rows come by Prec Sort (adjustment, sale, dividend, split).
+void TestListings::transactionListingDayOrder()
+{
+    Securities w;
+    const QDate bought(2006, 1, 10);
+    const QDate day(2006, 4, 1);
+    const std::int32_t block = Holdings::addBlock(gdbClient, w.alphGrowth, bought, 1);
+    Holdings::addBuy(gdbClient, block, bought, 10, 1000, 100, 10);
+    Holdings::addSplit(gdbClient, block, day, 11, 2, 1, 85);
+    Holdings::addSplit(gdbClient, block, day, 21, 1, 20, 4);
+    Holdings::addSell(gdbClient, block, day, 150, -10, 5);
+    Holdings::addAdjust(gdbClient, block, day, -10.5, -5);
+    gdbClient.Execute(SqlStatement(QStringLiteral("UPDATE [Split] SET [Date] = '2006-04-01 09:00:00'")));
+    gdbClient.Execute(SqlStatement(QStringLiteral("UPDATE [Sell] SET [Date] = '2006-04-01 15:00:00'")));
+    w.openPortfolio(QStringLiteral("Growth"));
+    State(PORTOPEN);
+
+    RunTransListRpt(1, QStringLiteral("01/01/2006"), QStringLiteral("12/31/2006"), REPORT_VIEW);
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.scratchRows(QStringLiteral("TL Trans"), { "Date", "Transaction" }),
+             (QStringList { "01/10/2006|Buy", "04/01/2006|Adjustment", "04/01/2006|Sell",
+                            "04/01/2006|Stock Div. 1 per 20", "04/01/2006|Stock Split 2 for 1" }));
+    QCOMPARE(w.reports.caught.size(), 1);
+    const QStringList kinds = w.reports.caught.last().texts().filter(QRegularExpression(
+        QStringLiteral("^(Buy|Adjustment|Sell|Stock Div\\. 1 per 20|Stock Split 2 for 1)$")));
+    QCOMPARE(kinds,
+             (QStringList { "Buy", "Adjustment", "Sell", "Stock Div. 1 per 20", "Stock Split 2 for 1" }));
 }
 
 void TestListings::failedFillShowsNothing()

@@ -73,6 +73,8 @@ private slots:
     void unreadableRows();
     void rowsOutsideTheirBlocks_data();
     void rowsOutsideTheirBlocks();
+    void blockWithoutItsPurchase_data();
+    void blockWithoutItsPurchase();
     void basisPerShareStored_data();
     void basisPerShareStored();
 
@@ -628,6 +630,63 @@ void TestRptBasd::rowsOutsideTheirBlocks()
     QCOMPARE(w.script.endProcessCalls(), 0);
     const QString shown = w.script.asked().last();
     QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
+    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")), QStringList { "0" });
+    QFile after(gdbClient.Name());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+}
+
+void TestRptBasd::blockWithoutItsPurchase_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("basis analysis, the taxpayer") << int(BASIS_SCOPE_TAXPAYER) << int(BASIS_REPORT);
+    QTest::newRow("basis analysis, the security") << int(BASIS_SCOPE_SECURITY) << int(BASIS_REPORT);
+    QTest::newRow("Schedule D, the taxpayer") << int(BASIS_SCOPE_TAXPAYER) << int(SCHEDD_REPORT);
+    QTest::newRow("Schedule D, the security") << int(BASIS_SCOPE_SECURITY) << int(SCHEDD_REPORT);
+}
+
+// A block whose purchase another program deleted, its sale left: no cost counts for the sale, so the
+// run fails with the block named rather than report its whole proceeds as gain. The program goes on
+// and the taxpayer file is as it was.
+void TestRptBasd::blockWithoutItsPurchase()
+{
+    QFETCH(int, scope);
+    QFETCH(int, kind);
+
+    BasisWorld w;
+    w.addPortfolio(QStringLiteral("Growth"));
+    const auto sec = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), 1);
+    w.buy(sec, QDate(2004, 2, 2), 50, 5);
+    const auto block = w.buy(sec, QDate(2005, 1, 3), 100, 10.25);
+    w.sell(block, QDate(2005, 6, 1), 10.25, 110);
+    w.rows->Commit();
+    w.rows.reset();
+    QCOMPARE(executeAsOtherProgram(gdbClient.Name(),
+                                   QStringLiteral("DELETE FROM [Buy] WHERE [Block No] = %1").arg(block)),
+             QString());
+    const QByteArray before = [] {
+        QFile f(gdbClient.Name());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    if (scope == BASIS_SCOPE_SECURITY) {
+        w.openPortfolio(QStringLiteral("Growth"));
+        w.selectSecurity(QStringLiteral("AAA"));
+    }
+
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("Error Number:   3201\n"),
+                                    vbOKOnly + vbExclamation, vbOK);
+    QVERIFY(!w.run(std::int16_t(scope), YearEnd2005, std::int16_t(kind)));
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QString place
+        = QStringLiteral("The block holds transactions but not its purchase. (file SMIT0101.mdb, "
+                         "table Blocks, row Block No %1, field Block No)")
+              .arg(block);
+    for (const QString& shown : w.script.asked().filter(QStringLiteral("Error Number"))) {
+        QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
+    }
     QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")), QStringList { "0" });
     QFile after(gdbClient.Name());
     QVERIFY(after.open(QIODevice::ReadOnly));

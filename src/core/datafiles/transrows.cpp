@@ -57,6 +57,14 @@ QString withoutPurchase(const QString& condition)
 
 } // namespace
 
+TransTable TransTableNamed(QAnyStringView table)
+{
+    return table == T::Sell  ? TransTable::Sell
+        : table == T::Split  ? TransTable::Split
+        : table == T::Adjust ? TransTable::Adjust
+                             : TransTable::Buy;
+}
+
 void RequirePurchases(std::int32_t lSecID)
 {
     Recordset rs = rowsOf(SqlStatement(withoutPurchase(QStringLiteral("b.[Sec ID] = :lSecID")),

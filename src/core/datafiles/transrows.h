@@ -7,6 +7,7 @@
 
 #include "platform/db/value.h"
 
+#include <QAnyStringView>
 #include <QDate>
 #include <QLatin1StringView>
 #include <QtGlobal>
@@ -23,6 +24,9 @@ enum class TransTable : std::int16_t
     Sell,
     Split
 };
+
+// The table of that name: "Buy", "Adjust", "Sell" or "Split".
+TransTable TransTableNamed(QAnyStringView table);
 
 // Where a row stands among its block's rows. Every reader of a block's rows (a sale's reading, the
 // checks of a change, the basis run, the transaction listing) takes them in this one order: the day,
