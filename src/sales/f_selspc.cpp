@@ -186,7 +186,7 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
             row.PrecSort = rs.Fields(2).toWholeInteger();
             row.Kind = std::int16_t(kind);
             row.UniqueID = rs.Fields(3).toWholeLong();
-            row.Shares = rs.Fields(4).toDouble();
+            row.Shares = rs.Fields(4).toShareCount();
         }
         rs.Close();
         std::sort(rows.begin(), rows.end(), listedBefore);

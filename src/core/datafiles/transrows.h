@@ -18,7 +18,7 @@
 void RequireRowsInBlocks();
 
 // Every row of the security's blocks holds a number of shares: a Null, a text or a blob, which a
-// sum in SQL would pass over as nothing, fails.
+// sum in SQL would pass over as nothing, fails, and so does a count beyond MaxShareCount either way.
 void RequireShareCounts(std::int32_t lSecID);
 
 // The Unique ID of the one row of the table that the value names, as the transaction list gives
