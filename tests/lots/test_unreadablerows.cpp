@@ -241,6 +241,18 @@ void TestUnreadableRows::readersNameTheRow_data()
                                                   << "Sell"
                                                   << "Shares"
                                                   << "'inf'" << 13;
+
+    // Share counts beyond what a row may hold, wherever they are counted.
+    const QList<QList<const char*>> beyond = {
+        { "show", "Sell", "-1e20" },           { "show", "Buy", "1e308" },
+        { "show", "Split", "-1e999" },         { "shares left", "Sell", "-1e15" },
+        { "shares left", "Adjust", "1e13" },   { "split", "Sell", "-1e308" },
+        { "split", "Buy", "1000000000000.5" }, { "modify entire", "Sell", "-1e20" },
+    };
+    for (const QList<const char*>& row : beyond) {
+        QTest::addRow("%s, %s Shares %s", row[0], row[1], row[2])
+            << row[0] << row[1] << "Shares" << row[2] << 6;
+    }
 }
 
 void TestUnreadableRows::readersNameTheRow()
@@ -300,6 +312,11 @@ void TestUnreadableRows::readersNameTheRow()
         UpdateTransInBlock(0);
         Damaged::selectTransaction(table == QLatin1String("Sell") ? QStringLiteral("Sell")
                                                                   : QStringLiteral("Stock Split"));
+        if (field == QLatin1String("Shares")) {
+            // The sale's shares are read once the user has agreed to take the whole sale.
+            w.script.expectMsgBoxContaining(QStringLiteral("Modify Entire Sell?"), QString(),
+                                            vbYesNo + vbQuestion, vbYes);
+        }
         expectUnreadable(w, error);
         w.mainWindow()->RunCommand(table == QLatin1String("Sell") ? QStringLiteral("mnuModEntireSell")
                                                                   : QStringLiteral("mnuModEntSplit"));
