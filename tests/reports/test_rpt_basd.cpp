@@ -5,6 +5,7 @@
 #include "platform/db/workspace.h"
 #include "reports/db_rprt.h"
 #include "reports/rpt_basd.h"
+#include "support/holdings.h"
 
 #include <QFile>
 #include <QTest>
@@ -719,17 +720,11 @@ void TestRptBasd::shareCountsOutOfRange()
     w.sell(block, QDate(2005, 6, 1), 25, 50);
     w.rows->Commit();
     w.rows.reset();
-    gdbClient.Execute(
-        SqlStatement(QStringLiteral("UPDATE [%1] SET [Shares] = %2 WHERE [Block No] = :b").arg(table, stored),
-                     { { QStringLiteral("b"), block } }));
-    Recordset row = gdbClient.OpenRecordset(
-        SqlStatement(QStringLiteral("SELECT [Unique ID] FROM [%1] WHERE [Block No] = :b").arg(table),
-                     { { QStringLiteral("b"), block } }),
-        dbOpenSnapshot);
+    const std::int32_t id = Holdings::overwrite(gdbClient, table, QStringLiteral("Shares"), stored, block);
     const QString place
         = QStringLiteral("Overflow (file SMIT0101.mdb, table %1, row Unique ID %2, field Shares)")
-              .arg(table, row.Fields(0).value().toString());
-    row.Close();
+              .arg(table)
+              .arg(id);
     QFile file(gdbClient.Name());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();

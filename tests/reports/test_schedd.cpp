@@ -15,6 +15,7 @@
 #include "reports/c_rnrpt.h"
 #include "reports/exportschd.h"
 #include "reports/rpt_basd.h"
+#include "support/holdings.h"
 #include "support/startupfolder.h"
 
 #include <QCoreApplication>
@@ -620,10 +621,12 @@ void TestSchedD::shareCountsOverTheExport()
     w.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"));
     w.addPortfolio(QStringLiteral("Growth"));
     const auto alpha = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
-    w.sell(w.buy(alpha, QDate(2005, 1, 3), 1000, 100), QDate(2005, 6, 1), 25, 50);
+    const auto block = w.buy(alpha, QDate(2005, 1, 3), 1000, 100);
+    w.sell(block, QDate(2005, 6, 1), 25, 50);
     w.rows->Commit();
     w.rows.reset();
-    gdbClient.Execute(SqlStatement(QStringLiteral("UPDATE [Sell] SET [Shares] = %1").arg(stored)));
+    const std::int32_t id
+        = Holdings::overwrite(gdbClient, QStringLiteral("Sell"), QStringLiteral("Shares"), stored, block);
     const QByteArray before = readBytes(gdbClient.Name());
     State(CLIENTOPEN);
     gsExpPath = w.folder.path();
@@ -644,10 +647,11 @@ void TestSchedD::shareCountsOverTheExport()
     if (line.isNull()) {
         const QStringList expected { QStringLiteral("Warning!|"), QStringLiteral("Can't create Report|") };
         QVERIFY2(logMatches(events.log, expected), qPrintable(events.log.join(QLatin1Char('\n'))));
-        QVERIFY2(events.log[0].contains(
-                     QStringLiteral("Error Number:   6\nError Type:        Overflow (file "
-                                    "SMIT0101.mdb, table Sell, row Unique ID 1, field Shares)")),
-                 qPrintable(events.log[0]));
+        const QString told
+            = QStringLiteral("Error Number:   6\nError Type:        Overflow (file SMIT0101.mdb, "
+                             "table Sell, row Unique ID %1, field Shares)")
+                  .arg(id);
+        QVERIFY2(events.log[0].contains(told), qPrintable(events.log[0]));
         QVERIFY(events.caught.isEmpty());
         QVERIFY(!QFileInfo::exists(path));
         return;
