@@ -47,7 +47,7 @@ EventRows removeEvent(const SplitDivEvent& event)
     Recordset rs = entireSplitDiv("Get Entire SplitDiv", event).OpenRecordset(dbOpenSnapshot);
     for (; !rs.Eof(); rs.MoveNext()) {
         blocks[rs.Fields(F::BlockNo).toWholeLong()]
-            << DatedShares { event.dtDate, rs.Fields(F::Shares).toDouble(),
+            << DatedShares { event.dtDate, rs.Fields(F::Shares).toShareCount(),
                              event.iType == TYPE_SPLIT ? PREC_SPLIT : PREC_DIVIDEND, TransTable::Split,
                              rs.Fields(F::UniqueID).toWholeLong() };
     }

@@ -28,6 +28,18 @@ Advanced advance(double runningShares, Currency runningCost, double shares, Curr
     return { total, SnapCost(runningCost + cost) };
 }
 
+// The basis per share of running totals. The report keeps it as money: one that Currency cannot
+// hold raises Overflow here, where its transaction is known, rather than where its row is written.
+double basisPerShareOf(const Advanced& total)
+{
+    if (total.Shares == 0) {
+        return 0;
+    }
+    const double perShare = total.Cost.toDouble() / total.Shares;
+    static_cast<void>(CCur(perShare));
+    return perShare;
+}
+
 Currency transactionCost(TransKind kind, const BlockTrans& t, double basisPerShare)
 {
     switch (kind) {
@@ -119,7 +131,7 @@ FifoStep ReplayFifoSpecID(const BlockTrans& t, const BlockInfo& block, BlockStat
     TotalsRec& running = state.Running;
     const Currency cost = transactionCost(kind, t, running.BasisPerShare);
     const Advanced total = advance(running.Shares, running.Cost, t.Shares, cost);
-    const double basisPerShare = total.Shares == 0 ? 0 : total.Cost.toDouble() / total.Shares;
+    const double basisPerShare = basisPerShareOf(total);
 
     FifoStep step;
     BATransRow& row = step.Row;
@@ -191,7 +203,7 @@ AvgStep ReplayAverage(const BlockTrans& t, const BlockInfo& block, BlockState& s
         state.MovedLongTerm = true;
     }
     const Advanced total = advance(running.Shares, running.Cost, t.Shares, cost);
-    const double basisPerShare = total.Shares == 0 ? 0 : total.Cost.toDouble() / total.Shares;
+    const double basisPerShare = basisPerShareOf(total);
 
     BATransRow& row = step.BlockRow;
     row.TransNo = state.Counter;
@@ -249,7 +261,7 @@ std::optional<PoolRow> EndOfBlockMove(const BlockInfo& block, const BlockState& 
     return moveToLongTerm(block, state.Running.Shares);
 }
 
-PoolResult ReplayPool(std::vector<PoolRow>& rows, bool shortTerm, const QDate& taxYearStart)
+PoolResult ReplayPool(std::vector<PoolRow>& rows, bool shortTerm, const QDate& taxYearStart, std::size_t* at)
 {
     std::stable_sort(rows.begin(), rows.end(), [](const PoolRow& a, const PoolRow& b) {
         if (a.Row.Date != b.Row.Date) {
@@ -263,7 +275,11 @@ PoolResult ReplayPool(std::vector<PoolRow>& rows, bool shortTerm, const QDate& t
     Currency basis;
     double basisPerShare = 0;
     std::int32_t counter = 0;
-    for (PoolRow& entry : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (at) {
+            *at = i;
+        }
+        PoolRow& entry = rows[i];
         BATransRow& row = entry.Row;
         const bool leaving = entry.Kind != PoolRowKind::Stored;
         Currency cost = leaving ? SharesCost(row.Shares, basisPerShare) : row.Cost;
@@ -295,6 +311,7 @@ PoolResult ReplayPool(std::vector<PoolRow>& rows, bool shortTerm, const QDate& t
             arrival.Row.DateAcqrd = row.DateAcqrd;
             arrival.Row.Shares = -row.Shares;
             arrival.Row.Cost = -cost;
+            arrival.Origin = entry.Origin;
             result.Arrivals.push_back(arrival);
         }
         shares = newShares;

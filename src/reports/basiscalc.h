@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -109,7 +110,8 @@ struct FifoStep
     BATransRow Row;
     std::optional<SchedDRow> Sale; // a sale within the tax year
 };
-// Replays one transaction; the counter is the caller's to advance.
+// Replays one transaction; the counter is the caller's to advance. Money that Currency cannot hold,
+// the basis per share included, raises Overflow.
 FifoStep ReplayFifoSpecID(const BlockTrans& t, const BlockInfo& block, BlockState& state);
 
 // The average-cost pools of a symbol.
@@ -133,6 +135,7 @@ struct PoolRow
 {
     BATransRow Row; // TransNo orders the rows of one day until the replay numbers them
     PoolRowKind Kind = PoolRowKind::Stored;
+    std::size_t Origin = 0; // the caller's: the transaction the row comes from, to name it by
 };
 
 // Average cost: the block hands its purchase cost and its transactions to a pool.
@@ -145,21 +148,23 @@ struct AvgStep
     PoolRow PoolEntry; // the pool purchase, or the copy of the transaction
 };
 // Replays one transaction under average cost, single (2) or double (3) category; the counter is
-// the caller's to advance.
+// the caller's to advance. Money that Currency cannot hold raises Overflow, as it does for FIFO.
 AvgStep ReplayAverage(const BlockTrans& t, const BlockInfo& block, BlockState& state, bool doubleCategory);
 // Double category: the move of a block whose long-term date came by the year end without a
 // transaction on or after it.
 std::optional<PoolRow> EndOfBlockMove(const BlockInfo& block, const BlockState& state, const QDate& yearEnd);
 
 // The replay of a pool: its rows ordered by date, then TransNo, then the order they came in,
-// numbered from 0 and given their cost and running totals.
+// numbered from 0 and given their cost and running totals. Money that Currency cannot hold raises
+// Overflow; *at, when asked for, is then the position in rows of the row it was figured for.
 struct PoolResult
 {
     TotalsRec Totals;
     std::vector<SchedDRow> Sales; // the sales within the tax year, in order
     std::vector<PoolRow> Arrivals; // short-term pool: what its moves bring to the long-term pool
 };
-PoolResult ReplayPool(std::vector<PoolRow>& rows, bool shortTerm, const QDate& taxYearStart);
+PoolResult ReplayPool(std::vector<PoolRow>& rows, bool shortTerm, const QDate& taxYearStart,
+                      std::size_t* at = nullptr);
 
 // The transfer texts of the pools.
 QString MoveOutText(Pool pool); // "Xfer to Block:Average Cost"

@@ -122,11 +122,14 @@ int columnOf(Recordset& rs, QLatin1StringView name)
     throwError(Err::ItemNotFound, QStringLiteral("Item not found in this collection ('%1').").arg(name));
 }
 
-// A transaction of the run's scope, with its block.
+// A transaction of the run's scope, with its block, and where it was read: its Unique ID in the
+// statement of its table.
 struct SecTrans
 {
     std::int32_t BlockNo;
     BlockTrans Trans;
+    std::int32_t UniqueID = 0;
+    qsizetype Source = 0;
 };
 
 // A block of the run's scope.
@@ -192,17 +195,19 @@ private:
                     TotalsRec& totals, float portfolioStep);
     bool CalcTransactions(std::int16_t method, const QString& symbol, std::int32_t baBlockNo,
                           const BlockInfo& block, std::span<const SecTrans> transactions, TotalsRec& results);
-    bool ComputeTrans_FIFO_SpecID(const QString& symbol, std::int32_t baBlockNo, const BlockTrans& t,
+    bool ComputeTrans_FIFO_SpecID(const QString& symbol, std::int32_t baBlockNo, const SecTrans& entry,
                                   const BlockInfo& block, BlockState& state);
-    bool ComputeTrans_Avg_Sng(std::int32_t baBlockNo, const BlockTrans& t, const BlockInfo& block,
+    bool ComputeTrans_Avg_Sng(std::int32_t baBlockNo, const SecTrans& entry, const BlockInfo& block,
                               BlockState& state);
-    bool ComputeTrans_Avg_Dbl(std::int32_t baBlockNo, const BlockTrans& t, const BlockInfo& block,
+    bool ComputeTrans_Avg_Dbl(std::int32_t baBlockNo, const SecTrans& entry, const BlockInfo& block,
                               BlockState& state);
     bool GetCreateBlockNum(const QString& symbol, Pool pool, std::int32_t& blockNo);
     bool CalcAvgBlock(const QString& symbol, Pool pool, TotalsRec& totals);
 
     std::int16_t resolveMethod(const QString& symbol, std::int16_t stored);
     void loadScope(const RunScope& scope);
+    std::size_t originOf(const SecTrans& entry) const { return std::size_t(&entry - m_trans.data()); }
+    LqError ofRow(const LqError& error, const SecTrans& entry);
     bool writeRow(std::int32_t baBlockNo, const BATransRow& row);
     bool writeSale(const QString& symbol, const SchedDRow& line);
     std::vector<PoolRow>& pool(Pool p) { return m_pools[size_t(p)]; }
@@ -250,6 +255,7 @@ private:
     Runs m_secBlocks;
     std::vector<SecTrans> m_trans;
     Runs m_blockTrans;
+    QList<SqlStatement> m_transSources;
 };
 
 bool BasisRun::ReadSources(const RunScope& scope)
@@ -517,9 +523,9 @@ void BasisRun::loadScope(const RunScope& scope)
     constexpr TransTable tables[]
         = { TransTable::Buy, TransTable::Sell, TransTable::Split, TransTable::Adjust };
     QSet<std::int32_t> purchased;
-    const QList<SqlStatement> statements = Query_TransInScope(portName, symbol);
-    for (qsizetype k = 0; k < statements.size(); ++k) {
-        mrsTrans = gdbClient.OpenRecordset(statements[k], dbOpenSnapshot);
+    m_transSources = Query_TransInScope(portName, symbol);
+    for (qsizetype source = 0; source < m_transSources.size(); ++source) {
+        mrsTrans = gdbClient.OpenRecordset(m_transSources[source], dbOpenSnapshot);
         const int blockNo = columnOf(mrsTrans, C::Field::BlockNo);
         const int date = columnOf(mrsTrans, C::Field::Date);
         const int text = columnOf(mrsTrans, QLatin1StringView("Transaction"));
@@ -538,15 +544,16 @@ void BasisRun::loadScope(const RunScope& scope)
             t.Trans.Transaction = mrsTrans.Fields(text).toString();
             t.Trans.PrecSort = mrsTrans.Fields(precSort).toWholeInteger();
             t.Trans.Date = mrsTrans.Fields(date).toDate();
-            t.Trans.Shares = mrsTrans.Fields(shares).toDouble();
+            t.Trans.Shares = mrsTrans.Fields(shares).toShareCount();
             t.Trans.Cost = mrsTrans.Fields(cost).toCurrency();
             t.Trans.SalePrice = mrsTrans.Fields(salePrice).toCurrency();
             t.Trans.Fee = mrsTrans.Fields(fee).toCurrency();
+            t.UniqueID = mrsTrans.Fields(uniqueID).toWholeLong();
+            t.Source = source;
             order.push_back({ t.BlockNo,
-                              { t.Trans.Date.toJulianDay(), t.Trans.PrecSort, tables[k],
-                                mrsTrans.Fields(uniqueID).toWholeLong() },
+                              { t.Trans.Date.toJulianDay(), t.Trans.PrecSort, tables[source], t.UniqueID },
                               m_trans.size() });
-            if (tables[k] == TransTable::Buy) {
+            if (tables[source] == TransTable::Buy) {
                 purchased.insert(t.BlockNo);
             }
             m_trans.push_back(std::move(t));
@@ -611,22 +618,22 @@ bool BasisRun::CalcTransactions(std::int16_t method, const QString& symbol, std:
 {
     try {
         BlockState state;
+        const SecTrans* last = nullptr;
         for (const SecTrans& entry : transactions) {
-            const BlockTrans& t = entry.Trans;
-            if (t.Date > m_yearEnd) {
+            if (entry.Trans.Date > m_yearEnd) {
                 continue;
             }
             bool done = false;
             switch (method) {
             case SELL_SPECIFIC_ID:
             case SELL_FIFO:
-                done = ComputeTrans_FIFO_SpecID(symbol, baBlockNo, t, block, state);
+                done = ComputeTrans_FIFO_SpecID(symbol, baBlockNo, entry, block, state);
                 break;
             case SELL_AVERAGE_SINGLE:
-                done = ComputeTrans_Avg_Sng(baBlockNo, t, block, state);
+                done = ComputeTrans_Avg_Sng(baBlockNo, entry, block, state);
                 break;
             case SELL_AVERAGE_DOUBLE:
-                done = ComputeTrans_Avg_Dbl(baBlockNo, t, block, state);
+                done = ComputeTrans_Avg_Dbl(baBlockNo, entry, block, state);
                 break;
             default:
                 invalidMethod(method);
@@ -636,9 +643,12 @@ bool BasisRun::CalcTransactions(std::int16_t method, const QString& symbol, std:
                 return false;
             }
             ++state.Counter;
+            last = &entry;
         }
         if (method == SELL_AVERAGE_DOUBLE) {
             if (std::optional<PoolRow> move = EndOfBlockMove(block, state, m_yearEnd)) {
+                // Moved with the shares the block's transactions left it, the last of them names it.
+                move->Origin = originOf(*last);
                 pool(Pool::ShortTerm).push_back(std::move(*move));
             }
         }
@@ -663,41 +673,59 @@ bool BasisRun::writeSale(const QString& symbol, const SchedDRow& line)
                      line.GainLoss, line.LongTerm);
 }
 
-bool BasisRun::ComputeTrans_FIFO_SpecID(const QString& symbol, std::int32_t baBlockNo, const BlockTrans& t,
+// Money figured from a transaction that Currency cannot hold is its row's: the Overflow names the
+// row's share count, as a read names a value it cannot convert. Any other error stays as it is.
+LqError BasisRun::ofRow(const LqError& error, const SecTrans& entry)
+{
+    if (error.number() != Err::Overflow || error.isUnreadableRow()) {
+        return error;
+    }
+    Recordset rs = gdbClient.OpenRecordset(m_transSources.value(entry.Source), dbOpenSnapshot);
+    rs.FindFirst(C::Field::UniqueID, Value(entry.UniqueID));
+    if (rs.NoMatch()) {
+        return error;
+    }
+    return rs.Fields(columnOf(rs, C::Field::Shares)).unreadable(error.number(), error.text());
+}
+
+bool BasisRun::ComputeTrans_FIFO_SpecID(const QString& symbol, std::int32_t baBlockNo, const SecTrans& entry,
                                         const BlockInfo& block, BlockState& state)
 {
     try {
-        const FifoStep step = ReplayFifoSpecID(t, block, state);
+        const FifoStep step = ReplayFifoSpecID(entry.Trans, block, state);
         return writeRow(baBlockNo, step.Row) && (!step.Sale || writeSale(symbol, *step.Sale));
     } catch (const LqError& e) {
-        return m_report.Error(e, "ComputeTrans_FIFO_SpecID");
+        return m_report.Error(ofRow(e, entry), "ComputeTrans_FIFO_SpecID");
     }
 }
 
-bool BasisRun::ComputeTrans_Avg_Sng(std::int32_t baBlockNo, const BlockTrans& t, const BlockInfo& block,
+bool BasisRun::ComputeTrans_Avg_Sng(std::int32_t baBlockNo, const SecTrans& entry, const BlockInfo& block,
                                     BlockState& state)
 {
     try {
-        AvgStep step = ReplayAverage(t, block, state, false);
+        AvgStep step = ReplayAverage(entry.Trans, block, state, false);
+        step.PoolEntry.Origin = originOf(entry);
         pool(Pool::Average).push_back(std::move(step.PoolEntry));
         return writeRow(baBlockNo, step.BlockRow) && (!step.MoveOut || writeRow(baBlockNo, *step.MoveOut));
     } catch (const LqError& e) {
-        return m_report.Error(e, "ComputeTrans_Avg_Sng");
+        return m_report.Error(ofRow(e, entry), "ComputeTrans_Avg_Sng");
     }
 }
 
-bool BasisRun::ComputeTrans_Avg_Dbl(std::int32_t baBlockNo, const BlockTrans& t, const BlockInfo& block,
+bool BasisRun::ComputeTrans_Avg_Dbl(std::int32_t baBlockNo, const SecTrans& entry, const BlockInfo& block,
                                     BlockState& state)
 {
     try {
-        AvgStep step = ReplayAverage(t, block, state, true);
+        AvgStep step = ReplayAverage(entry.Trans, block, state, true);
+        step.PoolEntry.Origin = originOf(entry);
         if (step.MoveToLongTerm) {
+            step.MoveToLongTerm->Origin = originOf(entry);
             pool(Pool::ShortTerm).push_back(std::move(*step.MoveToLongTerm));
         }
         pool(step.Target).push_back(std::move(step.PoolEntry));
         return writeRow(baBlockNo, step.BlockRow) && (!step.MoveOut || writeRow(baBlockNo, *step.MoveOut));
     } catch (const LqError& e) {
-        return m_report.Error(e, "ComputeTrans_Avg_Dbl");
+        return m_report.Error(ofRow(e, entry), "ComputeTrans_Avg_Dbl");
     }
 }
 
@@ -722,12 +750,14 @@ bool BasisRun::GetCreateBlockNum(const QString& symbol, Pool p, std::int32_t& bl
 
 bool BasisRun::CalcAvgBlock(const QString& symbol, Pool p, TotalsRec& totals)
 {
+    std::vector<PoolRow>& rows = pool(p);
+    std::size_t at = rows.size();
     try {
         const std::int32_t blockNo = p == Pool::Average ? mlAvgBlockNo
             : p == Pool::ShortTerm                      ? mlSTBlockNo
                                                         : mlLTBlockNo;
-        std::vector<PoolRow>& rows = pool(p);
-        PoolResult result = ReplayPool(rows, p == Pool::ShortTerm, m_taxYearStart);
+        PoolResult result = ReplayPool(rows, p == Pool::ShortTerm, m_taxYearStart, &at);
+        at = rows.size();
         for (const PoolRow& row : rows) {
             if (!writeRow(blockNo, row.Row)) {
                 return false;
@@ -745,7 +775,7 @@ bool BasisRun::CalcAvgBlock(const QString& symbol, Pool p, TotalsRec& totals)
         totals = result.Totals;
         return true;
     } catch (const LqError& e) {
-        return m_report.Error(e, "CalcAvgBlock");
+        return m_report.Error(at < rows.size() ? ofRow(e, m_trans[rows[at].Origin]) : e, "CalcAvgBlock");
     }
 }
 

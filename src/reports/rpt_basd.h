@@ -27,7 +27,8 @@ constexpr std::int16_t BASIS_AND_SCHEDD_REPORT = 3;
 // The caller has checked the year end and the scope against the navigation state. True: the
 // scratch report file holds the run's rows, committed, and is closed. False: nothing of the
 // computation is committed (the emptied tables and the Usage and BA Info rows stay) and the user
-// has been told why.
+// has been told why. A transaction whose share count is beyond MaxShareCount, or whose money (its
+// cost, its basis per share) Currency cannot hold, is such a failure, with its row named.
 bool CalcBasisSchedDRpt(std::int16_t iScope, const QDate& dtYearEnd, std::int16_t iReportType);
 
 // From the View (destination 0) and Print (1) buttons of the basis analysis and Schedule D

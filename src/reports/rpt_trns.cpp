@@ -64,9 +64,9 @@ Value asDate(const FieldRef& f)
     return Value(f.toDate());
 }
 
-Value asNumber(const FieldRef& f)
+Value asShareCount(const FieldRef& f)
 {
-    return Value(f.toDouble());
+    return Value(f.toShareCount());
 }
 
 Value asMoney(const FieldRef& f)
@@ -120,7 +120,7 @@ std::optional<TLRowsByBlock> readByBlock(const TableRows& source, std::int32_t l
             TLSourceRow row;
             row.date = readable(rs, CF::Date, asDate);
             row.order = orderOf(rs, row.date, table);
-            row.shares = readable(rs, CF::Shares, asNumber);
+            row.shares = readable(rs, CF::Shares, asShareCount);
             row.amount = split
                 ? Value()
                 : readable(rs, source.amountField.mid(1, source.amountField.size() - 2), asMoney);
@@ -233,7 +233,7 @@ long CalcTLBuys(TLTransRows& rsTrans, std::int32_t lSecID, const QDate& dtBegin,
         for (; !rs.Eof(); rs.MoveNext()) {
             const Value date = readable(rs, CF::Date, asDate);
             const Value type = readable(rs, CF::Type, asCode);
-            const Value shares = readable(rs, CF::Shares, asNumber);
+            const Value shares = readable(rs, CF::Shares, asShareCount);
             const Value cost = readable(rs, CF::Cost, asMoney);
             const Value fee = readable(rs, CF::Fee, asMoney);
             if (!inRange(date, dtBegin, dtEnd)) {

@@ -116,7 +116,7 @@ SaleRows deleteEntireSell(std::int32_t lSecID, const QDate& dtDate)
         get.setParameter(QStringLiteral("lSecID"), Value(lSecID));
         get.setParameter(QStringLiteral("dtDate"), Value(dtDate));
         for (Recordset rs = get.OpenRecordset(dbOpenSnapshot); !rs.Eof(); rs.MoveNext()) {
-            rows[rs[F::BlockNo].toLong()] << DatedShares { dtDate, rs[F::Shares].toDouble(), PREC_SELL,
+            rows[rs[F::BlockNo].toLong()] << DatedShares { dtDate, rs[F::Shares].toShareCount(), PREC_SELL,
                                                            TransTable::Sell, rs[F::UniqueID].toLong() };
         }
     }
@@ -284,7 +284,7 @@ void ShowModEntireSell(std::int32_t lSecID, const QDate& dtDate)
             for (; !rs.Eof(); rs.MoveNext()) {
                 proceeds += rs[ClientFile::Field::SalePrice].toCurrency();
                 fee += rs[ClientFile::Field::Fee].toCurrency();
-                const double sold = -rs[ClientFile::Field::Shares].toDouble();
+                const double sold = -rs[ClientFile::Field::Shares].toShareCount();
                 shares += sold;
                 notes = rs[ClientFile::Field::Notes].toStringOrEmpty();
                 // A row of no shares has nothing to pick again; its money stays in the totals.

@@ -181,7 +181,7 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
             row.Order.PrecSort = rs.Fields(2).toWholeInteger();
             row.Order.Table = TransTable(kind);
             row.Order.UniqueID = rs.Fields(3).toWholeLong();
-            row.Shares = rs.Fields(4).toDouble();
+            row.Shares = rs.Fields(4).toShareCount();
         }
         rs.Close();
         std::sort(rows.begin(), rows.end(), listedBefore);

@@ -121,7 +121,8 @@ void expectUnreadable(Damaged& w, int error)
 // Runs the operation over the damaged file, which meets the row that cannot be read: its error
 // is told with the number given, and the operation stops. The security is shown already, but for
 // "show".
-void performFailing(Damaged& w, const QString& operation, const QString& table, int error)
+void performFailing(Damaged& w, const QString& operation, const QString& table, const QString& field,
+                    int error)
 {
     if (operation == QLatin1String("show")) {
         expectUnreadable(w, error);
@@ -164,6 +165,11 @@ void performFailing(Damaged& w, const QString& operation, const QString& table, 
         UpdateTransInBlock(0);
         Damaged::selectTransaction(table == QLatin1String("Sell") ? QStringLiteral("Sell")
                                                                   : QStringLiteral("Stock Split"));
+        if (field == QLatin1String("Shares")) {
+            // The sale's shares are read once the user has agreed to take the whole sale.
+            w.script.expectMsgBoxContaining(QStringLiteral("Modify Entire Sell?"), QString(),
+                                            vbYesNo + vbQuestion, vbYes);
+        }
         expectUnreadable(w, error);
         w.mainWindow()->RunCommand(table == QLatin1String("Sell") ? QStringLiteral("mnuModEntireSell")
                                                                   : QStringLiteral("mnuModEntSplit"));
@@ -312,6 +318,18 @@ void TestUnreadableRows::readersNameTheRow_data()
                                                   << "Sell"
                                                   << "Shares"
                                                   << "'inf'" << 13;
+
+    // Share counts beyond what a row may hold, wherever they are counted.
+    const QList<QList<const char*>> beyond = {
+        { "show", "Sell", "-1e20" },           { "show", "Buy", "1e308" },
+        { "show", "Split", "-1e999" },         { "shares left", "Sell", "-1e15" },
+        { "shares left", "Adjust", "1e13" },   { "split", "Sell", "-1e308" },
+        { "split", "Buy", "1000000000000.5" }, { "modify entire", "Sell", "-1e20" },
+    };
+    for (const QList<const char*>& row : beyond) {
+        QTest::addRow("%s, %s Shares %s", row[0], row[1], row[2])
+            << row[0] << row[1] << "Shares" << row[2] << 6;
+    }
 }
 
 void TestUnreadableRows::readersNameTheRow()
@@ -330,7 +348,7 @@ void TestUnreadableRows::readersNameTheRow()
     const QByteArray before = Damaged::bytes();
     const QStringList rows = Damaged::everything();
 
-    performFailing(w, operation, table, error);
+    performFailing(w, operation, table, field, error);
 
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(w.script.endProcessCalls(), 0);
@@ -438,7 +456,7 @@ void TestUnreadableRows::blockWithoutItsPurchase()
     const QByteArray before = Damaged::bytes();
     const QStringList rows = Damaged::everything();
 
-    performFailing(w, operation, QStringLiteral("Sell"), 3201);
+    performFailing(w, operation, QStringLiteral("Sell"), QString(), 3201);
 
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(w.script.endProcessCalls(), 0);

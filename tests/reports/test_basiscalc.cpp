@@ -1,5 +1,7 @@
 #include "reports/basiscalc.h"
 
+#include "platform/db/lqerror.h"
+
 #include <QTest>
 
 #include <algorithm>
@@ -96,6 +98,7 @@ private slots:
     void averageDoubleCategory_data();
     void averageDoubleCategory();
     void poolOrder();
+    void poolMoneyBeyondCurrency();
     void poolSnapsAndRounding_data();
     void poolSnapsAndRounding();
     void poolSaleOfEveryShareTakesTheWholeBasis_data();
@@ -396,6 +399,32 @@ void TestBasisCalc::poolOrder()
     QCOMPARE(pool[2].Row.Cost, money("-40")); // 400 / 20 a share
     QCOMPARE(pool[3].Row.Shares, -3.0);
     QCOMPARE(result.Totals.Cost, money("300"));
+}
+
+// A sale whose cost at the pool's basis per share Currency cannot hold raises Overflow, and the
+// replay tells which of the rows, as they stand sorted, it was.
+void TestBasisCalc::poolMoneyBeyondCurrency()
+{
+    AverageWorld w { false, QDate(2005, 12, 31), {}, {} };
+    w.replay(blockOf(QStringLiteral("A"), QDate(2005, 2, 1), w.yearEnd),
+             { trans("Buy", QDate(2005, 2, 1), 100, "999999999999.99"),
+               trans("Sell", QDate(2005, 4, 1), -999'999'999'999, "0", "30") });
+    w.replay(blockOf(QStringLiteral("B"), QDate(2005, 3, 1), w.yearEnd),
+             { trans("Buy", QDate(2005, 3, 1), 10, "300") });
+    std::vector<PoolRow>& pool = w.pool(Pool::Average);
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        pool[i].Origin = 100 + i;
+    }
+    std::size_t at = pool.size();
+    try {
+        ReplayPool(pool, false, TaxYearStart(w.yearEnd), &at);
+        QFAIL("the sale's cost was figured");
+    } catch (const LqError& e) {
+        QCOMPARE(e.number(), Err::Overflow);
+    }
+    QCOMPARE(at, std::size_t(2));
+    QCOMPARE(pool[at].Row.Transaction, QStringLiteral("Sell"));
+    QCOMPARE(pool[at].Origin, std::size_t(101)); // second as it came, last once sorted
 }
 
 void TestBasisCalc::poolSnapsAndRounding_data()

@@ -467,6 +467,18 @@ void TestListings::unreadableRowFailsTheFill_data()
                                    << "Cost"
                                    << "X'00FF'"
                                    << "CalcTLBuys" << 13;
+    QTest::newRow("Sell Shares -1e20") << "Sell"
+                                       << "Shares"
+                                       << "-1e20"
+                                       << "CalcTLSells" << 6;
+    QTest::newRow("Buy Shares 1e308") << "Buy"
+                                      << "Shares"
+                                      << "1e308"
+                                      << "CalcTLBuys" << 6;
+    QTest::newRow("Buy Cost 1e30") << "Buy"
+                                   << "Cost"
+                                   << "1e30"
+                                   << "CalcTLBuys" << 6;
     QTest::newRow("Buy Date text") << "Buy"
                                    << "Date"
                                    << "'someday'"
@@ -513,6 +525,7 @@ void TestListings::unreadableRowFailsTheFill()
         QStringLiteral("Error Number:   %1\n").arg(error) + QStringLiteral("Error Type:        ")
             + QLatin1String(error == 94       ? "Invalid use of Null"
                                 : error == 13 ? "Type mismatch"
+                                : error == 6  ? "Overflow"
                                               : "No block has this Block No.")
             + QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)\nLocation:           %5")
                   .arg(QFileInfo(gdbClient.Name()).fileName(), table)

@@ -5,6 +5,7 @@
 #include "platform/db/workspace.h"
 #include "reports/db_rprt.h"
 #include "reports/rpt_basd.h"
+#include "support/holdings.h"
 
 #include <QFile>
 #include <QTest>
@@ -77,6 +78,10 @@ private slots:
     void blockWithoutItsPurchase();
     void basisPerShareStored_data();
     void basisPerShareStored();
+    void shareCountsOutOfRange_data();
+    void shareCountsOutOfRange();
+    void shareCountJustInside_data();
+    void shareCountJustInside();
 
 private:
     // A world kept from one data row of a test function to the next, built for the first.
@@ -481,6 +486,13 @@ void TestRptBasd::unreadableRows_data()
         QTest::addRow("%s %s text", table, field) << table << field << "'many'" << 13;
         QTest::addRow("%s %s blob", table, field) << table << field << "X'00FF'" << 13;
     }
+    // Ten-thousandths beyond 64 bits.
+    QTest::newRow("Buy Cost 1e30") << "Buy"
+                                   << "Cost"
+                                   << "1e30" << 6;
+    QTest::newRow("Sell Sale Price -1e300") << "Sell"
+                                            << "Sale Price"
+                                            << "-1e300" << 6;
     QTest::newRow("Blocks Block ID Null") << "Blocks"
                                           << "Block ID"
                                           << "NULL" << 94;
@@ -722,6 +734,104 @@ void TestRptBasd::basisPerShareStored()
     }
     QCOMPARE(w.report(QStringLiteral("SELECT [Basis Per Share] FROM [BA Trans] ORDER BY rowid DESC LIMIT 1")),
              QStringList { stored });
+}
+
+void TestRptBasd::shareCountsOutOfRange_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("stored"); // SQL for the share count written over the row's
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("kind");
+
+    // Beyond any count a row may hold, whatever its money.
+    const QList<QPair<const char*, const char*>> beyond = {
+        { "Sell", "-1e20" },  { "Sell", "-1e308" },           { "Sell", "1e308" }, { "Sell", "-1e15" },
+        { "Sell", "-1e999" }, { "Sell", "-1000000000000.5" }, { "Buy", "1e13" },   { "Buy", "-1e308" },
+    };
+    for (const auto& [table, stored] : beyond) {
+        QTest::addRow("%s Shares %s", table, stored) << table << stored << 1 << int(BASIS_AND_SCHEDD_REPORT);
+    }
+    QTest::newRow("Sell Shares -1e20, average cost, Schedule D") << "Sell"
+                                                                 << "-1e20" << 2 << int(SCHEDD_REPORT);
+    // In range, with money beyond what Currency holds: a sale of that many shares at about
+    // $10,000,000,000 a share, a purchase whose basis per share would be $100,000,000,000,000,000.
+    for (const int method : { 1, 2, 3 }) {
+        QTest::addRow("Sell Shares -999999999999, method %d", method)
+            << "Sell"
+            << "-999999999999" << method << int(BASIS_AND_SCHEDD_REPORT);
+        QTest::addRow("Buy Shares 0.00001, method %d", method) << "Buy"
+                                                               << "0.00001" << method << int(BASIS_REPORT);
+    }
+}
+
+// A share count beyond the bound, or one whose money Currency cannot hold, fails the run with Overflow
+// and the row named, under every sell method; the program goes on and nothing is written.
+void TestRptBasd::shareCountsOutOfRange()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, stored);
+    QFETCH(int, method);
+    QFETCH(int, kind);
+
+    BasisWorld w;
+    w.addPortfolio(QStringLiteral("Growth"));
+    const auto sec = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), method);
+    w.buy(sec, QDate(2004, 2, 2), 5, 50);
+    const auto block = w.buy(sec, QDate(2005, 1, 3), 999'999'999'999.99, 100);
+    w.sell(block, QDate(2005, 6, 1), 25, 50);
+    w.rows->Commit();
+    w.rows.reset();
+    const std::int32_t id = Holdings::overwrite(gdbClient, table, QStringLiteral("Shares"), stored, block);
+    const QString place
+        = QStringLiteral("Overflow (file SMIT0101.mdb, table %1, row Unique ID %2, field Shares)")
+              .arg(table)
+              .arg(id);
+    QFile file(gdbClient.Name());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("Error Number:   6\n"),
+                                    vbOKOnly + vbExclamation, vbOK);
+    QVERIFY(!w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, std::int16_t(kind)));
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QString shown = w.script.asked().last();
+    QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
+    for (const char* written : { "BA Secs", "BA Blocks", "BA Trans", "Sched D" }) {
+        QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [%1]").arg(QLatin1String(written))),
+                 QStringList { "0" });
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestRptBasd::shareCountJustInside_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::newRow("FIFO") << 1;
+    QTest::newRow("average cost") << 2;
+    QTest::newRow("average cost, double category") << 3;
+}
+
+// The largest sale a row may hold, at $10 a share, is costed to the cent.
+void TestRptBasd::shareCountJustInside()
+{
+    QFETCH(int, method);
+    BasisWorld w;
+    w.addPortfolio(QStringLiteral("Growth"));
+    const auto sec = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), method);
+    const auto block = w.buy(sec, QDate(2005, 1, 3), 1000, 100);
+    w.sell(block, QDate(2005, 6, 1), 999'999'999'999.99, 50);
+
+    QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_AND_SCHEDD_REPORT));
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(
+        w.report(SchedDQuery),
+        QStringList { "01/03/2005|06/01/2005|999999999999.99|AAA|50|9999999999999.9|-9999999999949.9|0" });
+    QCOMPARE(w.report(QStringLiteral("SELECT [Total Shares], [Total Cost] FROM [BA Secs]")),
+             QStringList { "-999999999899.99|-9999999998999.9" });
 }
 
 QTEST_GUILESS_MAIN(TestRptBasd)

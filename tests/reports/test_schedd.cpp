@@ -15,6 +15,7 @@
 #include "reports/c_rnrpt.h"
 #include "reports/exportschd.h"
 #include "reports/rpt_basd.h"
+#include "support/holdings.h"
 #include "support/startupfolder.h"
 
 #include <QCoreApplication>
@@ -301,6 +302,8 @@ private slots:
     void waitTextsGoForQuestions_data();
     void waitTextsGoForQuestions();
     void exportLines();
+    void shareCountsOverTheExport_data();
+    void shareCountsOverTheExport();
     void exportChoices_data();
     void exportChoices();
     void exportStartFolder_data();
@@ -671,6 +674,71 @@ void TestSchedD::exportLines()
     };
     QCOMPARE(records, expected);
     QCOMPARE(leftoversIn(folder), QStringList());
+}
+
+void TestSchedD::shareCountsOverTheExport_data()
+{
+    QTest::addColumn<QString>("stored"); // SQL for the sale's share count
+    QTest::addColumn<QByteArray>("line"); // the export's line of the sale, or null when refused
+    for (const char* stored : { "-1e20", "-1e308", "1e308", "-1e15" }) {
+        QTest::addRow("Sell Shares %s", stored) << stored << QByteArray();
+    }
+    QTest::newRow("Sell Shares -999999999999.99")
+        << "-999999999999.99"
+        << QByteArray(
+               "\"999999999999.99 Alpha Fund\",\"1/3/2005\",\"6/1/2005\",\"50\",\"9999999999999.9\"\r\n");
+}
+
+// A Schedule D attachment over a sale whose share count is out of range stops at the run, with the row
+// named: no report, no export, the program goes on and the taxpayer file is as it was. The largest
+// count a row may hold is exported with its cost to the cent.
+void TestSchedD::shareCountsOverTheExport()
+{
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, line);
+
+    BasisWorld w;
+    w.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"));
+    w.addPortfolio(QStringLiteral("Growth"));
+    const auto alpha = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
+    const auto block = w.buy(alpha, QDate(2005, 1, 3), 1000, 100);
+    w.sell(block, QDate(2005, 6, 1), 25, 50);
+    w.rows->Commit();
+    w.rows.reset();
+    const std::int32_t id
+        = Holdings::overwrite(gdbClient, QStringLiteral("Sell"), QStringLiteral("Shares"), stored, block);
+    const QByteArray before = readBytes(gdbClient.Name());
+    State(CLIENTOPEN);
+    gsExpPath = w.folder.path();
+    const QString path = w.folder.file(QStringLiteral("sched d.csv"));
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Schedule D Export File")] << vbYes;
+    if (!line.isNull()) {
+        events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), path);
+    }
+
+    RunBasisSchedDReport(SCHEDD_REPORT, REPORT_DETAIL, BASIS_SCOPE_TAXPAYER, QStringLiteral("12/31/2005"),
+                         REPORT_VIEW);
+
+    QCOMPARE(events.mismatches(), QString());
+    QCOMPARE(events.endProcessCalls(), 0);
+    QCOMPARE(readBytes(gdbClient.Name()), before);
+    if (line.isNull()) {
+        const QStringList expected { QStringLiteral("Warning!|"), QStringLiteral("Can't create Report|") };
+        QVERIFY2(logMatches(events.log, expected), qPrintable(events.log.join(QLatin1Char('\n'))));
+        const QString told
+            = QStringLiteral("Error Number:   6\nError Type:        Overflow (file SMIT0101.mdb, "
+                             "table Sell, row Unique ID %1, field Shares)")
+                  .arg(id);
+        QVERIFY2(events.log[0].contains(told), qPrintable(events.log[0]));
+        QVERIFY(events.caught.isEmpty());
+        QVERIFY(!QFileInfo::exists(path));
+        return;
+    }
+    QVERIFY2(events.caught.size() == 1, qPrintable(events.log.join(QLatin1Char('\n'))));
+    QCOMPARE(readBytes(path),
+             QByteArray("\"DESC\",\"DATE ACQUIRED\",\"DATE SOLD\",\"SALES PRICE\",\"COST\"\r\n") + line);
 }
 
 void TestSchedD::exportChoices_data()

@@ -141,4 +141,19 @@ void addSecurityWithEveryKind(Database& taxpayer, const QString& portName, const
     addAdjust(taxpayer, block, QDate(2005, 3, 2), 1, 0);
 }
 
+std::int32_t overwrite(Database& taxpayer, const QString& table, const QString& field, const QString& stored,
+                       std::int32_t blockNo)
+{
+    execute(taxpayer, QStringLiteral("PRAGMA foreign_keys=OFF"), {});
+    execute(taxpayer,
+            QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Block No] = :b").arg(table, field, stored),
+            { { QStringLiteral("b"), Value(blockNo) } });
+    execute(taxpayer, QStringLiteral("PRAGMA foreign_keys=ON"), {});
+    Recordset rs = taxpayer.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT min([Unique ID]) FROM [%1] WHERE [Block No] = :b").arg(table),
+                     { { QStringLiteral("b"), Value(blockNo) } }),
+        dbOpenSnapshot);
+    return rs.Fields(0).toLong();
+}
+
 } // namespace Holdings

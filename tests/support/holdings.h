@@ -39,4 +39,9 @@ void addAdjust(Database& taxpayer, std::int32_t blockNo, const QDate& date, doub
 // A security of the portfolio with one block and one row in each transaction table.
 void addSecurityWithEveryKind(Database& taxpayer, const QString& portName, const QString& symbol);
 
+// Damage no window makes: the SQL value written over a field of the table's rows in the block, with
+// the file's relations off as an outside tool might have them. Gives the Unique ID of the first row.
+std::int32_t overwrite(Database& taxpayer, const QString& table, const QString& field, const QString& stored,
+                       std::int32_t blockNo);
+
 } // namespace Holdings

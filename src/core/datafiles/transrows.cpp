@@ -112,14 +112,15 @@ void RequireShareCounts(std::int32_t lSecID)
         Recordset rs = rowsOf(SqlStatement(
             QStringLiteral(
                 "SELECT t.[Unique ID], t.[Shares] FROM [Blocks] b INNER JOIN [%1] t ON t.[Block No] = "
-                "b.[Block No] WHERE b.[Sec ID] = :lSecID AND typeof(t.[Shares]) NOT IN ('integer', "
-                "'real') LIMIT 1;")
+                "b.[Block No] WHERE b.[Sec ID] = :lSecID AND (typeof(t.[Shares]) NOT IN ('integer', "
+                "'real') OR t.[Shares] NOT BETWEEN -:max AND :max) LIMIT 1;")
                 .arg(table),
-            { { QStringLiteral("lSecID"), Value(lSecID) } }));
+            { { QStringLiteral("lSecID"), Value(lSecID) },
+              { QStringLiteral("max"), Value(MaxShareCount) } }));
         if (!rs.Eof()) {
             const FieldRef shares = rs.Fields(1);
-            shares.toDouble();
-            // A text that reads as a number here is still none to the sum.
+            // A count out of range fails here; a text that reads as a number is still none to the sum.
+            shares.toShareCount();
             throw shares.unreadable(Err::TypeMismatch, engineErrorText(Err::TypeMismatch));
         }
     }

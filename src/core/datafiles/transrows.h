@@ -54,7 +54,7 @@ void RequirePurchases(std::int32_t lSecID);
 [[noreturn]] void FailBlockWithoutPurchase(std::int32_t lBlockNo);
 
 // Every row of the security's blocks holds a number of shares: a Null, a text or a blob, which a
-// sum in SQL would pass over as nothing, fails.
+// sum in SQL would pass over as nothing, fails, and so does a count beyond MaxShareCount either way.
 void RequireShareCounts(std::int32_t lSecID);
 
 // The Unique ID of the one row of the table that the value names, as the transaction list gives

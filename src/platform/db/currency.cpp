@@ -34,7 +34,8 @@ Currency Currency::fromDouble(double value)
 
 Currency Currency::fromDoubleCents(double value)
 {
-    return fromRaw(roundedScaled(value * 100) * 100);
+    // The cents fit where the ten-thousandths may not: their scaling is checked too.
+    return fromRaw(roundedScaled(value * 100)) * (Scale / 100);
 }
 
 Currency Currency::roundedToCents() const

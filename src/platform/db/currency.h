@@ -25,7 +25,8 @@ public:
 
     // CCur: the double scaled by 10000 and rounded half to even. Raises Overflow out of range.
     static Currency fromDouble(double value);
-    // A double rounded half to even at 2 decimals, the way money is shared out.
+    // A double rounded half to even at 2 decimals, the way money is shared out. Raises Overflow out
+    // of range, as fromDouble does.
     static Currency fromDoubleCents(double value);
     // Reads "1234.5", "-0.25", "1,234.56", "$1,234.56" and "(12.50)"; nothing else.
     static std::optional<Currency> fromString(QStringView text);

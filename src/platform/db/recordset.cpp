@@ -249,6 +249,18 @@ double FieldRef::toDouble() const
     return converted([](const Value& v) { return v.toDouble(); });
 }
 
+double FieldRef::toShareCount() const
+{
+    return converted([](const Value& v) {
+        const double shares = v.toDouble();
+        // Not finite fails this too.
+        if (!(std::fabs(shares) <= MaxShareCount)) {
+            throwError(Err::Overflow);
+        }
+        return shares;
+    });
+}
+
 Currency FieldRef::toCurrency() const
 {
     return converted([](const Value& v) { return v.toCurrency(); });

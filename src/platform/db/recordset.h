@@ -27,6 +27,11 @@ constexpr int dbEditAdd = 2;
 
 class Recordset;
 
+// The largest share count, either way, that a stored row may hold: twelve whole digits and five
+// decimals, as an amount of money has at most twelve whole digits. Its money at a basis of up to
+// $922 a share fits Currency; beyond that the money is checked where it is figured.
+inline constexpr double MaxShareCount = 999'999'999'999.99999;
+
 // One field of the current record, for reading and, while editing, for writing:
 // rs["Usage Count"] = rs["Usage Count"].toLong() + 1;
 // A conversion the stored value cannot give (Null, a text or blob where a number or a date belongs,
@@ -65,6 +70,8 @@ public:
     std::uint8_t toByte() const;
     std::int64_t toInt64() const;
     double toDouble() const;
+    // A share count: a number beyond MaxShareCount either way raises "Overflow" (6).
+    double toShareCount() const;
     Currency toCurrency() const;
     QDate toDate() const;
     QDateTime toDateTime() const;

@@ -216,7 +216,10 @@ Value RowStore::value(int row, int col) const
         }
     case SQLITE_FLOAT:
         if (typed && t == FieldType::Currency) {
-            return Value(Currency::fromRaw(std::llround(c.d)));
+            // Ten-thousandths beyond 64 bits stay a number of units, for their conversion to money
+            // to fail as the read of a damaged row does, rather than wrap.
+            return std::fabs(c.d) < 9.2e18 ? Value(Currency::fromRaw(std::llround(c.d)))
+                                           : Value(c.d / Currency::Scale);
         }
         if (typed && (t == FieldType::Text || t == FieldType::Memo)) {
             return Value(formatGeneralNumber(c.d));

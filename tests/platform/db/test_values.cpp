@@ -17,6 +17,8 @@ private slots:
     void ccurRoundsHalfToEven();
     void centsFromDouble_data();
     void centsFromDouble();
+    void fromDoubleRange_data();
+    void fromDoubleRange();
     void roundedToCents_data();
     void roundedToCents();
     void currencyText_data();
@@ -65,6 +67,48 @@ void TestValues::centsFromDouble()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(Currency::fromDoubleCents(value).format(2), text);
+}
+
+void TestValues::fromDoubleRange_data()
+{
+    QTest::addColumn<bool>("cents"); // fromDoubleCents, else fromDouble
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("overflows");
+    QTest::addColumn<qint64>("raw");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const bool cents : { true, false }) {
+        const char* from = cents ? "cents" : "ten-thousandths";
+        QTest::addRow("%s: 900,000,000,000,000", from) << cents << 9e14 << false << qint64(9e18);
+        QTest::addRow("%s: -900,000,000,000,000", from) << cents << -9e14 << false << qint64(-9e18);
+        // Cents that fit 64 bits when their ten-thousandths do not.
+        QTest::addRow("%s: 930,000,000,000,000", from) << cents << 9.3e14 << true << qint64(0);
+        QTest::addRow("%s: -930,000,000,000,000", from) << cents << -9.3e14 << true << qint64(0);
+        QTest::addRow("%s: -10,100,000,000,000,000", from) << cents << -1.01e16 << true << qint64(0);
+        QTest::addRow("%s: 1e308", from) << cents << 1e308 << true << qint64(0);
+        QTest::addRow("%s: -1e308", from) << cents << -1e308 << true << qint64(0);
+        QTest::addRow("%s: infinity", from) << cents << inf << true << qint64(0);
+        QTest::addRow("%s: NaN", from)
+            << cents << std::numeric_limits<double>::quiet_NaN() << true << qint64(0);
+    }
+}
+
+// A double beyond what money holds raises Overflow (6), whatever the scaling, and never wraps.
+void TestValues::fromDoubleRange()
+{
+    QFETCH(bool, cents);
+    QFETCH(double, value);
+    QFETCH(bool, overflows);
+    QFETCH(qint64, raw);
+    try {
+        const Currency c = cents ? Currency::fromDoubleCents(value) : Currency::fromDouble(value);
+        QVERIFY2(!overflows, qPrintable(QStringLiteral("gave %1").arg(c.raw())));
+        QCOMPARE(c.raw(), raw);
+    } catch (const LqError& e) {
+        QVERIFY2(overflows, qPrintable(e.text()));
+        QCOMPARE(e.number(), Err::Overflow);
+        QCOMPARE(e.text(), QStringLiteral("Overflow"));
+    }
 }
 
 void TestValues::roundedToCents_data()
