@@ -39,6 +39,7 @@ DlgSellSpecific::DlgSellSpecific(QWidget* parent)
     auto* security = panel(F::pnlSecurity, main);
     security->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* left = Forms::Named(new SharesGrid(main), F::SSdgSharesLeft);
+    m_blocks = left;
     auto* sold = Forms::Named(new SharesGrid(main), F::SSdgSharesSold);
     auto* leftTotal = panel(F::pnlSharesLeft, main);
     auto* soldTotal = panel(F::pnlSharesSold, main);
@@ -124,4 +125,11 @@ DlgSellSpecific::DlgSellSpecific(QWidget* parent)
 void DlgSellSpecific::reject()
 {
     SellSpecific_Cancel();
+}
+
+void DlgSellSpecific::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A hidden dialog would come back with the focus it had, on OK after a refused sale.
+    m_blocks->setFocus(Qt::OtherFocusReason);
 }

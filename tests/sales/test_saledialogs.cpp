@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -145,6 +146,7 @@ private slots:
     void pickRefusals();
     void pickWithNoShares();
     void pickClosedIsCancel();
+    void pickAfterARefusedSaleStartsOnTheBlocks();
     void pickListsShowTheirColumnsWhole();
     void modifyEntireSellFromTheMenu();
 };
@@ -507,6 +509,46 @@ void TestSaleDialogs::pickClosedIsCancel()
     w.find<QPushButton>("btnSell")->click();
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(seen, (QStringList { "0.00000", "1", "01/05/2004-1|10", "" }));
+}
+
+// After the sale was refused, Select opens the pick as a new window does: on the list of blocks, so
+// that Enter picks from the block chosen rather than accepting nothing.
+void TestSaleDialogs::pickAfterARefusedSaleStartsOnTheBlocks()
+{
+    SaleWorld w;
+    const std::int32_t block = w.buy(w.alph, Jan5, 10);
+    SaleWorld::addSplit(block, QDate(2004, 10, 1), 11, 2, 1, 10);
+    w.setMethod(QStringLiteral("ALPH"), 0);
+    QStringList focused;
+    QStringList prompts;
+    expect(w.script, "dlgSellShares", [&](QWidget* dialog) {
+        control<QLineEdit>(dialog, "dtDate")->setText(QStringLiteral("07/01/2004"));
+        control<QLineEdit>(dialog, "CurrSalePrice")->setText(QStringLiteral("40"));
+        for (int opened = 0; opened < 2; ++opened) {
+            expect(w.script, "dlgSellSpecific", [&](QWidget* pick) {
+                focused << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                        : QString());
+                answerPrompt(w.script, QStringLiteral("4"), &prompts);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::mouseClick(control<QPushButton>(pick, "btnOK"), Qt::LeftButton);
+            });
+            SaleWorld::click(dialog, "btnSelect");
+            if (opened == 0) {
+                // The later split was figured from the 10 shares held then.
+                w.script.expectMsgBoxContaining(QStringLiteral("Later Stock Split"), QString(),
+                                                vbOKOnly + vbExclamation, vbOK);
+                w.script.expectMsgBoxContaining(QStringLiteral("Sale not completed!"), QString(),
+                                                vbOKOnly + vbCritical, vbOK);
+                SaleWorld::click(dialog, "btnOK");
+            }
+        }
+        SaleWorld::click(dialog, "btnCancel");
+    });
+    w.find<QPushButton>("btnSell")->click();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(focused, (QStringList { "SSdgSharesLeft", "SSdgSharesLeft" }));
+    QCOMPARE(prompts.size(), 4);
 }
 
 // Each pick list shows a block's label and its shares whole, and no column beyond them; the rows
