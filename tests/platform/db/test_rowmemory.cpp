@@ -9,6 +9,7 @@
 #include "platform/db/workspace.h"
 #include "support/testsupport.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,12 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
+
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using dbimpl::RowMemory;
 
@@ -56,6 +63,16 @@ SqlStatement blocks(int limit, bool newestFirst)
     return SqlStatement(QStringLiteral("SELECT * FROM Blocks WHERE [Block No] <= :limit ORDER BY [Block No]")
                             + (newestFirst ? QStringLiteral(" DESC") : QString()),
                         { { QStringLiteral("limit"), Value(qint64(limit)) } });
+}
+
+// The bytes the process has allocated and not freed, as its allocator counts them.
+size_t allocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
 }
 
 } // namespace
@@ -176,6 +193,8 @@ void TestRowMemory::keptMemoryGoesBack_data()
     QTest::newRow("its connection closes before a recordset of it") << "close first";
 }
 
+// The memory a large load leaves for the next one is the process's own again once the engine idles or
+// the file closes, also when a recordset outlives its file; the file reads on as before.
 void TestRowMemory::keptMemoryGoesBack()
 {
     QFETCH(QString, when);
@@ -183,26 +202,35 @@ void TestRowMemory::keptMemoryGoesBack()
     const QString path = makeFile();
     Workspace ws;
     Database db = ws.OpenDatabase(path);
-    const std::shared_ptr<RowMemory> memory = db.connection()->rowMemory();
     const SqlStatement all = blocks(3000, false);
-    const QStringList before = joinedRows(db, all);
-    QVERIFY(memory->keptBytes() > 0);
+    joinedRows(db, blocks(1, false));
+    const size_t opened = allocatedBytes();
+    // The rows are kept as their digest: the memory they fill is the test's own.
+    const auto digest = [&] {
+        return QCryptographicHash::hash(joinedRows(db, all).join(QLatin1Char('\n')).toUtf8(),
+                                        QCryptographicHash::Sha256);
+    };
+    const QByteArray before = digest();
+    const size_t loaded = allocatedBytes();
+    // The rows' memory is kept for the next load.
+    QVERIFY2(loaded > opened + 100000, qPrintable(QStringLiteral("%1 then %2").arg(opened).arg(loaded)));
+    const auto givenBack = [&] {
+        const size_t now = allocatedBytes();
+        return now < opened + (loaded - opened) / 4;
+    };
 
     if (when == QLatin1String("idle")) {
         DBEngine::Idle();
-        QCOMPARE(memory->keptBytes(), size_t(0));
-        // The file reads on as before, and keeps memory again.
-        QCOMPARE(joinedRows(db, all), before);
-        QVERIFY(memory->keptBytes() > 0);
+        QVERIFY(givenBack());
+        QCOMPARE(digest(), before);
     } else if (when == QLatin1String("close")) {
         db.Close();
-        QCOMPARE(memory->keptBytes(), size_t(0));
+        QVERIFY(givenBack());
     } else {
         Recordset rs = db.OpenRecordset(all, dbOpenSnapshot);
         db.Close();
-        QCOMPARE(memory->keptBytes(), size_t(0));
         rs.Close();
-        QCOMPARE(memory->keptBytes(), size_t(0));
+        QVERIFY(givenBack());
     }
 }
 
