@@ -523,6 +523,19 @@ void TestSalePost::laterChanges_data()
         << "sale" << 0 << "20"
         << "07/01/2004"
         << "20" << none << QStringList { row("01/05/2004-1", Jul1, "100.00", "0.00", "-20") };
+    // An older file's adjustment below what a box takes: whatever the list offers may be sold.
+    QTest::newRow("picked, all the list offers before 0.000005 is taken away")
+        << "a crumb" << 0 << "100"
+        << "07/01/2004"
+        << "100" << none << QStringList { row("01/05/2004-1", Jul1, "100.00", "0.00", "-100") };
+    QTest::newRow("oldest first, all the block before 0.000005 is taken away")
+        << "a crumb" << 1 << "100"
+        << "07/01/2004"
+        << "100" << none << QStringList { row("01/05/2004-1", Jul1, "100.00", "0.00", "-100") };
+    QTest::newRow("picked, 0.00001 more than the list offers")
+        << "a crumb" << 0 << "100.00001"
+        << "07/01/2004"
+        << "100" << QStringList { tooMany.arg(100), notCompleted } << none;
 }
 
 // A block gives a sale only what it holds from the sale's day on: shares a later split, dividend or
@@ -551,6 +564,8 @@ void TestSalePost::laterChanges()
         SaleWorld::addAdjust(a, oct1, 25, 0, QStringLiteral("return of capital"));
     } else if (later == QLatin1String("sale")) {
         SaleWorld::addSell(a, oct1, 800, -80, 0, QStringLiteral("later"));
+    } else if (later == QLatin1String("a crumb")) {
+        SaleWorld::addAdjust(a, oct1, 0, -0.000005, QStringLiteral("rounding"));
     }
     w.setMethod(QStringLiteral("ALPH"), method);
     const QStringList before = SaleWorld::sales();
