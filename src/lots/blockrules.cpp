@@ -54,19 +54,10 @@ std::optional<BlockRefusal> BlockChangesRefusal(const QString& sWhat, const Bloc
     return std::nullopt;
 }
 
-bool BlockChangesAllowed(const QString& sWhat, const BlockReading& read, const BlockChanges& changes)
+std::optional<BlockRefusal> StoredBlockChangeRefusal(const QString& sWhat, std::int32_t lSecID,
+                                                     std::int32_t lBlockNo, const BlockChange& change)
 {
-    const std::optional<BlockRefusal> refusal = BlockChangesRefusal(sWhat, read, changes);
-    if (refusal) {
-        ShowBlockRefusal(*refusal);
-    }
-    return !refusal;
-}
-
-bool BlockChangeAllowed(const QString& sWhat, std::int32_t lSecID, std::int32_t lBlockNo,
-                        const BlockChange& change)
-{
-    return BlockChangesAllowed(sWhat, ReadBlockTransactions(lSecID, QDate()), { { lBlockNo, change } });
+    return BlockChangesRefusal(sWhat, ReadBlockTransactions(lSecID, QDate()), { { lBlockNo, change } });
 }
 
 TransTable TransTableNamed(QLatin1StringView table)
@@ -78,7 +69,7 @@ TransTable TransTableNamed(QLatin1StringView table)
                              : TransTable::Buy;
 }
 
-void ShowBlockRefusal(const BlockRefusal& refusal)
+PostBox BlockRefusalBox(const BlockRefusal& refusal)
 {
-    MsgBox(refusal.text, vbOKOnly + vbExclamation, refusal.title);
+    return { refusal.text, vbOKOnly + vbExclamation, refusal.title, QString() };
 }
