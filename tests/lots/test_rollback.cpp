@@ -1,8 +1,12 @@
+#include "core/shell/lq1.h"
+#include "lots/dlgrollbackform.h"
 #include "lots/f_rollbk.h"
 #include "lots/remblocks.h"
 #include "lotsworld.h"
 #include "mainwin/datasource.h"
+#include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
+#include "support/holdings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -85,6 +89,7 @@ private slots:
     void rollBack_data();
     void rollBack();
     void refusals();
+    void blockTheGridHasNotLoaded();
 };
 
 void TestRollback::rollBack_data()
@@ -236,6 +241,42 @@ void TestRollback::refusals()
         vbOKOnly + vbInformation, vbOK);
     ShowRollBack();
     QCOMPARE(History::left(), Everything);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+// A block another program bought after the main window loaded its grid is rolled back with the others
+// and goes once empty: the blocks are read from the file under the rollback's lock.
+void TestRollback::blockTheGridHasNotLoaded()
+{
+    History w;
+    {
+        Workspace other(QStringLiteral("Other"));
+        Database file = other.OpenDatabase(gdbClient.Name());
+        const QDate apr25(2004, 4, 25);
+        Holdings::addBuy(file, Holdings::addBlock(file, w.alph, apr25, 1), apr25, 10, 40, 4, 0);
+    }
+    QCOMPARE(dcBlocks().RecordCount(), 4);
+    w.script.expectMsgBox(QStringLiteral("Warning!"), Warning, vbOKCancel + vbExclamation, vbOK);
+    w.expect("dlgRollback", [&](QWidget* d) {
+        LotsWorld::type(d, "dtDate", QStringLiteral("04202004"));
+        Forms::SetChecked(dlgRollbackForm::chkBuys, true);
+        Forms::SetValue(dlgRollbackForm::CSoptBlocks, 1);
+        LotsWorld::click(d, "btnOK");
+    });
+    w.script.expectMsgBoxContaining(QStringLiteral("Are you sure?"), QString(), vbYesNo + vbQuestion, vbYes);
+    QStringList listed;
+    w.expect("dlgRemBlocks", [&](QWidget* d) {
+        listed
+            = Forms::Property(d->findChild<QObject*>(QStringLiteral("SSdgRemBlocks")), "Rows").toStringList();
+        LotsWorld::click(d, "btnClose");
+    });
+
+    ShowRollBack();
+
+    QCOMPARE(listed, QStringList { "04/25/2004-1" });
+    QCOMPARE(History::left(), Everything);
+    QCOMPARE(LotsWorld::blocks(w.alph).size(), 4);
+    QCOMPARE(dcBlocks().RecordCount(), 4);
     QCOMPARE(w.script.mismatches(), QString());
 }
 
