@@ -426,32 +426,11 @@ ScriptedInteraction& script()
     return *g_script;
 }
 
-// A sale entered in the program's own main window, while another program may sell from the same
-// blocks between the entry and OK.
-int sell(const QStringList& args)
-{
-    const QString folder = args.value(2);
-    World world(folder);
-    world.components();
-    FrmMain window;
-    setMainWindow(&window);
-    openSaleHoldings();
-    world.requireNoQuestion(QStringLiteral("opening"));
-    const bool posted
-        = sellFmagx(args.value(3), args.value(4), args.value(6) == QLatin1String("refused"), [&] {
-              if (args.value(5) == QLatin1String("wait")) {
-                  startTogether(folder);
-              }
-          });
-    std::printf("%s\n", posted ? "posted" : "refused");
-    world.requireNoQuestion(QStringLiteral("the sale"));
-    Forms::UnloadAll();
-    setMainWindow(&world.window);
-    return g_failures == 0 ? 0 : 1;
-}
+namespace {
 
 // A post of FMAGX entered in the program's own main window, while another program may write the
-// taxpayer file.
+// taxpayer file: a sale, while another program may sell from the same blocks between the entry and
+// OK; a split, rollback or adjustment, while another program buys or adjusts.
 class Poster
 {
 public:
@@ -516,6 +495,14 @@ int post(const QStringList& args)
         }
         return poster.done(!removed.isEmpty());
     }
+    if (mode == QLatin1String("sell")) {
+        return poster.done(
+            sellFmagx(args.value(3), args.value(4), args.value(6) == QLatin1String("refused"), [&] {
+                if (args.value(5) == QLatin1String("wait")) {
+                    poster.waitBeforeOK();
+                }
+            }));
+    }
     if (mode == QLatin1String("buy")) {
         return poster.done(buyFmagx(QDate::fromString(args.value(3), QStringLiteral("MM/dd/yyyy")),
                                     args.value(4).toDouble()));
@@ -526,6 +513,8 @@ int post(const QStringList& args)
     return poster.done(
         adjustFmagx(args.value(3), args.value(4), args.value(6).split(QLatin1Char(','), Qt::SkipEmptyParts)));
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -550,11 +539,8 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("add")) {
         return add(args.value(2), args.value(3).toInt());
     }
-    if (mode == QLatin1String("sell")) {
-        return sell(args);
-    }
-    if (QStringList { QStringLiteral("split"), QStringLiteral("rollback"), QStringLiteral("buy"),
-                      QStringLiteral("adjust") }
+    if (QStringList { QStringLiteral("sell"), QStringLiteral("split"), QStringLiteral("rollback"),
+                      QStringLiteral("buy"), QStringLiteral("adjust") }
             .contains(mode)) {
         return post(args);
     }

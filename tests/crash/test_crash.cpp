@@ -530,75 +530,6 @@ void TestCrash::compressRacingAWriter()
         int(lines(written, QStringLiteral("refused ")).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()));
 }
 
-void TestCrash::salesSideBySide_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("waiting"); // the shares of the sale entered first, posted last
-    QTest::addColumn<QString>("other"); // the shares the other program sells meanwhile
-    QTest::addColumn<QStringList>("balances"); // FMAGX's blocks at the end
-
-    // 100, 100 and 5 shares in the blocks of 2003, and 10 in the block of 02/01/2005 alone.
-    QTest::newRow("specific identification")
-        << "pick"
-        << "10"
-        << "10" << QStringList { "01/15/2003-1|100", "06/02/2003-1|100", "12/20/2003-1|5", "02/01/2005-1|0" };
-    QTest::newRow("oldest first") << "fifo"
-                                  << "215"
-                                  << "10"
-                                  << QStringList { "01/15/2003-1|90", "06/02/2003-1|100", "12/20/2003-1|5",
-                                                   "02/01/2005-1|10" };
-}
-
-// One program enters a sale of shares that are there, and waits before OK; another sells some of
-// them meanwhile. The first OK is refused: no block ends below 0 shares.
-void TestCrash::salesSideBySide()
-{
-    QFETCH(QString, how);
-    QFETCH(QString, waiting);
-    QFETCH(QString, other);
-    QFETCH(QStringList, balances);
-
-    const QString folder
-        = makePristine(m_root.path(), QStringLiteral("fifo-sale"), QStringLiteral("sell-") + how);
-    QVERIFY(!folder.isEmpty());
-    QProcess first;
-    first.setProcessEnvironment(environment(0, QString()));
-    first.start(
-        Driver,
-        { QStringLiteral("sell"), folder, how, waiting, QStringLiteral("wait"), QStringLiteral("refused") });
-    QVERIFY(first.waitForStarted(-1));
-    while (!first.canReadLine() && first.state() == QProcess::Running) {
-        first.waitForReadyRead(100);
-    }
-    QVERIFY2(first.readLine().trimmed() == "ready", qPrintable(driverOutput(first)));
-
-    QProcess second;
-    second.setProcessEnvironment(environment(0, QString()));
-    second.start(
-        Driver,
-        { QStringLiteral("sell"), folder, how, other, QStringLiteral("now"), QStringLiteral("posted") });
-    second.waitForFinished(-1);
-    const QString sold = driverOutput(second);
-    QVERIFY2(second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0, qPrintable(sold));
-    QVERIFY2(sold.contains(QLatin1String("posted")), qPrintable(sold));
-
-    QFile go(folder + QStringLiteral("/go"));
-    QVERIFY(go.open(QIODevice::WriteOnly));
-    first.waitForFinished(-1);
-    const QString refused = driverOutput(first);
-    QVERIFY2(first.exitStatus() == QProcess::NormalExit && first.exitCode() == 0, qPrintable(refused));
-    QVERIFY2(refused.contains(QLatin1String("refused")), qPrintable(refused));
-
-    QCOMPARE(
-        column(folder + QStringLiteral("/DATA/CLIENT/Doe300.mdb"),
-               "SELECT b.[Block ID] || '|' || printf('%g', (SELECT total(Shares) FROM ("
-               "SELECT [Block No], Shares FROM Buy UNION ALL SELECT [Block No], Shares FROM Sell "
-               "UNION ALL SELECT [Block No], Shares FROM Split UNION ALL SELECT [Block No], Shares "
-               "FROM Adjust) t WHERE t.[Block No] = b.[Block No])) FROM Blocks b INNER JOIN Security s "
-               "ON s.[Sec ID] = b.[Sec ID] WHERE s.[Sec Symbol] = 'FMAGX' ORDER BY b.[Date], b.[Block ID]"),
-        balances);
-}
-
 namespace {
 
 // A program of the driver started with its arguments; true once it said it is ready.
@@ -638,6 +569,63 @@ bool goOn(const QString& folder, QProcess& p, QString& output)
 }
 
 } // namespace
+
+void TestCrash::salesSideBySide_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("waiting"); // the shares of the sale entered first, posted last
+    QTest::addColumn<QString>("other"); // the shares the other program sells meanwhile
+    QTest::addColumn<QStringList>("balances"); // FMAGX's blocks at the end
+
+    // 100, 100 and 5 shares in the blocks of 2003, and 10 in the block of 02/01/2005 alone.
+    QTest::newRow("specific identification")
+        << "pick"
+        << "10"
+        << "10" << QStringList { "01/15/2003-1|100", "06/02/2003-1|100", "12/20/2003-1|5", "02/01/2005-1|0" };
+    QTest::newRow("oldest first") << "fifo"
+                                  << "215"
+                                  << "10"
+                                  << QStringList { "01/15/2003-1|90", "06/02/2003-1|100", "12/20/2003-1|5",
+                                                   "02/01/2005-1|10" };
+}
+
+// One program enters a sale of shares that are there, and waits before OK; another sells some of
+// them meanwhile. The first OK is refused: no block ends below 0 shares.
+void TestCrash::salesSideBySide()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, waiting);
+    QFETCH(QString, other);
+    QFETCH(QStringList, balances);
+
+    const QString folder
+        = makePristine(m_root.path(), QStringLiteral("fifo-sale"), QStringLiteral("sell-") + how);
+    QVERIFY(!folder.isEmpty());
+    QProcess first;
+    QVERIFY2(startReady(first,
+                        { QStringLiteral("sell"), folder, how, waiting, QStringLiteral("wait"),
+                          QStringLiteral("refused") }),
+             qPrintable(driverOutput(first)));
+    QProcess second;
+    QString output;
+    QVERIFY2(runToEnd(second,
+                      { QStringLiteral("sell"), folder, how, other, QStringLiteral("now"),
+                        QStringLiteral("posted") },
+                      output),
+             qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("posted")), qPrintable(output));
+    QVERIFY2(goOn(folder, first, output), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("refused")), qPrintable(output));
+
+    QCOMPARE(
+        column(folder + QStringLiteral("/DATA/CLIENT/Doe300.mdb"),
+               "SELECT b.[Block ID] || '|' || printf('%g', (SELECT total(Shares) FROM ("
+               "SELECT [Block No], Shares FROM Buy UNION ALL SELECT [Block No], Shares FROM Sell "
+               "UNION ALL SELECT [Block No], Shares FROM Split UNION ALL SELECT [Block No], Shares "
+               "FROM Adjust) t WHERE t.[Block No] = b.[Block No])) FROM Blocks b INNER JOIN Security s "
+               "ON s.[Sec ID] = b.[Sec ID] WHERE s.[Sec Symbol] = 'FMAGX' ORDER BY b.[Date], b.[Block ID]"),
+        balances);
+}
 
 void TestCrash::allBlocksSideBySide_data()
 {

@@ -317,6 +317,17 @@ void click(const Forms::Plain& button)
     qobject_cast<QAbstractButton*>(Forms::Find(button))->click();
 }
 
+// OK, and Cancel when the dialog stays open after it; true when OK closed it.
+bool okOrCancel(const Forms::Form& form, const Forms::Plain& ok, const Forms::Plain& cancel)
+{
+    click(ok);
+    if (!Forms::IsLoaded(form)) {
+        return true;
+    }
+    click(cancel);
+    return false;
+}
+
 // The sale dialog as the user fills it and clicks OK.
 void expectSale(const QString& date, const QString& shares, const QString& price)
 {
@@ -392,11 +403,7 @@ bool sellFmagx(const QString& how, const QString& shares, bool refusalExpected,
             script().expectMsgBoxContaining(QStringLiteral("Not enough shares"), QStringLiteral("There are "),
                                             vbOKOnly + vbExclamation, vbOK);
         }
-        click(btnOK);
-        posted = !Forms::IsLoaded(form);
-        if (!posted) {
-            click(btnCancel);
-        }
+        posted = okOrCancel(form, btnOK, btnCancel);
         return 0;
     });
     ShowSellShares();
@@ -414,11 +421,7 @@ bool splitFmagx(const std::function<void()>& beforeOK)
         Forms::SetText(DblPostRatio, QStringLiteral("2"));
         Forms::SetText(txtNotes, QStringLiteral("3 for 2"));
         beforeOK();
-        click(btnOK);
-        posted = !Forms::IsLoaded(form);
-        if (!posted) {
-            click(btnCancel);
-        }
+        posted = okOrCancel(form, btnOK, btnCancel);
         return 0;
     });
     ShowSplit(QLatin1String(STOCK_SPLIT));
@@ -445,10 +448,7 @@ QStringList rollBackFmagxBuys(const std::function<void()>& beforeOK)
             removed = Forms::Property(dlgRemBlocksForm::SSdgRemBlocks, "Rows").toStringList();
             return 0;
         });
-        click(btnOK);
-        if (Forms::IsLoaded(form)) {
-            click(btnCancel);
-        }
+        okOrCancel(form, btnOK, btnCancel);
         return 0;
     });
     ShowRollBack();
@@ -486,11 +486,7 @@ bool adjustFmagx(const QString& date, const QString& shares, const QStringList& 
                                                 vbOKOnly + vbExclamation, vbOK);
             }
         }
-        click(btnOK);
-        posted = !Forms::IsLoaded(form);
-        if (!posted) {
-            click(btnCancel);
-        }
+        posted = okOrCancel(form, btnOK, btnCancel);
         return 0;
     });
     ShowAdjustBlock();

@@ -3,7 +3,6 @@
 #include "lots/f_sptdiv.h"
 #include "lotsworld.h"
 #include "mainwin/datasource.h"
-#include "platform/db/workspace.h"
 #include "sales/f_selspc.h"
 #include "support/holdings.h"
 
@@ -357,12 +356,11 @@ void TestFSptDiv::blockRules()
 void TestFSptDiv::blockTheGridHasNotLoaded()
 {
     Blocks w;
-    {
-        Workspace other(QStringLiteral("Other"));
-        Database file = other.OpenDatabase(gdbClient.Name());
-        const QDate jun15(2004, 6, 15);
+    const QDate jun15(2004, 6, 15);
+    QCOMPARE(OtherProgram().write([&](Database& file) {
         Holdings::addBuy(file, Holdings::addBlock(file, w.alph, jun15, 1), jun15, 10, 200, 20, 0);
-    }
+    }),
+             0);
     QCOMPARE(dcBlocks().RecordCount(), 5);
 
     QVERIFY(AddAllSplitDivs(TYPE_SPLIT, June30, 2, 1, QString(), 1, 0));

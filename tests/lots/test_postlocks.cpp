@@ -6,8 +6,6 @@
 #include "lots/f_sptdiv.h"
 #include "lotsworld.h"
 #include "mainwin/datasource.h"
-#include "platform/db/lqerror.h"
-#include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
 #include "support/holdings.h"
 
@@ -58,32 +56,6 @@ struct Holding : LotsWorld
 
     std::int32_t first = 0;
     std::int32_t second = 0;
-};
-
-// Another program with the taxpayer file open. It waits for no lock: a write while the file is
-// locked fails at once.
-struct OtherProgram
-{
-    explicit OtherProgram(const QString& path)
-        : ws(QStringLiteral("Other"))
-    {
-        ws.setBusyTimeout(0);
-        file = ws.OpenDatabase(path);
-    }
-    // One post of its own; the error it met, 0 for none.
-    int write(const std::function<void(Database&)>& rows)
-    {
-        try {
-            Transaction post(ws);
-            rows(file);
-            post.Commit();
-            return 0;
-        } catch (const LqError& e) {
-            return e.number();
-        }
-    }
-    Workspace ws;
-    Database file;
 };
 
 // The boxes the post shows, "title|style|answer" in order.
@@ -199,7 +171,7 @@ void TestPostLocks::boxesWaitWithoutTheLock()
 
     Holding w;
     const QStringList before = Holding::alphRows();
-    OtherProgram other(gdbClient.Name());
+    OtherProgram other;
     QList<int> errors;
     w.script.setWhileAsked([&](const QString& asked) {
         if (asked.startsWith(QLatin1String("message box"))) {
@@ -253,7 +225,7 @@ void TestPostLocks::answerCheckedAgain()
     QFETCH(QStringList, added);
 
     Holding w;
-    OtherProgram other(gdbClient.Name());
+    OtherProgram other;
     int written = -1;
     w.script.setWhileAsked([&](const QString& asked) {
         if (written >= 0 || !asked.contains(QLatin1String("with same Date exists"))) {

@@ -1,10 +1,8 @@
-#include "core/shell/lq1.h"
 #include "lots/dlgrollbackform.h"
 #include "lots/f_rollbk.h"
 #include "lots/remblocks.h"
 #include "lotsworld.h"
 #include "mainwin/datasource.h"
-#include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
 #include "support/holdings.h"
 
@@ -249,12 +247,11 @@ void TestRollback::refusals()
 void TestRollback::blockTheGridHasNotLoaded()
 {
     History w;
-    {
-        Workspace other(QStringLiteral("Other"));
-        Database file = other.OpenDatabase(gdbClient.Name());
-        const QDate apr25(2004, 4, 25);
+    const QDate apr25(2004, 4, 25);
+    QCOMPARE(OtherProgram().write([&](Database& file) {
         Holdings::addBuy(file, Holdings::addBlock(file, w.alph, apr25, 1), apr25, 10, 40, 4, 0);
-    }
+    }),
+             0);
     QCOMPARE(dcBlocks().RecordCount(), 4);
     w.script.expectMsgBox(QStringLiteral("Warning!"), Warning, vbOKCancel + vbExclamation, vbOK);
     w.expect("dlgRollback", [&](QWidget* d) {

@@ -2,8 +2,6 @@
 #include "core/shell/lq1.h"
 #include "lots/db_trans.h"
 #include "mainwin/datasource.h"
-#include "platform/db/lqerror.h"
-#include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 #include "sales/dlgsellsharesform.h"
@@ -63,29 +61,13 @@ QString row(const QString& block, const QDate& date, const char* price, const ch
         .join(QLatin1Char('|'));
 }
 
-// Another program with the taxpayer file open, which waits for no lock: its write while the file is
-// locked fails at once.
-struct OtherProgram
+// Another program's sale of the block; the error it met, 0 for none.
+int sellElsewhere(OtherProgram& other, std::int32_t blockNo, const QDate& date, double shares)
 {
-    OtherProgram()
-        : ws(QStringLiteral("Other"))
-    {
-        ws.setBusyTimeout(0);
-        file = ws.OpenDatabase(gdbClient.Name());
-    }
-    // A sale of its own; the error it met, 0 for none.
-    int sell(std::int32_t blockNo, const QDate& date, double shares)
-    {
-        try {
-            Holdings::addSell(file, blockNo, date, 10, -shares, 0, QStringLiteral("other"));
-            return 0;
-        } catch (const LqError& e) {
-            return e.number();
-        }
-    }
-    Workspace ws;
-    Database file;
-};
+    return other.write([&](Database& file) {
+        Holdings::addSell(file, blockNo, date, 10, -shares, 0, QStringLiteral("other"));
+    });
+}
 
 // A trigger that makes the database refuse a sale row of the block, with an error the user may go on
 // from, as a full disk or a lost connection would.
@@ -305,7 +287,7 @@ void TestSalePost::sale()
     QList<int> othersErrors;
     w.script.setWhileAsked([&](const QString& asked) {
         if (asked.startsWith(QLatin1String("message box")) && !asked.contains(QLatin1String("\"Error!\""))) {
-            othersErrors << other.sell(blocks[0], Jan5.addYears(5), 0);
+            othersErrors << sellElsewhere(other, blocks[0], Jan5.addYears(5), 0);
         }
     });
 
@@ -698,7 +680,7 @@ void TestSalePost::answerCheckedAgain()
     int othersError = -1;
     w.script.setWhileAsked([&](const QString& asked) {
         if (asked.contains(QLatin1String("Sale with same Date exists"))) {
-            othersError = other.sell(blocks[2], Jun1.addDays(1), 1);
+            othersError = sellElsewhere(other, blocks[2], Jun1.addDays(1), 1);
         }
     });
     w.expectSaleDialog([&](QDialog* dialog) {
