@@ -46,6 +46,14 @@ int OtherProgram::write(const std::function<void(Database& file)>& rows)
     }
 }
 
+int OtherProgram::buy(std::int32_t secID, const QDate& date, double shares)
+{
+    return write([&](Database& taxpayer) {
+        Holdings::addBuy(taxpayer, Holdings::addBlock(taxpayer, secID, date, 1), date, 10, shares * 10,
+                         shares, 0, QStringLiteral("other"));
+    });
+}
+
 LotsGlobals::LotsGlobals()
 {
     keepIn(m_restore, gaSharesLeft);

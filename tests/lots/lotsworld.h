@@ -41,6 +41,8 @@ struct OtherProgram
     OtherProgram();
     // One post of its own, through the support/holdings.h writers; the error number it met, 0 for none.
     int write(const std::function<void(Database& file)>& rows);
+    // The same for a purchase of the shares in a block of its own, labelled with the day and 1.
+    int buy(std::int32_t secID, const QDate& date, double shares);
 
     Workspace ws;
     Database file;

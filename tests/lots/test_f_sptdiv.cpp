@@ -4,7 +4,6 @@
 #include "lotsworld.h"
 #include "mainwin/datasource.h"
 #include "sales/f_selspc.h"
-#include "support/holdings.h"
 
 #include <QTest>
 
@@ -356,11 +355,7 @@ void TestFSptDiv::blockRules()
 void TestFSptDiv::blockTheGridHasNotLoaded()
 {
     Blocks w;
-    const QDate jun15(2004, 6, 15);
-    QCOMPARE(OtherProgram().write([&](Database& file) {
-        Holdings::addBuy(file, Holdings::addBlock(file, w.alph, jun15, 1), jun15, 10, 200, 20, 0);
-    }),
-             0);
+    QCOMPARE(OtherProgram().buy(w.alph, QDate(2004, 6, 15), 20), 0);
     QCOMPARE(dcBlocks().RecordCount(), 5);
 
     QVERIFY(AddAllSplitDivs(TYPE_SPLIT, June30, 2, 1, QString(), 1, 0));

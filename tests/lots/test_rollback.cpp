@@ -4,7 +4,6 @@
 #include "lotsworld.h"
 #include "mainwin/datasource.h"
 #include "platform/ui/forms.h"
-#include "support/holdings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -247,11 +246,7 @@ void TestRollback::refusals()
 void TestRollback::blockTheGridHasNotLoaded()
 {
     History w;
-    const QDate apr25(2004, 4, 25);
-    QCOMPARE(OtherProgram().write([&](Database& file) {
-        Holdings::addBuy(file, Holdings::addBlock(file, w.alph, apr25, 1), apr25, 10, 40, 4, 0);
-    }),
-             0);
+    QCOMPARE(OtherProgram().buy(w.alph, QDate(2004, 4, 25), 4), 0);
     QCOMPARE(dcBlocks().RecordCount(), 4);
     w.script.expectMsgBox(QStringLiteral("Warning!"), Warning, vbOKCancel + vbExclamation, vbOK);
     w.expect("dlgRollback", [&](QWidget* d) {
