@@ -1,7 +1,9 @@
 // Kills each writer of the program at a spread of its file operations, starts the program again and
 // checks what it finds: every file whole, each post all there or not at all, the next start and the
 // next opening of each taxpayer working, nothing left over. Then two programs at once: usage counts
-// added side by side, and compress or repair racing a writer.
+// added side by side, compress or repair racing a writer, and posts entered in one program while the
+// other writes the same taxpayer file (a sale, a split or rollback over all blocks, an adjustment
+// whose question or refusal waits for the user).
 //
 // The CI sample takes the kill points that matter, each leaving the files in a state of its own (each
 // rename, removal, sync, file creation, header write and the write after it, and a few writes
