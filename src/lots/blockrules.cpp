@@ -60,22 +60,13 @@ std::optional<BlockRefusal> BlockChangesRefusal(const QString& sWhat, const Bloc
     return std::nullopt;
 }
 
-bool BlockChangesAllowed(const QString& sWhat, const BlockReading& read, const BlockChanges& changes)
+std::optional<BlockRefusal> StoredBlockChangeRefusal(const QString& sWhat, std::int32_t lSecID,
+                                                     std::int32_t lBlockNo, const BlockChange& change)
 {
-    const std::optional<BlockRefusal> refusal = BlockChangesRefusal(sWhat, read, changes);
-    if (refusal) {
-        ShowBlockRefusal(*refusal);
-    }
-    return !refusal;
+    return BlockChangesRefusal(sWhat, ReadBlockTransactions(lSecID, QDate()), { { lBlockNo, change } });
 }
 
-bool BlockChangeAllowed(const QString& sWhat, std::int32_t lSecID, std::int32_t lBlockNo,
-                        const BlockChange& change)
+PostBox BlockRefusalBox(const BlockRefusal& refusal)
 {
-    return BlockChangesAllowed(sWhat, ReadBlockTransactions(lSecID, QDate()), { { lBlockNo, change } });
-}
-
-void ShowBlockRefusal(const BlockRefusal& refusal)
-{
-    MsgBox(refusal.text, vbOKOnly + vbExclamation, refusal.title);
+    return { refusal.text, vbOKOnly + vbExclamation, refusal.title, QString() };
 }

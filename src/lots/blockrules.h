@@ -1,11 +1,13 @@
 #pragma once
 
 // The rules that keep a block's stored rows true, checked by every post that changes a block's
-// transactions, inside its write transaction and before it writes anything. A split or stock dividend
+// transactions, inside its write transaction and before it writes anything; a refusal is shown once
+// that transaction is rolled back (core/lockedpost.h). A split or stock dividend
 // row keeps the shares figured from what its block held on its date: a change that would alter that
 // is refused with the way out named, never figured again behind the user's back. And no change leaves
 // a block closing a day with fewer than no shares.
 
+#include "core/lockedpost.h"
 #include "sales/salemath.h"
 
 #include <QHash>
@@ -34,11 +36,10 @@ using BlockChanges = QHash<std::int32_t, BlockChange>;
 // The first refusal among the changes, the blocks taken in the reading's order.
 std::optional<BlockRefusal> BlockChangesRefusal(const QString& sWhat, const BlockReading& read,
                                                 const BlockChanges& changes);
-// Shows the first refusal, if any; true when every change may be written.
-bool BlockChangesAllowed(const QString& sWhat, const BlockReading& read, const BlockChanges& changes);
-// The same for one block of the security, its transactions read now from the open taxpayer file.
-bool BlockChangeAllowed(const QString& sWhat, std::int32_t lSecID, std::int32_t lBlockNo,
-                        const BlockChange& change);
+// The refusal of a change to one block of the security, its transactions read now from the open
+// taxpayer file.
+std::optional<BlockRefusal> StoredBlockChangeRefusal(const QString& sWhat, std::int32_t lSecID,
+                                                     std::int32_t lBlockNo, const BlockChange& change);
 
-// Shows a refusal: the exclamation icon and OK.
-void ShowBlockRefusal(const BlockRefusal& refusal);
+// The box that shows a refusal: the exclamation icon and OK.
+PostBox BlockRefusalBox(const BlockRefusal& refusal);

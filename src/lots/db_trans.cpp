@@ -24,38 +24,42 @@ namespace T = ClientFile::Table;
 namespace {
 
 // A same-date question: the first line, the date, ".", a line feed and the second line.
-struct SameDateQuestion
+struct SameDateText
 {
     const char* first;
     const char* second;
     const char* title;
 };
 
-const SameDateQuestion PurchaseExists { "There is already a Purchase of Shares in this Security on ",
-                                        "Do you still want to add this transaction?",
-                                        "Purchase with same date exists" };
-const SameDateQuestion AdjustmentExists { "There is already an Adjustment in this block for ",
-                                          "Do you still want to add this Adjustment?",
-                                          "Adjustment with same Date exists" };
-const SameDateQuestion SaleExists { "There is already a Sale in this block on ",
-                                    "Do you still want to add this Sale?", "Sale with same Date exists" };
-const SameDateQuestion SplitExists { "There is already a Stock Split(or Stock Dividend) on ",
-                                     "Do you still want to add this Stock Split?",
-                                     "Stock Split with same Date exists" };
-const SameDateQuestion DividendExists { "There is already a Stock Dividend(or Stock Split) on ",
-                                        "Do you still want to add this Stock Dividend?",
-                                        "Stock Dividend with same Date exists" };
-const SameDateQuestion PurchaseMoved {
+const SameDateText PurchaseExists { "There is already a Purchase of Shares in this Security on ",
+                                    "Do you still want to add this transaction?",
+                                    "Purchase with same date exists" };
+const SameDateText AdjustmentExists { "There is already an Adjustment in this block for ",
+                                      "Do you still want to add this Adjustment?",
+                                      "Adjustment with same Date exists" };
+const SameDateText SaleExists { "There is already a Sale in this block on ",
+                                "Do you still want to add this Sale?", "Sale with same Date exists" };
+const SameDateText SplitExists { "There is already a Stock Split(or Stock Dividend) on ",
+                                 "Do you still want to add this Stock Split?",
+                                 "Stock Split with same Date exists" };
+const SameDateText DividendExists { "There is already a Stock Dividend(or Stock Split) on ",
+                                    "Do you still want to add this Stock Dividend?",
+                                    "Stock Dividend with same Date exists" };
+const SameDateText PurchaseMoved {
     "There is already a Purchase (or Reinvestment) of Shares in this Security on ",
     "Do you still want to modify this transaction?", "Purchase with same date exists"
 };
 
-bool askSameDate(const SameDateQuestion& q, const QDate& dtDate)
+constexpr int SameDateStyle = vbYesNo + vbQuestion + vbDefaultButton1;
+
+QString questionText(const SameDateText& q, const QDate& dtDate)
 {
-    return MsgBox(QLatin1String(q.first) + formatUsDate(dtDate) + QStringLiteral(".\n")
-                      + QLatin1String(q.second),
-                  vbYesNo + vbQuestion + vbDefaultButton1, QLatin1String(q.title))
-        == vbYes;
+    return QLatin1String(q.first) + formatUsDate(dtDate) + QStringLiteral(".\n") + QLatin1String(q.second);
+}
+
+bool askSameDate(const SameDateText& q, const QDate& dtDate)
+{
+    return MsgBox(questionText(q, dtDate), SameDateStyle, QLatin1String(q.title)) == vbYes;
 }
 
 Recordset openQuery(const QString& name, const QString& parameter, std::int32_t value)
@@ -90,6 +94,18 @@ bool purchaseOn(std::int32_t lSecID, const QDate& day, std::initializer_list<std
     return !buys.NoMatch();
 }
 
+// True when the block's rows of a table, through its query, hold one on the day.
+bool blockRowOn(const QString& query, std::int32_t lBlockNo, const QDate& day)
+{
+    Recordset rs = openQuery(query, QStringLiteral("lBlockNo"), lBlockNo);
+    rs.FindFirst([&](Recordset& r) { return isOn(r, day); });
+    return !rs.NoMatch();
+}
+
+const QString AdjustsInBlock = QStringLiteral("Adjusts In Block");
+const QString SellsInBlock = QStringLiteral("Sells In Block");
+const QString SplitsInBlock = QStringLiteral("Splits In Block");
+
 // The lowest free label of the day among the security's blocks, read under the write lock.
 QString newBlockLabel(Recordset& blocksOfSecurity, const QDate& dtDate)
 {
@@ -103,15 +119,15 @@ QString newBlockLabel(Recordset& blocksOfSecurity, const QDate& dtDate)
 // The writers of one row of a block: the block's rows of the table through its query, the
 // question when one is dated that day, then the new row.
 bool addBlockRow(const char* location, const QString& query, std::int32_t lBlockNo, const QDate& dtDate,
-                 const SameDateQuestion& question, const std::function<void(Recordset&)>& fill)
+                 const SameDateText& question, SameDate sameDate, const std::function<void(Recordset&)>& fill)
 {
     HourglassGuard hourglass;
     try {
-        Recordset rs = openQuery(query, QStringLiteral("lBlockNo"), lBlockNo);
-        rs.FindFirst([&](Recordset& r) { return isOn(r, dtDate); });
-        if (!rs.NoMatch() && !askSameDate(question, dtDate)) {
+        if (sameDate == SameDate::Ask && blockRowOn(query, lBlockNo, dtDate)
+            && !askSameDate(question, dtDate)) {
             return false;
         }
+        Recordset rs = openQuery(query, QStringLiteral("lBlockNo"), lBlockNo);
         rs.AddNew();
         rs[F::BlockNo] = Value(lBlockNo);
         rs[F::Date] = Value(dtDate);
@@ -186,8 +202,8 @@ bool sameValue(const Value& stored, const Value& value)
 
 // The row as the modification would leave it, against the rules every post keeps for its block. A
 // row that is no transaction of the security's blocks is left to the modification to find.
-bool modificationAllowed(QLatin1StringView table, std::int32_t lSecID, std::int32_t lUniqueID,
-                         const QList<FieldChange>& fields)
+std::optional<BlockRefusal> modificationRefusal(QLatin1StringView table, std::int32_t lSecID,
+                                                std::int32_t lUniqueID, const QList<FieldChange>& fields)
 {
     const TransTable kind = TransTableNamed(table);
     const BlockReading read = ReadBlockTransactions(lSecID, QDate());
@@ -204,19 +220,33 @@ bool modificationAllowed(QLatin1StringView table, std::int32_t lSecID, std::int3
                     changed.Shares = change.value.toDouble();
                 }
             }
-            return BlockChangesAllowed(QStringLiteral("modification"), read,
+            return BlockChangesRefusal(QStringLiteral("modification"), read,
                                        { { read.blocks[i].BlockNo, BlockChange { { row }, { changed } } } });
         }
     }
-    return true;
+    return std::nullopt;
 }
 
-// Before the first field is looked at: the purchase's block takes a new date. False stops the
-// modification with nothing written.
+// The new date of a modification that changes the stored one; none when it keeps it.
+std::optional<QDate> newDate(Recordset& row, const QList<FieldChange>& fields)
+{
+    for (const FieldChange& change : fields) {
+        if (change.field == F::Date
+            && !sameValue(storedAs(row.Fields(F::Date), change.value), change.value)) {
+            return change.value.toDate();
+        }
+    }
+    return std::nullopt;
+}
+
+// Before the first field is looked at: the purchase's block takes a new date, the security's
+// same-date question about purchases having been answered. False stops the modification with
+// nothing written.
 using BeforeDate = std::function<bool(Recordset& row)>;
 
 // The modifiers of one table. The row, its block and its log rows are written in one database
-// transaction, whose write lock is taken before the row is read.
+// transaction, whose write lock is taken before the row is read and let go while the user reads a
+// refusal or answers the question.
 bool modifyRow(const char* location, QLatin1StringView table, const char* tableWord, const QString& sPortName,
                std::int32_t lSecID, std::int32_t lUniqueID, const QList<FieldChange>& fields,
                const QString& sNotes, const BeforeDate& beforeDate = {})
@@ -224,20 +254,33 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
     HourglassGuard hourglass;
     try {
         bool found = false;
-        {
-            WriteTransaction trans(*gwsMain, gdbClient);
-            // The Unique ID names this row alone, or nothing is changed in its place.
-            found = OneTransaction(table, Value(lUniqueID)).has_value();
-            Recordset rs
-                = gdbClient.OpenRecordset(Query_GetTransaction(table, Value(lUniqueID)), dbOpenDynaset);
-            if (found && !rs.Updatable()) {
-                throw rs.Fields(F::UniqueID)
-                    .unreadable(Err::ReadOnlyObject,
-                                QStringLiteral("The table has lost its key: its rows cannot be changed."));
-            }
-            if (found) {
-                if (!modificationAllowed(table, lSecID, lUniqueID, fields)) {
-                    return false;
+        bool modified = false;
+        const PostEnd end = RunLockedPost(
+            *gwsMain, gdbClient,
+            [&](WriteTransaction& post, const PostAnswers& yes) -> std::optional<PostBox> {
+                // The Unique ID names this row alone, or nothing is changed in its place.
+                found = OneTransaction(table, Value(lUniqueID)).has_value();
+                Recordset rs
+                    = gdbClient.OpenRecordset(Query_GetTransaction(table, Value(lUniqueID)), dbOpenDynaset);
+                if (found && !rs.Updatable()) {
+                    throw rs.Fields(F::UniqueID)
+                        .unreadable(
+                            Err::ReadOnlyObject,
+                            QStringLiteral("The table has lost its key: its rows cannot be changed."));
+                }
+                if (!found) {
+                    return std::nullopt;
+                }
+                if (const std::optional<BlockRefusal> refusal
+                    = modificationRefusal(table, lSecID, lUniqueID, fields)) {
+                    return BlockRefusalBox(*refusal);
+                }
+                if (const std::optional<QDate> moved = beforeDate ? newDate(rs, fields) : std::nullopt) {
+                    std::optional<PostBox> question
+                        = SameDateQuestion(SameDateRow::MovedPurchase, lSecID, *moved);
+                    if (question && !yes.contains(question->key)) {
+                        return question;
+                    }
                 }
                 rs.Edit();
                 const QDate today = Today();
@@ -247,26 +290,27 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
                         continue;
                     }
                     if (change.field == F::Date && beforeDate && !beforeDate(rs)) {
-                        return false;
+                        return std::nullopt;
                     }
                     LogChange(sPortName, lSecID, today,
                               ChangeDescription(QLatin1String(tableWord), lUniqueID,
                                                 QLatin1String(change.logName), logText(stored),
                                                 logText(change.value)));
                     if (!gdbClient.isOpen()) {
-                        return false; // the log's own error has closed the program down
+                        return std::nullopt; // the log's own error has closed the program down
                     }
                     rs[change.field] = change.value;
                 }
                 rs[F::Notes] = sNotes;
                 rs.Update();
-                trans.Commit();
-            }
-        }
-        if (!found) {
+                post.Commit();
+                modified = true;
+                return std::nullopt;
+            });
+        if (end == PostEnd::Ran && !found) {
             TransactionNotFound(lUniqueID);
         }
-        return found;
+        return modified;
     } catch (const LqError& e) {
         ErrorExit(e, location);
     }
@@ -300,39 +344,77 @@ int FreeBlockNumber(const QDate& dtDate, const QStringList& takenLabels)
     return number;
 }
 
+std::optional<PostBox> SameDateQuestion(SameDateRow row, std::int32_t lOwner, const QDate& dtDate)
+{
+    struct Kind
+    {
+        const SameDateText& text;
+        bool held;
+    };
+    const auto kind = [&]() -> Kind {
+        switch (row) {
+        case SameDateRow::Purchase:
+            return { PurchaseExists, purchaseOn(lOwner, dtDate, { TYPE_BUY }) };
+        case SameDateRow::MovedPurchase:
+            return { PurchaseMoved, purchaseOn(lOwner, dtDate, { TYPE_BUY, TYPE_REINVEST }) };
+        case SameDateRow::Adjustment:
+            return { AdjustmentExists, blockRowOn(AdjustsInBlock, lOwner, dtDate) };
+        case SameDateRow::Sale:
+            return { SaleExists, blockRowOn(SellsInBlock, lOwner, dtDate) };
+        case SameDateRow::Split:
+            return { SplitExists, blockRowOn(SplitsInBlock, lOwner, dtDate) };
+        case SameDateRow::Dividend:
+            break;
+        }
+        return { DividendExists, blockRowOn(SplitsInBlock, lOwner, dtDate) };
+    }();
+    if (!kind.held) {
+        return std::nullopt;
+    }
+    return PostBox {
+        questionText(kind.text, dtDate), SameDateStyle, QLatin1String(kind.text.title),
+        QStringLiteral("same date %1 %2 %3").arg(int(row)).arg(lOwner).arg(dtDate.toString(Qt::ISODate))
+    };
+}
+
 bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QDate& dtDate, Currency cCost,
             double dShares, Currency cFee, const QString& sNotes)
 {
     HourglassGuard hourglass;
     try {
-        if (purchaseOn(lSecID, dtDate, { TYPE_BUY }) && !askSameDate(PurchaseExists, dtDate)) {
-            return false;
-        }
-        WriteTransaction trans(*gwsMain, gdbClient);
-        Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(lSecID), dbOpenDynaset);
-        const QString label = newBlockLabel(blocks, dtDate);
-        blocks.AddNew();
-        blocks[F::SecID] = Value(lSecID);
-        blocks[F::BlockID] = label;
-        blocks[F::Date] = Value(dtDate);
-        blocks.Update();
-        blocks.setBookmark(blocks.LastModified());
-        const std::int32_t blockNo = blocks.Fields(F::BlockNo).toLong();
-        sBlockID = label;
+        bool added = false;
+        RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers& yes) {
+            std::optional<PostBox> question = SameDateQuestion(SameDateRow::Purchase, lSecID, dtDate);
+            if (question && !yes.contains(question->key)) {
+                return question;
+            }
+            Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(lSecID), dbOpenDynaset);
+            const QString label = newBlockLabel(blocks, dtDate);
+            blocks.AddNew();
+            blocks[F::SecID] = Value(lSecID);
+            blocks[F::BlockID] = label;
+            blocks[F::Date] = Value(dtDate);
+            blocks.Update();
+            blocks.setBookmark(blocks.LastModified());
+            const std::int32_t blockNo = blocks.Fields(F::BlockNo).toLong();
 
-        Recordset buys = buysInSecurity(lSecID);
-        buys.AddNew();
-        buys[F::BlockNo] = Value(blockNo);
-        buys[F::Date] = Value(dtDate);
-        buys[F::Type] = Value(int(iType));
-        buys[F::Cost] = Value(cCost);
-        buys[F::Shares] = Value(dShares);
-        buys[F::Fee] = Value(cFee);
-        buys[F::Notes] = sNotes;
-        buys[F::PrecSort] = Value(int(iType == TYPE_BUY ? PREC_BUY : PREC_REINVEST));
-        buys.Update();
-        trans.Commit();
-        return true;
+            Recordset buys = buysInSecurity(lSecID);
+            buys.AddNew();
+            buys[F::BlockNo] = Value(blockNo);
+            buys[F::Date] = Value(dtDate);
+            buys[F::Type] = Value(int(iType));
+            buys[F::Cost] = Value(cCost);
+            buys[F::Shares] = Value(dShares);
+            buys[F::Fee] = Value(cFee);
+            buys[F::Notes] = sNotes;
+            buys[F::PrecSort] = Value(int(iType == TYPE_BUY ? PREC_BUY : PREC_REINVEST));
+            buys.Update();
+            post.Commit();
+            sBlockID = label;
+            added = true;
+            return std::optional<PostBox>();
+        });
+        return added;
     } catch (const LqError& e) {
         ErrorExit(e, "AddBuy");
     }
@@ -340,9 +422,9 @@ bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QD
 }
 
 bool AddAdjust(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cCost,
-               const QString& sNotes)
+               const QString& sNotes, SameDate sameDate)
 {
-    return addBlockRow("AddAdjust", QStringLiteral("Adjusts In Block"), lBlockNo, dtDate, AdjustmentExists,
+    return addBlockRow("AddAdjust", AdjustsInBlock, lBlockNo, dtDate, AdjustmentExists, sameDate,
                        [&](Recordset& rs) {
                            rs[F::Shares] = Value(dShares);
                            rs[F::Cost] = Value(cCost);
@@ -352,23 +434,22 @@ bool AddAdjust(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Curre
 }
 
 bool AddSell(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cSalePrice, Currency cFee,
-             const QString& sNotes)
+             const QString& sNotes, SameDate sameDate)
 {
-    return addBlockRow("AddSell", QStringLiteral("Sells In Block"), lBlockNo, dtDate, SaleExists,
-                       [&](Recordset& rs) {
-                           rs[F::SalePrice] = Value(cSalePrice);
-                           rs[F::Fee] = Value(cFee);
-                           rs[F::Shares] = Value(dShares);
-                           rs[F::Notes] = sNotes;
-                           rs[F::PrecSort] = Value(int(PREC_SELL));
-                       });
+    return addBlockRow("AddSell", SellsInBlock, lBlockNo, dtDate, SaleExists, sameDate, [&](Recordset& rs) {
+        rs[F::SalePrice] = Value(cSalePrice);
+        rs[F::Fee] = Value(cFee);
+        rs[F::Shares] = Value(dShares);
+        rs[F::Notes] = sNotes;
+        rs[F::PrecSort] = Value(int(PREC_SELL));
+    });
 }
 
 bool AddSplit(std::int32_t lBlockNo, const QDate& dtDate, std::int16_t iType, double dPreRatio,
-              double dPostRatio, double dShares, const QString& sNotes)
+              double dPostRatio, double dShares, const QString& sNotes, SameDate sameDate)
 {
-    return addBlockRow("AddSplit", QStringLiteral("Splits In Block"), lBlockNo, dtDate,
-                       iType == TYPE_SPLIT ? SplitExists : DividendExists, [&](Recordset& rs) {
+    return addBlockRow("AddSplit", SplitsInBlock, lBlockNo, dtDate,
+                       iType == TYPE_SPLIT ? SplitExists : DividendExists, sameDate, [&](Recordset& rs) {
                            rs[F::Type] = Value(int(iType));
                            rs[F::PreRatio] = Value(dPreRatio);
                            rs[F::PostRatio] = Value(dPostRatio);
@@ -411,7 +492,7 @@ bool ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniq
                                       { F::Shares, "Shares", Value(dShares) } },
                                     sNotes, [&](Recordset& row) {
                                         const std::int32_t blockNo = row.Fields(F::BlockNo).toWholeLong();
-                                        if (!UpdateBlock(lSecID, blockNo, dtDate)) {
+                                        if (!UpdateBlock(lSecID, blockNo, dtDate, SameDate::Answered)) {
                                             return false;
                                         }
                                         redated = blockNo;
@@ -442,11 +523,12 @@ bool ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUn
                      { { F::Date, "Date", Value(dtDate) }, { F::Shares, "Shares", Value(dShares) } }, sNotes);
 }
 
-bool UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate)
+bool UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate, SameDate sameDate)
 {
     HourglassGuard hourglass;
     try {
-        if (purchaseOn(lSecID, dtDate, { TYPE_BUY, TYPE_REINVEST }) && !askSameDate(PurchaseMoved, dtDate)) {
+        if (sameDate == SameDate::Ask && purchaseOn(lSecID, dtDate, { TYPE_BUY, TYPE_REINVEST })
+            && !askSameDate(PurchaseMoved, dtDate)) {
             return false;
         }
         WriteTransaction block(*gwsMain, gdbClient);

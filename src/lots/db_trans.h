@@ -3,8 +3,10 @@
 // The transaction store: the blocks of the taxpayer file and their purchases, reinvestments, sales,
 // splits, stock dividends and adjustments. The writers ask the same-date questions, store every
 // value exactly as passed and report success; the callers check the input and refresh the main
-// window. A writer called while a database transaction is open writes inside it.
+// window. A writer called while a database transaction is open writes inside it; a post that holds
+// its write lock asks the writer's question itself once the lock is let go (SameDateQuestion).
 
+#include "core/lockedpost.h"
 #include "platform/db/currency.h"
 
 #include <QDate>
@@ -12,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 // Type codes of the Buy and Split rows; 99 stands for any type where rows are rolled back.
 inline constexpr std::int16_t TYPE_BUY = 10;
@@ -28,25 +31,51 @@ inline constexpr std::int16_t PREC_SELL = 40;
 inline constexpr std::int16_t PREC_DIVIDEND = 50;
 inline constexpr std::int16_t PREC_SPLIT = 60;
 
+// What a writer does when the day already holds a row of the kind it adds: asks its question (No
+// writes nothing and gives False), or writes, the question having been answered Yes or found not to
+// arise by the post that calls it. A writer asks only when no database transaction is open.
+enum class SameDate
+{
+    Ask,
+    Answered
+};
+
+// The rows a same-date question is about.
+enum class SameDateRow
+{
+    Purchase, // AddBuy's: a purchase (10) of the security
+    MovedPurchase, // UpdateBlock's: a purchase or reinvestment of the security
+    Adjustment, // of the block
+    Sale,
+    Split, // a split or dividend row of the block, asked as a split's question
+    Dividend, // the same, asked as a dividend's question
+};
+
+// The question a writer asks when the security (the two purchase rows) or the block (the others),
+// read now, already holds a row of the kind on that day; none when it holds none. Its key names the
+// kind, the security or block and the day.
+std::optional<PostBox> SameDateQuestion(SameDateRow row, std::int32_t lOwner, const QDate& dtDate);
+
 // A purchase (10) or reinvestment (20), each in a new block, whose label comes back in sBlockID.
-// The block and its buy row are written together or not at all. False after a declined question or
-// a reported error.
+// The block and its buy row are written together or not at all, under the write lock, which is let
+// go while the same-date question is asked. False after a declined question or a reported error.
 bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QDate& dtDate, Currency cCost,
             double dShares, Currency cFee, const QString& sNotes);
 // An adjustment, a sale row (shares negative) or a split (11) or dividend (21) row of a block.
 bool AddAdjust(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cCost,
-               const QString& sNotes);
+               const QString& sNotes, SameDate sameDate = SameDate::Ask);
 bool AddSell(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cSalePrice, Currency cFee,
-             const QString& sNotes);
+             const QString& sNotes, SameDate sameDate = SameDate::Ask);
 bool AddSplit(std::int32_t lBlockNo, const QDate& dtDate, std::int16_t iType, double dPreRatio,
-              double dPostRatio, double dShares, const QString& sNotes);
+              double dPostRatio, double dShares, const QString& sNotes, SameDate sameDate = SameDate::Ask);
 // Deletes the block's rows of the table ("Buy", "Sell", "Split", "Adjust") dated after the day, of
 // one Type unless 99.
 bool RollBackTable(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo, const QDate& dtDate);
 
 // Change one stored row, found by its Unique ID, and log each changed date, amount and share count
 // in the change log, all in one database transaction. The notes are written every time and never
-// logged. False leaves the row, its block and the log as they were.
+// logged. A refusal or question is shown with the write lock let go. False leaves the row, its
+// block and the log as they were.
 bool ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
                   Currency cCost, double dShares, const QString& sNotes);
 // A new date re-dates and re-labels the purchase's block (UpdateBlock) and shows it selected.
@@ -59,9 +88,11 @@ bool ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUn
 // Tells the user that no row of the table has that Unique ID any more.
 void TransactionNotFound(std::int32_t lUniqueID);
 // Gives the block the new purchase date and the lowest free label of that day, after asking when
-// the security has another purchase or reinvestment that day. The label is chosen under the file's
-// write lock; called inside a database transaction, it writes in that transaction.
-bool UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate);
+// the security has another purchase or reinvestment that day (SameDateRow::MovedPurchase). The label
+// is chosen under the file's write lock; called inside a database transaction, it writes in that
+// transaction.
+bool UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate,
+                 SameDate sameDate = SameDate::Ask);
 // Reads the block list again and selects the block, with its transactions under the chosen filter.
 void ShowUpdatedBlock(std::int32_t lBlockNo);
 

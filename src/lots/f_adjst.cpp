@@ -98,27 +98,39 @@ void AdjustBlock_OK()
         HourglassGuard hourglass;
         const double shares = ReadShares(Forms::Text(DblNumShares)).value_or(0);
         const Currency cost = ReadMoney(Forms::Text(CurrCostBasis)).value_or(Currency());
-        {
-            // The block is looked at under the write lock, so that it holds what it was checked for.
-            WriteTransaction trans(*gwsMain, gdbClient);
-            const BlockChange change {
-                {}, { DatedShares { date, shares, PREC_ADJUST, TransTable::Adjust, NewRowID } }
-            };
-            if (!BlockChangeAllowed(QStringLiteral("adjustment"), SelectedSecID(), blockNo, change)) {
-                return;
-            }
-            if (!AddAdjust(blockNo, date, shares, cost, Forms::Text(txtNotes))) {
-                if (ProcessEnded()) {
-                    return;
+        const QString notes = Forms::Text(txtNotes);
+        const std::int32_t secID = SelectedSecID();
+        bool added = false;
+        // The block is looked at under the write lock, so that it holds what it was checked for.
+        const PostEnd end = RunLockedPost(
+            *gwsMain, gdbClient,
+            [&](WriteTransaction& post, const PostAnswers& yes) -> std::optional<PostBox> {
+                const BlockChange change {
+                    {}, { DatedShares { date, shares, PREC_ADJUST, TransTable::Adjust, NewRowID } }
+                };
+                if (const std::optional<BlockRefusal> refusal
+                    = StoredBlockChangeRefusal(QStringLiteral("adjustment"), secID, blockNo, change)) {
+                    return BlockRefusalBox(*refusal);
                 }
-                trans.Rollback();
-                MsgBox(QStringLiteral("The Adjustment was not added. If an error message was ")
-                           + QStringLiteral("displayed you should try to correc the error ")
-                           + QStringLiteral("first. You will need to add this Adjustment again."),
-                       vbOKOnly + vbCritical, QStringLiteral("Error!"));
-                return;
-            }
-            trans.Commit();
+                std::optional<PostBox> question = SameDateQuestion(SameDateRow::Adjustment, blockNo, date);
+                if (question && !yes.contains(question->key)) {
+                    return question;
+                }
+                added = AddAdjust(blockNo, date, shares, cost, notes, SameDate::Answered);
+                if (added) {
+                    post.Commit();
+                }
+                return std::nullopt;
+            });
+        if (end == PostEnd::Refused || ProcessEnded()) {
+            return;
+        }
+        if (!added) {
+            MsgBox(QStringLiteral("The Adjustment was not added. If an error message was ")
+                       + QStringLiteral("displayed you should try to correc the error ")
+                       + QStringLiteral("first. You will need to add this Adjustment again."),
+                   vbOKOnly + vbCritical, QStringLiteral("Error!"));
+            return;
         }
         UpdateTransInBlock(DisplayTransIndex());
         UpdateSharesInSec();

@@ -367,26 +367,31 @@ void DeleteTransaction()
         }
         const Value listed = transactions.Columns(7);
         const std::int32_t blockNo = SelectedBlockNo();
+        const std::int32_t secID = SelectedSecID();
         bool blockRemoved = false;
-        {
-            // The row and the block it leaves empty go together.
-            WriteTransaction trans(*gwsMain, gdbClient);
-            // The Unique ID names this row alone, or nothing is deleted in its place.
-            if (const std::optional<std::int32_t> uniqueID = OneTransaction(mode->table, listed)) {
-                const DatedShares row { QDate(), 0, 0, TransTableNamed(mode->table), *uniqueID };
-                if (!BlockChangeAllowed(QStringLiteral("deletion"), SelectedSecID(), blockNo,
-                                        { { row }, {} })) {
-                    return;
+        // The row and the block it leaves empty go together.
+        const PostEnd end = RunLockedPost(
+            *gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers&) -> std::optional<PostBox> {
+                // The Unique ID names this row alone, or nothing is deleted in its place.
+                if (const std::optional<std::int32_t> uniqueID = OneTransaction(mode->table, listed)) {
+                    const DatedShares row { QDate(), 0, 0, TransTableNamed(mode->table), *uniqueID };
+                    if (const std::optional<BlockRefusal> refusal = StoredBlockChangeRefusal(
+                            QStringLiteral("deletion"), secID, blockNo, { { row }, {} })) {
+                        return BlockRefusalBox(*refusal);
+                    }
+                    gdbClient.Execute(Query_DeleteTrans(mode->table, *uniqueID));
                 }
-                gdbClient.Execute(Query_DeleteTrans(mode->table, *uniqueID));
-            }
-            Recordset left = gdbClient.OpenRecordset(Query_TransInBlock(blockNo, 0), dbOpenSnapshot);
-            blockRemoved = left.Eof();
-            left.Close();
-            if (blockRemoved) {
-                gdbClient.Execute(Query_DeleteBlock(Value(blockNo)));
-            }
-            trans.Commit();
+                Recordset left = gdbClient.OpenRecordset(Query_TransInBlock(blockNo, 0), dbOpenSnapshot);
+                blockRemoved = left.Eof();
+                left.Close();
+                if (blockRemoved) {
+                    gdbClient.Execute(Query_DeleteBlock(Value(blockNo)));
+                }
+                post.Commit();
+                return std::nullopt;
+            });
+        if (end == PostEnd::Refused) {
+            return;
         }
         if (blockRemoved) {
             DoEvents();

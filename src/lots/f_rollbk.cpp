@@ -4,6 +4,7 @@
 #include "core/boxwarning.h"
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
+#include "core/lockedpost.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "lots/blockrules.h"
@@ -44,64 +45,76 @@ const Kind Kinds[] = {
 constexpr int OnlyThisBlock = 0;
 constexpr int AllBlocks = 1;
 
+// The blocks of the scope among those the file holds: every block, or the selected one while the
+// file still holds it.
+QList<BlockBalance> inScope(const QList<BlockBalance>& blocks, int scope,
+                            std::optional<std::int32_t> selected)
+{
+    QList<BlockBalance> chosen;
+    for (const BlockBalance& block : blocks) {
+        if (scope == AllBlocks || block.BlockNo == selected) {
+            chosen << block;
+        }
+    }
+    return chosen;
+}
+
+// The selected block of the main window's grid, if any.
+std::optional<std::int32_t> selectedBlock()
+{
+    return dcBlocks().hasCurrent() ? std::optional<std::int32_t>(SelectedBlockNo()) : std::nullopt;
+}
+
 // What the rollback would delete from the blocks, against the rules every post keeps for a block.
-bool rollbackAllowed(const BlockReading& stored, const QList<std::int32_t>& blockNos,
-                     const QList<bool>& checked, const QDate& dtDate)
+std::optional<BlockRefusal> rollbackRefusal(const BlockReading& stored, const QList<BlockBalance>& blocks,
+                                            const QList<bool>& checked, const QDate& dtDate)
 {
     BlockChanges changes;
-    for (const std::int32_t blockNo : blockNos) {
+    for (const BlockBalance& block : blocks) {
         for (int k = 0; k < 6; ++k) {
             if (!checked[k]) {
                 continue;
             }
             const QLatin1StringView table(Kinds[k].table);
-            Recordset rs = gdbClient.OpenRecordset(Query_RollBackRows(table, Kinds[k].type, blockNo, dtDate),
-                                                   dbOpenSnapshot);
+            Recordset rs = gdbClient.OpenRecordset(
+                Query_RollBackRows(table, Kinds[k].type, block.BlockNo, dtDate), dbOpenSnapshot);
             for (; !rs.Eof(); rs.MoveNext()) {
-                changes[blockNo].removed
+                changes[block.BlockNo].removed
                     << DatedShares { QDate(), 0, 0, TransTableNamed(table), rs.Fields(0).toWholeLong() };
             }
         }
     }
-    return changes.isEmpty() || BlockChangesAllowed(QStringLiteral("rollback"), stored, changes);
+    if (changes.isEmpty()) {
+        return std::nullopt;
+    }
+    return BlockChangesRefusal(QStringLiteral("rollback"), stored, changes);
 }
 
-// Deletes the scope's blocks that list no transaction any more, in the open database transaction,
-// and names them in the removed blocks list.
-void removeEmpty(BlockWalk& walk, int scope)
+// Deletes the blocks that hold no transaction any more, in the open database transaction, and names
+// them in the removed blocks list, in the blocks' order.
+void removeEmpty(const QList<BlockBalance>& blocks)
 {
     gsRemovedBlocks.clear();
-    QList<qint64> rows;
-    if (scope == AllBlocks) {
-        for (int row = 0; row < walk.count(); ++row) {
-            rows << row;
-        }
-    } else if (walk.savedBookmark() >= 0) {
-        rows << walk.savedBookmark();
-    }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        walk.Select(rows[i]);
-        if (walk.ListsNone()) {
-            gdbClient.Execute(Query_DeleteBlock(Value(walk.BlockNo())));
-            gsRemovedBlocks << walk.BlockID();
-        }
-        if (i == rows.size() - 1) {
-            frmMain().GaugePercent(100);
+    for (const BlockBalance& block : blocks) {
+        Recordset left = gdbClient.OpenRecordset(Query_TransInBlock(block.BlockNo, 0), dbOpenSnapshot);
+        const bool empty = left.Eof();
+        left.Close();
+        if (empty) {
+            gdbClient.Execute(Query_DeleteBlock(Value(block.BlockNo)));
+            gsRemovedBlocks << block.BlockID;
         }
     }
+    frmMain().GaugePercent(100);
 }
 
-// Once the removal is stored: the main window as before when nothing went, else the security
-// shown again (or hidden, without blocks) and the removed blocks named.
-void showRemoval(BlockWalk& walk)
+// Once the removal is stored: nothing to show when nothing went, else the security shown again (or
+// hidden, without blocks) and the removed blocks named.
+void showRemoval()
 {
     DoEvents();
     if (gsRemovedBlocks.isEmpty()) {
-        walk.Restore();
         return;
     }
-    walk.KeepSelection();
-    dcTransactions().setRedraw(true);
     dcBlocks().Refresh();
     if (dcBlocks().RecordCount() > 0) {
         ShowSecDisplay(dcSecList().Columns(0).toStringOrEmpty());
@@ -111,14 +124,15 @@ void showRemoval(BlockWalk& walk)
     ShowRemovedBlocks();
 }
 
-void removeEmptyBlocks(BlockWalk& walk, int scope)
+// The blocks of the scope, read under the write lock, that hold no transaction go.
+void removeEmptyBlocks(std::int32_t lSecID, int scope, std::optional<std::int32_t> selected)
 {
     {
         WriteTransaction trans(*gwsMain, gdbClient);
-        removeEmpty(walk, scope);
+        removeEmpty(inScope(ReadBlocks(lSecID, QDate()), scope, selected));
         trans.Commit();
     }
-    showRemoval(walk);
+    showRemoval();
 }
 
 } // namespace
@@ -232,57 +246,57 @@ bool RollBackTrans(const QDate& dtDate)
         for (const Kind& kind : Kinds) {
             checked << Forms::IsChecked(kind.box);
         }
-        BlockWalk walk;
-        QList<std::int32_t> blockNos;
-        if (scope == AllBlocks) {
-            for (int row = 0; row < dcBlocks().RecordCount(); ++row) {
-                blockNos << dcBlocks().cell(row, 1).toLong();
-            }
-            frmMain().GaugePercent(6);
-        } else {
-            blockNos << SelectedBlockNo();
-        }
-        bool done = true;
-        bool refused = false;
-        {
-            WriteTransaction trans(*gwsMain, gdbClient);
-            // Rows go by their dates: a date that cannot be read stops the rollback, named, before
-            // anything is deleted.
-            const BlockReading stored = ReadBlockTransactions(SelectedSecID(), QDate());
-            refused = !rollbackAllowed(stored, blockNos, checked, dtDate);
-            done = !refused;
-            if (scope == AllBlocks) {
-                frmMain().GaugePercent(10);
-            }
-            const auto n = blockNos.size();
-            for (qsizetype i = 0; i < n && done; ++i) {
-                for (int k = 0; k < 6; ++k) {
-                    if (done && checked[k]) {
-                        done = RollBackTable(QLatin1String(Kinds[k].table), Kinds[k].type, blockNos[i],
-                                             dtDate);
-                    }
-                    if (scope == OnlyThisBlock) {
-                        frmMain().GaugePercent(float(20 + 10 * k));
-                    }
+        const std::int32_t secID = SelectedSecID();
+        const std::optional<std::int32_t> selected = selectedBlock();
+        bool done = false;
+        const PostEnd end = RunLockedPost(
+            *gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers&) -> std::optional<PostBox> {
+                // The blocks as the file holds them now, whatever the main window's grid has loaded.
+                // Rows go by their dates: a date that cannot be read stops the rollback, named,
+                // before anything is deleted.
+                const BlockReading stored = ReadBlockTransactions(secID, QDate());
+                const QList<BlockBalance> blocks = inScope(stored.blocks, scope, selected);
+                if (scope == AllBlocks) {
+                    frmMain().GaugePercent(6);
+                }
+                if (const std::optional<BlockRefusal> refusal
+                    = rollbackRefusal(stored, blocks, checked, dtDate)) {
+                    return BlockRefusalBox(*refusal);
                 }
                 if (scope == AllBlocks) {
-                    frmMain().GaugePercent(n > 1 ? float(i) / float(n - 1) * 60 + 10 : 100);
+                    frmMain().GaugePercent(10);
                 }
-            }
-            if (done) {
-                removeEmpty(walk, scope);
-                trans.Commit();
-            }
-        }
-        if (refused) {
+                done = true;
+                const auto n = blocks.size();
+                for (qsizetype i = 0; i < n && done; ++i) {
+                    for (int k = 0; k < 6; ++k) {
+                        if (done && checked[k]) {
+                            done = RollBackTable(QLatin1String(Kinds[k].table), Kinds[k].type,
+                                                 blocks[i].BlockNo, dtDate);
+                        }
+                        if (scope == OnlyThisBlock) {
+                            frmMain().GaugePercent(float(20 + 10 * k));
+                        }
+                    }
+                    if (scope == AllBlocks) {
+                        frmMain().GaugePercent(n > 1 ? float(i) / float(n - 1) * 60 + 10 : 100);
+                    }
+                }
+                if (done) {
+                    removeEmpty(blocks);
+                    post.Commit();
+                }
+                return std::nullopt;
+            });
+        if (end == PostEnd::Refused) {
             return false; // nothing was written, nor is anything to be
         }
         if (done) {
-            showRemoval(walk);
+            showRemoval();
             UpdateTransInBlock(DisplayTransIndex());
         } else if (gdbClient.isOpen()) {
             // What was empty before the rollback is still looked for.
-            removeEmptyBlocks(walk, scope);
+            removeEmptyBlocks(secID, scope, selected);
         }
         return done;
     } catch (const LqError& e) {
@@ -294,8 +308,7 @@ bool RollBackTrans(const QDate& dtDate)
 void RemoveEmptyBlocks()
 {
     try {
-        BlockWalk walk;
-        removeEmptyBlocks(walk, Forms::Value(CSoptBlocks));
+        removeEmptyBlocks(SelectedSecID(), Forms::Value(CSoptBlocks), selectedBlock());
     } catch (const LqError& e) {
         ErrorExit(e, "RemoveEmptyBlocks");
     }

@@ -4,6 +4,7 @@
 #include "core/boxwarning.h"
 #include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
+#include "core/lockedpost.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "lots/blockrules.h"
@@ -56,31 +57,37 @@ EventRows removeEvent(const SplitDivEvent& event)
     return blocks;
 }
 
-// The block grid's rows the post visits, as bookmarks, in grid order.
-QList<qint64> blocksToVisit(std::int16_t iScope, qint64 vBookmark, const EventRows& replacedBlocks)
+// The Block No of the block grid's row at the bookmark; none when the grid has no such row.
+std::optional<std::int32_t> blockAt(qint64 vBookmark)
 {
     const DataSource& blocks = dcBlocks();
-    QList<qint64> rows;
-    if (!replacedBlocks.isEmpty()) {
-        for (int row = 0; row < blocks.RecordCount(); ++row) {
-            if (replacedBlocks.contains(blocks.cell(row, 1).toLong())) {
-                rows << row;
-            }
-        }
-    } else if (iScope == 1) {
-        for (int row = 0; row < blocks.RecordCount(); ++row) {
-            rows << row;
-        }
-    } else {
-        rows << vBookmark;
+    if (vBookmark < 0 || vBookmark >= blocks.RecordCount()) {
+        return std::nullopt;
     }
-    return rows;
+    return blocks.cell(int(vBookmark), 1).toLong();
+}
+
+// The places in the reading of the blocks the post visits, in the reading's order: those the replaced
+// event covered, or every block (scope 1), or the chosen one. The reading is the file's under the
+// post's lock, so that a block another program added since the main window loaded its grid counts.
+QList<qsizetype> blocksToVisit(std::int16_t iScope, std::optional<std::int32_t> chosen,
+                               const BlockReading& reading, const EventRows& replacedBlocks)
+{
+    QList<qsizetype> visited;
+    for (qsizetype i = 0; i < reading.blocks.size(); ++i) {
+        const std::int32_t blockNo = reading.blocks[i].BlockNo;
+        if (!replacedBlocks.isEmpty() ? replacedBlocks.contains(blockNo) : iScope == 1 || blockNo == chosen) {
+            visited << i;
+        }
+    }
+    return visited;
 }
 
 // The rows the post would write, in place of the replaced event's, against the rules every post keeps
 // for a block.
-bool keepsBlockRules(std::int16_t iType, const QDate& dtDate, double dPreRatio, double dPostRatio,
-                     const BlockReading& stored, const EventRows& replaced)
+std::optional<BlockRefusal> blockRulesRefusal(std::int16_t iType, const QDate& dtDate, double dPreRatio,
+                                              double dPostRatio, const BlockReading& stored,
+                                              const EventRows& replaced)
 {
     BlockChanges changes;
     for (auto rows = replaced.constBegin(); rows != replaced.constEnd(); ++rows) {
@@ -95,9 +102,30 @@ bool keepsBlockRules(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
                                  NewRowID };
         }
     }
-    return BlockChangesAllowed(iType == TYPE_SPLIT ? QStringLiteral("Stock Split")
+    return BlockChangesRefusal(iType == TYPE_SPLIT ? QStringLiteral("Stock Split")
                                                    : QStringLiteral("Stock Dividend"),
                                stored, changes);
+}
+
+// The first same-date question of a block that gets a row, not answered Yes yet; `before` tells how
+// many blocks get theirs ahead of it.
+std::optional<PostBox> sameDateQuestion(std::int16_t iType, const QDate& dtDate, const PostAnswers& yes,
+                                        int& before)
+{
+    before = 0;
+    for (qsizetype i = 0; i < BlockSharesCount(gaSharesSold, gbSharesSoldEmpty); ++i) {
+        if (!HoldsShares(gaSharesSold[i].Shares)) {
+            continue;
+        }
+        std::optional<PostBox> question
+            = SameDateQuestion(iType == TYPE_SPLIT ? SameDateRow::Split : SameDateRow::Dividend,
+                               gaSharesSold[i].BlockNo, dtDate);
+        if (question && !yes.contains(question->key)) {
+            return question;
+        }
+        ++before;
+    }
+    return std::nullopt;
 }
 
 // The holding list goes on every way out of the post.
@@ -332,53 +360,68 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
         const HelpBarText helpBar(iType == TYPE_SPLIT
                                       ? QStringLiteral("Calculating and adding Stock Split")
                                       : QStringLiteral("Calculating and adding Stock Dividend"));
-        BlockWalk walk;
+        const std::int32_t secID = SelectedSecID();
+        const std::optional<std::int32_t> chosen = iScope == 1 ? std::nullopt : blockAt(vBookmark);
         HoldingList holding;
         GaugeGuard gauge;
-        {
-            WriteTransaction trans(*gwsMain, gdbClient);
-            // The blocks as stored, before the rows being replaced go.
-            const BlockReading stored = ReadBlockTransactions(SelectedSecID(), QDate());
-            const EventRows replacedBlocks = replaced ? removeEvent(*replaced) : EventRows();
-            const QList<qint64> rows = blocksToVisit(iScope, vBookmark, replacedBlocks);
-            // The shares come from the stored rows, read so that one that cannot be read is named: once
-            // the replaced event's rows are gone, read again.
-            const BlockReading reading = replaced ? ReadBlockTransactions(SelectedSecID(), QDate()) : stored;
-            const QHash<std::int32_t, qsizetype> position = BlockPositions(reading.blocks);
-            const auto n = rows.size();
-            for (qsizetype i = 0; i < n; ++i) {
-                walk.Select(rows[i]);
-                const QList<DatedShares> listed
-                    = reading.transactions.value(position.value(walk.BlockNo(), -1));
-                AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
-                                  { QString(), walk.BlockNo(), sharesOn(listed, dtDate) });
-                if (n > 1) {
-                    frmMain().GaugePercent(float(i) / float(n - 1) * 50);
+        const PostEnd end = RunLockedPost(
+            *gwsMain, gdbClient,
+            [&](WriteTransaction& post, const PostAnswers& yes) -> std::optional<PostBox> {
+                added = 0;
+                EraseBlockShares(gaSharesSold, gbSharesSoldEmpty);
+                // The blocks as stored, before the rows being replaced go.
+                const BlockReading stored = ReadBlockTransactions(secID, QDate());
+                const EventRows replacedBlocks = replaced ? removeEvent(*replaced) : EventRows();
+                // The shares come from the stored rows, read so that one that cannot be read is named:
+                // once the replaced event's rows are gone, read again.
+                const BlockReading reading = replaced ? ReadBlockTransactions(secID, QDate()) : stored;
+                const QList<qsizetype> visited = blocksToVisit(iScope, chosen, reading, replacedBlocks);
+                const auto n = visited.size();
+                for (qsizetype i = 0; i < n; ++i) {
+                    const qsizetype at = visited[i];
+                    AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
+                                      { QString(), reading.blocks[at].BlockNo,
+                                        sharesOn(reading.transactions.value(at), dtDate) });
+                    if (n > 1) {
+                        frmMain().GaugePercent(float(i) / float(n - 1) * 50);
+                    }
                 }
-            }
-            refused = !keepsBlockRules(iType, dtDate, dPreRatio, dPostRatio, stored, replacedBlocks);
-            bool failed = refused;
-            for (qsizetype i = 0; i < BlockSharesCount(gaSharesSold, gbSharesSoldEmpty) && !failed; ++i) {
-                const BlockShares& block = gaSharesSold[i];
-                if (HoldsShares(block.Shares)) {
-                    failed = !AddSplit(block.BlockNo, dtDate, iType, dPreRatio, dPostRatio,
-                                       SplitDivShares(iType, dPreRatio, dPostRatio, block.Shares), sNotes);
-                    added += failed ? 0 : 1;
+                if (const std::optional<BlockRefusal> refusal
+                    = blockRulesRefusal(iType, dtDate, dPreRatio, dPostRatio, stored, replacedBlocks)) {
+                    return BlockRefusalBox(*refusal);
                 }
-                frmMain().GaugePercent(n > 1 ? float(i) / float(n - 1) * 50 + 50 : 50);
-            }
-            frmMain().GaugePercent(100);
-            if (!failed) {
-                trans.Commit();
-                posted = true;
-            }
+                if (std::optional<PostBox> question = sameDateQuestion(iType, dtDate, yes, added)) {
+                    return question;
+                }
+                added = 0;
+                bool failed = false;
+                for (qsizetype i = 0; i < BlockSharesCount(gaSharesSold, gbSharesSoldEmpty) && !failed; ++i) {
+                    const BlockShares& block = gaSharesSold[i];
+                    if (HoldsShares(block.Shares)) {
+                        failed = !AddSplit(block.BlockNo, dtDate, iType, dPreRatio, dPostRatio,
+                                           SplitDivShares(iType, dPreRatio, dPostRatio, block.Shares), sNotes,
+                                           SameDate::Answered);
+                        added += failed ? 0 : 1;
+                    }
+                    frmMain().GaugePercent(n > 1 ? float(i) / float(n - 1) * 50 + 50 : 50);
+                }
+                frmMain().GaugePercent(100);
+                if (!failed) {
+                    post.Commit();
+                    posted = true;
+                }
+                return std::nullopt;
+            });
+        refused = end == PostEnd::Refused;
+        if (posted) {
+            UpdateTransInBlock(DisplayTransIndex());
         }
-        walk.Restore();
     } catch (const LqError& e) {
         ErrorExit(e, "AddAllSplitDivs");
         return false;
     }
-    // Unless an error has closed the program down meanwhile.
+    // Unless an error has closed the program down meanwhile. A question declined counts the blocks
+    // that would have had their rows before it.
     if (added == 0 && !refused && gdbClient.isOpen()) {
         MsgBox(QStringLiteral("No Stock Splits (or Dividends) were added. If you think this ")
                    + QStringLiteral("is incorrect you should check your data, and try this ")

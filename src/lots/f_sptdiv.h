@@ -50,11 +50,14 @@ double SplitDivShares(std::int16_t iType, double dPreRatio, double dPostRatio, d
 // the residue of a sold-out block does not.
 bool HoldsShares(double S);
 
-// Posts the event in one database transaction over every block (scope 1) or the block at the
-// bookmark of the main window's block grid (any other scope). A replaced event's rows go in the same
-// transaction, before the shares held are counted, and the new event covers the blocks they covered.
-// True when the post was committed, also when it added no row; False when nothing was written.
-// The main window shows the block and filter it showed before.
+// Posts the event in one database transaction over every block of the displayed security (scope 1)
+// or the block at the bookmark of the main window's block grid (any other scope). The blocks are those
+// the file holds under the post's write lock, whatever the grid has loaded. A replaced event's rows go
+// in the same transaction, before the shares held are counted, and the new event covers the blocks
+// they covered. A refusal or a block's same-date question is shown with the lock let go; after a Yes
+// the post is read and checked again under a new lock. True when the post was committed, also when it
+// added no row; False when nothing was written. The main window shows the block and filter it showed
+// before.
 bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, double dPostRatio,
                      const QString& sNotes, std::int16_t iScope, qint64 vBookmark,
                      const std::optional<SplitDivEvent>& replaced = std::nullopt);

@@ -4,6 +4,7 @@
 #include "core/boxwarning.h"
 #include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
+#include "core/lockedpost.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "lots/db_trans.h"
@@ -444,27 +445,53 @@ void SellShares_OK(bool bModify)
                 return;
             }
 
+            // The blocks are read and checked under the write lock, so that what they hold cannot
+            // change before the rows are written; what the user must read or answer is shown with the
+            // lock let go, and after a Yes the sale is chosen and checked again under a new lock.
             RefreshTransactions refresh;
-            WriteTransaction trans(*gwsMain, gdbClient);
-            SaleRows replaced;
-            if (bModify) {
-                replaced = deleteEntireSell(glModSellSecID, gdtModSellDate);
+            bool choiceRefused = false;
+            bool posted = false;
+            bool newMethod = false;
+            RunLockedPost(*gwsMain, gdbClient,
+                          [&](WriteTransaction& post, const PostAnswers& yes) -> std::optional<PostBox> {
+                              SaleRows replaced;
+                              if (bModify) {
+                                  replaced = deleteEntireSell(glModSellSecID, gdtModSellDate);
+                              }
+                              // The choice oldest first reads the blocks under this transaction's lock; the
+                              // post's check of what each block can give uses that reading rather than a
+                              // second one.
+                              std::optional<BlockReading> read;
+                              if (!picksByHand(method)) {
+                                  read.emplace();
+                                  if (std::optional<PostBox> shortfall
+                                      = SelectSharesByFIFO(shares, date, &*read)) {
+                                      choiceRefused = true;
+                                      return shortfall;
+                                  }
+                              }
+                              if (std::optional<PostBox> box
+                                  = AddAllSales(gaSharesSold, date, shares, salePrice, fee, notes, yes,
+                                                posted, read ? &*read : nullptr, &replaced)) {
+                                  return box;
+                              }
+                              if (!posted) {
+                                  return std::nullopt;
+                              }
+                              // A first method, or one changed here, is kept with the sale made under it.
+                              newMethod = StoredSellMethod() != method;
+                              if (newMethod && !ModSellMethod(dcSecList().Columns(0).toString(), method)
+                                  && ProcessEnded()) {
+                                  posted = false;
+                                  return std::nullopt;
+                              }
+                              post.Commit();
+                              return std::nullopt;
+                          });
+            if (choiceRefused || ProcessEnded()) {
+                return;
             }
-            // The choice oldest first reads the blocks under this transaction's lock; the post's
-            // check of what each block can give uses that reading rather than a second one.
-            std::optional<BlockReading> read;
-            if (!picksByHand(method)) {
-                read.emplace();
-                if (!SelectSharesByFIFO(shares, date, &*read)) {
-                    return;
-                }
-            }
-            if (!AddAllSales(gaSharesSold, date, shares, salePrice, fee, notes, read ? &*read : nullptr,
-                             &replaced)) {
-                if (ProcessEnded()) {
-                    return;
-                }
-                trans.Rollback();
+            if (!posted) {
                 MsgBox(QStringLiteral("The Sale of Shares was not completed. If there was an error ")
                            + QStringLiteral("message you should correct that problem first, ")
                            + QStringLiteral("if possible. You will need to add this Sale again by ")
@@ -472,13 +499,6 @@ void SellShares_OK(bool bModify)
                        vbOKOnly + vbCritical, QStringLiteral("Sale not completed!"));
                 return;
             }
-            // A first method, or one changed here, is kept with the sale made under it.
-            const bool newMethod = StoredSellMethod() != method;
-            if (newMethod && !ModSellMethod(dcSecList().Columns(0).toString(), method) && ProcessEnded()) {
-                return;
-            }
-            trans.Commit();
-            refresh.needed = false; // the post showed the rows it wrote
             if (newMethod) {
                 SetStoredSellMethod(method);
             }

@@ -3,6 +3,7 @@
 #include "core/aux1.h"
 #include "core/datafiles/db_clnt.h"
 #include "core/errhndlr.h"
+#include "core/lockedpost.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "lots/blockrules.h"
@@ -195,95 +196,77 @@ std::int16_t GetSellMethod(const QString& sName)
     return SELL_NOT_SELECTED;
 }
 
-bool SelectSharesByFIFO(double dShares, const QDate& dtDate, BlockReading* pRead)
+std::optional<PostBox> SelectSharesByFIFO(double dShares, const QDate& dtDate, BlockReading* pRead)
 {
     HourglassGuard hourglass;
     gbSharesSoldEmpty = true;
-    try {
-        const HelpBarText helpBar(QStringLiteral("Selecting shares for the sale"));
-        GaugeGuard gauge;
-        BlockReading read = ReadBlockTransactions(selectedSecID(), dtDate);
-        const QList<BlockBalance> blocks = BlockBalancesOf(read, BalanceRounding::EachTransaction);
-        if (pRead) {
-            *pRead = std::move(read);
-        }
-        frmMain().GaugePercent(50);
-        const FifoChoice choice = ChooseSharesByFIFO(blocks, dShares, dtDate);
-        frmMain().GaugePercent(100);
-        switch (choice.outcome) {
-        case FifoChoice::Outcome::Selected:
-            gaSharesSold = choice.sold;
-            gbSharesSoldEmpty = false;
-            return true;
-        case FifoChoice::Outcome::Shortfall:
-            MsgBox(QStringLiteral("There are ") + formatGeneralNumber(choice.available)
-                       + QStringLiteral(" shares in this ")
-                       + QStringLiteral("security. There are not enough shares to make the sale. ")
-                       + QStringLiteral("If you think this is incorrect, please review your ")
-                       + QStringLiteral("security for any incorrect, or missing transactions."),
-                   vbOKOnly + vbExclamation, QStringLiteral("Not enough shares"));
-            return false;
-        case FifoChoice::Outcome::NoShares:
-            MsgBox(QStringLiteral("This sale can't be made. There are no shares in this ")
-                       + QStringLiteral("Security. If you think this is incorrect, please ")
-                       + QStringLiteral("review your security for any incorrect, or ")
-                       + QStringLiteral("missing transactions."),
-                   vbOKOnly + vbInformation, QStringLiteral("No Shares"));
-            return false;
-        }
-    } catch (const LqError& e) {
-        gbSharesSoldEmpty = true;
-        ErrorExit(e, "SelectSharesByFIFO");
+    const HelpBarText helpBar(QStringLiteral("Selecting shares for the sale"));
+    GaugeGuard gauge;
+    BlockReading read = ReadBlockTransactions(selectedSecID(), dtDate);
+    const QList<BlockBalance> blocks = BlockBalancesOf(read, BalanceRounding::EachTransaction);
+    if (pRead) {
+        *pRead = std::move(read);
     }
-    return false;
+    frmMain().GaugePercent(50);
+    const FifoChoice choice = ChooseSharesByFIFO(blocks, dShares, dtDate);
+    frmMain().GaugePercent(100);
+    switch (choice.outcome) {
+    case FifoChoice::Outcome::Selected:
+        gaSharesSold = choice.sold;
+        gbSharesSoldEmpty = false;
+        return std::nullopt;
+    case FifoChoice::Outcome::Shortfall:
+        return PostBox { QStringLiteral("There are ") + formatGeneralNumber(choice.available)
+                             + QStringLiteral(" shares in this ")
+                             + QStringLiteral("security. There are not enough shares to make the sale. ")
+                             + QStringLiteral("If you think this is incorrect, please review your ")
+                             + QStringLiteral("security for any incorrect, or missing transactions."),
+                         vbOKOnly + vbExclamation, QStringLiteral("Not enough shares"), QString() };
+    case FifoChoice::Outcome::NoShares:
+        break;
+    }
+    return PostBox { QStringLiteral("This sale can't be made. There are no shares in this ")
+                         + QStringLiteral("Security. If you think this is incorrect, please ")
+                         + QStringLiteral("review your security for any incorrect, or ")
+                         + QStringLiteral("missing transactions."),
+                     vbOKOnly + vbInformation, QStringLiteral("No Shares"), QString() };
 }
 
-bool AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares, Currency cSalePrice,
-                 Currency cFee, const QString& sNotes, const BlockReading* pRead, const SaleRows* pReplaced)
+std::optional<PostBox> AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares,
+                                   Currency cSalePrice, Currency cFee, const QString& sNotes,
+                                   const PostAnswers& yes, bool& posted, const BlockReading* pRead,
+                                   const SaleRows* pReplaced)
 {
     HourglassGuard hourglass;
-    try {
-        const HelpBarText helpBar(QStringLiteral("Adding Sales, Please wait"));
-        const QList<BlockShares> merged = gbSharesSoldEmpty ? QList<BlockShares>() : mergedByBlock(list);
-        bool posted = true;
-        {
-            // The blocks are checked under the write lock, so that what they hold cannot change
-            // before the rows are written.
-            WriteTransaction trans(*gwsMain, gdbClient);
-            if (const std::optional<Refusal> refusal = refusalOf(merged, dtDate, dShares, pRead, pReplaced)) {
-                MsgBox(refusal->text, vbOKOnly + refusal->icon, refusal->title);
-                return false;
-            }
-            QList<double> shares;
-            for (const BlockShares& entry : merged) {
-                shares << entry.Shares;
-            }
-            const QList<Currency> prices = ShareOutAmount(cSalePrice, shares, dShares);
-            const QList<Currency> fees = ShareOutAmount(cFee, shares, dShares);
-            GaugeGuard gauge;
-            GaugeSteps steps;
-            for (qsizetype i = 0; i < merged.size(); ++i) {
-                if (!AddSell(merged[i].BlockNo, dtDate, -merged[i].Shares, prices[i], fees[i], sNotes)) {
-                    posted = false;
-                    break;
-                }
-                steps.show(merged.size() > 1 ? float(i) / float(merged.size() - 1) * 100 : 100);
-            }
-            if (ProcessEnded()) {
-                return false; // the files are closed; the guard has nothing left to undo
-            }
-            if (posted) {
-                trans.Commit();
-            } else {
-                trans.Rollback();
-            }
-        }
-        UpdateTransInBlock(DisplayTransIndex());
-        return posted;
-    } catch (const LqError& e) {
-        ErrorExit(e, "AddAllSales");
+    posted = false;
+    const HelpBarText helpBar(QStringLiteral("Adding Sales, Please wait"));
+    const QList<BlockShares> merged = gbSharesSoldEmpty ? QList<BlockShares>() : mergedByBlock(list);
+    if (const std::optional<Refusal> refusal = refusalOf(merged, dtDate, dShares, pRead, pReplaced)) {
+        return PostBox { refusal->text, vbOKOnly + refusal->icon, refusal->title, QString() };
     }
-    return false;
+    for (const BlockShares& entry : merged) {
+        std::optional<PostBox> question = SameDateQuestion(SameDateRow::Sale, entry.BlockNo, dtDate);
+        if (question && !yes.contains(question->key)) {
+            return question;
+        }
+    }
+    QList<double> shares;
+    for (const BlockShares& entry : merged) {
+        shares << entry.Shares;
+    }
+    const QList<Currency> prices = ShareOutAmount(cSalePrice, shares, dShares);
+    const QList<Currency> fees = ShareOutAmount(cFee, shares, dShares);
+    GaugeGuard gauge;
+    GaugeSteps steps;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        if (!AddSell(merged[i].BlockNo, dtDate, -merged[i].Shares, prices[i], fees[i], sNotes,
+                     SameDate::Answered)) {
+            return std::nullopt;
+        }
+        steps.show(merged.size() > 1 ? float(i) / float(merged.size() - 1) * 100 : 100);
+    }
+    posted = true;
+    return std::nullopt;
 }
 
 void SellMethodChange()

@@ -12,6 +12,18 @@
 //                                            a sale as the user enters it; "wait" says it is ready
 //                                            before OK and waits for the test's word; prints
 //                                            "posted" or "refused"
+//   crash_driver split <folder>              the split of every FMAGX block as the user enters it; says
+//                                            it is ready before OK and waits for the test's word; prints
+//                                            "posted" or "refused"
+//   crash_driver rollback <folder>           the rollback of every FMAGX block's purchases the same
+//                                            way; prints "removed <label>" for each block it removed
+//   crash_driver buy <folder> <mm/dd/yyyy> <shares>
+//                                            a purchase of FMAGX; prints "posted" or "refused"
+//   crash_driver adjust <folder> <mm/dd/yyyy> <shares> <wait|now> <box,...>
+//                                            an adjustment of FMAGX's block 06/02/2003-1 in its dialog,
+//                                            with the boxes it shows ("question", "short"); "wait" says
+//                                            it is ready at its first box and waits for the test's word
+//                                            before the answer; prints "posted" or "refused"
 // Failures are printed as "fail ..." lines; the exit code is 0 when there is none.
 
 #include "crashshim.h"
@@ -414,29 +426,95 @@ ScriptedInteraction& script()
     return *g_script;
 }
 
-// A sale entered in the program's own main window, while another program may sell from the same
-// blocks between the entry and OK.
-int sell(const QStringList& args)
+namespace {
+
+// A post of FMAGX entered in the program's own main window, while another program may write the
+// taxpayer file: a sale, while another program may sell from the same blocks between the entry and
+// OK; a split, rollback or adjustment, while another program buys or adjusts.
+class Poster
 {
-    const QString folder = args.value(2);
-    World world(folder);
-    world.components();
-    FrmMain window;
-    setMainWindow(&window);
-    openSaleHoldings();
-    world.requireNoQuestion(QStringLiteral("opening"));
-    const bool posted
-        = sellFmagx(args.value(3), args.value(4), args.value(6) == QLatin1String("refused"), [&] {
-              if (args.value(5) == QLatin1String("wait")) {
-                  startTogether(folder);
-              }
-          });
-    std::printf("%s\n", posted ? "posted" : "refused");
-    world.requireNoQuestion(QStringLiteral("the sale"));
-    Forms::UnloadAll();
-    setMainWindow(&world.window);
-    return g_failures == 0 ? 0 : 1;
+public:
+    explicit Poster(const QString& folder)
+        : m_folder(folder)
+        , m_world(folder)
+    {
+        m_world.components();
+        setMainWindow(&m_window);
+    }
+    ~Poster()
+    {
+        Forms::UnloadAll();
+        setMainWindow(&m_world.window);
+    }
+    Poster(const Poster&) = delete;
+    Poster& operator=(const Poster&) = delete;
+
+    void opened() { m_world.requireNoQuestion(QStringLiteral("opening")); }
+    // Says it is ready and waits for the test's word, before OK.
+    void waitBeforeOK() const { startTogether(m_folder); }
+    // The same at the first message box, before its answer.
+    void waitAtFirstBox()
+    {
+        m_world.script.setWhileAsked([this, waited = false](const QString& question) mutable {
+            if (!waited && question.startsWith(QLatin1String("message box"))) {
+                waited = true;
+                startTogether(m_folder);
+            }
+        });
+    }
+    int done(bool posted)
+    {
+        std::printf("%s\n", posted ? "posted" : "refused");
+        m_world.requireNoQuestion(QStringLiteral("the post"));
+        return g_failures == 0 ? 0 : 1;
+    }
+
+private:
+    QString m_folder;
+    World m_world;
+    FrmMain m_window;
+};
+
+int post(const QStringList& args)
+{
+    const QString mode = args.value(1);
+    Poster poster(args.value(2));
+    if (mode == QLatin1String("adjust")) {
+        openAdjustedFmagxBlock();
+    } else {
+        openSaleHoldings();
+    }
+    poster.opened();
+    if (mode == QLatin1String("split")) {
+        return poster.done(splitFmagx([&] { poster.waitBeforeOK(); }));
+    }
+    if (mode == QLatin1String("rollback")) {
+        const QStringList removed = rollBackFmagxBuys([&] { poster.waitBeforeOK(); });
+        for (const QString& label : removed) {
+            std::printf("removed %s\n", qPrintable(label));
+        }
+        return poster.done(!removed.isEmpty());
+    }
+    if (mode == QLatin1String("sell")) {
+        return poster.done(
+            sellFmagx(args.value(3), args.value(4), args.value(6) == QLatin1String("refused"), [&] {
+                if (args.value(5) == QLatin1String("wait")) {
+                    poster.waitBeforeOK();
+                }
+            }));
+    }
+    if (mode == QLatin1String("buy")) {
+        return poster.done(buyFmagx(QDate::fromString(args.value(3), QStringLiteral("MM/dd/yyyy")),
+                                    args.value(4).toDouble()));
+    }
+    if (args.value(5) == QLatin1String("wait")) {
+        poster.waitAtFirstBox();
+    }
+    return poster.done(
+        adjustFmagx(args.value(3), args.value(4), args.value(6).split(QLatin1Char(','), Qt::SkipEmptyParts)));
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -461,8 +539,10 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("add")) {
         return add(args.value(2), args.value(3).toInt());
     }
-    if (mode == QLatin1String("sell")) {
-        return sell(args);
+    if (QStringList { QStringLiteral("sell"), QStringLiteral("split"), QStringLiteral("rollback"),
+                      QStringLiteral("buy"), QStringLiteral("adjust") }
+            .contains(mode)) {
+        return post(args);
     }
     if (mode == QLatin1String("maintain")) {
         return maintain(args.value(2), args.value(3), args.value(4).toInt());

@@ -1,7 +1,9 @@
 // Kills each writer of the program at a spread of its file operations, starts the program again and
 // checks what it finds: every file whole, each post all there or not at all, the next start and the
 // next opening of each taxpayer working, nothing left over. Then two programs at once: usage counts
-// added side by side, and compress or repair racing a writer.
+// added side by side, compress or repair racing a writer, and posts entered in one program while the
+// other writes the same taxpayer file (a sale, a split or rollback over all blocks, an adjustment
+// whose question or refusal waits for the user).
 //
 // The CI sample takes the kill points that matter, each leaving the files in a state of its own (each
 // rename, removal, sync, file creation, header write and the write after it, and a few writes
@@ -304,6 +306,10 @@ private slots:
     void compressRacingAWriter();
     void salesSideBySide_data();
     void salesSideBySide();
+    void allBlocksSideBySide_data();
+    void allBlocksSideBySide();
+    void boxesWaitSideBySide_data();
+    void boxesWaitSideBySide();
     void cleanupTestCase();
 
 private:
@@ -526,6 +532,46 @@ void TestCrash::compressRacingAWriter()
         int(lines(written, QStringLiteral("refused ")).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()));
 }
 
+namespace {
+
+// A program of the driver started with its arguments; true once it said it is ready.
+bool startReady(QProcess& p, const QStringList& args)
+{
+    p.setProcessEnvironment(environment(0, QString()));
+    p.start(Driver, args);
+    if (!p.waitForStarted(-1)) {
+        return false;
+    }
+    while (!p.canReadLine() && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+    }
+    return p.readLine().trimmed() == "ready";
+}
+
+// A program of the driver run to its end; its output, and whether it ended well.
+bool runToEnd(QProcess& p, const QStringList& args, QString& output)
+{
+    p.setProcessEnvironment(environment(0, QString()));
+    p.start(Driver, args);
+    p.waitForFinished(-1);
+    output = driverOutput(p);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Lets a program that waits for the test's word go on, and runs it to its end.
+bool goOn(const QString& folder, QProcess& p, QString& output)
+{
+    QFile go(folder + QStringLiteral("/go"));
+    if (!go.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    p.waitForFinished(-1);
+    output = driverOutput(p);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
 void TestCrash::salesSideBySide_data()
 {
     QTest::addColumn<QString>("how");
@@ -558,32 +604,20 @@ void TestCrash::salesSideBySide()
         = makePristine(m_root.path(), QStringLiteral("fifo-sale"), QStringLiteral("sell-") + how);
     QVERIFY(!folder.isEmpty());
     QProcess first;
-    first.setProcessEnvironment(environment(0, QString()));
-    first.start(
-        Driver,
-        { QStringLiteral("sell"), folder, how, waiting, QStringLiteral("wait"), QStringLiteral("refused") });
-    QVERIFY(first.waitForStarted(-1));
-    while (!first.canReadLine() && first.state() == QProcess::Running) {
-        first.waitForReadyRead(100);
-    }
-    QVERIFY2(first.readLine().trimmed() == "ready", qPrintable(driverOutput(first)));
-
+    QVERIFY2(startReady(first,
+                        { QStringLiteral("sell"), folder, how, waiting, QStringLiteral("wait"),
+                          QStringLiteral("refused") }),
+             qPrintable(driverOutput(first)));
     QProcess second;
-    second.setProcessEnvironment(environment(0, QString()));
-    second.start(
-        Driver,
-        { QStringLiteral("sell"), folder, how, other, QStringLiteral("now"), QStringLiteral("posted") });
-    second.waitForFinished(-1);
-    const QString sold = driverOutput(second);
-    QVERIFY2(second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0, qPrintable(sold));
-    QVERIFY2(sold.contains(QLatin1String("posted")), qPrintable(sold));
-
-    QFile go(folder + QStringLiteral("/go"));
-    QVERIFY(go.open(QIODevice::WriteOnly));
-    first.waitForFinished(-1);
-    const QString refused = driverOutput(first);
-    QVERIFY2(first.exitStatus() == QProcess::NormalExit && first.exitCode() == 0, qPrintable(refused));
-    QVERIFY2(refused.contains(QLatin1String("refused")), qPrintable(refused));
+    QString output;
+    QVERIFY2(runToEnd(second,
+                      { QStringLiteral("sell"), folder, how, other, QStringLiteral("now"),
+                        QStringLiteral("posted") },
+                      output),
+             qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("posted")), qPrintable(output));
+    QVERIFY2(goOn(folder, first, output), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("refused")), qPrintable(output));
 
     QCOMPARE(
         column(folder + QStringLiteral("/DATA/CLIENT/Doe300.mdb"),
@@ -593,6 +627,124 @@ void TestCrash::salesSideBySide()
                "FROM Adjust) t WHERE t.[Block No] = b.[Block No])) FROM Blocks b INNER JOIN Security s "
                "ON s.[Sec ID] = b.[Sec ID] WHERE s.[Sec Symbol] = 'FMAGX' ORDER BY b.[Date], b.[Block ID]"),
         balances);
+}
+
+void TestCrash::allBlocksSideBySide_data()
+{
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<QString>("bought"); // the other program's purchase of 40 shares
+    QTest::addColumn<QString>("told"); // what the first program prints
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("rows");
+
+    // Each block's shares on 09/01/2005, half again.
+    QTest::newRow("split")
+        << "split"
+        << "04/20/2005"
+        << "posted"
+        << "SELECT b.[Block ID] || '|' || printf('%g', s.Shares) FROM Split s INNER JOIN "
+           "Blocks b ON b.[Block No] = s.[Block No] WHERE s.[Date] = '2005-09-01' ORDER BY "
+           "b.[Date], b.[Block ID]"
+        << QStringList { "01/15/2003-1|70", "06/02/2003-1|50", "12/20/2003-1|2.5", "02/01/2005-1|5",
+                         "04/20/2005-1|20" };
+    QTest::newRow("rollback") << "rollback"
+                              << "06/01/2005"
+                              << "removed 06/01/2005-1"
+                              << "SELECT b.[Block ID] FROM Blocks b INNER JOIN Security s ON s.[Sec ID] = "
+                                 "b.[Sec ID] WHERE s.[Sec Symbol] = 'FMAGX' ORDER BY b.[Date], b.[Block ID]"
+                              << QStringList { "01/15/2003-1", "06/02/2003-1", "12/20/2003-1",
+                                               "02/01/2005-1" };
+}
+
+// One program fills the split or rollback dialog over all blocks and waits before OK; another buys
+// meanwhile, in a block of its own. The first OK covers that block too, every time.
+void TestCrash::allBlocksSideBySide()
+{
+    QFETCH(QString, post);
+    QFETCH(QString, bought);
+    QFETCH(QString, told);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, rows);
+
+    const QString folder
+        = makePristine(m_root.path(), QStringLiteral("split"), QStringLiteral("all-") + post);
+    QVERIFY(!folder.isEmpty());
+    QProcess first;
+    QVERIFY2(startReady(first, { post, folder }), qPrintable(driverOutput(first)));
+    QProcess second;
+    QString output;
+    QVERIFY2(runToEnd(second, { QStringLiteral("buy"), folder, bought, QStringLiteral("40") }, output),
+             qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("posted")), qPrintable(output));
+    QVERIFY2(goOn(folder, first, output), qPrintable(output));
+    QVERIFY2(output.contains(told), qPrintable(output));
+    QCOMPARE(column(folder + QStringLiteral("/DATA/CLIENT/Doe300.mdb"), qPrintable(sql)), rows);
+}
+
+void TestCrash::boxesWaitSideBySide_data()
+{
+    QTest::addColumn<QString>("shares"); // of the first program's adjustment
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("boxes"); // it shows; it waits at the first
+    QTest::addColumn<QString>("other"); // shares of the other program's adjustment of October 1, 2004
+    QTest::addColumn<QString>("told"); // what the first program prints
+    QTest::addColumn<QStringList>("adjustments"); // of block 06/02/2003-1 at the end
+
+    // The block holds 100 shares from July 1, 2004; it was adjusted on September 1, 2004.
+    QTest::newRow("a question, then posted")
+        << "-60"
+        << "09/01/2004"
+        << "question"
+        << "-10"
+        << "posted" << QStringList { "2004-09-01|0", "2004-09-01|-60", "2004-10-01|-10" };
+    QTest::newRow("a question, then refused as it now stands")
+        << "-60"
+        << "09/01/2004"
+        << "question,short"
+        << "-50"
+        << "refused" << QStringList { "2004-09-01|0", "2004-10-01|-50" };
+    QTest::newRow("a refusal") << "-150"
+                               << "09/02/2004"
+                               << "short"
+                               << "-50"
+                               << "refused" << QStringList { "2004-09-01|0", "2004-10-01|-50" };
+}
+
+// One program's adjustment waits at its question or refusal while another program adjusts the same
+// block: the other program's write goes through at once. Once answered, the first adjustment is
+// checked again against the file as the other program left it.
+void TestCrash::boxesWaitSideBySide()
+{
+    QFETCH(QString, shares);
+    QFETCH(QString, date);
+    QFETCH(QString, boxes);
+    QFETCH(QString, other);
+    QFETCH(QString, told);
+    QFETCH(QStringList, adjustments);
+
+    const QString folder
+        = makePristine(m_root.path(), QStringLiteral("adjust-block"),
+                       QStringLiteral("boxes-") + QString(boxes).replace(QLatin1Char(','), QLatin1Char('-')));
+    QVERIFY(!folder.isEmpty());
+    QProcess first;
+    QVERIFY2(
+        startReady(first, { QStringLiteral("adjust"), folder, date, shares, QStringLiteral("wait"), boxes }),
+        qPrintable(driverOutput(first)));
+    QProcess second;
+    QString output;
+    QVERIFY2(runToEnd(second,
+                      { QStringLiteral("adjust"), folder, QStringLiteral("10/01/2004"), other,
+                        QStringLiteral("now"), QString() },
+                      output),
+             qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("posted")), qPrintable(output));
+    QVERIFY2(goOn(folder, first, output), qPrintable(output));
+    QVERIFY2(output.contains(told), qPrintable(output));
+    QCOMPARE(column(folder + QStringLiteral("/DATA/CLIENT/Doe300.mdb"),
+                    "SELECT a.[Date] || '|' || printf('%g', a.Shares) FROM Adjust a INNER JOIN Blocks b ON "
+                    "b.[Block No] = a.[Block No] WHERE b.[Block ID] = '06/02/2003-1' ORDER BY a.[Date], "
+                    "a.[Unique ID]"),
+             adjustments);
 }
 
 void TestCrash::cleanupTestCase()

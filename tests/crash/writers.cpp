@@ -7,7 +7,9 @@
 #include "core/shell/state.h"
 #include "lots/db_trans.h"
 #include "lots/dlgadjustblockform.h"
+#include "lots/dlgremblocksform.h"
 #include "lots/dlgrollbackform.h"
+#include "lots/dlgsplitdivform.h"
 #include "lots/f_adjst.h"
 #include "lots/f_mtrns.h"
 #include "lots/f_rollbk.h"
@@ -315,6 +317,17 @@ void click(const Forms::Plain& button)
     qobject_cast<QAbstractButton*>(Forms::Find(button))->click();
 }
 
+// OK, and Cancel when the dialog stays open after it; true when OK closed it.
+bool okOrCancel(const Forms::Form& form, const Forms::Plain& ok, const Forms::Plain& cancel)
+{
+    click(ok);
+    if (!Forms::IsLoaded(form)) {
+        return true;
+    }
+    click(cancel);
+    return false;
+}
+
 // The sale dialog as the user fills it and clicks OK.
 void expectSale(const QString& date, const QString& shares, const QString& price)
 {
@@ -390,14 +403,93 @@ bool sellFmagx(const QString& how, const QString& shares, bool refusalExpected,
             script().expectMsgBoxContaining(QStringLiteral("Not enough shares"), QStringLiteral("There are "),
                                             vbOKOnly + vbExclamation, vbOK);
         }
-        click(btnOK);
-        posted = !Forms::IsLoaded(form);
-        if (!posted) {
-            click(btnCancel);
-        }
+        posted = okOrCancel(form, btnOK, btnCancel);
         return 0;
     });
     ShowSellShares();
+    return posted;
+}
+
+bool splitFmagx(const std::function<void()>& beforeOK)
+{
+    using namespace dlgSplitDivForm;
+    bool posted = false;
+    script().expectModal(QLatin1String(form.name), [&](QObject*) {
+        Forms::SetValue(CSoptBlocks, 1);
+        Forms::SetText(dtDate, QStringLiteral("09/01/2005"));
+        Forms::SetText(DblPreRatio, QStringLiteral("3"));
+        Forms::SetText(DblPostRatio, QStringLiteral("2"));
+        Forms::SetText(txtNotes, QStringLiteral("3 for 2"));
+        beforeOK();
+        posted = okOrCancel(form, btnOK, btnCancel);
+        return 0;
+    });
+    ShowSplit(QLatin1String(STOCK_SPLIT));
+    return posted;
+}
+
+QStringList rollBackFmagxBuys(const std::function<void()>& beforeOK)
+{
+    using namespace dlgRollbackForm;
+    QStringList removed;
+    script().expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                    QStringLiteral("When transactions are rolled back"),
+                                    vbOKCancel + vbExclamation, vbOK);
+    script().expectModal(QLatin1String(form.name), [&](QObject*) {
+        Forms::SetText(dtDate, QStringLiteral("04/30/2005"));
+        Forms::SetChecked(chkBuys, true);
+        Forms::SetValue(CSoptBlocks, 1);
+        beforeOK();
+        script().expectMsgBoxContaining(
+            QStringLiteral("Are you sure?"),
+            QStringLiteral("You are about to Rollback transactions in all blocks"), vbYesNo + vbQuestion,
+            vbYes);
+        script().expectModal(QLatin1String(dlgRemBlocksForm::form.name), [&](QObject*) {
+            removed = Forms::Property(dlgRemBlocksForm::SSdgRemBlocks, "Rows").toStringList();
+            return 0;
+        });
+        okOrCancel(form, btnOK, btnCancel);
+        return 0;
+    });
+    ShowRollBack();
+    return removed;
+}
+
+bool buyFmagx(const QDate& date, double shares)
+{
+    QString label;
+    return AddBuy(secID(QStringLiteral("FMAGX")), label, TYPE_BUY, date, money(shares * 30), shares, money(0),
+                  QStringLiteral("bought"));
+}
+
+void openAdjustedFmagxBlock()
+{
+    openAdjustedBlock();
+}
+
+bool adjustFmagx(const QString& date, const QString& shares, const QStringList& boxes)
+{
+    using namespace dlgAdjustBlockForm;
+    bool posted = false;
+    script().expectModal(QLatin1String(form.name), [&](QObject*) {
+        Forms::SetText(dtDate, date);
+        Forms::SetText(DblNumShares, shares);
+        Forms::SetText(CurrCostBasis, QStringLiteral("0"));
+        Forms::SetText(txtNotes, QStringLiteral("correction"));
+        for (const QString& box : boxes) {
+            if (box == QLatin1String("question")) {
+                script().expectMsgBoxContaining(QStringLiteral("Adjustment with same Date exists"), date,
+                                                vbYesNo + vbQuestion, vbYes);
+            } else {
+                script().expectMsgBoxContaining(QStringLiteral("Not enough shares in the Block"),
+                                                QStringLiteral("Block 06/02/2003-1"),
+                                                vbOKOnly + vbExclamation, vbOK);
+            }
+        }
+        posted = okOrCancel(form, btnOK, btnCancel);
+        return 0;
+    });
+    ShowAdjustBlock();
     return posted;
 }
 

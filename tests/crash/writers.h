@@ -15,7 +15,9 @@
 // unfinished, starts the program again and checks every file, the next opening of each taxpayer, the
 // leftovers, and that the files equal either their state before the post or after it.
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -53,6 +55,21 @@ void openSaleHoldings();
 // then cancelled. True when the sale was posted.
 bool sellFmagx(const QString& how, const QString& shares, bool refusalExpected,
                const std::function<void()>& beforeOK);
+
+// Posts of FMAGX as the user enters them in their dialogs, for programs side by side. beforeOK runs
+// once the entry is made, before OK. True when the post went through and its dialog closed.
+// The split of every block on 09/01/2005, 3 for 2.
+bool splitFmagx(const std::function<void()>& beforeOK);
+// The rollback of every block's purchases after 04/30/2005, its warning and question answered OK and
+// Yes; the labels of the blocks it removed.
+QStringList rollBackFmagxBuys(const std::function<void()>& beforeOK);
+// A purchase of that many shares on the day, in a block of its own.
+bool buyFmagx(const QDate& date, double shares);
+// An adjustment of the shares of block 06/02/2003-1, selected first, on the day ("mm/dd/yyyy"). The
+// boxes it shows, in order: "question" (an adjustment of that day exists) answered Yes, "short" (the
+// block would end a day below zero) answered OK. A refused adjustment's dialog is cancelled.
+void openAdjustedFmagxBlock();
+bool adjustFmagx(const QString& date, const QString& shares, const QStringList& boxes);
 
 // The files every writer starts from: the central file with three securities, and the taxpayer
 // DOE01 with a change log of some length, closed again.

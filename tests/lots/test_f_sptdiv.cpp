@@ -81,6 +81,7 @@ private slots:
     void modifyEntire();
     void blockRules_data();
     void blockRules();
+    void blockTheGridHasNotLoaded();
 };
 
 void TestFSptDiv::sharesAdded_data()
@@ -346,6 +347,27 @@ void TestFSptDiv::blockRules()
     }
     after.sort();
     QCOMPARE(after, rows);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+// A block another program bought after the main window loaded its grid gets its row too: the blocks
+// are read from the file under the post's lock.
+void TestFSptDiv::blockTheGridHasNotLoaded()
+{
+    Blocks w;
+    QCOMPARE(OtherProgram().buy(w.alph, QDate(2004, 6, 15), 20), 0);
+    QCOMPARE(dcBlocks().RecordCount(), 5);
+
+    QVERIFY(AddAllSplitDivs(TYPE_SPLIT, June30, 2, 1, QString(), 1, 0));
+
+    QStringList posted;
+    for (const QString& row : LotsWorld::rows(Split)) {
+        posted << row.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|')
+                + row.section(QLatin1Char('|'), 5, 5);
+    }
+    QCOMPARE(
+        posted,
+        (QStringList { "03/15/2004-1|100", "03/15/2004-2|123.45679", "06/01/2004-1|30", "06/15/2004-1|20" }));
     QCOMPARE(w.script.mismatches(), QString());
 }
 

@@ -85,6 +85,7 @@ private slots:
     void deleteTransaction();
     void blockRules_data();
     void blockRules();
+    void purchaseDeletedUnderOtherRows();
     void timeOfDayPassedOver_data();
     void timeOfDayPassedOver();
 };
@@ -482,6 +483,33 @@ void TestModifyTrans::blockRules()
         QCOMPARE(LotsWorld::changes(), QStringList());
     }
     QCOMPARE(w.script.mismatches(), QString());
+}
+
+// A block's purchase deleted while its other rows stay would leave rows with no cost or date to count
+// from, which no reader can take: the deletion is refused with the way out named, and nothing changes.
+void TestModifyTrans::purchaseDeletedUnderOtherRows()
+{
+    LotsWorld w;
+    LotsWorld::setUp([&] {
+        const std::int32_t block = LotsWorld::addBlock(w.alph, Mar15, 1);
+        LotsWorld::addBuy(block, Mar15, 10, 1000, 100, 0);
+        LotsWorld::addAdjust(block, June1, 0, 5);
+    });
+    w.show(QStringLiteral("ALPH"));
+    LotsWorld::selectTransaction(QStringLiteral("Buy"));
+    const QStringList before = Held::everything();
+    w.script.expectMsgBoxContaining(QStringLiteral("Delete Transaction?"), QStringLiteral("03/15/2004-1"),
+                                    vbYesNo + vbQuestion, vbYes);
+    w.script.expectMsgBox(QStringLiteral("The Block's purchase"),
+                          QStringLiteral("After this deletion, Block 03/15/2004-1 would keep transactions "
+                                         "without the purchase they count from. Delete those transactions "
+                                         "first, or delete the whole Block with Delete Block."),
+                          vbOKOnly + vbExclamation, vbOK);
+
+    DeleteTransaction();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(Held::everything(), before);
 }
 
 void TestModifyTrans::timeOfDayPassedOver_data()

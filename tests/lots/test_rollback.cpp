@@ -1,3 +1,4 @@
+#include "lots/dlgrollbackform.h"
 #include "lots/f_rollbk.h"
 #include "lots/remblocks.h"
 #include "lotsworld.h"
@@ -85,6 +86,7 @@ private slots:
     void rollBack_data();
     void rollBack();
     void refusals();
+    void blockTheGridHasNotLoaded();
 };
 
 void TestRollback::rollBack_data()
@@ -236,6 +238,37 @@ void TestRollback::refusals()
         vbOKOnly + vbInformation, vbOK);
     ShowRollBack();
     QCOMPARE(History::left(), Everything);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+// A block another program bought after the main window loaded its grid is rolled back with the others
+// and goes once empty: the blocks are read from the file under the rollback's lock.
+void TestRollback::blockTheGridHasNotLoaded()
+{
+    History w;
+    QCOMPARE(OtherProgram().buy(w.alph, QDate(2004, 4, 25), 4), 0);
+    QCOMPARE(dcBlocks().RecordCount(), 4);
+    w.script.expectMsgBox(QStringLiteral("Warning!"), Warning, vbOKCancel + vbExclamation, vbOK);
+    w.expect("dlgRollback", [&](QWidget* d) {
+        LotsWorld::type(d, "dtDate", QStringLiteral("04202004"));
+        Forms::SetChecked(dlgRollbackForm::chkBuys, true);
+        Forms::SetValue(dlgRollbackForm::CSoptBlocks, 1);
+        LotsWorld::click(d, "btnOK");
+    });
+    w.script.expectMsgBoxContaining(QStringLiteral("Are you sure?"), QString(), vbYesNo + vbQuestion, vbYes);
+    QStringList listed;
+    w.expect("dlgRemBlocks", [&](QWidget* d) {
+        listed
+            = Forms::Property(d->findChild<QObject*>(QStringLiteral("SSdgRemBlocks")), "Rows").toStringList();
+        LotsWorld::click(d, "btnClose");
+    });
+
+    ShowRollBack();
+
+    QCOMPARE(listed, QStringList { "04/25/2004-1" });
+    QCOMPARE(History::left(), Everything);
+    QCOMPARE(LotsWorld::blocks(w.alph).size(), 4);
+    QCOMPARE(dcBlocks().RecordCount(), 4);
     QCOMPARE(w.script.mismatches(), QString());
 }
 

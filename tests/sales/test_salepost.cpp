@@ -8,6 +8,7 @@
 #include "sales/f_sell1.h"
 #include "sales/f_selspc.h"
 #include "saleworld.h"
+#include "support/holdings.h"
 
 #include <QTest>
 
@@ -60,6 +61,14 @@ QString row(const QString& block, const QDate& date, const char* price, const ch
         .join(QLatin1Char('|'));
 }
 
+// Another program's sale of the block; the error it met, 0 for none.
+int sellElsewhere(OtherProgram& other, std::int32_t blockNo, const QDate& date, double shares)
+{
+    return other.write([&](Database& file) {
+        Holdings::addSell(file, blockNo, date, 10, -shares, 0, QStringLiteral("other"));
+    });
+}
+
 // A trigger that makes the database refuse a sale row of the block, with an error the user may go on
 // from, as a full disk or a lost connection would.
 void refuseSalesOf(std::int32_t blockNo)
@@ -87,6 +96,7 @@ private slots:
     void modifyDropsEmptyRows();
     void noBlocks();
     void cancelKeepsTheLists();
+    void answerCheckedAgain();
 };
 
 void TestSalePost::sale_data()
@@ -271,6 +281,15 @@ void TestSalePost::sale()
     }
     const QStringList before = SaleWorld::sales();
     w.setMethod(QStringLiteral("ALPH"), method);
+    // Another program writes while each box waits, never held up by the sale's lock. An error's box is
+    // the writer's own, shown where it met the error.
+    OtherProgram other;
+    QList<int> othersErrors;
+    w.script.setWhileAsked([&](const QString& asked) {
+        if (asked.startsWith(QLatin1String("message box")) && !asked.contains(QLatin1String("\"Error!\""))) {
+            othersErrors << sellElsewhere(other, blocks[0], Jan5.addYears(5), 0);
+        }
+    });
 
     bool stillOpen = false;
     w.expectSaleDialog([&](QDialog* dialog) {
@@ -291,7 +310,9 @@ void TestSalePost::sale()
     ShowSellShares();
 
     QCOMPARE(w.script.mismatches(), QString());
-    QCOMPARE(SaleWorld::sales(), before + rows);
+    QCOMPARE(othersErrors, QList<int>(othersErrors.size(), 0));
+    QCOMPARE(SaleWorld::sales().filter(QStringLiteral("|other")).size(), othersErrors.size());
+    QCOMPARE(SaleWorld::sales().filter(QStringLiteral("|note")), rows);
     QCOMPARE(stillOpen, rows.isEmpty());
     QCOMPARE(SaleWorld::storedMethod(QStringLiteral("ALPH")), storedMethod);
     QCOMPARE(StoredSellMethod(), std::int16_t(storedMethod));
@@ -658,6 +679,39 @@ void TestSalePost::cancelKeepsTheLists()
     QVERIFY(emptyAtOpen);
     QCOMPARE(BlockSharesCount(gaSharesSold, gbSharesSoldEmpty), 1);
     QCOMPARE(SaleWorld::sales(), QStringList());
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+// Another program sells the last block's share while the same-date question waits: once answered Yes,
+// the choice oldest first is made again under a new lock, and now falls short.
+void TestSalePost::answerCheckedAgain()
+{
+    SaleWorld w;
+    const QList<std::int32_t> blocks
+        = { w.buy(w.alph, Jan5, 1), w.buy(w.alph, Feb5, 1), w.buy(w.alph, Jun1, 1) };
+    SaleWorld::addSell(blocks[1], Jul1, 0, 0, 0, QStringLiteral("earlier"));
+    w.setMethod(QStringLiteral("ALPH"), 1);
+    OtherProgram other;
+    int othersError = -1;
+    w.script.setWhileAsked([&](const QString& asked) {
+        if (asked.contains(QLatin1String("Sale with same Date exists"))) {
+            othersError = sellElsewhere(other, blocks[2], Jun1.addDays(1), 1);
+        }
+    });
+    w.expectSaleDialog([&](QDialog* dialog) {
+        SaleWorld::fill(formatUsDate(Jul1), QStringLiteral("3"), QStringLiteral("100"), QStringLiteral("1"),
+                        QStringLiteral("note"));
+        SaleWorld::click(dialog, "btnOK");
+        SaleWorld::click(dialog, "btnCancel");
+    });
+    expectTold(w.script,
+               { QStringLiteral("Sale with same Date exists|36|6|"),
+                 QStringLiteral("Not enough shares|48|1|There are 2 shares in this security.") });
+
+    ShowSellShares();
+
+    QCOMPARE(othersError, 0);
+    QCOMPARE(SaleWorld::sales().filter(QStringLiteral("|note")), QStringList());
     QCOMPARE(w.script.mismatches(), QString());
 }
 

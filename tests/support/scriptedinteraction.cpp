@@ -67,6 +67,9 @@ std::optional<ScriptedInteraction::Expectation> ScriptedInteraction::next(Kind k
                                                                           const QString& question)
 {
     m_asked << question;
+    if (m_whileAsked) {
+        m_whileAsked(question);
+    }
     if (m_expected.empty()) {
         m_mismatches << QStringLiteral("unexpected: %1").arg(question);
         return std::nullopt;

@@ -25,6 +25,13 @@ public:
     // The dialog shows (not modally) while the handler drives it; its result is the handler's.
     void expectModal(const QString& objectName, DialogHandler handler);
 
+    // Runs as each question is asked, before it is answered: what goes on elsewhere while the user
+    // reads it, such as another program writing the file.
+    void setWhileAsked(std::function<void(const QString& question)> action)
+    {
+        m_whileAsked = std::move(action);
+    }
+
     // Empty when every question matched its expectation and every expectation was used; else one
     // line per problem. QCOMPARE(script.mismatches(), QString()) shows them on failure.
     QString mismatches() const;
@@ -79,6 +86,7 @@ private:
     std::optional<QString> pick(Kind kind, const QString& title, const QString& question);
 
     std::deque<Expectation> m_expected;
+    std::function<void(const QString& question)> m_whileAsked;
     QStringList m_asked;
     QStringList m_mismatches;
     QDateTime m_now { QDate(2006, 7, 31), QTime(9, 30) };

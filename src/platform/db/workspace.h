@@ -89,7 +89,9 @@ private:
 //     post.Commit();
 //
 // Begin it before the enclosing transaction, if any, has read the file: a lock taken after a read
-// cannot wait for another writer and fails at once instead.
+// cannot wait for another writer and fails at once instead. Nothing waits for the user while it is
+// open, or another program's write would fail meanwhile: a post rolls it back before it shows a
+// refusal or asks a question, and after a Yes reads and checks again under a new one.
 class WriteTransaction : public Transaction
 {
 public:

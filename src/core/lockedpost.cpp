@@ -1,0 +1,32 @@
+#include "core/lockedpost.h"
+
+#include "platform/db/workspace.h"
+#include "platform/ui/interaction.h"
+
+#include <algorithm>
+
+PostEnd RunLockedPost(Workspace& ws, Database& file, const PostAttempt& attempt)
+{
+    PostAnswers yes;
+    for (;;) {
+        std::optional<PostBox> box;
+        {
+            WriteTransaction post(ws, file);
+            box = attempt(post, yes);
+        }
+        if (!box) {
+            return PostEnd::Ran;
+        }
+        const std::vector<int> buttons = msgBoxButtons(box->style);
+        if (std::find(buttons.begin(), buttons.end(), vbYes) == buttons.end()) {
+            MsgBox(box->text, box->style, box->title);
+            return PostEnd::Refused;
+        }
+        // A question asked again after its Yes would never end.
+        Q_ASSERT(!yes.contains(box->key));
+        if (yes.contains(box->key) || MsgBox(box->text, box->style, box->title) != vbYes) {
+            return PostEnd::Declined;
+        }
+        yes.insert(box->key);
+    }
+}

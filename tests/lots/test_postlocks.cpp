@@ -1,0 +1,260 @@
+#include "core/shell/lq1.h"
+#include "lots/db_trans.h"
+#include "lots/dlgrollbackform.h"
+#include "lots/f_adjst.h"
+#include "lots/f_rollbk.h"
+#include "lots/f_sptdiv.h"
+#include "lotsworld.h"
+#include "mainwin/datasource.h"
+#include "platform/ui/forms.h"
+#include "support/holdings.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// A post reads, checks and writes under the taxpayer file's write lock, and lets the lock go before
+// the user reads its refusal or answers its question: another program writes the file meanwhile
+// without waiting. After a Yes the post reads and checks the file again, as that program left it.
+namespace {
+
+const QDate Mar15(2004, 3, 15);
+const QDate May1(2004, 5, 1);
+const QDate June1(2004, 6, 1);
+const QDate June30(2004, 6, 30);
+
+// ALPH:
+//   03/15/2004-1  100 bought March 15, its cost adjusted on May 1, 40 sold on June 1
+//   04/01/2004-1  10 bought April 1, a .1 per 1 dividend of June 30
+struct Holding : LotsWorld
+{
+    Holding()
+    {
+        setUp([this] {
+            first = addBlock(alph, Mar15, 1);
+            addBuy(first, Mar15, 10, 1000, 100, 0);
+            addAdjust(first, May1, 5, 0);
+            addSell(first, June1, 500, -40, 0);
+            second = addBlock(alph, QDate(2004, 4, 1), 1);
+            addBuy(second, QDate(2004, 4, 1), 10, 100, 10, 0);
+            addSplit(second, June30, 21, 0.1, 1, 1);
+        });
+        show(QStringLiteral("ALPH"));
+    }
+    // Every row of ALPH's blocks.
+    static QStringList alphRows()
+    {
+        QStringList all;
+        for (const char* table : { "Buy", "Sell", "Split", "Adjust" }) {
+            for (const QString& row : rows(QLatin1String(table))) {
+                all << QLatin1String(table) + QLatin1Char('|') + row;
+            }
+        }
+        return all;
+    }
+    static std::int32_t uniqueID(const QString& sql) { return column(sql).value(0).toInt(); }
+
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+};
+
+// The boxes the post shows, "title|style|answer" in order.
+void expectBoxes(Holding& w, const QStringList& told)
+{
+    for (const QString& box : told) {
+        const QStringList p = box.split(QLatin1Char('|'));
+        w.script.expectMsgBoxContaining(p[0], QString(), p[1].toInt(), p[2].toInt());
+    }
+}
+
+// The adjustment dialog, filled for the selected block; a refused entry is left with Escape.
+void adjust(Holding& w, const QString& date, const QString& shares, const QStringList& told)
+{
+    w.expect("dlgAdjustBlock", [=](QWidget* d) {
+        Gui::control<QLineEdit>(d, "dtDate")->setText(date);
+        Gui::control<QLineEdit>(d, "DblNumShares")->setText(shares);
+        Gui::control<QLineEdit>(d, "CurrCostBasis")->setText(QStringLiteral("0"));
+        Gui::control<QPushButton>(d, "btnOK")->click();
+        if (Forms::IsLoaded(QStringLiteral("dlgAdjustBlock"))) {
+            QTest::keyClick(d, Qt::Key_Escape);
+        }
+    });
+    expectBoxes(w, told);
+    ShowAdjustBlock();
+}
+
+// The posts, each as its command runs it, and the boxes it shows.
+void post(Holding& w, const QString& name, const QStringList& told)
+{
+    if (name == QLatin1String("adjust short")) {
+        adjust(w, QStringLiteral("06/01/2004"), QStringLiteral("-70"), told);
+        return;
+    }
+    if (name == QLatin1String("adjust same date")) {
+        adjust(w, QStringLiteral("05/01/2004"), QStringLiteral("-50"), told);
+        return;
+    }
+    expectBoxes(w, told);
+    if (name == QLatin1String("split this block")) {
+        w.selectBlock(QStringLiteral("04/01/2004-1"));
+        AddAllSplitDivs(TYPE_SPLIT, June1, 2, 1, QString(), 0, dcBlocks().currentRow());
+    } else if (name == QLatin1String("split all blocks")) {
+        AddAllSplitDivs(TYPE_SPLIT, June30, 2, 1, QStringLiteral("2 for 1"), 1, 0);
+    } else if (name == QLatin1String("rollback buys")) {
+        Forms::SetChecked(dlgRollbackForm::chkBuys, true);
+        Forms::SetValue(dlgRollbackForm::CSoptBlocks, 0);
+        RollBackTrans(QDate(2004, 3, 1));
+        Forms::Unload(dlgRollbackForm::form);
+    } else if (name == QLatin1String("modify sale")) {
+        ModifySell(QStringLiteral("Growth"), w.alph,
+                   Holding::uniqueID(QStringLiteral("SELECT [Unique ID] FROM Sell")), June1,
+                   Currency::fromWhole(500), Currency(), -200, QString());
+    } else if (name == QLatin1String("move purchase")) {
+        ModifyBuy(QStringLiteral("Growth"), w.alph,
+                  Holding::uniqueID(
+                      QStringLiteral("SELECT [Unique ID] FROM Buy WHERE [Block No] = %1").arg(w.second)),
+                  Mar15, Currency::fromWhole(100), Currency(), 10, QString());
+    } else {
+        QString label;
+        AddBuy(w.alph, label, TYPE_BUY, Mar15, Currency::fromWhole(50), 5, Currency(), QString());
+    }
+}
+
+const QString Short = QStringLiteral("Not enough shares in the Block|48|1");
+
+} // namespace
+
+class TestPostLocks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { failOnQtWarnings(); }
+    void boxesWaitWithoutTheLock_data();
+    void boxesWaitWithoutTheLock();
+    void answerCheckedAgain_data();
+    void answerCheckedAgain();
+};
+
+void TestPostLocks::boxesWaitWithoutTheLock_data()
+{
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<QStringList>("told"); // "title|style|answer" in order
+    QTest::addColumn<bool>("written"); // ALPH's rows changed
+
+    const QString question = QStringLiteral("%1 with same %2 exists|36|%3");
+    QTest::newRow("adjustment refused") << "adjust short" << QStringList { Short } << false;
+    QTest::newRow("adjustment on an adjustment's day, Yes")
+        << "adjust same date" << QStringList { question.arg("Adjustment", "Date").arg(vbYes) } << true;
+    QTest::newRow("adjustment on an adjustment's day, No")
+        << "adjust same date"
+        << QStringList { question.arg("Adjustment", "Date").arg(vbNo), QStringLiteral("Error!|16|1") }
+        << false;
+    QTest::newRow("split of one block refused")
+        << "split this block" << QStringList { QStringLiteral("Later Stock Dividend|48|1") } << false;
+    QTest::newRow("split of all blocks on a dividend's day")
+        << "split all blocks" << QStringList { question.arg("Stock Split", "Date").arg(vbYes) } << true;
+    QTest::newRow("rollback refused") << "rollback buys" << QStringList { Short } << false;
+    QTest::newRow("modification refused") << "modify sale" << QStringList { Short } << false;
+    QTest::newRow("purchase moved to another's day")
+        << "move purchase" << QStringList { question.arg("Purchase", "date").arg(vbYes) } << true;
+    QTest::newRow("purchase on another's day")
+        << "buy" << QStringList { question.arg("Purchase", "date").arg(vbYes) } << true;
+}
+
+// While each box waits, another program adds a block of BETA: it is never held up by the lock.
+void TestPostLocks::boxesWaitWithoutTheLock()
+{
+    QFETCH(QString, post);
+    QFETCH(QStringList, told);
+    QFETCH(bool, written);
+
+    Holding w;
+    const QStringList before = Holding::alphRows();
+    OtherProgram other;
+    QList<int> errors;
+    w.script.setWhileAsked([&](const QString& asked) {
+        if (asked.startsWith(QLatin1String("message box"))) {
+            errors << other.write(
+                [&](Database& file) { Holdings::addBlock(file, w.beta, Mar15, int(errors.size()) + 1); });
+        }
+    });
+
+    ::post(w, post, told);
+
+    QCOMPARE(errors, QList<int>(told.size(), 0));
+    QCOMPARE(LotsWorld::blocks(w.beta).size(), told.size());
+    QCOMPARE(Holding::alphRows() != before, written);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestPostLocks::answerCheckedAgain_data()
+{
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<QString>("meanwhile"); // what the other program writes while the question waits
+    QTest::addColumn<QStringList>("told"); // "title|style|answer" in order
+    QTest::addColumn<QStringList>("added"); // ALPH's rows the post added, "table|block|date|..."
+
+    const QString adjustment = QStringLiteral("Adjustment with same Date exists|36|6");
+    const QString split = QStringLiteral("Stock Split with same Date exists|36|6");
+    // 100 less 50 on May 1, less the 20 sold meanwhile, less the 40 of June 1.
+    QTest::newRow("an adjustment then short by 10")
+        << "adjust same date"
+        << "sale" << QStringList { adjustment, Short } << QStringList();
+    QTest::newRow("a split then covers the block bought meanwhile")
+        << "split all blocks"
+        << "block" << QStringList { split }
+        << QStringList { "Split|03/15/2004-1|2004-06-30|11|2|1|60|2 for 1|60",
+                         "Split|04/01/2004-1|2004-06-30|11|2|1|11|2 for 1|60",
+                         "Split|06/15/2004-1|2004-06-30|11|2|1|5|2 for 1|60" };
+    // The first block then holds the 6 shares of that dividend too.
+    QTest::newRow("a split then asks about the dividend written meanwhile")
+        << "split all blocks"
+        << "dividend" << QStringList { split, split }
+        << QStringList { "Split|03/15/2004-1|2004-06-30|11|2|1|66|2 for 1|60",
+                         "Split|04/01/2004-1|2004-06-30|11|2|1|11|2 for 1|60" };
+}
+
+// While the question waits, another program changes what the post checks: once answered, the post
+// reads the file again under a new lock and is refused, covers more, or asks again.
+void TestPostLocks::answerCheckedAgain()
+{
+    QFETCH(QString, post);
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, added);
+
+    Holding w;
+    OtherProgram other;
+    int written = -1;
+    w.script.setWhileAsked([&](const QString& asked) {
+        if (written >= 0 || !asked.contains(QLatin1String("with same Date exists"))) {
+            return;
+        }
+        written = other.write([&](Database& file) {
+            if (meanwhile == QLatin1String("sale")) {
+                Holdings::addSell(file, w.first, QDate(2004, 5, 15), 200, -20, 0, QStringLiteral("other"));
+            } else if (meanwhile == QLatin1String("block")) {
+                const std::int32_t block = Holdings::addBlock(file, w.alph, QDate(2004, 6, 15), 1);
+                Holdings::addBuy(file, block, QDate(2004, 6, 15), 10, 50, 5, 0, QStringLiteral("other"));
+            } else {
+                Holdings::addSplit(file, w.first, June30, 21, 0.1, 1, 6, QStringLiteral("other"));
+            }
+        });
+    });
+    const QStringList before = Holding::alphRows();
+
+    ::post(w, post, told);
+
+    QCOMPARE(written, 0);
+    QStringList now = Holding::alphRows();
+    for (const QString& row : before) {
+        now.removeOne(row);
+    }
+    now.removeIf([](const QString& row) { return row.contains(QLatin1String("other")); });
+    QCOMPARE(now, added);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+QTEST_MAIN(TestPostLocks)
+#include "test_postlocks.moc"
