@@ -94,17 +94,31 @@ bool purchaseOn(std::int32_t lSecID, const QDate& day, std::initializer_list<std
     return !buys.NoMatch();
 }
 
-// True when the block's rows of a table, through its query, hold one on the day.
-bool blockRowOn(const QString& query, std::int32_t lBlockNo, const QDate& day)
+// A block's rows of one table: the query a new row is added through, and the table.
+struct BlockRows
 {
-    Recordset rs = openQuery(query, QStringLiteral("lBlockNo"), lBlockNo);
-    rs.FindFirst([&](Recordset& r) { return isOn(r, day); });
-    return !rs.NoMatch();
-}
+    QString query;
+    QLatin1StringView table;
+};
 
-const QString AdjustsInBlock = QStringLiteral("Adjusts In Block");
-const QString SellsInBlock = QStringLiteral("Sells In Block");
-const QString SplitsInBlock = QStringLiteral("Splits In Block");
+const BlockRows AdjustsInBlock { QStringLiteral("Adjusts In Block"), T::Adjust };
+const BlockRows SellsInBlock { QStringLiteral("Sells In Block"), T::Sell };
+const BlockRows SplitsInBlock { QStringLiteral("Splits In Block"), T::Split };
+
+// True when the block's rows of the table hold one on the day, at any time of it. Asked once for
+// every block a sale takes from, so only the question is put to the file, through the block's index.
+bool blockRowOn(const BlockRows& rows, std::int32_t lBlockNo, const QDate& day)
+{
+    Recordset rs = gdbClient.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT 1 FROM [%1] WHERE [Block No] = :lBlockNo AND [Date] >= :day AND "
+                                    "[Date] < :next LIMIT 1;")
+                         .arg(rows.table),
+                     { { QStringLiteral("lBlockNo"), Value(lBlockNo) },
+                       { QStringLiteral("day"), Value(day) },
+                       { QStringLiteral("next"), Value(day.addDays(1)) } }),
+        dbOpenSnapshot);
+    return !rs.Eof();
+}
 
 // The lowest free label of the day among the security's blocks, read under the write lock.
 QString newBlockLabel(Recordset& blocksOfSecurity, const QDate& dtDate)
@@ -118,16 +132,16 @@ QString newBlockLabel(Recordset& blocksOfSecurity, const QDate& dtDate)
 
 // The writers of one row of a block: the block's rows of the table through its query, the
 // question when one is dated that day, then the new row.
-bool addBlockRow(const char* location, const QString& query, std::int32_t lBlockNo, const QDate& dtDate,
+bool addBlockRow(const char* location, const BlockRows& rows, std::int32_t lBlockNo, const QDate& dtDate,
                  const SameDateText& question, SameDate sameDate, const std::function<void(Recordset&)>& fill)
 {
     HourglassGuard hourglass;
     try {
-        if (sameDate == SameDate::Ask && blockRowOn(query, lBlockNo, dtDate)
+        if (sameDate == SameDate::Ask && blockRowOn(rows, lBlockNo, dtDate)
             && !askSameDate(question, dtDate)) {
             return false;
         }
-        Recordset rs = openQuery(query, QStringLiteral("lBlockNo"), lBlockNo);
+        Recordset rs = openQuery(rows.query, QStringLiteral("lBlockNo"), lBlockNo);
         rs.AddNew();
         rs[F::BlockNo] = Value(lBlockNo);
         rs[F::Date] = Value(dtDate);

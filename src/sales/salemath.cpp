@@ -79,36 +79,70 @@ double DayClosing::in(BalanceRounding rounding) const
     return rounding == BalanceRounding::EachTransaction ? EachRow : Summed;
 }
 
-QList<DayClosing> DayClosings(const QList<DatedShares>& rows)
+namespace {
+
+// The one rule of a day's close, for every count of a block: each row is added in the block's order,
+// and a day closes after its last row. Only the roundings asked for are kept up, for a sale adds up
+// many thousands of rows.
+template <typename OnClose>
+void closeDays(const QList<DatedShares>& rows, bool summedToo, bool eachRowToo, OnClose onClose)
 {
-    QList<DayClosing> closings;
     double summed = 0;
     double eachRow = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         summed += rows[i].Shares;
-        eachRow = RoundDouble(eachRow + rows[i].Shares, 5);
+        if (eachRowToo) {
+            eachRow = RoundDouble(eachRow + rows[i].Shares, 5);
+        }
         if (i + 1 < rows.size() && rows[i + 1].Date == rows[i].Date) {
             continue; // only a day's closing balance counts
         }
-        closings << DayClosing { rows[i].Date, RoundDouble(summed, 5), eachRow };
+        onClose(DayClosing { rows[i].Date, summedToo ? RoundDouble(summed, 5) : 0, eachRow });
     }
+}
+
+// The smallest balance from the sale's day on, as SharesAvailableOn gives it, of the closings in turn.
+class Availability
+{
+public:
+    explicit Availability(const QDate& dtSale)
+        : m_sale(dtSale)
+    {
+    }
+    void close(const QDate& day, double balance)
+    {
+        if (!m_sale.isValid() || day <= m_sale) {
+            m_atSale = balance;
+        } else {
+            m_lowestLater = std::min(m_lowestLater.value_or(m_atSale), balance);
+        }
+    }
+    double shares() const { return std::min(m_atSale, m_lowestLater.value_or(m_atSale)); }
+
+private:
+    QDate m_sale;
+    double m_atSale = 0;
+    std::optional<double> m_lowestLater;
+};
+
+} // namespace
+
+QList<DayClosing> DayClosings(const QList<DatedShares>& transactions)
+{
+    QList<DayClosing> closings;
+    closings.reserve(transactions.size());
+    closeDays(transactions, true, true, [&](const DayClosing& closing) { closings << closing; });
     return closings;
 }
 
 double SharesAvailableOn(const QList<DatedShares>& transactions, const QDate& dtSale,
                          BalanceRounding rounding)
 {
-    double atSale = 0;
-    std::optional<double> lowestLater;
-    for (const DayClosing& closing : DayClosings(transactions)) {
-        const double balance = closing.in(rounding);
-        if (!dtSale.isValid() || closing.Day <= dtSale) {
-            atSale = balance;
-        } else {
-            lowestLater = std::min(lowestLater.value_or(atSale), balance);
-        }
-    }
-    return std::min(atSale, lowestLater.value_or(atSale));
+    Availability available(dtSale);
+    const bool eachRow = rounding == BalanceRounding::EachTransaction;
+    closeDays(transactions, !eachRow, eachRow,
+              [&](const DayClosing& closing) { available.close(closing.Day, closing.in(rounding)); });
+    return available.shares();
 }
 
 QList<BlockBalance> BlockBalancesOf(const BlockReading& read, BalanceRounding rounding)
@@ -124,9 +158,13 @@ QList<BlockBalance> LargestBlockBalancesOf(const BlockReading& read)
 {
     QList<BlockBalance> blocks = read.blocks;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
-        blocks[i].Shares = std::max(
-            SharesAvailableOn(read.transactions[i], read.Latest, BalanceRounding::AtTheEnd),
-            SharesAvailableOn(read.transactions[i], read.Latest, BalanceRounding::EachTransaction));
+        Availability summed(read.Latest);
+        Availability eachRow(read.Latest);
+        closeDays(read.transactions[i], true, true, [&](const DayClosing& closing) {
+            summed.close(closing.Day, closing.Summed);
+            eachRow.close(closing.Day, closing.EachRow);
+        });
+        blocks[i].Shares = std::max(summed.shares(), eachRow.shares());
     }
     return blocks;
 }
@@ -185,35 +223,32 @@ BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange
     // Each day's closing balance after the change is the one before it, as the sale's reading takes
     // it, plus what the change adds up to that day, both to 5 decimals. So a day the change leaves
     // as it was stays so, and a sale of what the reading offered closes at 0 or above.
-    std::map<QDate, double> changedOn;
+    std::vector<std::pair<QDate, double>> changedOn;
     for (const DatedShares& row : stored) {
         if (removed.contains(rowKey(row))) {
-            changedOn[row.Date] -= row.Shares;
+            changedOn.emplace_back(row.Date, -row.Shares);
         }
     }
     for (const DatedShares& row : added) {
-        changedOn[row.Date] += row.Shares;
+        changedOn.emplace_back(row.Date, row.Shares);
     }
-    if (changedOn.empty()) {
-        return breach;
-    }
-    const QList<DayClosing> closings = DayClosings(stored);
-    // The days of the stored rows and of the change, from the first the change touches.
-    std::set<QDate> days;
-    for (const DayClosing& closing : closings) {
-        if (closing.Day >= changedOn.cbegin()->first) {
-            days.insert(closing.Day);
-        }
-    }
-    for (const auto& [day, shares] : changedOn) {
-        days.insert(day);
-    }
+    std::stable_sort(changedOn.begin(), changedOn.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    const QList<DayClosing> closings = changedOn.empty() ? QList<DayClosing>() : DayClosings(stored);
+    // The days of the stored rows and of the change in date order, from the first the change touches.
     qsizetype upTo = 0; // the stored closings up to the day in hand
+    while (upTo < closings.size() && !changedOn.empty() && closings[upTo].Day < changedOn.front().first) {
+        ++upTo;
+    }
+    size_t changed = 0; // the change's rows up to it
     double delta = 0;
-    auto changed = changedOn.cbegin();
-    for (const QDate& day : days) {
-        for (; changed != changedOn.cend() && changed->first <= day; ++changed) {
-            delta += changed->second;
+    while (changed < changedOn.size() || upTo < closings.size()) {
+        QDate day = changed < changedOn.size() ? changedOn[changed].first : closings[upTo].Day;
+        if (upTo < closings.size() && closings[upTo].Day < day) {
+            day = closings[upTo].Day;
+        }
+        for (; changed < changedOn.size() && changedOn[changed].first <= day; ++changed) {
+            delta += changedOn[changed].second;
         }
         for (; upTo < closings.size() && closings[upTo].Day <= day; ++upTo) { }
         const double was = upTo > 0 ? closings[upTo - 1].Largest() : 0;
@@ -223,6 +258,9 @@ BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange
             breach.date = day;
             breach.shortfall = -now;
             return breach;
+        }
+        if (changed == changedOn.size() && RoundDouble(delta, 5) == 0) {
+            break; // every later day stays as it was
         }
     }
 

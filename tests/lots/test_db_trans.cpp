@@ -144,6 +144,17 @@ void TestDbTrans::sameDateQuestions_data()
                                                 << "Sell" << QString() << QString() << 0;
     QTest::newRow("sale on the day after a sale") << "Sell"
                                                   << "Sell, a day before" << QString() << QString() << 0;
+    // A date stored with a time of day is the day.
+    QTest::newRow("sale on the day of a sale at 23:30")
+        << "Sell"
+        << "Sell, at 23:30"
+        << "Sale with same Date exists"
+        << question(QStringLiteral("There is already a Sale in this block on "), May3,
+                    QStringLiteral("Do you still want to add this Sale?"))
+        << int(vbNo);
+    QTest::newRow("sale on the day after a sale at 23:30")
+        << "Sell"
+        << "Sell, a day before at 23:30" << QString() << QString() << 0;
 }
 
 // Each writer asks only about a row of its own kind on that day; Yes writes the row, No writes
@@ -166,8 +177,14 @@ void TestDbTrans::sameDateQuestions()
         } else if (onTheDay == QLatin1String("Adjust")) {
             LotsWorld::addAdjust(block, May3, 5, 1);
         } else if (onTheDay.startsWith(QLatin1String("Sell"))) {
-            LotsWorld::addSell(block, onTheDay.contains(QLatin1String("before")) ? May3.addDays(-1) : May3,
-                               50, -1, 0);
+            const QDate day = onTheDay.contains(QLatin1String("before")) ? May3.addDays(-1) : May3;
+            LotsWorld::addSell(block, day, 50, -1, 0);
+            if (onTheDay.endsWith(QLatin1String("at 23:30"))) {
+                gdbClient.Execute(
+                    SqlStatement(QStringLiteral("UPDATE [Sell] SET [Date] = :d"),
+                                 { { QStringLiteral("d"),
+                                     Value(day.toString(Qt::ISODate) + QStringLiteral(" 23:30:00")) } }));
+            }
         } else {
             LotsWorld::addSplit(block, May3, onTheDay == QLatin1String("Split") ? TYPE_SPLIT : TYPE_DIVIDEND,
                                 2, 1, 10);
