@@ -57,4 +57,21 @@ struct Statement
     sqlite3_stmt* st = nullptr;
 };
 
+// Opens a taxpayer file made from the template and begins its one transaction with the taxpayer John
+// Smith and his portfolio Growth, which the generated securities go into.
+inline sqlite3* beginSmithGrowth(const QByteArray& path)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.constData(), &db), db);
+    check(sqlite3_exec(db,
+                       "BEGIN;"
+                       "INSERT INTO Client ([Client Name], [Sort Name], [Client Code], [2nd Line]) "
+                       "VALUES ('John Smith', 'Smith, John', 'SMITH', ' ');"
+                       "INSERT INTO Portfolio ([Port Name], [2nd Line], [Client Code]) "
+                       "VALUES ('Growth', ' ', 'SMITH');",
+                       nullptr, nullptr, nullptr),
+          db);
+    return db;
+}
+
 } // namespace RawSqlite

@@ -123,15 +123,7 @@ void addSecurity(sqlite3* db, const QByteArray& symbol, int blocks)
 // The security sold from, ALPH, is the file's first; the others come after it.
 void fillTaxpayer(const QString& path, int blocks, const Others& others)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(
-        db,
-        "INSERT INTO Client ([Client Name], [Sort Name], [Client Code], [2nd Line]) "
-        "VALUES ('John Smith', 'Smith, John', 'SMITH', ' ');"
-        "INSERT INTO Portfolio ([Port Name], [2nd Line], [Client Code]) VALUES ('Growth', ' ', 'SMITH');",
-        nullptr, nullptr, nullptr);
+    sqlite3* db = RawSqlite::beginSmithGrowth(path.toUtf8());
     addSecurity(db, "ALPH", blocks);
     for (int i = 1; i <= others.securities; ++i) {
         addSecurity(db, QByteArray("S") + QByteArray::number(i).rightJustified(3, '0'), others.blocks);

@@ -62,15 +62,7 @@ void fillCentral(const QString& path)
 // Money is stored in ten-thousandths, dates as "YYYY-MM-DD".
 void fillTaxpayer(const QString& path)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(
-        db,
-        "INSERT INTO Client ([Client Name], [Sort Name], [Client Code], [2nd Line]) "
-        "VALUES ('John Smith', 'Smith, John', 'SMITH', ' ');"
-        "INSERT INTO Portfolio ([Port Name], [2nd Line], [Client Code]) VALUES ('Growth', ' ', 'SMITH');",
-        nullptr, nullptr, nullptr);
+    sqlite3* db = RawSqlite::beginSmithGrowth(path.toUtf8());
     Statement security(
         db, "INSERT INTO Security ([Sec Symbol], [Port Name], [2nd Line]) VALUES (?, 'Growth', ' ')");
     Statement method(db, "INSERT INTO [Sell Method] ([Sec Symbol], [Sell Method]) VALUES (?, 1)");

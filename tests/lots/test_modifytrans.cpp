@@ -85,9 +85,8 @@ private slots:
     void deleteTransaction();
     void blockRules_data();
     void blockRules();
-    void purchaseDeletedUnderOtherRows();
-    void timeOfDayPassedOver_data();
-    void timeOfDayPassedOver();
+    void deletionsRefused_data();
+    void deletionsRefused();
 };
 
 void TestModifyTrans::opensWithTheStoredRow_data()
@@ -487,72 +486,77 @@ void TestModifyTrans::blockRules()
 
 // A block's purchase deleted while its other rows stay would leave rows with no cost or date to count
 // from, which no reader can take: the deletion is refused with the way out named, and nothing changes.
-void TestModifyTrans::purchaseDeletedUnderOtherRows()
+void TestModifyTrans::deletionsRefused_data()
 {
-    LotsWorld w;
-    LotsWorld::setUp([&] {
-        const std::int32_t block = LotsWorld::addBlock(w.alph, Mar15, 1);
-        LotsWorld::addBuy(block, Mar15, 10, 1000, 100, 0);
-        LotsWorld::addAdjust(block, June1, 0, 5);
-    });
-    w.show(QStringLiteral("ALPH"));
-    LotsWorld::selectTransaction(QStringLiteral("Buy"));
-    const QStringList before = Held::everything();
-    w.script.expectMsgBoxContaining(QStringLiteral("Delete Transaction?"), QStringLiteral("03/15/2004-1"),
-                                    vbYesNo + vbQuestion, vbYes);
-    w.script.expectMsgBox(QStringLiteral("The Block's purchase"),
-                          QStringLiteral("After this deletion, Block 03/15/2004-1 would keep transactions "
-                                         "without the purchase they count from. Delete those transactions "
-                                         "first, or delete the whole Block with Delete Block."),
-                          vbOKOnly + vbExclamation, vbOK);
-
-    DeleteTransaction();
-
-    QCOMPARE(w.script.mismatches(), QString());
-    QCOMPARE(Held::everything(), before);
-}
-
-void TestModifyTrans::timeOfDayPassedOver_data()
-{
+    QTest::addColumn<QString>("block"); // "purchase" or "split"
     QTest::addColumn<QString>("sale"); // the time of day stored with the date, if any
     QTest::addColumn<QString>("split");
-    QTest::newRow("plain dates") << ""
-                                 << "";
-    QTest::newRow("the split at 09:00, the sale at 15:00") << " 15:00:00"
-                                                           << " 09:00:00";
-    QTest::newRow("the sale at 09:00, the split at 15:00") << " 09:00:00"
-                                                           << " 15:00:00";
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("told"); // "title|text"
+
+    // A purchase deleted while its block's other rows stay would leave rows with no cost or date to
+    // count from, which no reader can take.
+    QTest::newRow("a purchase under an adjustment")
+        << "purchase" << QString() << QString() << "Buy"
+        << "The Block's purchase|After this deletion, Block 03/15/2004-1 would keep transactions without the "
+           "purchase they count from. Delete those transactions first, or delete the whole Block with "
+           "Delete Block.";
+    // A date stored with a time of day orders a block's rows as the day alone does: a sale comes
+    // before the split of its day, whatever the hours, and its deletion would change the split's
+    // balance.
+    const QString laterSplit = QStringLiteral(
+        "Later Stock Split|The Stock Split of 10/01/2004 in Block 03/15/2004-1 holds shares figured from "
+        "what "
+        "the block held on that date, and this deletion would change that. To make this deletion, delete "
+        "that Stock Split first, then make this deletion, and enter that Stock Split again.");
+    QTest::newRow("a sale of the split's day") << "split" << QString() << QString() << "Sell" << laterSplit;
+    QTest::newRow("a sale at 15:00 of the day of a split at 09:00") << "split"
+                                                                    << " 15:00:00"
+                                                                    << " 09:00:00"
+                                                                    << "Sell" << laterSplit;
+    QTest::newRow("a sale at 09:00 of the day of a split at 15:00") << "split"
+                                                                    << " 09:00:00"
+                                                                    << " 15:00:00"
+                                                                    << "Sell" << laterSplit;
 }
 
-// A date stored with a time of day orders a block's rows as the day alone does: a sale comes before
-// the split of its day, whatever the hours, and its deletion would change the split's balance.
-void TestModifyTrans::timeOfDayPassedOver()
+// A deletion that would leave the block's stored rows untrue is refused with the way out named, and
+// nothing changes.
+void TestModifyTrans::deletionsRefused()
 {
+    QFETCH(QString, block);
     QFETCH(QString, sale);
     QFETCH(QString, split);
+    QFETCH(QString, deleted);
+    QFETCH(QString, told);
 
     LotsWorld w;
     const QDate oct1(2004, 10, 1);
     LotsWorld::setUp([&] {
-        // 100 bought, 20 sold and the 80 left split 2 for 1 on 10/01/2004.
-        const std::int32_t block = LotsWorld::addBlock(w.alph, Mar15, 1);
-        LotsWorld::addBuy(block, Mar15, 10, 1000, 100, 0);
-        LotsWorld::addSell(block, oct1, 200, -20, 0);
-        LotsWorld::addSplit(block, oct1, 11, 2, 1, 80);
+        const std::int32_t blockNo = LotsWorld::addBlock(w.alph, Mar15, 1);
+        LotsWorld::addBuy(blockNo, Mar15, 10, 1000, 100, 0);
+        if (block == QLatin1String("purchase")) {
+            LotsWorld::addAdjust(blockNo, June1, 0, 5);
+        } else {
+            // 20 sold and the 80 left split 2 for 1 on 10/01/2004.
+            LotsWorld::addSell(blockNo, oct1, 200, -20, 0);
+            LotsWorld::addSplit(blockNo, oct1, 11, 2, 1, 80);
+        }
     });
     for (const auto& [table, time] : { std::pair { "Sell", sale }, std::pair { "Split", split } }) {
-        gdbClient.Execute(
-            SqlStatement(QStringLiteral("UPDATE [%1] SET [Date] = :d").arg(QLatin1String(table)),
-                         { { QStringLiteral("d"), Value(QStringLiteral("2004-10-01") + time) } }));
+        if (!time.isEmpty()) {
+            gdbClient.Execute(
+                SqlStatement(QStringLiteral("UPDATE [%1] SET [Date] = :d").arg(QLatin1String(table)),
+                             { { QStringLiteral("d"), Value(QStringLiteral("2004-10-01") + time) } }));
+        }
     }
     w.show(QStringLiteral("ALPH"));
-    LotsWorld::selectTransaction(QStringLiteral("Sell"));
+    LotsWorld::selectTransaction(deleted);
     const QStringList before = Held::everything();
     w.script.expectMsgBoxContaining(QStringLiteral("Delete Transaction?"), QStringLiteral("03/15/2004-1"),
                                     vbYesNo + vbQuestion, vbYes);
-    w.script.expectMsgBoxContaining(QStringLiteral("Later Stock Split"),
-                                    QStringLiteral("The Stock Split of 10/01/2004 in Block 03/15/2004-1"),
-                                    vbOKOnly + vbExclamation, vbOK);
+    w.script.expectMsgBox(told.section(QLatin1Char('|'), 0, 0), told.section(QLatin1Char('|'), 1),
+                          vbOKOnly + vbExclamation, vbOK);
 
     DeleteTransaction();
 

@@ -51,6 +51,54 @@ QStringList symbolsOf(const QStringList& secs)
     return symbols;
 }
 
+// AAA of Growth under the method: a block bought in 2004 and one bought on 01/03/2005 of which some
+// shares are sold on 06/01/2005; gives the later block's number.
+std::int32_t addSoldBlock(BasisWorld& w, double cost, double shares, double sold, double price,
+                          int method = 1)
+{
+    w.addPortfolio(QStringLiteral("Growth"));
+    const auto sec = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), method);
+    w.buy(sec, QDate(2004, 2, 2), 50, 5);
+    const auto block = w.buy(sec, QDate(2005, 1, 3), cost, shares);
+    w.sell(block, QDate(2005, 6, 1), sold, price);
+    w.rows->Commit();
+    w.rows.reset();
+    return block;
+}
+
+QByteArray taxpayerBytes()
+{
+    QFile f(gdbClient.Name());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The run over a taxpayer file another program damaged fails with one warning of that error number,
+// which names the place; the program goes on, nothing is reported and the taxpayer file is as it
+// was. A run over the security shows it first.
+void expectRunFailsNaming(BasisWorld& w, int scope, int kind, int error, const QString& place)
+{
+    const QByteArray before = taxpayerBytes();
+    if (scope == BASIS_SCOPE_SECURITY) {
+        w.openPortfolio(QStringLiteral("Growth"));
+        w.selectSecurity(QStringLiteral("AAA"));
+    }
+
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                    QStringLiteral("Error Number:   %1\n").arg(error),
+                                    vbOKOnly + vbExclamation, vbOK);
+    QVERIFY(!w.run(std::int16_t(scope), YearEnd2005, std::int16_t(kind)));
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QString shown = w.script.asked().last();
+    QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
+    for (const char* written : { "BA Secs", "BA Blocks", "BA Trans", "Sched D" }) {
+        QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [%1]").arg(QLatin1String(written))),
+                 QStringList { "0" });
+    }
+    QCOMPARE(taxpayerBytes(), before);
+}
+
 } // namespace
 
 class TestRptBasd : public QObject
@@ -603,13 +651,7 @@ void TestRptBasd::rowsOutsideTheirBlocks()
     QFETCH(int, scope);
 
     BasisWorld w;
-    w.addPortfolio(QStringLiteral("Growth"));
-    const auto sec = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), 1);
-    w.buy(sec, QDate(2004, 2, 2), 50, 5);
-    const auto block = w.buy(sec, QDate(2005, 1, 3), 100, 10);
-    w.sell(block, QDate(2005, 6, 1), 25, 50);
-    w.rows->Commit();
-    w.rows.reset();
+    const std::int32_t block = addSoldBlock(w, 100, 10, 25, 50);
     Recordset row = gdbClient.OpenRecordset(
         SqlStatement(QStringLiteral("SELECT [Unique ID] FROM [%1] WHERE [Block No] = :b").arg(table),
                      { { QStringLiteral("b"), block } }),
@@ -622,30 +664,9 @@ void TestRptBasd::rowsOutsideTheirBlocks()
             gdbClient.Name(),
             QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4").arg(table, field, stored, id)),
         QString());
-    const QString place
-        = QStringLiteral("(file SMIT0101.mdb, table %1, row Unique ID %2, field %3)").arg(table, id, field);
-    const QByteArray before = [] {
-        QFile f(gdbClient.Name());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    if (scope == BASIS_SCOPE_SECURITY) {
-        w.openPortfolio(QStringLiteral("Growth"));
-        w.selectSecurity(QStringLiteral("AAA"));
-    }
-
-    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
-                                    QStringLiteral("Error Number:   %1\n").arg(error),
-                                    vbOKOnly + vbExclamation, vbOK);
-    QVERIFY(!w.run(std::int16_t(scope), YearEnd2005, BASIS_REPORT));
-
-    QCOMPARE(w.script.mismatches(), QString());
-    QCOMPARE(w.script.endProcessCalls(), 0);
-    const QString shown = w.script.asked().last();
-    QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
-    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")), QStringList { "0" });
-    QFile after(gdbClient.Name());
-    QVERIFY(after.open(QIODevice::ReadOnly));
-    QCOMPARE(after.readAll(), before);
+    expectRunFailsNaming(
+        w, scope, BASIS_REPORT, error,
+        QStringLiteral("(file SMIT0101.mdb, table %1, row Unique ID %2, field %3)").arg(table, id, field));
 }
 
 void TestRptBasd::blockWithoutItsPurchase_data()
@@ -667,42 +688,15 @@ void TestRptBasd::blockWithoutItsPurchase()
     QFETCH(int, kind);
 
     BasisWorld w;
-    w.addPortfolio(QStringLiteral("Growth"));
-    const auto sec = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), 1);
-    w.buy(sec, QDate(2004, 2, 2), 50, 5);
-    const auto block = w.buy(sec, QDate(2005, 1, 3), 100, 10.25);
-    w.sell(block, QDate(2005, 6, 1), 10.25, 110);
-    w.rows->Commit();
-    w.rows.reset();
+    const std::int32_t block = addSoldBlock(w, 100, 10.25, 10.25, 110);
     QCOMPARE(executeAsOtherProgram(gdbClient.Name(),
                                    QStringLiteral("DELETE FROM [Buy] WHERE [Block No] = %1").arg(block)),
              QString());
-    const QByteArray before = [] {
-        QFile f(gdbClient.Name());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    if (scope == BASIS_SCOPE_SECURITY) {
-        w.openPortfolio(QStringLiteral("Growth"));
-        w.selectSecurity(QStringLiteral("AAA"));
-    }
-
-    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("Error Number:   3201\n"),
-                                    vbOKOnly + vbExclamation, vbOK);
-    QVERIFY(!w.run(std::int16_t(scope), YearEnd2005, std::int16_t(kind)));
-
-    QCOMPARE(w.script.mismatches(), QString());
-    QCOMPARE(w.script.endProcessCalls(), 0);
-    const QString place
-        = QStringLiteral("The block holds transactions but not its purchase. (file SMIT0101.mdb, "
-                         "table Blocks, row Block No %1, field Block No)")
-              .arg(block);
-    for (const QString& shown : w.script.asked().filter(QStringLiteral("Error Number"))) {
-        QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
-    }
-    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")), QStringList { "0" });
-    QFile after(gdbClient.Name());
-    QVERIFY(after.open(QIODevice::ReadOnly));
-    QCOMPARE(after.readAll(), before);
+    expectRunFailsNaming(
+        w, scope, kind, 3201,
+        QStringLiteral("The block holds transactions but not its purchase. (file SMIT0101.mdb, "
+                       "table Blocks, row Block No %1, field Block No)")
+            .arg(block));
 }
 
 void TestRptBasd::basisPerShareStored_data()
@@ -774,37 +768,13 @@ void TestRptBasd::shareCountsOutOfRange()
     QFETCH(int, kind);
 
     BasisWorld w;
-    w.addPortfolio(QStringLiteral("Growth"));
-    const auto sec = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("AAA"), method);
-    w.buy(sec, QDate(2004, 2, 2), 5, 50);
-    const auto block = w.buy(sec, QDate(2005, 1, 3), 999'999'999'999.99, 100);
-    w.sell(block, QDate(2005, 6, 1), 25, 50);
-    w.rows->Commit();
-    w.rows.reset();
+    const std::int32_t block = addSoldBlock(w, 999'999'999'999.99, 100, 25, 50, method);
     const std::int32_t id = Holdings::overwrite(gdbClient, table, QStringLiteral("Shares"), stored, block);
-    const QString place
-        = QStringLiteral("Overflow (file SMIT0101.mdb, table %1, row Unique ID %2, field Shares)")
-              .arg(table)
-              .arg(id);
-    QFile file(gdbClient.Name());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-
-    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("Error Number:   6\n"),
-                                    vbOKOnly + vbExclamation, vbOK);
-    QVERIFY(!w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, std::int16_t(kind)));
-
-    QCOMPARE(w.script.mismatches(), QString());
-    QCOMPARE(w.script.endProcessCalls(), 0);
-    const QString shown = w.script.asked().last();
-    QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
-    for (const char* written : { "BA Secs", "BA Blocks", "BA Trans", "Sched D" }) {
-        QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [%1]").arg(QLatin1String(written))),
-                 QStringList { "0" });
-    }
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
+    expectRunFailsNaming(
+        w, BASIS_SCOPE_TAXPAYER, kind, 6,
+        QStringLiteral("Overflow (file SMIT0101.mdb, table %1, row Unique ID %2, field Shares)")
+            .arg(table)
+            .arg(id));
 }
 
 void TestRptBasd::shareCountJustInside_data()
