@@ -150,6 +150,14 @@ void TestAdjustBlock::blockRules_data()
         << "Not enough shares in the Block|After this adjustment, Block 03/15/2004-1 would be short by 0.5 "
            "shares on 10/02/2004: it would hold -0.5 shares at the end of that day. Please check the number "
            "of shares and the date.";
+    // The smallest shortfall a box can make is written as a user reads a count, never in exponent form.
+    QTest::newRow("0.00001 more than the block holds")
+        << "10/02/2004"
+        << "-120.00001"
+        << "0"
+        << "Not enough shares in the Block|After this adjustment, Block 03/15/2004-1 would be short by "
+           "0.00001 shares on 10/02/2004: it would hold -0.00001 shares at the end of that day. Please check "
+           "the number of shares and the date.";
 }
 
 // An adjustment of shares may not change what a later split of its block was figured from, nor
