@@ -290,9 +290,8 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
                     return BlockRefusalBox(*refusal);
                 }
                 if (const std::optional<QDate> moved = beforeDate ? newDate(rs, fields) : std::nullopt) {
-                    std::optional<PostBox> question
-                        = SameDateQuestion(SameDateRow::MovedPurchase, lSecID, *moved);
-                    if (question && !yes.contains(question->key)) {
+                    if (std::optional<PostBox> question
+                        = SameDateQuestion(SameDateRow::MovedPurchase, lSecID, *moved, yes)) {
                         return question;
                     }
                 }
@@ -358,8 +357,15 @@ int FreeBlockNumber(const QDate& dtDate, const QStringList& takenLabels)
     return number;
 }
 
-std::optional<PostBox> SameDateQuestion(SameDateRow row, std::int32_t lOwner, const QDate& dtDate)
+std::optional<PostBox> SameDateQuestion(SameDateRow row, std::int32_t lOwner, const QDate& dtDate,
+                                        const PostAnswers& yes)
 {
+    // A question answered Yes is not put to the file again.
+    const QString key
+        = QStringLiteral("same date %1 %2 %3").arg(int(row)).arg(lOwner).arg(dtDate.toString(Qt::ISODate));
+    if (yes.contains(key)) {
+        return std::nullopt;
+    }
     struct Kind
     {
         const SameDateText& text;
@@ -385,10 +391,7 @@ std::optional<PostBox> SameDateQuestion(SameDateRow row, std::int32_t lOwner, co
     if (!kind.held) {
         return std::nullopt;
     }
-    return PostBox {
-        questionText(kind.text, dtDate), SameDateStyle, QLatin1String(kind.text.title),
-        QStringLiteral("same date %1 %2 %3").arg(int(row)).arg(lOwner).arg(dtDate.toString(Qt::ISODate))
-    };
+    return PostBox { questionText(kind.text, dtDate), SameDateStyle, QLatin1String(kind.text.title), key };
 }
 
 bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QDate& dtDate, Currency cCost,
@@ -398,8 +401,8 @@ bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QD
     try {
         bool added = false;
         RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers& yes) {
-            std::optional<PostBox> question = SameDateQuestion(SameDateRow::Purchase, lSecID, dtDate);
-            if (question && !yes.contains(question->key)) {
+            if (std::optional<PostBox> question
+                = SameDateQuestion(SameDateRow::Purchase, lSecID, dtDate, yes)) {
                 return question;
             }
             Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(lSecID), dbOpenDynaset);
@@ -471,6 +474,17 @@ bool AddSplit(std::int32_t lBlockNo, const QDate& dtDate, std::int16_t iType, do
                            rs[F::Notes] = sNotes;
                            rs[F::PrecSort] = Value(int(iType == TYPE_SPLIT ? PREC_SPLIT : PREC_DIVIDEND));
                        });
+}
+
+bool DeleteBlockIfEmpty(std::int32_t lBlockNo)
+{
+    Recordset left = gdbClient.OpenRecordset(Query_TransInBlock(lBlockNo, 0), dbOpenSnapshot);
+    const bool empty = left.Eof();
+    left.Close();
+    if (empty) {
+        gdbClient.Execute(Query_DeleteBlock(Value(lBlockNo)));
+    }
+    return empty;
 }
 
 bool RollBackTable(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo, const QDate& dtDate)

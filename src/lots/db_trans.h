@@ -52,9 +52,10 @@ enum class SameDateRow
 };
 
 // The question a writer asks when the security (the two purchase rows) or the block (the others),
-// read now, already holds a row of the kind on that day; none when it holds none. Its key names the
-// kind, the security or block and the day.
-std::optional<PostBox> SameDateQuestion(SameDateRow row, std::int32_t lOwner, const QDate& dtDate);
+// read now, already holds a row of the kind on that day; none when it holds none, or when the post
+// has had its Yes already. Its key names the kind, the security or block and the day.
+std::optional<PostBox> SameDateQuestion(SameDateRow row, std::int32_t lOwner, const QDate& dtDate,
+                                        const PostAnswers& yes);
 
 // A purchase (10) or reinvestment (20), each in a new block, whose label comes back in sBlockID.
 // The block and its buy row are written together or not at all, under the write lock, which is let
@@ -71,6 +72,9 @@ bool AddSplit(std::int32_t lBlockNo, const QDate& dtDate, std::int16_t iType, do
 // Deletes the block's rows of the table ("Buy", "Sell", "Split", "Adjust") dated after the day, of
 // one Type unless 99.
 bool RollBackTable(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo, const QDate& dtDate);
+// Deletes the block when it lists no transaction any more, in the open database transaction; true
+// when it went. Raises what the file raises, for the post that calls it to report.
+bool DeleteBlockIfEmpty(std::int32_t lBlockNo);
 
 // Change one stored row, found by its Unique ID, and log each changed date, amount and share count
 // in the change log, all in one database transaction. The notes are written every time and never

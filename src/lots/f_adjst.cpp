@@ -112,8 +112,8 @@ void AdjustBlock_OK()
                     = StoredBlockChangeRefusal(QStringLiteral("adjustment"), secID, blockNo, change)) {
                     return BlockRefusalBox(*refusal);
                 }
-                std::optional<PostBox> question = SameDateQuestion(SameDateRow::Adjustment, blockNo, date);
-                if (question && !yes.contains(question->key)) {
+                if (std::optional<PostBox> question
+                    = SameDateQuestion(SameDateRow::Adjustment, blockNo, date, yes)) {
                     return question;
                 }
                 added = AddAdjust(blockNo, date, shares, cost, notes, SameDate::Answered);

@@ -381,12 +381,7 @@ void DeleteTransaction()
                     }
                     gdbClient.Execute(Query_DeleteTrans(mode->table, *uniqueID));
                 }
-                Recordset left = gdbClient.OpenRecordset(Query_TransInBlock(blockNo, 0), dbOpenSnapshot);
-                blockRemoved = left.Eof();
-                left.Close();
-                if (blockRemoved) {
-                    gdbClient.Execute(Query_DeleteBlock(Value(blockNo)));
-                }
+                blockRemoved = DeleteBlockIfEmpty(blockNo);
                 post.Commit();
                 return std::nullopt;
             });

@@ -96,11 +96,7 @@ void removeEmpty(const QList<BlockBalance>& blocks)
 {
     gsRemovedBlocks.clear();
     for (const BlockBalance& block : blocks) {
-        Recordset left = gdbClient.OpenRecordset(Query_TransInBlock(block.BlockNo, 0), dbOpenSnapshot);
-        const bool empty = left.Eof();
-        left.Close();
-        if (empty) {
-            gdbClient.Execute(Query_DeleteBlock(Value(block.BlockNo)));
+        if (DeleteBlockIfEmpty(block.BlockNo)) {
             gsRemovedBlocks << block.BlockID;
         }
     }

@@ -117,10 +117,9 @@ std::optional<PostBox> sameDateQuestion(std::int16_t iType, const QDate& dtDate,
         if (!HoldsShares(gaSharesSold[i].Shares)) {
             continue;
         }
-        std::optional<PostBox> question
+        if (std::optional<PostBox> question
             = SameDateQuestion(iType == TYPE_SPLIT ? SameDateRow::Split : SameDateRow::Dividend,
-                               gaSharesSold[i].BlockNo, dtDate);
-        if (question && !yes.contains(question->key)) {
+                               gaSharesSold[i].BlockNo, dtDate, yes)) {
             return question;
         }
         ++before;

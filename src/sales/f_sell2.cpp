@@ -245,8 +245,8 @@ std::optional<PostBox> AddAllSales(QList<BlockShares>& list, const QDate& dtDate
         return PostBox { refusal->text, vbOKOnly + refusal->icon, refusal->title, QString() };
     }
     for (const BlockShares& entry : merged) {
-        std::optional<PostBox> question = SameDateQuestion(SameDateRow::Sale, entry.BlockNo, dtDate);
-        if (question && !yes.contains(question->key)) {
+        if (std::optional<PostBox> question
+            = SameDateQuestion(SameDateRow::Sale, entry.BlockNo, dtDate, yes)) {
             return question;
         }
     }
