@@ -1,3 +1,4 @@
+#include "core/shell/lq1.h"
 #include "lots/dlgrollbackform.h"
 #include "lots/f_rollbk.h"
 #include "lots/remblocks.h"
@@ -87,6 +88,7 @@ private slots:
     void rollBack();
     void refusals();
     void blockTheGridHasNotLoaded();
+    void timesOfDayByTheDay();
 };
 
 void TestRollback::rollBack_data()
@@ -269,6 +271,38 @@ void TestRollback::blockTheGridHasNotLoaded()
     QCOMPARE(History::left(), Everything);
     QCOMPARE(LotsWorld::blocks(w.alph).size(), 4);
     QCOMPARE(dcBlocks().RecordCount(), 4);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+// Rows another program wrote with a time of day: the sale of the rollback's own day stays, whatever its
+// time, and the sale of the next day goes.
+void TestRollback::timesOfDayByTheDay()
+{
+    History w;
+    QCOMPARE(
+        executeAsOtherProgram(gdbClient.Name(),
+                              QStringLiteral("UPDATE Sell SET Date = '2004-03-31 10:30:00' WHERE Date = "
+                                             "'2004-03-31'; UPDATE Sell SET Date = '2004-04-01 09:00:00' "
+                                             "WHERE Date = '2004-04-01';")),
+        QString());
+    w.script.expectMsgBox(QStringLiteral("Warning!"), Warning, vbOKCancel + vbExclamation, vbOK);
+    w.expect("dlgRollback", [&](QWidget* d) {
+        LotsWorld::type(d, "dtDate", QStringLiteral("03312004"));
+        for (const Forms::CheckBox& kind : { dlgRollbackForm::chkSells, dlgRollbackForm::chkSplits,
+                                             dlgRollbackForm::chkDividends, dlgRollbackForm::chkAdjusts }) {
+            Forms::SetChecked(kind, true);
+        }
+        LotsWorld::click(d, "btnOK");
+    });
+
+    ShowRollBack();
+
+    QStringList left = without(Everything,
+                               { "Sell|03/01/2004-1|2004-04-01", "Split|03/01/2004-1|2004-04-10",
+                                 "Split|03/01/2004-1|2004-04-10", "Adjust|03/01/2004-1|2004-04-02" });
+    left.replace(left.indexOf(QStringLiteral("Sell|03/01/2004-1|2004-03-31")),
+                 QStringLiteral("Sell|03/01/2004-1|2004-03-31 10:30:00"));
+    QCOMPARE(History::left(), left);
     QCOMPARE(w.script.mismatches(), QString());
 }
 

@@ -1,5 +1,7 @@
 #include "core/datafiles/query.h"
 
+#include "core/datafiles/transrows.h"
+
 #include "platform/ui/interaction.h"
 
 #include <QStringList>
@@ -87,7 +89,14 @@ QString transPart(std::initializer_list<const TransKind*> kinds, bool ofScope = 
         + column(k.fee, "Fee")
         // A run over the scope has no use for the notes, and they are most of what it would load.
         + (ofScope ? QString() : QStringLiteral(", Notes"))
-        + QStringLiteral(", [Unique ID], [Prec Sort] FROM ") + table;
+        + QStringLiteral(", [Unique ID], [Prec Sort]")
+        // A block's list orders its rows by the day, whatever time of day a stored date holds, and
+        // then as every reader of a block's rows does (BlockRowOrder).
+        + (ofScope ? QString()
+                   : QStringLiteral(", substr(") + table + QStringLiteral(".[Date], 1, 10) AS [Day], ")
+                   + QString::number(int(TransTableNamed(QLatin1String(k.table))))
+                   + QStringLiteral(" AS [Table Order]"))
+        + QStringLiteral(" FROM ") + table;
     QStringList where;
     if (!ofScope) {
         where << QStringLiteral("[Block No] = :lBlockNo");
@@ -139,9 +148,11 @@ SqlStatement Query_GetBlocksInSec(std::int32_t lSecID)
 SqlStatement Query_GetBlocksInSecWithDate(std::int32_t lSecID, const QDate& dtDate)
 {
     return SqlStatement(
-        QStringLiteral("SELECT * FROM [Blocks] WHERE [Sec ID] = :lSecID AND [Date] = :dtDate "
-                       "ORDER BY [Date] ASC, [Block ID] ASC;"),
-        { { QStringLiteral("lSecID"), Value(lSecID) }, { QStringLiteral("dtDate"), dtDate } });
+        QStringLiteral("SELECT * FROM [Blocks] WHERE [Sec ID] = :lSecID AND [Date] >= :dtDate "
+                       "AND [Date] < :dtNextDay ORDER BY [Date] ASC, [Block ID] ASC;"),
+        { { QStringLiteral("lSecID"), Value(lSecID) },
+          { QStringLiteral("dtDate"), dtDate },
+          { QStringLiteral("dtNextDay"), dtDate.addDays(1) } });
 }
 
 SqlStatement Query_GetClient(const QString& sClientCode)
@@ -205,8 +216,10 @@ SqlStatement rolledBack(const QString& head, const QString& sTable, std::int16_t
         st.text += QStringLiteral("AND Type = :iType ");
         st.bind(QStringLiteral("iType"), Value(int(iType)));
     }
-    st.text += QStringLiteral("AND [Date] > :dtDate;");
-    st.bind(QStringLiteral("dtDate"), Value(dtDate));
+    // From the next day on, compared as text: a row of the day that also holds a time of day sorts
+    // after the bare day, so "after the day" must not be "> day".
+    st.text += QStringLiteral("AND [Date] >= :dtNextDay;");
+    st.bind(QStringLiteral("dtNextDay"), Value(dtDate.addDays(1)));
     return st;
 }
 
@@ -222,6 +235,16 @@ SqlStatement Query_RollBackRows(const QString& sTable, std::int16_t iType, std::
                                 const QDate& dtDate)
 {
     return rolledBack(QStringLiteral("SELECT [Unique ID] FROM "), sTable, iType, lBlockNo, dtDate);
+}
+
+SqlStatement Query_SplitDivsInSec(std::int32_t lSecID)
+{
+    return SqlStatement(
+        QStringLiteral(
+            "SELECT [Split].[Block No], [Split].[Date], [Split].[Type], [Split].[Pre Ratio], "
+            "[Split].[Post Ratio] FROM [Split] INNER JOIN [Blocks] ON [Blocks].[Block No] = "
+            "[Split].[Block No] WHERE [Blocks].[Sec ID] = :lSecID AND [Split].[Type] IN (11, 21);"),
+        { { QStringLiteral("lSecID"), Value(lSecID) } });
 }
 
 SqlStatement Query_SecsInPort(const QString& sPortName)
@@ -242,8 +265,9 @@ SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind)
         parts << transPart({ &transKinds[iKind - 1] });
     }
     // Rows of one kind on one day keep the order they were entered in.
-    SqlStatement st(parts.join(QStringLiteral(" UNION ALL "))
-                    + QStringLiteral(" ORDER BY [Date] ASC, [Prec Sort] ASC, [Unique ID] ASC;"));
+    SqlStatement st(
+        parts.join(QStringLiteral(" UNION ALL "))
+        + QStringLiteral(" ORDER BY [Day] ASC, [Prec Sort] ASC, [Table Order] ASC, [Unique ID] ASC;"));
     if (!parts.isEmpty()) {
         st.bind(QStringLiteral("lBlockNo"), Value(lBlockNo));
     }

@@ -19,6 +19,7 @@ SqlStatement Query_DeleteBlock(const Value& vBlockNo);
 SqlStatement Query_DeleteTrans(const QString& sTable, std::int32_t lUniqueID);
 // A security's blocks, by date, then by label as text (so "-10" before "-2" on one date).
 SqlStatement Query_GetBlocksInSec(std::int32_t lSecID);
+// The blocks dated on that day, whatever time of day a stored date holds.
 SqlStatement Query_GetBlocksInSecWithDate(std::int32_t lSecID, const QDate& dtDate);
 // The taxpayer file's Client row of a code.
 SqlStatement Query_GetClient(const QString& sClientCode);
@@ -30,15 +31,20 @@ SqlStatement Query_GetClientsCDB(std::int16_t iOrder);
 // The Portfolio row of a name (letter case aside); "*" gives every portfolio.
 SqlStatement Query_GetPort(const QString& sPortName);
 SqlStatement Query_GetTransaction(const QString& sTable, const Value& vUniqueID);
-// Deletes a block's rows of a table dated strictly after the date, and of one Type unless 99.
+// Deletes a block's rows of a table dated after the day, and of one Type unless 99: a row of the day
+// itself stays, whatever time of day its stored date holds.
 SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
                             const QDate& dtDate);
 // The Unique IDs of the rows Query_RollBack deletes.
 SqlStatement Query_RollBackRows(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
                                 const QDate& dtDate);
+// Block No, Date, Type and the ratio of every split (11) and dividend (21) row of the security's blocks,
+// in no particular order.
+SqlStatement Query_SplitDivsInSec(std::int32_t lSecID);
 // Symbol, optional line and Sec ID of one portfolio's securities, by symbol.
 SqlStatement Query_SecsInPort(const QString& sPortName);
-// A block's transactions of one kind (1 Buy ... 6 Adjustment) or all (0), by date, Prec Sort and
+// A block's transactions of one kind (1 Buy ... 6 Adjustment) or all (0), in BlockRowOrder: by the
+// day (whatever time of day a stored date holds), Prec Sort, the table (Buy, Adjust, Sell, Split) and
 // the order they were entered in.
 SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind);
 // The securities of one portfolio (vPortName) or one symbol (vSecSymbol), or of every one where the

@@ -159,14 +159,19 @@ void TestQuery::rollBack_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("type");
     QTest::addColumn<QStringList>("left"); // date and type of the rows that stay
-    // Rows: Jan 4 type 10, Jan 5 type 10 and 20, Jan 6 type 10 and 20, and another block's Jan 6.
+    // Rows: Jan 4 type 10, Jan 5 type 10 and 20, Jan 5 at 10:30 type 10, Jan 6 type 10 and 20, Jan 6 at
+    // 00:00:01 type 10, and another block's Jan 6.
     QTest::newRow("buys of type 10") << "Buy" << 10
-                                     << QStringList { "2005-01-04 10", "2005-01-05 10", "2005-01-05 20",
-                                                      "2005-01-06 10", "2005-01-06 20" };
+                                     << QStringList { "2005-01-04 10",          "2005-01-05 10",
+                                                      "2005-01-05 10:30:00 10", "2005-01-05 20",
+                                                      "2005-01-06 10",          "2005-01-06 20" };
     QTest::newRow("buys of any type")
-        << "Buy" << 99 << QStringList { "2005-01-04 10", "2005-01-05 10", "2005-01-05 20", "2005-01-06 10" };
+        << "Buy" << 99
+        << QStringList { "2005-01-04 10", "2005-01-05 10", "2005-01-05 10:30:00 10", "2005-01-05 20",
+                         "2005-01-06 10" };
     QTest::newRow("sells, no type") << "Sell" << 99
-                                    << QStringList { "2005-01-04", "2005-01-05", "2005-01-06" };
+                                    << QStringList { "2005-01-04", "2005-01-05", "2005-01-05 10:30:00",
+                                                     "2005-01-06" };
 }
 
 void TestQuery::rollBack()
@@ -178,12 +183,17 @@ void TestQuery::rollBack()
     const bool typed = table == QLatin1String("Buy");
     struct Tx
     {
-        QDate date;
+        QDateTime date;
         int type;
         bool other;
     };
-    for (const Tx& t : { Tx { Jan4, 10, false }, Tx { Jan5, 10, false }, Tx { Jan5, 20, false },
-                         Tx { Jan6, 10, false }, Tx { Jan6, 20, false }, Tx { Jan6, 10, true } }) {
+    // A time of day, as an outside tool may write one.
+    const QDateTime jan5At1030(Jan5, QTime(10, 30));
+    const QDateTime jan6At1s(Jan6, QTime(0, 0, 1));
+    for (const Tx& t : { Tx { jan5At1030, 10, false }, Tx { jan6At1s, 10, false },
+                         Tx { Jan4.startOfDay(), 10, false }, Tx { Jan5.startOfDay(), 10, false },
+                         Tx { Jan5.startOfDay(), 20, false }, Tx { Jan6.startOfDay(), 10, false },
+                         Tx { Jan6.startOfDay(), 20, false }, Tx { Jan6.startOfDay(), 10, true } }) {
         if (!typed && t.type == 20) {
             continue;
         }
@@ -194,7 +204,11 @@ void TestQuery::rollBack()
         }
         f.insert(table, row);
     }
-    // The rollback runs on its block only, and keeps the rows of its very date.
+    // The rollback runs on its block only, and keeps the rows of its very day, whatever their time.
+    QCOMPARE(columnOf(f.db, Query_RollBackRows(table, std::int16_t(type), f.block, Jan5),
+                      QStringLiteral("Unique ID"))
+                 .size(),
+             (typed ? 8 : 6) - left.size());
     f.db.Execute(Query_RollBack(table, std::int16_t(type), f.block, Jan5));
     const QString rest = typed ? QStringLiteral(" || ' ' || Type") : QStringLiteral(" || ''");
     QCOMPARE(
@@ -207,10 +221,16 @@ void TestQuery::rollBack()
 void TestQuery::blocksInLabelOrder()
 {
     Fixture f;
-    QCOMPARE(columnOf(f.db, Query_GetBlocksInSec(f.secID), QStringLiteral("Block ID")),
-             (QStringList { "01/04/2005-1", "01/05/2005-1", "01/05/2005-10", "01/05/2005-2" }));
+    // A block of Jan 5 at a time of day, as an outside tool may write it, is of that day.
+    f.insert(QStringLiteral("Blocks"),
+             { { "Sec ID", f.secID },
+               { "Block ID", QStringLiteral("01/05/2005-3") },
+               { "Date", QDateTime(Jan5, QTime(10, 30)) } });
+    QCOMPARE(
+        columnOf(f.db, Query_GetBlocksInSec(f.secID), QStringLiteral("Block ID")),
+        (QStringList { "01/04/2005-1", "01/05/2005-1", "01/05/2005-10", "01/05/2005-2", "01/05/2005-3" }));
     QCOMPARE(columnOf(f.db, Query_GetBlocksInSecWithDate(f.secID, Jan5), QStringLiteral("Block ID")),
-             (QStringList { "01/05/2005-1", "01/05/2005-10", "01/05/2005-2" }));
+             (QStringList { "01/05/2005-1", "01/05/2005-10", "01/05/2005-2", "01/05/2005-3" }));
     QCOMPARE(columnOf(f.db, Query_GetBlocksInSecWithDate(f.secID, Jan6), QStringLiteral("Block ID")),
              QStringList());
 }
@@ -246,7 +266,8 @@ void TestQuery::transactionsOfABlock()
     const auto money = [](int units) {
         return Value(Currency::fromWhole(units));
     };
-    // Written latest first, so only the ordering can put them right: by date, then Prec Sort.
+    // Written latest first, so only the ordering can put them right: by the day, whatever time of day
+    // an outside tool wrote, then Prec Sort, then the table, then Unique ID.
     f.insert("Split",
              { { "Block No", f.block },
                { "Date", Jan6 },
@@ -273,17 +294,21 @@ void TestQuery::transactionsOfABlock()
                { "Prec Sort", 50 } });
     f.insert("Sell",
              { { "Block No", f.block },
-               { "Date", Jan5 },
+               { "Date", QDateTime(Jan5, QTime(0, 0, 1)) },
                { "Sale Price", money(70) },
                { "Shares", -2.0 },
                { "Fee", money(3) },
                { "Prec Sort", 40 } });
+    // The adjustment shares the sale's Prec Sort and comes later in its table than the sale in its own:
+    // the table puts it first.
+    f.insert("Adjust",
+             { { "Block No", f.otherBlock }, { "Date", Jan4 }, { "Shares", 0.0 }, { "Prec Sort", 30 } });
     f.insert("Adjust",
              { { "Block No", f.block },
-               { "Date", Jan5 },
+               { "Date", QDateTime(Jan5, QTime(23, 0)) },
                { "Cost", money(-5) },
                { "Shares", 0.0 },
-               { "Prec Sort", 30 } });
+               { "Prec Sort", 40 } });
     f.insert("Buy",
              { { "Block No", f.block },
                { "Date", Jan5 },
@@ -316,7 +341,7 @@ void TestQuery::transactionsOfABlock()
     }
     QStringList got;
     Recordset rs = f.db.OpenRecordset(Query_TransInBlock(f.block, std::int16_t(kind)), dbOpenSnapshot);
-    QCOMPARE(rs.fieldCount(), 9);
+    QCOMPARE(rs.fieldCount(), 11);
     for (; !rs.Eof(); rs.MoveNext()) {
         got << QStringLiteral("%1 %2 %3 %4")
                    .arg(rs[QStringLiteral("Transaction")].toString(),

@@ -162,6 +162,7 @@ private slots:
     void filter_data();
     void filter();
     void filterByKeys();
+    void aDayInBlockRowOrder();
     void noSecurityMarkedUntilChosen_data();
     void noSecurityMarkedUntilChosen();
     void largestAmountsShowWhole();
@@ -321,6 +322,24 @@ void TestSecPanel::filter()
     world.select(1);
     QCOMPARE(world.caption("lblDisplayTrans"), QStringLiteral("All"));
     QCOMPARE(world.transactionColumn(1), (QStringList { "Buy", "Reinvestment", "Sell", "Adjustment" }));
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+// Times of day another program wrote change nothing in the list: the rows of a day come by Prec Sort,
+// then by table, an adjustment before a sale of the same Prec Sort.
+void TestSecPanel::aDayInBlockRowOrder()
+{
+    Portfolio world;
+    QCOMPARE(executeAsOtherProgram(
+                 gdbClient.Name(),
+                 QStringLiteral(
+                     "UPDATE Adjust SET Date = '2004-06-01 23:59:00', [Prec Sort] = 40 WHERE [Block No] "
+                     "= %1; UPDATE Split SET Date = '2004-06-01 08:00:00' WHERE [Block No] = %1 AND "
+                     "Type = 11; UPDATE Sell SET Date = '2004-06-01 12:00:00' WHERE [Block No] = %1;")
+                     .arg(world.oldest)),
+             QString());
+    world.select(0);
+    QCOMPARE(world.shown("SSdgTransactions"), oldestTransactions);
     QCOMPARE(world.script.mismatches(), QString());
 }
 
