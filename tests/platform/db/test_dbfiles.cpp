@@ -450,6 +450,8 @@ void TestDbFiles::checkRunsAgainAfterOutsideChanges_data()
     QTest::newRow("a write of its own") << "own write" << false;
     QTest::newRow("a transaction of its own") << "own transaction" << false;
     QTest::newRow("another program's write") << "other program" << true;
+    // The version a check is remembered at is the one from before it read the rows.
+    QTest::newRow("another program's write while the check runs") << "during the check" << true;
     QTest::newRow("a write through another file's connection") << "routed" << true;
     QTest::newRow("the file opened again") << "reopened" << true;
     QTest::newRow("a check that failed") << "failed" << true;
@@ -472,6 +474,11 @@ void TestDbFiles::checkRunsAgainAfterOutsideChanges()
     bool fail = between == QLatin1String("failed");
     const auto check = [&] {
         ++runs;
+        if (runs == 1 && between == QLatin1String("during the check")) {
+            QCOMPARE(executeAsOtherProgram(
+                         path, QStringLiteral("INSERT INTO Portfolio ([Port Name]) VALUES ('X')")),
+                     QString());
+        }
         if (fail) {
             fail = false;
             throwError(Err::TypeMismatch);
