@@ -7,6 +7,7 @@
 #include "core/errhndlr.h"
 #include "core/shell/lq1.h"
 #include "lots/blockrules.h"
+#include "lots/missingsplits.h"
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
@@ -529,6 +530,7 @@ bool ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniq
     // The block list shows the new label once it is stored.
     if (modified && redated >= 0) {
         ShowUpdatedBlock(redated);
+        NoticeMissingSplitDivs(lSecID, redated);
     }
     return modified;
 }

@@ -8,6 +8,7 @@
 #include "lots/dlgbuyreinvestform.h"
 #include "lots/entryvalues.h"
 #include "lots/lotsdialogs.h"
+#include "lots/missingsplits.h"
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
@@ -208,6 +209,7 @@ void BuyReinvest_OK(bool bNext)
         }
         DisplayBlock(blockID);
         UpdateSharesInSec();
+        NoticeMissingSplitDivs(secID, blockID);
         if (bNext) {
             clearFields();
         } else {

@@ -254,3 +254,15 @@ void LotsWorld::selectTransaction(const QString& text)
     }
     QFAIL(qPrintable(QStringLiteral("no transaction listed as ") + text));
 }
+
+QString LotsWorld::missingSplitsNotice(const QString& blockID, const QString& bought,
+                                       const QStringList& events)
+{
+    return QStringLiteral(
+               "Block %1 was bought on %2, before these stock splits and stock dividends that other "
+               "blocks of this security hold and this block does not:\n\n%3\n\n"
+               "If they apply to this block, its number of shares after them is wrong until it has "
+               "them. For each one, select this block, choose Stock Split (or Stock Dividend) from "
+               "the Actions menu, enter its date and ratio, and choose This Block.")
+        .arg(blockID, bought, events.join(QLatin1Char('\n')));
+}

@@ -98,6 +98,9 @@ struct LotsWorld : SecWorld
     // "Description" of the change log rows, in order, and their "date|port|sec ID".
     static QStringList changes();
     static QStringList changeKeys();
+    // The notice that a new or moved purchase lacks these splits and dividends ("09/01/2005 3:2 split").
+    static QString missingSplitsNotice(const QString& blockID, const QString& bought,
+                                       const QStringList& events);
 
     LotsGlobals lotsGlobals;
     std::int32_t alph = 0;

@@ -22,6 +22,33 @@ QString zeroQuestion(const char* what)
         .arg(QLatin1String(what));
 }
 
+// ALPH's blocks: 01/03/2005-1 holds a 0.1:1 dividend on 06/01/2005, a 3:2 split on 09/01/2005 and a
+// 0.05:1 dividend on 11/15/2005; 07/01/2005-1 holds the split and the later dividend; BETA's block
+// holds a split of its own, later than all of them.
+struct SplitHistory : LotsWorld
+{
+    SplitHistory()
+    {
+        setUp([this] {
+            const QDate jan3(2005, 1, 3);
+            const std::int32_t a = addBlock(alph, jan3, 1);
+            addBuy(a, jan3, 10, 1000, 100, 0);
+            addSplit(a, QDate(2005, 6, 1), 21, 0.1, 1, 10);
+            addSplit(a, QDate(2005, 9, 1), 11, 3, 2, 55);
+            addSplit(a, QDate(2005, 11, 15), 21, 0.05, 1, 8.25);
+            const QDate july1(2005, 7, 1);
+            const std::int32_t b = addBlock(alph, july1, 1);
+            addBuy(b, july1, 10, 400, 40, 0);
+            addSplit(b, QDate(2005, 9, 1), 11, 3, 2, 20);
+            addSplit(b, QDate(2005, 11, 15), 21, 0.05, 1, 3);
+            const std::int32_t c = addBlock(beta, jan3, 1);
+            addBuy(c, jan3, 10, 100, 10, 0);
+            addSplit(c, QDate(2006, 3, 1), 11, 2, 1, 10);
+        });
+        show(QStringLiteral("ALPH"));
+    }
+};
+
 } // namespace
 
 class TestBuyReinvest : public QObject
@@ -46,6 +73,8 @@ private slots:
     void datesAsTyped();
     void invalidDate();
     void reinvestmentNeedsABlock();
+    void purchaseBeforeSplits_data();
+    void purchaseBeforeSplits();
 };
 
 // A buy typed field by field: the fee typed below 0 is set back to 0, the total follows, and the new
@@ -476,6 +505,71 @@ void TestBuyReinvest::reinvestmentNeedsABlock()
                        "Shares click on the Buy button."),
         vbOKOnly + vbInformation, vbOK);
     ShowReinvest();
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestBuyReinvest::purchaseBeforeSplits_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("caption"); // Buy Shares or Reinvestment
+    QTest::addColumn<QStringList>("missing"); // the events named, none for no notice
+
+    const QString split = QStringLiteral("09/01/2005 3:2 split");
+    const QString firstDividend = QStringLiteral("06/01/2005 0.1:1 dividend");
+    const QString lastDividend = QStringLiteral("11/15/2005 0.05:1 dividend");
+    QTest::newRow("a split and a dividend after") << "08/01/2005"
+                                                  << "Buy Shares" << QStringList { split, lastDividend };
+    QTest::newRow("a dividend after") << "09/15/2005"
+                                      << "Reinvestment" << QStringList { lastDividend };
+    QTest::newRow("all after, by date") << "04/20/2005"
+                                        << "Buy Shares" << QStringList { firstDividend, split, lastDividend };
+    QTest::newRow("the split of the purchase's own day, which comes after it")
+        << "09/01/2005"
+        << "Buy Shares" << QStringList { split, lastDividend };
+    QTest::newRow("splits and dividends before the purchase") << "11/16/2005"
+                                                              << "Buy Shares" << QStringList();
+    QTest::newRow("another security's split alone after") << "12/31/2005"
+                                                          << "Reinvestment" << QStringList();
+}
+
+// A purchase dated before splits or dividends the security's other blocks hold is stored as typed; once
+// the post is done and the file free again, the user is told which ones the new block lacks and how to
+// give it them.
+void TestBuyReinvest::purchaseBeforeSplits()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, missing);
+
+    SplitHistory w;
+    const QStringList splitsBefore = LotsWorld::rows(QStringLiteral("Split"));
+    w.expect("dlgBuyReinvest", [&](QWidget* d) {
+        QCOMPARE(d->windowTitle(), caption);
+        LotsWorld::type(d, "dtDate", QString(date).remove(QLatin1Char('/')));
+        LotsWorld::type(d, "CurrCostOfShares", QStringLiteral("400"));
+        LotsWorld::type(d, "DblNumShares", QStringLiteral("40"));
+        LotsWorld::click(d, "btnOK");
+    });
+    const QString block = date + QStringLiteral("-1");
+    int otherProgramWrote = -1;
+    if (!missing.isEmpty()) {
+        w.script.expectMsgBox(QStringLiteral("Stock Splits and Dividends Missing"),
+                              LotsWorld::missingSplitsNotice(block, date, missing), vbOKOnly + vbInformation,
+                              vbOK);
+        w.script.setWhileAsked(
+            [&](const QString&) { otherProgramWrote = OtherProgram().buy(w.beta, QDate(2006, 1, 2), 1); });
+    }
+
+    if (caption == QLatin1String("Reinvestment")) {
+        ShowReinvest();
+    } else {
+        ShowBuyShares();
+    }
+
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Buy")).filter(block).size(), 1);
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Split")), splitsBefore);
+    QCOMPARE(LotsWorld::selectedBlock(), block);
+    QCOMPARE(otherProgramWrote, missing.isEmpty() ? -1 : 0);
     QCOMPARE(w.script.mismatches(), QString());
 }
 

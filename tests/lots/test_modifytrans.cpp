@@ -87,6 +87,8 @@ private slots:
     void blockRules();
     void deletionsRefused_data();
     void deletionsRefused();
+    void purchaseMovedBeforeSplits_data();
+    void purchaseMovedBeforeSplits();
 };
 
 void TestModifyTrans::opensWithTheStoredRow_data()
@@ -562,6 +564,110 @@ void TestModifyTrans::deletionsRefused()
 
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(Held::everything(), before);
+}
+
+void TestModifyTrans::purchaseMovedBeforeSplits_data()
+{
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("date"); // the purchase's new date
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<QString>("label"); // of the block after the change
+    QTest::addColumn<QStringList>("missing"); // the events named, none for no notice
+
+    const QString dividend = QStringLiteral("06/01/2005 0.1:1 dividend");
+    const QString split = QStringLiteral("09/01/2005 3:2 split");
+    QTest::newRow("moved before a split") << "12/01/2005-1"
+                                          << "08/01/2005"
+                                          << "100"
+                                          << "08/01/2005-1" << QStringList { split };
+    QTest::newRow("moved before a dividend and a split") << "12/01/2005-1"
+                                                         << "05/02/2005"
+                                                         << "100"
+                                                         << "05/02/2005-1" << QStringList { dividend, split };
+    QTest::newRow("moved before a dividend, the split held") << "07/01/2005-1"
+                                                             << "04/21/2005"
+                                                             << "400"
+                                                             << "04/21/2005-1" << QStringList { dividend };
+    QTest::newRow("moved, still after them all") << "12/01/2005-1"
+                                                 << "10/03/2005"
+                                                 << "100"
+                                                 << "10/03/2005-1" << QStringList();
+    QTest::newRow("moved, before nothing it lacks") << "07/01/2005-1"
+                                                    << "06/15/2005"
+                                                    << "400"
+                                                    << "06/15/2005-1" << QStringList();
+    QTest::newRow("its cost changed, not its date") << "04/20/2005-1"
+                                                    << "04/20/2005"
+                                                    << "45"
+                                                    << "04/20/2005-1" << QStringList();
+}
+
+// A purchase moved before splits or dividends that other blocks of the security hold is stored as typed;
+// once the post is done and the file free again, the user is told which ones its block lacks. A change
+// that keeps the date tells nothing.
+void TestModifyTrans::purchaseMovedBeforeSplits()
+{
+    QFETCH(QString, block);
+    QFETCH(QString, date);
+    QFETCH(QString, cost);
+    QFETCH(QString, label);
+    QFETCH(QStringList, missing);
+
+    LotsWorld w;
+    LotsWorld::setUp([&] {
+        // 01/03/2005-1: a 0.1:1 dividend on 06/01/2005 and a 3:2 split on 09/01/2005; 07/01/2005-1: the
+        // split; 12/01/2005-1 and 04/20/2005-1 (which an outside tool left without either): neither.
+        const QDate jan3(2005, 1, 3);
+        const std::int32_t a = LotsWorld::addBlock(w.alph, jan3, 1);
+        LotsWorld::addBuy(a, jan3, 10, 1000, 100, 0);
+        LotsWorld::addSplit(a, QDate(2005, 6, 1), 21, 0.1, 1, 10);
+        LotsWorld::addSplit(a, QDate(2005, 9, 1), 11, 3, 2, 55);
+        const QDate july1(2005, 7, 1);
+        const std::int32_t b = LotsWorld::addBlock(w.alph, july1, 1);
+        LotsWorld::addBuy(b, july1, 10, 400, 40, 0);
+        LotsWorld::addSplit(b, QDate(2005, 9, 1), 11, 3, 2, 20);
+        for (const QDate& bought : { QDate(2005, 12, 1), QDate(2005, 4, 20) }) {
+            const std::int32_t c = LotsWorld::addBlock(w.alph, bought, 1);
+            LotsWorld::addBuy(c, bought, 10, 100, 10, 0);
+        }
+    });
+    w.show(QStringLiteral("ALPH"));
+    w.selectBlock(block);
+    LotsWorld::selectTransaction(QStringLiteral("Buy"));
+    // The Split rows but their block's label, which follows the purchase's date.
+    auto splits = [] {
+        QStringList rows = LotsWorld::rows(QStringLiteral("Split"));
+        for (QString& row : rows) {
+            row = row.section(QLatin1Char('|'), 1);
+        }
+        return rows;
+    };
+    const QStringList splitsBefore = splits();
+    w.expect("dlgModifyTrans", [&](QWidget* d) {
+        LotsWorld::type(d, "dtDate", QString(date).remove(QLatin1Char('/')));
+        LotsWorld::type(d, "CurrCostOfShares", cost);
+        LotsWorld::click(d, "btnOK");
+    });
+    int otherProgramWrote = -1;
+    if (!missing.isEmpty()) {
+        w.script.expectMsgBox(QStringLiteral("Stock Splits and Dividends Missing"),
+                              LotsWorld::missingSplitsNotice(label, date, missing), vbOKOnly + vbInformation,
+                              vbOK);
+        w.script.setWhileAsked(
+            [&](const QString&) { otherProgramWrote = OtherProgram().buy(w.beta, QDate(2006, 1, 2), 1); });
+    }
+
+    ShowModifyTrans();
+
+    QVERIFY(LotsWorld::blocks(w.alph).contains(
+        label + QLatin1Char('|')
+        + QDate::fromString(date, QStringLiteral("MM/dd/yyyy")).toString(Qt::ISODate)));
+    QVERIFY(
+        LotsWorld::rows(QStringLiteral("Buy")).filter(label + QStringLiteral("|")).first().contains(cost));
+    QCOMPARE(splits(), splitsBefore);
+    QCOMPARE(LotsWorld::selectedBlock(), label);
+    QCOMPARE(otherProgramWrote, missing.isEmpty() ? -1 : 0);
+    QCOMPARE(w.script.mismatches(), QString());
 }
 
 QTEST_MAIN(TestModifyTrans)
