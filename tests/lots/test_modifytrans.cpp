@@ -596,6 +596,10 @@ void TestModifyTrans::purchaseMovedBeforeSplits_data()
                                                     << "06/15/2005"
                                                     << "400"
                                                     << "06/15/2005-1" << QStringList();
+    QTest::newRow("moved, sold out before the split") << "08/15/2005-1"
+                                                      << "08/10/2005"
+                                                      << "400"
+                                                      << "08/10/2005-1" << QStringList();
     QTest::newRow("its cost changed, not its date") << "04/20/2005-1"
                                                     << "04/20/2005"
                                                     << "45"
@@ -616,7 +620,8 @@ void TestModifyTrans::purchaseMovedBeforeSplits()
     LotsWorld w;
     LotsWorld::setUp([&] {
         // 01/03/2005-1: a 0.1:1 dividend on 06/01/2005 and a 3:2 split on 09/01/2005; 07/01/2005-1: the
-        // split; 12/01/2005-1 and 04/20/2005-1 (which an outside tool left without either): neither.
+        // split; 12/01/2005-1 and 04/20/2005-1 (which an outside tool left without either): neither;
+        // 08/15/2005-1, sold out before the split, neither.
         const QDate jan3(2005, 1, 3);
         const std::int32_t a = LotsWorld::addBlock(w.alph, jan3, 1);
         LotsWorld::addBuy(a, jan3, 10, 1000, 100, 0);
@@ -630,6 +635,10 @@ void TestModifyTrans::purchaseMovedBeforeSplits()
             const std::int32_t c = LotsWorld::addBlock(w.alph, bought, 1);
             LotsWorld::addBuy(c, bought, 10, 100, 10, 0);
         }
+        const QDate aug15(2005, 8, 15);
+        const std::int32_t soldOut = LotsWorld::addBlock(w.alph, aug15, 1);
+        LotsWorld::addBuy(soldOut, aug15, 10, 400, 40, 0);
+        LotsWorld::addSell(soldOut, QDate(2005, 8, 20), 500, -40, 0);
     });
     w.show(QStringLiteral("ALPH"));
     w.selectBlock(block);
