@@ -107,6 +107,14 @@ void TestFormContracts::titlesShowWhole()
         window->hide();
         Forms::Unload(name);
     }
+    // A title given later, longer than the first, widens the window too.
+    auto* options = qobject_cast<QWidget*>(Forms::Load(QStringLiteral("dlgClientReportOpt")));
+    options->show();
+    Forms::SetCaption(options,
+                      QStringLiteral("Taxpayer Listing Options for the Whole Household of Taxpayers"));
+    QTRY_VERIFY2(titleProblem(options).isEmpty(), qPrintable(titleProblem(options)));
+    Forms::Unload(QStringLiteral("dlgClientReportOpt"));
+
     setMainWindow(nullptr);
     FrmMain main;
     main.show();

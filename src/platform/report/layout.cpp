@@ -573,7 +573,7 @@ private:
     // Lays out a part that goes whole onto one page where it fits one: tried where the layout
     // stands, then on a new page, and laid out where it stands, run over pages, when it fits on no
     // page. Each try ends at its first page break, so a part is laid out at most three times; the
-    // rows of every try count against the layout's bound.
+    // bands of every try count against the layout's bound.
     void keepTogether(const std::function<void()>& lay)
     {
         if (m_mustFit) {

@@ -938,23 +938,31 @@ void TestReportEngine::groupsKeptTogether_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QList<int>>("startPages"); // where each group's header lands, from 0
     QTest::addColumn<QList<int>>("endPages"); // and its footer
+    // Where the headers of the parts A (groups 1 and 2) and B (3 and 4) land, when the groups stand
+    // in marked parts; none without.
+    QTest::addColumn<QList<int>>("partPages");
 
     const QString keep = QStringLiteral("keep-together");
     QTest::newRow("both fit the first page")
-        << QList<int> { 20, 20 } << keep << QList<int> { 0, 0 } << QList<int> { 0, 0 };
+        << QList<int> { 20, 20 } << keep << QList<int> { 0, 0 } << QList<int> { 0, 0 } << QList<int> {};
     QTest::newRow("the second goes whole onto a new page")
-        << QList<int> { 30, 30 } << keep << QList<int> { 0, 1 } << QList<int> { 0, 1 };
+        << QList<int> { 30, 30 } << keep << QList<int> { 0, 1 } << QList<int> { 0, 1 } << QList<int> {};
     QTest::newRow("unmarked, the second is split")
-        << QList<int> { 30, 30 } << QString() << QList<int> { 0, 0 } << QList<int> { 0, 1 };
+        << QList<int> { 30, 30 } << QString() << QList<int> { 0, 0 } << QList<int> { 0, 1 } << QList<int> {};
     // Security 2 first.
     QTest::newRow("marked and descending") << QList<int> { 30, 30 } << QStringLiteral("desc keep-together")
-                                           << QList<int> { 1, 0 } << QList<int> { 1, 0 };
+                                           << QList<int> { 1, 0 } << QList<int> { 1, 0 } << QList<int> {};
     QTest::newRow("one too long for any page starts where it is")
-        << QList<int> { 30, 120 } << keep << QList<int> { 0, 0 } << QList<int> { 0, 2 };
+        << QList<int> { 30, 120 } << keep << QList<int> { 0, 0 } << QList<int> { 0, 2 } << QList<int> {};
     QTest::newRow("one too long for any page, first on its page")
-        << QList<int> { 120 } << keep << QList<int> { 0 } << QList<int> { 2 };
+        << QList<int> { 120 } << keep << QList<int> { 0 } << QList<int> { 2 } << QList<int> {};
     QTest::newRow("after one too long, the next goes whole onto a new page")
-        << QList<int> { 120, 45 } << keep << QList<int> { 0, 3 } << QList<int> { 2, 3 };
+        << QList<int> { 120, 45 } << keep << QList<int> { 0, 3 } << QList<int> { 2, 3 } << QList<int> {};
+    // Part A is too long for a page, and its groups are kept as they come; part B too, so it goes
+    // with its first group, which its header is kept with, onto a new page.
+    QTest::newRow("marked groups in marked parts")
+        << QList<int> { 30, 30, 30, 30 } << keep << QList<int> { 0, 1, 2, 3 } << QList<int> { 0, 1, 2, 3 }
+        << QList<int> { 0, 2 };
 }
 
 void TestReportEngine::groupsKeptTogether()
@@ -963,11 +971,13 @@ void TestReportEngine::groupsKeptTogether()
     QFETCH(QString, option);
     QFETCH(QList<int>, startPages);
     QFETCH(QList<int>, endPages);
+    QFETCH(QList<int>, partPages);
     EngineFixture f;
     for (int g = 0; g < rows.size(); ++g) {
         f.addTransactions(rows[g], g + 1);
     }
-    const QString def = QStringLiteral(R"RPT(
+    const QString def
+        = QStringLiteral(R"RPT(
 table T "TL Trans"
 page letter portrait
 margins 1in
@@ -975,7 +985,7 @@ font "DejaVu Sans" 10
 column What 0in 3in
 section T
   sort [Date]
-  group [Sec ID] %1
+%2  group [Sec ID] %1
     header
       cell What bold = "Security " & [Sec ID]
     end
@@ -991,7 +1001,14 @@ page-footer
   cell page right = "Page " & page()
 end
 )RPT")
-                            .arg(option);
+              .arg(option,
+                   partPages.isEmpty() ? QString()
+                                       : QStringLiteral("  group if([Sec ID] > 2, 2, 1) keep-together\n"
+                                                        "    header keep\n"
+                                                        "      cell What bold = \"Part \" & "
+                                                        "if([Sec ID] > 2, \"B\", \"A\")\n"
+                                                        "    end\n"
+                                                        "  end\n"));
     const DocumentPtr doc = f.run(f.definition(QStringLiteral("KEEP.RPT"), def));
     QVERIFY(doc);
     // Every text by page and place; the body starts at the top margin.
@@ -1014,8 +1031,13 @@ end
         QVERIFY2(where.contains(header) && where.contains(footer), qPrintable(header));
         QCOMPARE(where[header].first, startPages[g]);
         QCOMPARE(where[footer].first, endPages[g]);
-        // A group that starts a page stands at its top; one that follows another, right under it.
-        if (g == 0 || startPages[g] != endPages[g - 1]) {
+        // A group that starts a page stands at its top; one that follows another, or the header of
+        // its part, right under it.
+        const QString part = QStringLiteral("Part ") + QLatin1Char('A' + g / 2);
+        if (!partPages.isEmpty() && g % 2 == 0) {
+            QCOMPARE(where[header].first, where[part].first);
+            QVERIFY(where[header].second > where[part].second);
+        } else if (g == 0 || startPages[g] != endPages[g - 1]) {
             QCOMPARE(where[header].second, top);
         } else {
             const QString above = QStringLiteral("End of %1, %2 rows").arg(g).arg(rows[g - 1]);
@@ -1027,6 +1049,11 @@ end
             QVERIFY2(where.contains(row), qPrintable(row));
         }
         QVERIFY(where[QStringLiteral("%1: Row 1").arg(g + 1)].first == startPages[g]);
+    }
+    for (int part = 0; part < partPages.size(); ++part) {
+        const QString header = QStringLiteral("Part ") + QLatin1Char('A' + part);
+        QCOMPARE(where.value(header, { -1, 0 }).first, partPages[part]);
+        QCOMPARE(where[header].second, top);
     }
 }
 
