@@ -830,6 +830,7 @@ void TestRptBasd::securitiesKeptTogether()
     BasisWorld w;
     w.addPortfolio(QStringLiteral("Growth"));
     QStringList symbols;
+    // Symbols of two digits, so that the report's order by symbol is the order of the list.
     for (int s = 0; s < blocks.size(); ++s) {
         const QString symbol = QStringLiteral("S%1").arg(s + 10);
         symbols << symbol;
