@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,5 +92,54 @@ OkCancelRow::OkCancelRow(QWidget* dialog, const Forms::ControlName& okName,
 {
     if (auto* d = qobject_cast<QDialog*>(dialog->window())) {
         QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+    }
+}
+
+int titleBarWidth(const QString& title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Each button, and the icon, about as wide as the bar is high: some one and a half lines.
+    const int button = metrics.height() * 3 / 2;
+    return metrics.horizontalAdvance(title) + 4 * button + 2 * metrics.averageCharWidth();
+}
+
+TitleKeptWhole::TitleKeptWhole(QWidget* window)
+    : QObject(window)
+    , m_window(window)
+{
+    window->installEventFilter(this);
+    if (window->layout()) {
+        fit();
+    }
+}
+
+bool TitleKeptWhole::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window
+        && (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::Polish)) {
+        fit();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TitleKeptWhole::fit()
+{
+    const int width = titleBarWidth(m_window->windowTitle());
+    auto* box = qobject_cast<QBoxLayout*>(m_window->layout());
+    if (!box || box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft) {
+        m_window->setMinimumWidth(std::max(m_window->minimumWidth(), width));
+        return;
+    }
+    // A layout of a fixed size sets the window's width from what its items need.
+    const QMargins margins = box->contentsMargins();
+    const int inside = width - margins.left() - margins.right();
+    if (!m_strut) {
+        m_strut = new QSpacerItem(inside, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        box->addSpacerItem(m_strut);
+    } else {
+        m_strut->changeSize(inside, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        box->invalidate();
     }
 }

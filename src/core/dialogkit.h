@@ -10,6 +10,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QSpacerItem;
 class QWidget;
 
 // What every dialog of the program shares: its keys, its buttons and their row.
@@ -49,4 +50,27 @@ struct OkCancelRow
     QPushButton* ok;
     QPushButton* cancel;
     QHBoxLayout* layout;
+};
+
+// The width a title bar needs to show a whole title: the title in the title bar's font, bold as
+// window managers draw it, and the room of the bar's icon and its three buttons.
+int titleBarWidth(const QString& title);
+
+// Keeps a window at least as wide as its title bar needs for its whole title, whatever the title
+// becomes: its layout holds a strut that wide (the window itself, where it has no column layout).
+class TitleKeptWhole : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TitleKeptWhole(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fit();
+
+    QWidget* m_window;
+    QSpacerItem* m_strut = nullptr; // owned by the layout
 };

@@ -45,6 +45,11 @@ void setMainWindow(MainWindow* window)
     slot().window = window;
 }
 
+QWidget* mainWindowOwner()
+{
+    return isMainWindowLoaded() ? slot().window->OwnerWidget() : nullptr;
+}
+
 HelpBarText::HelpBarText(const QString& text)
 {
     frmMain().SetHelpBar(text);

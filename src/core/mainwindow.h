@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 class MainWindow
 {
 public:
@@ -48,6 +50,10 @@ public:
     virtual QString GetCurrClientInfo(const QString& key) const = 0;
     virtual QString GetCurrPortInfo(const QString& key) const = 0;
     virtual QString GetCurrClientDBName() const = 0;
+
+    // The window that the program's modeless windows belong to, so that they stay above it; none
+    // where no window is on screen (a stand-in).
+    virtual QWidget* OwnerWidget() { return nullptr; }
 };
 
 // The help bar for a piece of work: the texts the work shows there go when it ends, on every way
@@ -72,3 +78,5 @@ bool isMainWindowLoaded();
 void setMainWindowMaker(MainWindow* (*maker)());
 // Installs a window (a test's stand-in); nullptr unloads. The caller keeps ownership.
 void setMainWindow(MainWindow* window);
+// The main window's own widget, when one is loaded and on screen; for a window to belong to.
+QWidget* mainWindowOwner();

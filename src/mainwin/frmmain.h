@@ -55,6 +55,7 @@ public:
     QString GetCurrClientInfo(const QString& key) const override;
     QString GetCurrPortInfo(const QString& key) const override;
     QString GetCurrClientDBName() const override;
+    QWidget* OwnerWidget() override { return this; }
 
     // Runs a menu item's click, unless another command is still under way: a command that lets
     // events through while it works cannot be interrupted by a second one.

@@ -3,6 +3,7 @@
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
 #include "core/entryboxes.h"
+#include "core/mainwindow.h"
 #include "platform/ui/forms.h"
 
 #include <QApplication>
@@ -16,7 +17,9 @@
 
 ReportOptionDialog::ReportOptionDialog(const ReportOptionControls& controls, const QString& caption,
                                        bool closesWhenLeft)
-    : m_controls(controls)
+    // Owned by the main window, so that it stays above it while the user works there.
+    : QDialog(mainWindowOwner())
+    , m_controls(controls)
     , m_closesWhenLeft(closesWhenLeft)
     , m_panel(Forms::Named(new QWidget(this), controls.pnlMain))
     , m_hints(new DialogHints(this))
@@ -54,6 +57,7 @@ void ReportOptionDialog::finish(QWidget* body, const QString& viewHint, const QS
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_panel);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    new TitleKeptWhole(this);
 
     connect(view, &QPushButton::clicked, this, [this] { run(0); });
     connect(print, &QPushButton::clicked, this, [this] { run(1); });

@@ -1,5 +1,7 @@
 #include "layoutcheck.h"
 
+#include "core/dialogkit.h"
+
 #include <QWidget>
 
 namespace {
@@ -21,6 +23,24 @@ QString describe(const QWidget* w, const QRect& r)
 
 } // namespace
 
+QString titleProblem(const QWidget* window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    const Qt::WindowType type = window->windowType();
+    if (!window->isWindow() || window->windowTitle().isEmpty() || flags.testFlag(Qt::FramelessWindowHint)
+        || type == Qt::SplashScreen || type == Qt::Popup || type == Qt::ToolTip) {
+        return QString();
+    }
+    const int needed = titleBarWidth(window->windowTitle());
+    if (window->width() >= needed) {
+        return QString();
+    }
+    return QStringLiteral("%1 cuts its title \"%2\": it is %3 wide, the title bar needs %4")
+        .arg(window->objectName(), window->windowTitle())
+        .arg(window->width())
+        .arg(needed);
+}
+
 QStringList layoutProblems(const QWidget* window)
 {
     QList<const QWidget*> shown;
@@ -30,6 +50,9 @@ QStringList layoutProblems(const QWidget* window)
         }
     }
     QStringList problems;
+    if (const QString title = titleProblem(window); !title.isEmpty()) {
+        problems << title;
+    }
     for (const QWidget* w : shown) {
         const QWidget* parent = w->parentWidget();
         if (!parent->rect().contains(w->geometry())) {

@@ -1,6 +1,8 @@
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
+#include "mainwin/frmmain.h"
 #include "mainwin/maincommands.h"
+#include "mainwin/securityforms.h"
 #include "platform/ui/forms.h"
 #include "reports/dlgbasisreportoptform.h"
 #include "reports/dlgclientreportoptform.h"
@@ -16,15 +18,18 @@
 #include "platform/settings/settings.h"
 #include "platform/ui/app.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -97,6 +102,8 @@ private slots:
     void preferenceOutOfRangeShowsFirstChoice();
     void taxReportAccessKeys_data();
     void taxReportAccessKeys();
+    void optionWindowsBelongToTheMainWindow_data();
+    void optionWindowsBelongToTheMainWindow();
 };
 
 void TestReportDialogs::taxpayerListingOptions()
@@ -566,6 +573,70 @@ void TestReportDialogs::taxReportAccessKeys()
     QCOMPARE(other->property("Value").toInt(), 1);
     QVERIFY(w.reports.caught.isEmpty());
     Forms::Unload(form);
+}
+
+void TestReportDialogs::optionWindowsBelongToTheMainWindow_data()
+{
+    QTest::addColumn<QString>("item"); // of the Reports menu
+    QTest::addColumn<QString>("form");
+    QTest::newRow("taxpayer listing") << "mnuTaxPayerReport"
+                                      << "dlgClientReportOpt";
+    QTest::newRow("security listing") << "mnuSecListing"
+                                      << "dlgSecReportOpt";
+    QTest::newRow("transaction listing") << "mnuTransListing"
+                                         << "dlgTransListing";
+    QTest::newRow("basis analysis") << "mnuBasisAnalysis"
+                                    << "dlgBasisReportOpt";
+    QTest::newRow("schedule D") << "mnuScheduleD"
+                                << "dlgSchedDOpt";
+}
+
+// An option window opened from the main window's menu belongs to the main window, so that a window
+// manager keeps it above the main window while the user works there; it stays a window of its own,
+// goes when the main window goes, and stays through the taxpayer's closing as before.
+void TestReportDialogs::optionWindowsBelongToTheMainWindow()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, form);
+    struct RealMainWindow
+    {
+        ~RealMainWindow() { setMainWindow(nullptr); }
+        SecFiles files { [] {
+            registerSecurityForms();
+            auto window = std::make_unique<FrmMain>();
+            setMainWindow(window.get());
+            return window;
+        } };
+        FrmMain* window() const { return static_cast<FrmMain*>(files.window.get()); }
+    } world;
+    FrmMain* main = world.window();
+    main->refreshCommands();
+    world.files.openPortfolio(QStringLiteral("Growth"));
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    auto* action = main->findChild<QAction*>(item);
+    QVERIFY(action && action->isEnabled());
+    action->trigger();
+    QVERIFY(Forms::IsLoaded(form));
+    auto* dialog = qobject_cast<QWidget*>(Forms::Load(form));
+    QVERIFY(dialog->isVisible() && dialog->isWindow());
+    QCOMPARE(dialog->parentWidget(), main);
+    QVERIFY(dialog->windowHandle());
+    QCOMPARE(dialog->windowHandle()->transientParent(), main->windowHandle());
+    QVERIFY(!dialog->isModal());
+    // Its caption is its window title, as for a window of no owner.
+    QCOMPARE(Forms::Caption(dialog), dialog->windowTitle());
+    // A second choice of the item brings the same window to the front.
+    action->trigger();
+    QCOMPARE(Forms::Load(form), dialog);
+
+    State(CLIENTCLOSED);
+    QVERIFY(Forms::IsLoaded(form));
+    const QPointer<QWidget> watched(dialog);
+    setMainWindow(nullptr);
+    world.files.window.reset();
+    QVERIFY(!watched);
+    QVERIFY(!Forms::IsLoaded(form));
 }
 
 QTEST_MAIN(TestReportDialogs)

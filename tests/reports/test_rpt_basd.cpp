@@ -3,10 +3,12 @@
 #include "core/shell/lq1.h"
 #include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
+#include "platform/report/report.h"
 #include "reports/db_rprt.h"
 #include "reports/rpt_basd.h"
 #include "support/holdings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -130,6 +132,8 @@ private slots:
     void shareCountsOutOfRange();
     void shareCountJustInside_data();
     void shareCountJustInside();
+    void securitiesKeptTogether_data();
+    void securitiesKeptTogether();
 
 private:
     // A world kept from one data row of a test function to the next, built for the first.
@@ -804,5 +808,90 @@ void TestRptBasd::shareCountJustInside()
              QStringList { "-999999999899.99|-9999999998999.9" });
 }
 
-QTEST_GUILESS_MAIN(TestRptBasd)
+void TestRptBasd::securitiesKeptTogether_data()
+{
+    QTest::addColumn<QList<int>>("blocks"); // of each security in turn, each block bought and sold from
+    QTest::addColumn<QString>("definition");
+
+    const QList<int> small = { 1, 3, 6, 2, 5, 4, 1, 7, 3, 2, 6, 1, 4, 2, 5, 3, 1, 6 };
+    QTest::newRow("securities that fit a page") << small << "BASIS_DT.RPT";
+    QTest::newRow("held securities only") << small << "BASIS_DT_No0.RPT";
+    QTest::newRow("one longer than a page among them")
+        << QList<int> { 2, 5, 3, 30, 4, 6, 2, 7 } << "BASIS_DT.RPT";
+}
+
+// The basis detail over securities of many sizes: a security's lines go whole onto a new page where
+// they fit one, so its "Held at" line never stands on a page without the security's own lines above
+// it, and no page is left almost empty by one.
+void TestRptBasd::securitiesKeptTogether()
+{
+    QFETCH(QList<int>, blocks);
+    QFETCH(QString, definition);
+    BasisWorld w;
+    w.addPortfolio(QStringLiteral("Growth"));
+    QStringList symbols;
+    // Symbols of two digits, so that the report's order by symbol is the order of the list.
+    for (int s = 0; s < blocks.size(); ++s) {
+        const QString symbol = QStringLiteral("S%1").arg(s + 10);
+        symbols << symbol;
+        w.addCentral(symbol, QStringLiteral("Fund ") + symbol);
+        const auto sec = w.addSecurity(QStringLiteral("Growth"), symbol, 1);
+        for (int b = 0; b < blocks[s]; ++b) {
+            const auto block = w.buy(sec, QDate(2004, 1, 5).addDays(7 * b), 100 + b, 10);
+            w.sell(block, QDate(2005, 3, 1).addDays(b), 4, 60);
+        }
+    }
+    QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_REPORT));
+    w.closeReader();
+    std::unique_ptr<report::Report> rpt = report::Report::Open(QDir(w.folder.path()).filePath(definition));
+    QVERIFY(rpt);
+    for (int i = 0; i < rpt->Tables().size(); ++i) {
+        rpt->SetLocation(i, gsReportFile);
+    }
+    const report::DocumentPtr doc = rpt->Run(QDate(2006, 1, 2));
+    QVERIFY(doc->pageCount() > 3);
+
+    // Where each security's title and its "Held at" line stand: page, and top on the page.
+    QHash<QString, QList<std::pair<int, double>>> titles;
+    QHash<QString, std::pair<int, double>> held;
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        for (const report::PageItem& item : doc->pages[size_t(p)].items) {
+            for (const QString& symbol : std::as_const(symbols)) {
+                if (item.text.startsWith(QStringLiteral("Fund %1 (%1)").arg(symbol))) {
+                    titles[symbol] << std::pair { p, item.rect.top() };
+                } else if (item.text == QStringLiteral("Held at 12/31/2005, %1 in all").arg(symbol)) {
+                    held.insert(symbol, { p, item.rect.top() });
+                }
+            }
+        }
+    }
+    QStringList heldAlone;
+    QStringList split;
+    for (int s = 0; s < symbols.size(); ++s) {
+        const QString& symbol = symbols[s];
+        QVERIFY2(held.contains(symbol) && !titles[symbol].isEmpty(), qPrintable(symbol));
+        const auto [page, top] = held[symbol];
+        const bool titled = std::any_of(titles[symbol].begin(), titles[symbol].end(),
+                                        [&](const auto& t) { return t.first == page && t.second < top; });
+        if (!titled) {
+            heldAlone << QStringLiteral("%1 on page %2").arg(symbol).arg(page + 1);
+        }
+        // A security of a few blocks is on one page, its title printed once, and it starts right
+        // after the one before, or at the top of the next page.
+        if (blocks[s] <= 7
+            && (titles[symbol].size() != 1 || titles[symbol].first().first != page
+                || (s > 0 && held[symbols[s - 1]].first < page - 1))) {
+            split << QStringLiteral("%1 on pages %2 to %3")
+                         .arg(symbol)
+                         .arg(titles[symbol].first().first + 1)
+                         .arg(page + 1);
+        }
+    }
+    QVERIFY2(heldAlone.isEmpty(),
+             qPrintable(QStringLiteral("Held at without its security's lines: ")
+                        + heldAlone.join(QStringLiteral(", "))));
+    QVERIFY2(split.isEmpty(), qPrintable(QStringLiteral("Split: ") + split.join(QStringLiteral(", "))));
+}
+
+QTEST_MAIN(TestRptBasd)
 #include "test_rpt_basd.moc"

@@ -566,11 +566,25 @@ private:
         const Line& head = current();
         const QList<Word> hw = words(head);
         Group g;
-        std::vector<SortKey> keys = sortKeys(head, hw.at(0).start + 5);
-        if (keys.size() != 1) {
-            fail(head, QStringLiteral("a group has one key"));
+        // group EXPR [desc|asc] [keep-together]
+        qsizetype pos = hw.at(0).start + 5;
+        g.key.expr = expression(head, pos,
+                                { QStringLiteral("desc"), QStringLiteral("asc"), QStringLiteral("keep"),
+                                  QStringLiteral("then") });
+        const QStringList options
+            = head.text.mid(pos).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < options.size(); ++i) {
+            const QString& o = options.at(i);
+            if (i == 0 && (o == QLatin1String("desc") || o == QLatin1String("asc"))) {
+                g.key.descending = o == QLatin1String("desc");
+            } else if (o == QLatin1String("keep-together") && !g.keepTogether) {
+                g.keepTogether = true;
+            } else if (o == QLatin1String("then")) {
+                fail(head, QStringLiteral("a group has one key"));
+            } else {
+                fail(head, QStringLiteral("'%1' is no group option").arg(o));
+            }
         }
-        g.key = std::move(keys.front());
         ++m_at;
         for (;;) {
             if (m_at >= m_lines.size()) {

@@ -104,6 +104,7 @@ struct SortKey
 struct Group
 {
     SortKey key;
+    bool keepTogether = false; // each group starts on a new page rather than be split, where it fits one
     BandPtr header;
     BandPtr footer;
 };

@@ -216,6 +216,9 @@ private:
 
     void newPage()
     {
+        if (m_mustFit) {
+            throw WouldNotFit();
+        }
         finishPage();
         startPage();
     }
@@ -457,52 +460,152 @@ private:
         enterScope(scope);
         current = rows.front();
         printBand(s.header.get());
-
-        const size_t ngroups = s.groups.size();
-        std::vector<Value> previous;
-        auto closeGroups = [&](size_t from) {
-            for (size_t g = ngroups; g-- > from;) {
-                printBand(s.groups[g].footer.get());
-                popHeading(s.groups[g].header.get());
-                leaveScope();
-            }
-        };
-        for (size_t i = 0; i < rows.size(); ++i) {
-            current = rows[i];
-            std::vector<Value> keys;
-            for (const Group& g : s.groups) {
-                keys.push_back(evaluate(*g.key.expr, s.line));
-            }
-            size_t changed = 0;
-            if (i > 0) {
-                while (changed < ngroups && compareValues(keys[changed], previous[changed]) == 0) {
-                    ++changed;
-                }
-                if (changed < ngroups) {
-                    current = rows[i - 1];
-                    closeGroups(changed);
-                    current = rows[i];
+        std::vector<std::vector<Value>> keys(rows.size());
+        if (!s.groups.empty()) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                current = rows[i];
+                for (const Group& g : s.groups) {
+                    keys[i].push_back(evaluate(*g.key.expr, s.line));
                 }
             }
-            if (i == 0 || changed < ngroups) {
-                for (size_t g = changed; g < ngroups; ++g) {
-                    enterScope(m_binder.groupScopes.value(&s.groups[g]));
-                    printBand(s.groups[g].header.get());
-                }
-            }
-            previous = std::move(keys);
-            accumulate(s.table);
-            printBand(s.detail.get());
-            for (const auto& child : s.children) {
-                runSection(*child);
-            }
-            popHeading(s.detail.get());
         }
-        closeGroups(0);
+        runRows(s, rows, keys, 0, 0, rows.size());
+        current = rows.back();
         printBand(s.footer.get());
         popHeading(s.header.get());
         leaveScope();
         current = saved;
+    }
+
+    // The rows [begin, end) of a section, in the groups from the given level inward: each group's
+    // header with its first row, then its rows, then its footer with its last row.
+    void runRows(const Section& s, const std::vector<int>& rows, const std::vector<std::vector<Value>>& keys,
+                 size_t level, size_t begin, size_t end)
+    {
+        int& current = m_current[size_t(s.table)];
+        if (level == s.groups.size()) {
+            for (size_t i = begin; i < end; ++i) {
+                current = rows[i];
+                accumulate(s.table);
+                printBand(s.detail.get());
+                for (const auto& child : s.children) {
+                    runSection(*child);
+                }
+                popHeading(s.detail.get());
+            }
+            return;
+        }
+        const Group& g = s.groups[level];
+        for (size_t first = begin; first < end;) {
+            size_t last = first;
+            while (last + 1 < end && compareValues(keys[last + 1][level], keys[last][level]) == 0) {
+                ++last;
+            }
+            const auto group = [&, first, last] {
+                enterScope(m_binder.groupScopes.value(&g));
+                current = rows[first];
+                printBand(g.header.get());
+                runRows(s, rows, keys, level + 1, first, last + 1);
+                current = rows[last];
+                printBand(g.footer.get());
+                popHeading(g.header.get());
+                leaveScope();
+            };
+            if (g.keepTogether) {
+                keepTogether(group);
+            } else {
+                group();
+            }
+            first = last + 1;
+        }
+    }
+
+    // Where the layout stands, to lay a part out again from there.
+    struct Mark
+    {
+        size_t pages = 0;
+        size_t items = 0;
+        size_t markers = 0;
+        double y = 0;
+        bool bodyHasContent = false;
+        std::vector<Heading> repeats;
+        std::vector<RenderedBand> pending;
+        std::vector<Accumulator> acc;
+        std::vector<int> current;
+        std::vector<int> activeScopes;
+    };
+
+    Mark mark() const
+    {
+        return { m_doc.pages.size(),
+                 m_doc.pages.back().items.size(),
+                 m_pagesWithMarkers.size(),
+                 m_y,
+                 m_bodyHasContent,
+                 m_repeats,
+                 m_pending,
+                 m_acc,
+                 m_current,
+                 m_activeScopes };
+    }
+
+    void rollBack(const Mark& m)
+    {
+        m_doc.pages.resize(m.pages);
+        std::vector<PageItem>& items = m_doc.pages.back().items;
+        items.erase(items.begin() + std::ptrdiff_t(m.items), items.end());
+        m_pagesWithMarkers.resize(m.markers);
+        m_y = m.y;
+        m_bodyHasContent = m.bodyHasContent;
+        m_continued = false;
+        m_repeats = m.repeats;
+        m_pending = m.pending;
+        m_acc = m.acc;
+        m_current = m.current;
+        m_activeScopes = m.activeScopes;
+    }
+
+    // A page break while a part is tried on one page.
+    struct WouldNotFit
+    {
+    };
+
+    // Lays out a part that goes whole onto one page where it fits one: tried where the layout
+    // stands, then on a new page, and laid out where it stands, run over pages, when it fits on no
+    // page. Each try ends at its first page break, so a part is laid out at most three times; the
+    // bands of every try count against the layout's bound.
+    void keepTogether(const std::function<void()>& lay)
+    {
+        if (m_mustFit) {
+            lay(); // a page break fails the enclosing part's try anyway
+            return;
+        }
+        const Mark start = mark();
+        if (layOnOnePage(lay)) {
+            return;
+        }
+        rollBack(start);
+        if (m_bodyHasContent) {
+            newPage();
+            if (layOnOnePage(lay)) {
+                return;
+            }
+            rollBack(start);
+        }
+        lay();
+    }
+
+    bool layOnOnePage(const std::function<void()>& lay)
+    {
+        m_mustFit = true;
+        try {
+            lay();
+        } catch (const WouldNotFit&) {
+            m_mustFit = false;
+            return false;
+        }
+        m_mustFit = false;
+        return true;
     }
 
     void resolveMarkers()
@@ -556,6 +659,7 @@ private:
     double m_bodyBottom = 0;
     bool m_bodyHasContent = false;
     bool m_continued = false;
+    bool m_mustFit = false; // a part is being tried on the page it started on
 };
 
 } // namespace

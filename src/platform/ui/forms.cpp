@@ -37,10 +37,21 @@ QString nameOf(const QObject* o)
                QStringLiteral("'%1' has no property '%2'.").arg(nameOf(o), QLatin1String(property)));
 }
 
-// The property that holds what a control shows as its caption.
+bool isLoadedForm(const QObject* o)
+{
+    for (const QPointer<QObject>& form : std::as_const(registry().loaded)) {
+        if (form == o) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The property that holds what a control shows as its caption. A form is a window of its own,
+// also when another window owns it.
 const char* captionProperty(const QObject* o)
 {
-    if (o->isWidgetType() && !o->parent()) {
+    if (o->isWidgetType() && (!o->parent() || isLoadedForm(o))) {
         return "windowTitle";
     }
     for (const char* p : { "text", "title" }) {
@@ -73,6 +84,11 @@ void Register(const QString& name, Maker maker)
 bool IsRegistered(const QString& name)
 {
     return registry().makers.contains(name);
+}
+
+QStringList Registered()
+{
+    return registry().makers.keys();
 }
 
 QObject* Load(const Form& form)

@@ -94,6 +94,8 @@ using Maker = std::function<std::unique_ptr<QObject>()>;
 void Register(const Form& form, Maker maker);
 void Register(const QString& name, Maker maker);
 bool IsRegistered(const QString& name);
+// The names of every form registered, in no set order.
+QStringList Registered();
 
 // The form, made when it is not loaded. An unregistered name raises "object invalid" (3420).
 QObject* Load(const Form& form);

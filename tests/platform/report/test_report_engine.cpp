@@ -280,6 +280,8 @@ private slots:
     void definitionsFitTheirValues_data();
     void definitionsFitTheirValues();
     void fullPageKeepsClearOfTheFooter();
+    void groupsKeptTogether_data();
+    void groupsKeptTogether();
 };
 
 void TestReportEngine::formats_data()
@@ -491,6 +493,12 @@ void TestReportEngine::faultyDefinitions_data()
     QTest::newRow("unknown column")
         << "table T \"TL Trans\"\nsection T\n detail\n  cell Wide = [Cost]\n end\nend\n"
         << "line 4: no column 'Wide'";
+    QTest::newRow("unknown group option")
+        << "table T \"TL Trans\"\nsection T\n group [Sec ID] keep\n end\nend\n"
+        << "line 3: 'keep' is no group option";
+    QTest::newRow("group with two keys")
+        << "table T \"TL Trans\"\nsection T\n group [Sec ID] then [Date]\n end\nend\n"
+        << "line 3: a group has one key";
     QTest::newRow("not a text file") << QStringLiteral("\x01\x02") + QChar(0) + QStringLiteral("binary")
                                      << "no text file";
 }
@@ -920,6 +928,133 @@ end
     }
     QVERIFY2(lowest <= rule->rect.top() - 2 * UnitsPerPoint,
              qPrintable(QStringLiteral("%1 above the rule at %2").arg(lowest).arg(rule->rect.top())));
+}
+
+// Groups of transactions, one per security, each a header line, a line per row and a footer line,
+// on pages of some 50 lines.
+void TestReportEngine::groupsKeptTogether_data()
+{
+    QTest::addColumn<QList<int>>("rows"); // of each group in turn
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QList<int>>("startPages"); // where each group's header lands, from 0
+    QTest::addColumn<QList<int>>("endPages"); // and its footer
+    // Where the headers of the parts A (groups 1 and 2) and B (3 and 4) land, when the groups stand
+    // in marked parts; none without.
+    QTest::addColumn<QList<int>>("partPages");
+
+    const QString keep = QStringLiteral("keep-together");
+    QTest::newRow("both fit the first page")
+        << QList<int> { 20, 20 } << keep << QList<int> { 0, 0 } << QList<int> { 0, 0 } << QList<int> {};
+    QTest::newRow("the second goes whole onto a new page")
+        << QList<int> { 30, 30 } << keep << QList<int> { 0, 1 } << QList<int> { 0, 1 } << QList<int> {};
+    QTest::newRow("unmarked, the second is split")
+        << QList<int> { 30, 30 } << QString() << QList<int> { 0, 0 } << QList<int> { 0, 1 } << QList<int> {};
+    // Security 2 first.
+    QTest::newRow("marked and descending") << QList<int> { 30, 30 } << QStringLiteral("desc keep-together")
+                                           << QList<int> { 1, 0 } << QList<int> { 1, 0 } << QList<int> {};
+    QTest::newRow("one too long for any page starts where it is")
+        << QList<int> { 30, 120 } << keep << QList<int> { 0, 0 } << QList<int> { 0, 2 } << QList<int> {};
+    QTest::newRow("one too long for any page, first on its page")
+        << QList<int> { 120 } << keep << QList<int> { 0 } << QList<int> { 2 } << QList<int> {};
+    QTest::newRow("after one too long, the next goes whole onto a new page")
+        << QList<int> { 120, 45 } << keep << QList<int> { 0, 3 } << QList<int> { 2, 3 } << QList<int> {};
+    // Part A is too long for a page, and its groups are kept as they come; part B too, so it goes
+    // with its first group, which its header is kept with, onto a new page.
+    QTest::newRow("marked groups in marked parts")
+        << QList<int> { 30, 30, 30, 30 } << keep << QList<int> { 0, 1, 2, 3 } << QList<int> { 0, 1, 2, 3 }
+        << QList<int> { 0, 2 };
+}
+
+void TestReportEngine::groupsKeptTogether()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, option);
+    QFETCH(QList<int>, startPages);
+    QFETCH(QList<int>, endPages);
+    QFETCH(QList<int>, partPages);
+    EngineFixture f;
+    for (int g = 0; g < rows.size(); ++g) {
+        f.addTransactions(rows[g], g + 1);
+    }
+    const QString def
+        = QStringLiteral(R"RPT(
+table T "TL Trans"
+page letter portrait
+margins 1in
+font "DejaVu Sans" 10
+column What 0in 3in
+section T
+  sort [Date]
+%2  group [Sec ID] %1
+    header
+      cell What bold = "Security " & [Sec ID]
+    end
+    footer
+      cell What = "End of " & [Sec ID] & ", " & count(T) & " rows"
+    end
+  end
+  detail
+    cell What = [Sec ID] & ": " & [Transaction]
+  end
+end
+page-footer
+  cell page right = "Page " & page()
+end
+)RPT")
+              .arg(option,
+                   partPages.isEmpty() ? QString()
+                                       : QStringLiteral("  group if([Sec ID] > 2, 2, 1) keep-together\n"
+                                                        "    header keep\n"
+                                                        "      cell What bold = \"Part \" & "
+                                                        "if([Sec ID] > 2, \"B\", \"A\")\n"
+                                                        "    end\n"
+                                                        "  end\n"));
+    const DocumentPtr doc = f.run(f.definition(QStringLiteral("KEEP.RPT"), def));
+    QVERIFY(doc);
+    // Every text by page and place; the body starts at the top margin.
+    QHash<QString, std::pair<int, double>> where;
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        bool body = false;
+        for (const PageItem& item : doc->pages[size_t(p)].items) {
+            if (item.font >= 0 && !item.text.startsWith(QLatin1String("Page "))) {
+                where.insert(item.text, { p, item.rect.top() });
+                body = true;
+            }
+        }
+        QVERIFY2(body, qPrintable(QStringLiteral("page %1 is empty").arg(p + 1)));
+    }
+    QCOMPARE(doc->pageCount(), *std::max_element(endPages.begin(), endPages.end()) + 1);
+    const double top = UnitsPerInch;
+    for (int g = 0; g < rows.size(); ++g) {
+        const QString header = QStringLiteral("Security %1").arg(g + 1);
+        const QString footer = QStringLiteral("End of %1, %2 rows").arg(g + 1).arg(rows[g]);
+        QVERIFY2(where.contains(header) && where.contains(footer), qPrintable(header));
+        QCOMPARE(where[header].first, startPages[g]);
+        QCOMPARE(where[footer].first, endPages[g]);
+        // A group that starts a page stands at its top; one that follows another, or the header of
+        // its part, right under it.
+        const QString part = QStringLiteral("Part ") + QLatin1Char('A' + g / 2);
+        if (!partPages.isEmpty() && g % 2 == 0) {
+            QCOMPARE(where[header].first, where[part].first);
+            QVERIFY(where[header].second > where[part].second);
+        } else if (g == 0 || startPages[g] != endPages[g - 1]) {
+            QCOMPARE(where[header].second, top);
+        } else {
+            const QString above = QStringLiteral("End of %1, %2 rows").arg(g).arg(rows[g - 1]);
+            QVERIFY(where[header].second > where[above].second);
+        }
+        // Every row is printed once, in order after its header.
+        for (int r = 1; r <= rows[g]; ++r) {
+            const QString row = QStringLiteral("%1: Row %2").arg(g + 1).arg(r);
+            QVERIFY2(where.contains(row), qPrintable(row));
+        }
+        QVERIFY(where[QStringLiteral("%1: Row 1").arg(g + 1)].first == startPages[g]);
+    }
+    for (int part = 0; part < partPages.size(); ++part) {
+        const QString header = QStringLiteral("Part ") + QLatin1Char('A' + part);
+        QCOMPARE(where.value(header, { -1, 0 }).first, partPages[part]);
+        QCOMPARE(where[header].second, top);
+    }
 }
 
 QTEST_MAIN(TestReportEngine)
