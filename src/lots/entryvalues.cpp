@@ -64,8 +64,7 @@ std::optional<QString> MoneyRangeRefusal(const QString& text, const QString& box
 
 namespace {
 
-// A share count or ratio part in the boxes' form, and whether its magnitude reaches 1,000,000,000,000:
-// thirteen whole digits do, whatever the decimals; twelve, with at most five decimals, never do.
+// A share count or ratio part in the boxes' form, and whether its magnitude reaches 1,000,000,000,000.
 struct SharesForm
 {
     bool beyond = false;
@@ -74,14 +73,14 @@ struct SharesForm
 
 std::optional<SharesForm> sharesForm(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^([-+]?)0*([0-9]*)(\\.[0-9]{0,5})?$"));
+    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]*(\\.[0-9]{0,5})?$"));
     static const QRegularExpression digit(QStringLiteral("[0-9]"));
-    const QRegularExpressionMatch m = number.match(text.trimmed());
+    const QString t = text.trimmed();
     // A lone point or sign is no number.
-    if (!m.hasMatch() || !text.contains(digit)) {
+    if (!number.match(t).hasMatch() || !t.contains(digit)) {
         return std::nullopt;
     }
-    return SharesForm { m.capturedLength(2) > 12, m.captured(1) == QLatin1String("-") };
+    return SharesForm { SharesTextBeyondBound(t), t.startsWith(QLatin1Char('-')) };
 }
 
 } // namespace

@@ -147,8 +147,9 @@ enum class PickedCount
 };
 PickedCount CheckPickedCount(double number, double maximum);
 
-// Whether a count as a box shows it, commas and spaces aside, has thirteen whole digits or more: a
-// count no row may hold, however near its double comes to MaxShareCount.
+// Whether a count as a box shows it, commas, spaces and leading zeros aside, has thirteen whole digits
+// or more: a count no row may hold. Twelve, with the five decimals a box takes at most, never pass
+// MaxShareCount, however near their double comes to 1e12.
 bool SharesTextBeyondBound(const QString& shown);
 // The refusal of such a count in the box of that name: "The Number of Shares can not be more than
 // 999,999,999,999.99999. Please re-enter the Number of Shares".
