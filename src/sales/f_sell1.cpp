@@ -48,8 +48,8 @@ void showTotalSale()
         SaleMoneyText(ReadSaleMoney(Forms::Text(CurrSalePrice)) - ReadSaleMoney(Forms::Text(CurrFee))));
 }
 
-// The three amounts' refusals of a negative value (and of an amount out of range); the field is set
-// to 0.
+// The three amounts' refusals of a negative value (and of an amount or a count out of range); the
+// field is set to 0.
 bool refuseNegativeShares()
 {
     const QString shown = Forms::Text(DblNumShares);
