@@ -3,6 +3,7 @@
 #include "core/aux1.h"
 #include "core/datafiles/filenames.h"
 #include "lots/db_trans.h"
+#include "platform/db/recordset.h"
 #include "platform/db/value.h"
 #include "platform/ui/interaction.h"
 
@@ -34,6 +35,21 @@ std::optional<BlockRefusal> BlockChangeRefusal(const QString& sWhat, const QStri
                                   + QStringLiteral(": it would hold ") + plainDecimal(-breach.shortfall)
                                   + QStringLiteral(" shares at the end of that day. Please check the ")
                                   + QStringLiteral("number of shares and the date.") };
+    case BlockBreach::Rule::BeyondBound: {
+        const QString count = plainDecimal(breach.count);
+        return BlockRefusal { QStringLiteral("Share count out of range"),
+                              (breach.row
+                                   ? QStringLiteral("This ") + sWhat + QStringLiteral(" would give Block ")
+                                       + sBlockID + QStringLiteral(" a row of ") + count
+                                       + QStringLiteral(" shares on ") + formatUsDate(breach.date)
+                                   : QStringLiteral("After this ") + sWhat + QStringLiteral(", Block ")
+                                       + sBlockID + QStringLiteral(" would hold ") + count
+                                       + QStringLiteral(" shares at the end of ") + formatUsDate(breach.date))
+                                  + QStringLiteral(", beyond the largest count the program keeps (")
+                                  + QLatin1String(MaxShareCountText)
+                                  + QStringLiteral(" either way). Nothing was written. Please check the ")
+                                  + QStringLiteral("numbers entered.") };
+    }
     case BlockBreach::Rule::NoPurchase:
         return BlockRefusal { QStringLiteral("The Block's purchase"),
                               QStringLiteral("After this ") + sWhat + QStringLiteral(", Block ") + sBlockID
@@ -63,7 +79,8 @@ std::optional<BlockRefusal> BlockChangesRefusal(const QString& sWhat, const Bloc
 std::optional<BlockRefusal> StoredBlockChangeRefusal(const QString& sWhat, std::int32_t lSecID,
                                                      std::int32_t lBlockNo, const BlockChange& change)
 {
-    return BlockChangesRefusal(sWhat, ReadBlockTransactions(lSecID, QDate()), { { lBlockNo, change } });
+    return BlockChangesRefusal(sWhat, ReadBlockTransactions(lSecID, QDate(), TransRowKeys(change.removed)),
+                               { { lBlockNo, change } });
 }
 
 PostBox BlockRefusalBox(const BlockRefusal& refusal)

@@ -1,9 +1,12 @@
 #include "lots/entryvalues.h"
 
-#include <QLocale>
+#include "platform/db/recordset.h"
+#include "sales/salemath.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -59,23 +62,55 @@ std::optional<QString> MoneyRangeRefusal(const QString& text, const QString& box
         + MaxEntryMoney.format(2, true) + QStringLiteral(". Please re-enter the ") + box;
 }
 
+namespace {
+
+// A share count or ratio part in the boxes' form, and whether its magnitude reaches 1,000,000,000,000.
+struct SharesForm
+{
+    bool beyond = false;
+    bool negative = false;
+};
+
+std::optional<SharesForm> sharesForm(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]*(\\.[0-9]{0,5})?$"));
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    const QString t = text.trimmed();
+    // A lone point or sign is no number.
+    if (!number.match(t).hasMatch() || !t.contains(digit)) {
+        return std::nullopt;
+    }
+    return SharesForm { SharesTextBeyondBound(t), t.startsWith(QLatin1Char('-')) };
+}
+
+} // namespace
+
 std::optional<double> ReadShares(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) {
         return 0.0;
     }
-    static const QRegularExpression number(QStringLiteral("^[-+]?([0-9]+\\.?[0-9]{0,5}|\\.[0-9]{1,5})$"));
-    if (!number.match(t).hasMatch()) {
+    const std::optional<SharesForm> form = sharesForm(t);
+    if (!form || form->beyond) {
         return std::nullopt;
     }
-    // Enough digits read as infinity.
     bool ok = false;
     const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
+    if (!ok) {
         return std::nullopt;
     }
-    return value;
+    // 999999999999.99999 as typed is within the bound, though its nearest double is 1e12.
+    return std::clamp(value, -MaxShareCount, MaxShareCount);
+}
+
+std::optional<QString> SharesRangeRefusal(const QString& text, const QString& box)
+{
+    const std::optional<SharesForm> form = sharesForm(text);
+    if (!form || !form->beyond) {
+        return std::nullopt;
+    }
+    return SharesBeyondBoundText(box, form->negative);
 }
 
 QString MoneyText(Currency amount)

@@ -17,8 +17,13 @@ std::optional<Currency> ReadMoney(const QString& text);
 std::optional<QString> MoneyRangeRefusal(const QString& text, const QString& box);
 
 // A share count or a ratio part, in the boxes' form: digits with at most five decimals and no
-// exponent, "12.34567", "-30", ".5". Never a value that is not finite.
+// exponent, "12.34567", "-30", ".5". No value beyond MaxShareCount either way: a count of thirteen
+// whole digits gives none, and "999999999999.99999" gives MaxShareCount.
 std::optional<double> ReadShares(const QString& text);
+// The refusal of a count beyond MaxShareCount in the box of that name, or none for any other text:
+// "The Number of Shares can not be more than 999,999,999,999.99999. Please re-enter the Number of
+// Shares".
+std::optional<QString> SharesRangeRefusal(const QString& text, const QString& box);
 
 // An amount as a box shows it: "1234.50", "0.1234", without grouping.
 QString MoneyText(Currency amount);

@@ -34,14 +34,15 @@ QDate firstTransactionDate(std::int32_t lBlockNo)
     return QDate();
 }
 
-// A box whose text is no number, or an amount out of range, is refused, and the user corrects it.
+// A box whose text is no number, or an amount or a count out of range, is refused, and the user corrects it.
 bool readOrRefuse(const Forms::TextBox& box, const char* what, bool money)
 {
     const QString text = Forms::Text(box);
     if (money ? ReadMoney(text).has_value() : ReadShares(text).has_value()) {
         return true;
     }
-    const std::optional<QString> beyond = money ? MoneyRangeRefusal(text, QLatin1String(what)) : std::nullopt;
+    const std::optional<QString> beyond = money ? MoneyRangeRefusal(text, QLatin1String(what))
+                                                : SharesRangeRefusal(text, QLatin1String(what));
     RefuseBoxValue(box,
                    beyond.value_or(QStringLiteral("The ") + QLatin1String(what)
                                    + QStringLiteral(" entered is not a number. Please ")

@@ -66,7 +66,7 @@ void resetToZero(const Amount& a)
     Forms::SetText(a.box, a.money ? MoneyText(Currency()) : SharesText(0));
 }
 
-// Refuses a value below 0, an amount out of range or no number at all, with its warning, and sets
+// Refuses a value below 0, an amount or a count out of range or no number at all, with its warning, and sets
 // the box to 0.
 bool acceptable(const Amount& a)
 {
@@ -74,8 +74,9 @@ bool acceptable(const Amount& a)
     if (value && *value >= 0) {
         return true;
     }
-    const std::optional<QString> beyond
-        = a.money ? MoneyRangeRefusal(Forms::Text(a.box), QLatin1String(a.name)) : std::nullopt;
+    const std::optional<QString> beyond = a.money
+        ? MoneyRangeRefusal(Forms::Text(a.box), QLatin1String(a.name))
+        : SharesRangeRefusal(Forms::Text(a.box), QLatin1String(a.name));
     RefuseBoxValue(a.box, beyond ? *beyond : QLatin1String(value ? a.negative : a.notNumber),
                    vbOKOnly + vbExclamation, QStringLiteral("Warning"));
     resetToZero(a);

@@ -190,7 +190,9 @@ bool CheckNumSharesMT()
         const char* title = "Invalid Number of Shares";
         if (!shares) {
             refuse(DblNumShares,
-                   QStringLiteral("The Number of Shares entered is not a number. Please correct this."),
+                   SharesRangeRefusal(Forms::Text(DblNumShares), QStringLiteral("Number of Shares"))
+                       .value_or(QStringLiteral(
+                           "The Number of Shares entered is not a number. Please correct this.")),
                    title);
             return false;
         }

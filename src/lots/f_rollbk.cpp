@@ -65,9 +65,9 @@ std::optional<std::int32_t> selectedBlock()
     return dcBlocks().hasCurrent() ? std::optional<std::int32_t>(SelectedBlockNo()) : std::nullopt;
 }
 
-// What the rollback would delete from the blocks, against the rules every post keeps for a block.
-std::optional<BlockRefusal> rollbackRefusal(const BlockReading& stored, const QList<BlockBalance>& blocks,
-                                            const QList<bool>& checked, const QDate& dtDate)
+// What the rollback would delete from the blocks.
+BlockChanges rollbackRemoval(const QList<BlockBalance>& blocks, const QList<bool>& checked,
+                             const QDate& dtDate)
 {
     BlockChanges changes;
     for (const BlockBalance& block : blocks) {
@@ -84,10 +84,17 @@ std::optional<BlockRefusal> rollbackRefusal(const BlockReading& stored, const QL
             }
         }
     }
-    if (changes.isEmpty()) {
-        return std::nullopt;
+    return changes;
+}
+
+// The rows the removal takes out, which are read whatever their counts.
+QSet<quint64> takenOut(const BlockChanges& removal)
+{
+    QSet<quint64> keys;
+    for (const BlockChange& change : removal) {
+        keys.unite(TransRowKeys(change.removed));
     }
-    return BlockChangesRefusal(QStringLiteral("rollback"), stored, changes);
+    return keys;
 }
 
 // Deletes the blocks that hold no transaction any more, in the open database transaction, and names
@@ -250,13 +257,15 @@ bool RollBackTrans(const QDate& dtDate)
                 // The blocks as the file holds them now, whatever the main window's grid has loaded.
                 // Rows go by their dates: a date that cannot be read stops the rollback, named,
                 // before anything is deleted.
-                const BlockReading stored = ReadBlockTransactions(secID, QDate());
-                const QList<BlockBalance> blocks = inScope(stored.blocks, scope, selected);
+                const QList<BlockBalance> blocks = inScope(ReadBlocks(secID, QDate()), scope, selected);
+                const BlockChanges removal = rollbackRemoval(blocks, checked, dtDate);
+                const BlockReading stored = ReadBlockTransactions(secID, QDate(), takenOut(removal));
                 if (scope == AllBlocks) {
                     frmMain().GaugePercent(6);
                 }
-                if (const std::optional<BlockRefusal> refusal
-                    = rollbackRefusal(stored, blocks, checked, dtDate)) {
+                if (const std::optional<BlockRefusal> refusal = removal.isEmpty()
+                        ? std::nullopt
+                        : BlockChangesRefusal(QStringLiteral("rollback"), stored, removal)) {
                     return BlockRefusalBox(*refusal);
                 }
                 if (scope == AllBlocks) {

@@ -172,7 +172,7 @@ void fillPanels()
     Forms::SetCaption(dlgSplitDivForm::pnlBlock, SelectedBlockID());
 }
 
-// A ratio part not above 0 is refused and set to 0.
+// A ratio part not above 0, or beyond the largest count, is refused and set to 0.
 bool ratioAccepted(const Forms::TextBox& box, const char* part)
 {
     const std::optional<double> value = ReadShares(Forms::Text(box));
@@ -181,8 +181,10 @@ bool ratioAccepted(const Forms::TextBox& box, const char* part)
     }
     RefuseBoxValue(
         box,
-        QStringLiteral("The %1 part of the Ratio is either negative or zero. ").arg(QLatin1String(part))
-            + QStringLiteral("Please re-enter the %1 part of the ratio.").arg(QLatin1String(part)),
+        SharesRangeRefusal(Forms::Text(box), QStringLiteral("%1 part of the Ratio").arg(QLatin1String(part)))
+            .value_or(QStringLiteral("The %1 part of the Ratio is either negative or zero. ")
+                          .arg(QLatin1String(part))
+                      + QStringLiteral("Please re-enter the %1 part of the ratio.").arg(QLatin1String(part))),
         vbOKOnly + vbInformation, QStringLiteral("Please Re-enter"));
     Forms::SetText(box, SharesText(0));
     return false;

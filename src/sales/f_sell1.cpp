@@ -48,11 +48,20 @@ void showTotalSale()
         SaleMoneyText(ReadSaleMoney(Forms::Text(CurrSalePrice)) - ReadSaleMoney(Forms::Text(CurrFee))));
 }
 
-// The three amounts' refusals of a negative value (and of an amount out of range); the field is set
-// to 0.
+// The three amounts' refusals of a negative value (and of an amount or a count out of range); the
+// field is set to 0.
 bool refuseNegativeShares()
 {
-    if (ReadSaleShares(Forms::Text(DblNumShares)) >= 0) {
+    const QString shown = Forms::Text(DblNumShares);
+    if (SharesTextBeyondBound(shown)) {
+        RefuseBoxValue(DblNumShares,
+                       SharesBeyondBoundText(QStringLiteral("Number of Shares"),
+                                             shown.trimmed().startsWith(QLatin1Char('-'))),
+                       vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+        Forms::SetText(DblNumShares, SaleSharesText(0));
+        return true;
+    }
+    if (ReadSaleShares(shown) >= 0) {
         return false;
     }
     RefuseBoxValue(DblNumShares,
@@ -368,7 +377,8 @@ void CheckNumSharesSS()
 {
     try {
         const std::int16_t method = GetSellMethod(Forms::Caption(SScboSellMethod));
-        if (ReadSaleShares(Forms::Text(DblNumShares)) == 0 && !picksByHand(method)) {
+        const QString shown = Forms::Text(DblNumShares);
+        if (!SharesTextBeyondBound(shown) && ReadSaleShares(shown) == 0 && !picksByHand(method)) {
             MsgBox(QStringLiteral("The Number of Shares entered is zero. This is probably a ")
                        + QStringLiteral("mistake."),
                    vbOKOnly + vbExclamation, QStringLiteral("Warning!"));

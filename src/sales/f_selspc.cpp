@@ -157,7 +157,22 @@ QHash<std::int32_t, qsizetype> BlockPositions(const QList<BlockBalance>& blocks)
     return position;
 }
 
-BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
+quint64 TransRowKey(TransTable table, std::int32_t uniqueID)
+{
+    return (quint64(quint16(table)) << 32) | quint32(uniqueID);
+}
+
+QSet<quint64> TransRowKeys(const QList<DatedShares>& rows)
+{
+    QSet<quint64> keys;
+    keys.reserve(rows.size());
+    for (const DatedShares& row : rows) {
+        keys.insert(TransRowKey(row.Table, row.UniqueID));
+    }
+    return keys;
+}
+
+BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest, const QSet<quint64>& takenOut)
 {
     // A row that names no block of the file might be one of these blocks' own.
     RequireRowsInBlocks();
@@ -181,7 +196,9 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest)
             row.Order.PrecSort = rs.Fields(2).toWholeInteger();
             row.Order.Table = TransTable(kind);
             row.Order.UniqueID = rs.Fields(3).toWholeLong();
-            row.Shares = rs.Fields(4).toShareCount();
+            row.Shares = takenOut.contains(TransRowKey(TransTable(kind), row.Order.UniqueID))
+                ? rs.Fields(4).toDouble()
+                : rs.Fields(4).toShareCount();
         }
         rs.Close();
         std::sort(rows.begin(), rows.end(), listedBefore);
@@ -532,7 +549,15 @@ void SellSpecific_Cancel()
 void NumShares_OK()
 {
     try {
-        const double number = ReadSaleShares(Forms::Text(N::DblNumShares));
+        const QString shown = Forms::Text(N::DblNumShares);
+        if (SharesTextBeyondBound(shown)) {
+            RefuseBoxValue(N::DblNumShares,
+                           SharesBeyondBoundText(QStringLiteral("number of shares"),
+                                                 shown.trimmed().startsWith(QLatin1Char('-'))),
+                           vbOKOnly + vbInformation, QStringLiteral("Invalid number of shares"));
+            return;
+        }
+        const double number = ReadSaleShares(shown);
         const QString maximum = Forms::Caption(N::lblMaxShares);
         switch (CheckPickedCount(number, maximum.toDouble())) {
         case PickedCount::Negative:

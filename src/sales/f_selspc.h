@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -87,8 +88,13 @@ enum class BalanceRounding
 QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest);
 // The same blocks with each one's transactions, read from the open taxpayer file. A block or a row
 // that cannot be read, and any row of the file that names no block, fails the reading with its place
-// named.
-BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest);
+// named. The rows a post takes out (TransRowKey) are read even with a count beyond MaxShareCount, so
+// that such a row, an older build's or an outside tool's, can go while the rest of its block is checked.
+BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest,
+                                   const QSet<quint64>& takenOut = {});
+// A row of the transaction tables, each table counting its own Unique IDs.
+quint64 TransRowKey(TransTable table, std::int32_t uniqueID);
+QSet<quint64> TransRowKeys(const QList<DatedShares>& rows);
 // The same blocks with the shares each can give to a sale dated dtLatest (with no date, its balance),
 // read from the open taxpayer file in two statements; the main window is left as it is.
 QList<BlockBalance> ReadBlockBalances(std::int32_t lSecID, const QDate& dtLatest, BalanceRounding rounding);

@@ -1,7 +1,9 @@
 #include "sales/salemath.h"
 
 #include "core/aux1.h"
+#include "platform/db/recordset.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -174,7 +176,7 @@ namespace {
 // Rows of the transaction tables, each table counting its own Unique IDs.
 quint64 rowKey(const DatedShares& row)
 {
-    return (quint64(quint16(row.Table)) << 32) | quint32(row.UniqueID);
+    return TransRowKey(row.Table, row.UniqueID);
 }
 
 } // namespace
@@ -195,6 +197,81 @@ QList<DatedShares> InBlockOrder(QList<DatedShares> rows)
     return rows;
 }
 
+namespace {
+
+bool withinBound(double shares)
+{
+    return std::fabs(shares) <= MaxShareCount;
+}
+
+// What a day's closing after a change breaks, against the closing before it: below zero and lower
+// than it was (a closing before that no number holds counts as higher), or past the bound and further
+// from 0 than it was.
+std::optional<BlockBreach> closingBreach(const QDate& day, double was, double now)
+{
+    BlockBreach breach;
+    breach.date = day;
+    if (now < 0 && !(now >= was)) {
+        breach.rule = BlockBreach::Rule::BelowZero;
+        breach.shortfall = -now;
+        return breach;
+    }
+    if (!withinBound(now) && !(std::fabs(now) <= std::fabs(was))) {
+        breach.rule = BlockBreach::Rule::BeyondBound;
+        breach.count = now;
+        return breach;
+    }
+    return std::nullopt;
+}
+
+// The closings after a change that takes out a stored row beyond the bound, added up afresh from the
+// rows it keeps and puts in: the closings before it plus the change would lose the decimals beside
+// such a count. The days from the first the change touches, with those it empties.
+BlockBreach closingsAfterRemovingBeyond(const QList<DatedShares>& stored, const QSet<quint64>& removed,
+                                        const QList<DatedShares>& added)
+{
+    QList<DatedShares> kept;
+    QDate from;
+    const auto touch = [&](const QDate& day) {
+        if (!from.isValid() || day < from) {
+            from = day;
+        }
+    };
+    for (const DatedShares& row : stored) {
+        if (removed.contains(rowKey(row))) {
+            touch(row.Date);
+        } else {
+            kept << row;
+        }
+    }
+    for (const DatedShares& row : added) {
+        touch(row.Date);
+        kept << row;
+    }
+    const QList<DayClosing> before = DayClosings(stored);
+    const QList<DayClosing> after = DayClosings(InBlockOrder(kept));
+    qsizetype b = 0;
+    qsizetype a = 0;
+    while (b < before.size() || a < after.size()) {
+        QDate day = b < before.size() ? before[b].Day : after[a].Day;
+        if (a < after.size() && after[a].Day < day) {
+            day = after[a].Day;
+        }
+        for (; b < before.size() && before[b].Day <= day; ++b) { }
+        for (; a < after.size() && after[a].Day <= day; ++a) { }
+        if (day < from) {
+            continue;
+        }
+        if (const std::optional<BlockBreach> breach
+            = closingBreach(day, b > 0 ? before[b - 1].Largest() : 0, a > 0 ? after[a - 1].Largest() : 0)) {
+            return *breach;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange& change)
 {
     BlockBreach breach;
@@ -203,19 +280,44 @@ BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange
         removed.insert(rowKey(row));
     }
     const QList<DatedShares> added = change.added.size() > 1 ? InBlockOrder(change.added) : change.added;
+    for (const DatedShares& row : added) {
+        if (!withinBound(row.Shares)) {
+            breach.rule = BlockBreach::Rule::BeyondBound;
+            breach.date = row.Date;
+            breach.count = row.Shares;
+            breach.row = true;
+            return breach;
+        }
+    }
 
     // What the change does to the balance before each stored row, in the block's order.
     double altered = 0;
+    bool alteredBeyond = false; // by taking out a row beyond the bound
     qsizetype next = 0;
     for (const DatedShares& row : stored) {
         for (; next < added.size() && BlockOrderBefore(added[next], row); ++next) {
             altered += added[next].Shares;
         }
         if (removed.contains(rowKey(row))) {
-            altered -= row.Shares;
-        } else if (row.Table == TransTable::Split && altered != 0 && RoundDouble(altered, 5) != 0) {
+            if (withinBound(row.Shares)) {
+                altered -= row.Shares;
+            } else {
+                alteredBeyond = true;
+            }
+        } else if (row.Table == TransTable::Split
+                   && (alteredBeyond || (altered != 0 && RoundDouble(altered, 5) != 0))) {
             breach.rule = BlockBreach::Rule::LaterSplit;
             breach.split = row;
+            return breach;
+        }
+    }
+
+    const bool removesBeyond = std::any_of(stored.cbegin(), stored.cend(), [&](const DatedShares& row) {
+        return !withinBound(row.Shares) && removed.contains(rowKey(row));
+    });
+    if (removesBeyond) {
+        breach = closingsAfterRemovingBeyond(stored, removed, added);
+        if (breach.rule != BlockBreach::Rule::None) {
             return breach;
         }
     }
@@ -231,6 +333,9 @@ BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange
     }
     for (const DatedShares& row : added) {
         changedOn.emplace_back(row.Date, row.Shares);
+    }
+    if (removesBeyond) {
+        changedOn.clear(); // looked at above
     }
     std::stable_sort(changedOn.begin(), changedOn.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -252,12 +357,9 @@ BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange
         }
         for (; upTo < closings.size() && closings[upTo].Day <= day; ++upTo) { }
         const double was = upTo > 0 ? closings[upTo - 1].Largest() : 0;
-        const double now = RoundDouble(was + RoundDouble(delta, 5), 5);
-        if (now < 0 && now < was) {
-            breach.rule = BlockBreach::Rule::BelowZero;
-            breach.date = day;
-            breach.shortfall = -now;
-            return breach;
+        if (const std::optional<BlockBreach> closing
+            = closingBreach(day, was, RoundDouble(was + RoundDouble(delta, 5), 5))) {
+            return *closing;
         }
         if (changed == changedOn.size() && RoundDouble(delta, 5) == 0) {
             break; // every later day stays as it was
@@ -369,6 +471,22 @@ PickedCount CheckPickedCount(double number, double maximum)
         return PickedCount::Negative;
     }
     return number <= maximum ? PickedCount::Accepted : PickedCount::TooMany;
+}
+
+bool SharesTextBeyondBound(const QString& shown)
+{
+    static const QRegularExpression whole(QStringLiteral("^[-+]?0*([0-9]*)"));
+    QString t = shown.trimmed();
+    t.remove(QLatin1Char(','));
+    t.remove(QLatin1Char(' '));
+    return whole.match(t).capturedLength(1) > 12;
+}
+
+QString SharesBeyondBoundText(const QString& box, bool negative)
+{
+    return QStringLiteral("The ") + box
+        + (negative ? QStringLiteral(" can not be less than -") : QStringLiteral(" can not be more than "))
+        + QLatin1String(MaxShareCountText) + QStringLiteral(". Please re-enter the ") + box;
 }
 
 QString SaleSharesText(double shares)

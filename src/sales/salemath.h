@@ -77,12 +77,15 @@ struct BlockBreach
         None,
         LaterSplit, // a split or dividend row kept was figured from a balance the change alters
         BelowZero, // the block would close a day holding fewer than no shares
-        NoPurchase // the block would keep transactions without its purchase (its Buy row)
+        NoPurchase, // the block would keep transactions without its purchase (its Buy row)
+        BeyondBound // a row written, or a day's closing, would pass MaxShareCount either way
     };
     Rule rule = Rule::None;
     DatedShares split; // LaterSplit: that row
-    QDate date; // BelowZero: the first such day
+    QDate date; // BelowZero, BeyondBound: the first such day
     double shortfall = 0; // BelowZero: the shares missing that day, above 0
+    double count = 0; // BeyondBound: the row's count or the day's closing
+    bool row = false; // BeyondBound: a row the change writes, not a closing
 };
 
 // Checks a change against the block's stored transactions, given in the block's order. A split or
@@ -92,8 +95,12 @@ struct BlockBreach
 // post reads it) plus what the change adds up to that day, each to 5 decimals: one below zero and
 // below what the block held that day before breaks the second. So whatever a sale's reading offered
 // may be sold, and a change that leaves a day's rows as they were leaves that day as it was. A
-// change that takes out the block's purchase and leaves other rows breaks the third. The rules are
-// looked at in that order, the earliest row or day named.
+// change that takes out the block's purchase and leaves other rows breaks the third. A row put in
+// beyond MaxShareCount either way, or a day's closing that passes it and moves further from 0 than it
+// was, breaks the bound: the rows put in are looked at first, the closings with the second rule. The
+// rules are looked at in that order, the earliest row or day named. A stored row beyond the bound (an
+// older build's, read for the change that takes it out) may only be taken out: the closings after
+// such a change are added up afresh from the rows kept, and any split after it counts as altered.
 BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange& change);
 
 // The outcome of taking shares oldest first.
@@ -139,6 +146,14 @@ enum class PickedCount
     TooMany
 };
 PickedCount CheckPickedCount(double number, double maximum);
+
+// Whether a count as a box shows it, commas, spaces and leading zeros aside, has thirteen whole digits
+// or more: a count no row may hold. Twelve, with the five decimals a box takes at most, never pass
+// MaxShareCount, however near their double comes to 1e12.
+bool SharesTextBeyondBound(const QString& shown);
+// The refusal of such a count in the box of that name: "The Number of Shares can not be more than
+// 999,999,999,999.99999. Please re-enter the Number of Shares".
+QString SharesBeyondBoundText(const QString& box, bool negative);
 
 // Share counts and money as the dialogs' boxes show them, "20.00000" and "$1,234.50" ("($5.00)" below
 // zero), and read back however they were typed; a blank box, or one that holds no number or an

@@ -19,8 +19,12 @@ NumberBox* SaleNumberBox(NumberBox::Kind kind, bool allowsMinus, QWidget* parent
             kind, allowsMinus, [](const QString& typed) { return SaleMoneyText(ReadSaleMoney(typed)); },
             parent);
     }
+    // A count beyond the bound stays as typed, for its box's check to refuse by name.
     return new NumberBox(
-        kind, allowsMinus, [](const QString& typed) { return SaleSharesText(ReadSaleShares(typed)); },
+        kind, allowsMinus,
+        [](const QString& typed) {
+            return SharesTextBeyondBound(typed) ? typed.trimmed() : SaleSharesText(ReadSaleShares(typed));
+        },
         parent);
 }
 

@@ -56,7 +56,7 @@ void TestAdjustBlock::adjust_data()
     QTest::addColumn<int>("filter");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("shares");
-    QTest::addColumn<QString>("refusal"); // title, empty when stored
+    QTest::addColumn<QString>("refusal"); // title[|text], empty when stored
 
     QTest::newRow("on the purchase date") << 0 << "03/15/2004"
                                           << "-10" << QString();
@@ -72,8 +72,10 @@ void TestAdjustBlock::adjust_data()
     QTest::newRow("shares -1e400") << 0 << "05/01/2004"
                                    << "-1e400"
                                    << "Warning";
-    QTest::newRow("shares of 400 digits")
-        << 0 << "05/01/2004" << QStringLiteral("-1") + QString(400, u'0') << "Warning";
+    QTest::newRow("shares of 400 digits") << 0 << "05/01/2004" << QStringLiteral("-1") + QString(400, u'0')
+                                          << "Warning|The Adjustment to Shares can not be less than "
+                                             "-999,999,999,999.99999. Please re-enter the "
+                                             "Adjustment to Shares";
 }
 
 // The date may not precede the block's purchase, whatever the list shows; the list keeps its filter
@@ -102,6 +104,9 @@ void TestAdjustBlock::adjust()
     });
     if (refusal == QLatin1String("Incorrect Date")) {
         w.script.expectMsgBox(refusal, IncorrectDate, vbOKOnly + vbExclamation, vbOK);
+    } else if (refusal.contains(QLatin1Char('|'))) {
+        w.script.expectMsgBox(refusal.section(QLatin1Char('|'), 0, 0), refusal.section(QLatin1Char('|'), 1),
+                              vbOKOnly + vbExclamation, vbOK);
     } else if (!refusal.isEmpty()) {
         w.script.expectMsgBoxContaining(refusal, QStringLiteral("not a number"), vbOKOnly + vbExclamation,
                                         vbOK);

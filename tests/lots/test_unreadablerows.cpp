@@ -109,6 +109,11 @@ struct Damaged : LotsWorld
     std::int32_t block = 0;
 };
 
+// What the message of a count beyond the largest a row may hold tells the user to do.
+const QString WayOut
+    = QStringLiteral(". Delete this transaction with Delete Transaction, or roll its block back "
+                     "to before its date with Rollback.");
+
 void expectUnreadable(Damaged& w, int error)
 {
     w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
@@ -201,6 +206,8 @@ private slots:
     void rowsThatCannotBeToldApart();
     void blockWithoutItsPurchase_data();
     void blockWithoutItsPurchase();
+    void rowsBeyondTheBoundGo_data();
+    void rowsBeyondTheBoundGo();
 };
 
 void TestUnreadableRows::readersNameTheRow_data()
@@ -353,7 +360,10 @@ void TestUnreadableRows::readersNameTheRow()
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(w.script.endProcessCalls(), 0);
     const QString shown = w.script.asked().filter(QStringLiteral("Error Number")).value(0);
-    const QString wanted = Damaged::place(table, QString::number(id), field);
+    QString wanted = Damaged::place(table, QString::number(id), field);
+    if (error == 6 && field == QLatin1String("Shares")) {
+        wanted += WayOut;
+    }
     QVERIFY2(shown.contains(wanted), qPrintable(shown + QStringLiteral("\nwanted: ") + wanted));
     QCOMPARE(Damaged::everything(), rows);
     QCOMPARE(Damaged::bytes(), before);
@@ -466,6 +476,121 @@ void TestUnreadableRows::blockWithoutItsPurchase()
     QVERIFY2(shown.contains(wanted), qPrintable(shown + QStringLiteral("\nwanted: ") + wanted));
     QCOMPARE(Damaged::everything(), rows);
     QCOMPARE(Damaged::bytes(), before);
+}
+
+void TestUnreadableRows::rowsBeyondTheBoundGo_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("stored"); // SQL for the count written over the row's
+    QTest::addColumn<QStringList>("kinds"); // the rollback's kinds, rolled back after March 15, 2004
+    QTest::addColumn<QString>("refusal"); // the title of the refusal, when the row stays
+
+    const QStringList none;
+    // As written by a 1,000,000,000,000 to 1 split of 85 shares, by an outside tool, by an older build.
+    for (const char* stored : { "85000000000000", "1e999", "-1e13", "1000000000000" }) {
+        QTest::addRow("Delete Transaction, Split Shares %s", stored)
+            << "delete"
+            << "Split" << stored << none << QString();
+        QTest::addRow("Rollback of the splits, Split Shares %s", stored)
+            << "rollback"
+            << "Split" << stored << QStringList { "chkSplits" } << QString();
+    }
+    QTest::newRow("Rollback of the adjustment, the sale and the split, Adjust Shares 1e13")
+        << "rollback"
+        << "Adjust"
+        << "1e13" << QStringList { "chkAdjusts", "chkSells", "chkSplits" } << QString();
+    QTest::newRow("Rollback of the adjustment and the split, Adjust Shares 1e999")
+        << "rollback"
+        << "Adjust"
+        << "1e999" << QStringList { "chkAdjusts", "chkSplits" } << QString();
+    // The rest of the block still keeps its rules: the split was figured from what the adjustment gave.
+    QTest::newRow("Delete Transaction, Adjust Shares 1e13 before the split")
+        << "delete"
+        << "Adjust"
+        << "1e13" << none << "Later Stock Split";
+    QTest::newRow("Rollback of the adjustment alone, Adjust Shares -1e13 before the split")
+        << "rollback"
+        << "Adjust"
+        << "-1e13" << QStringList { "chkAdjusts" } << "Later Stock Split";
+}
+
+// A row whose count no row may hold, once met by a reading, can be taken out by Delete Transaction or
+// by Rollback: that row goes, the rest of the block stays and is checked, and the security shows
+// again.
+void TestUnreadableRows::rowsBeyondTheBoundGo()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, table);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, kinds);
+    QFETCH(QString, refusal);
+
+    Damaged w;
+    QHash<QString, QStringList> rowsBefore;
+    for (const char* t : { "Blocks", "Buy", "Sell", "Split", "Adjust" }) {
+        rowsBefore[QLatin1String(t)]
+            = Damaged::column(QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(t)), true);
+    }
+    const std::int32_t id = w.plant(table, QStringLiteral("Shares"), stored);
+    const QStringList planted = Damaged::everything();
+    expectUnreadable(w, 6);
+    w.show(QStringLiteral("ALPH"));
+    const QString shown = w.script.asked().filter(QStringLiteral("Error Number")).value(0);
+    QVERIFY2(shown.contains(Damaged::place(table, QString::number(id), QStringLiteral("Shares")) + WayOut),
+             qPrintable(shown));
+
+    if (operation == QLatin1String("delete")) {
+        UpdateTransInBlock(0);
+        Damaged::selectTransaction(table == QLatin1String("Split") ? QStringLiteral("Stock Split")
+                                                                   : QStringLiteral("Adjust"));
+        w.script.expectMsgBoxContaining(QStringLiteral("Delete Transaction?"), QString(),
+                                        vbYesNo + vbQuestion, vbYes);
+    } else {
+        w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("rolled back"),
+                                        vbOKCancel + vbExclamation, vbOK);
+        w.expect("dlgRollback", [&](QWidget* d) {
+            LotsWorld::type(d, "dtDate", QStringLiteral("03152004"));
+            for (const QString& kind : kinds) {
+                auto* box = control<QCheckBox>(d, qPrintable(kind));
+                box->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(box, Qt::Key_Space);
+            }
+            LotsWorld::click(d, "btnOK");
+            if (d->isVisible()) {
+                QTest::keyClick(d, Qt::Key_Escape);
+            }
+        });
+    }
+    if (!refusal.isEmpty()) {
+        w.script.expectMsgBoxContaining(refusal, QString(), vbOKOnly + vbExclamation, vbOK);
+        if (operation == QLatin1String("rollback")) {
+            w.script.expectMsgBoxContaining(QStringLiteral("Rollback not completed"), QString(),
+                                            vbOKOnly + vbExclamation, vbOK);
+        }
+    }
+    w.mainWindow()->RunCommand(operation == QLatin1String("delete") ? QStringLiteral("mnuDeleteTrans")
+                                                                    : QStringLiteral("mnuRollback"));
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(Damaged::everything(), planted);
+        return;
+    }
+    // Only the rows taken out are gone (the fixture's block holds one of each kind); the security's
+    // total counts again.
+    QStringList gone { table };
+    for (const QString& kind : kinds) {
+        gone << kind.mid(3, kind.size() - 4);
+    }
+    for (const char* t : { "Blocks", "Buy", "Sell", "Split", "Adjust" }) {
+        const QString all = QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(t));
+        QCOMPARE(Damaged::column(all, true), gone.contains(QLatin1String(t)) ? QStringList() : rowsBefore[t]);
+    }
+    UpdateSharesInSec();
+    QCOMPARE(w.script.mismatches(), QString());
+    QVERIFY(w.find<QObject>("pnlTotalShares")->property("text").toString() != QLatin1String("Recalculate"));
 }
 
 QTEST_MAIN(TestUnreadableRows)

@@ -527,10 +527,16 @@ void TestListings::unreadableRowFailsTheFill()
                                 : error == 13 ? "Type mismatch"
                                 : error == 6  ? "Overflow"
                                               : "No block has this Block No.")
-            + QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)\nLocation:           %5")
+            + QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)")
                   .arg(QFileInfo(gdbClient.Name()).fileName(), table)
                   .arg(id)
-                  .arg(field, writer),
+                  .arg(field)
+            // A count beyond the largest names the way out.
+            + (error == 6 && field == QLatin1String("Shares") ? QStringLiteral(
+                   ". Delete this transaction with Delete Transaction, or roll its block back to "
+                   "before its date with Rollback.")
+                                                              : QString())
+            + QStringLiteral("\nLocation:           ") + writer,
         vbOKOnly + vbExclamation, vbOK);
 
     RunTransListRpt(0, QStringLiteral("01/01/2006"), QStringLiteral("12/31/2006"), REPORT_VIEW);

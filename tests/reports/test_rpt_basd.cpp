@@ -740,36 +740,43 @@ void TestRptBasd::shareCountsOutOfRange_data()
     QTest::addColumn<QString>("stored"); // SQL for the share count written over the row's
     QTest::addColumn<int>("method");
     QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("beyond"); // the count itself, whose message names the way out
 
     // Beyond any count a row may hold, whatever its money.
     const QList<QPair<const char*, const char*>> beyond = {
-        { "Sell", "-1e20" },  { "Sell", "-1e308" },           { "Sell", "1e308" }, { "Sell", "-1e15" },
-        { "Sell", "-1e999" }, { "Sell", "-1000000000000.5" }, { "Buy", "1e13" },   { "Buy", "-1e308" },
+        { "Sell", "-1e20" }, { "Sell", "-1e308" }, { "Sell", "1e308" },
+        { "Sell", "-1e15" }, { "Sell", "-1e999" }, { "Sell", "-1000000000000.5" },
+        { "Buy", "1e13" },   { "Buy", "-1e308" },  { "Buy", "1000000000000" },
     };
     for (const auto& [table, stored] : beyond) {
-        QTest::addRow("%s Shares %s", table, stored) << table << stored << 1 << int(BASIS_AND_SCHEDD_REPORT);
+        QTest::addRow("%s Shares %s", table, stored)
+            << table << stored << 1 << int(BASIS_AND_SCHEDD_REPORT) << true;
     }
-    QTest::newRow("Sell Shares -1e20, average cost, Schedule D") << "Sell"
-                                                                 << "-1e20" << 2 << int(SCHEDD_REPORT);
+    QTest::newRow("Sell Shares -1e20, average cost, Schedule D")
+        << "Sell"
+        << "-1e20" << 2 << int(SCHEDD_REPORT) << true;
     // In range, with money beyond what Currency holds: a sale of that many shares at about
     // $10,000,000,000 a share, a purchase whose basis per share would be $100,000,000,000,000,000.
     for (const int method : { 1, 2, 3 }) {
         QTest::addRow("Sell Shares -999999999999, method %d", method)
             << "Sell"
-            << "-999999999999" << method << int(BASIS_AND_SCHEDD_REPORT);
-        QTest::addRow("Buy Shares 0.00001, method %d", method) << "Buy"
-                                                               << "0.00001" << method << int(BASIS_REPORT);
+            << "-999999999999" << method << int(BASIS_AND_SCHEDD_REPORT) << false;
+        QTest::addRow("Buy Shares 0.00001, method %d", method)
+            << "Buy"
+            << "0.00001" << method << int(BASIS_REPORT) << false;
     }
 }
 
 // A share count beyond the bound, or one whose money Currency cannot hold, fails the run with Overflow
-// and the row named, under every sell method; the program goes on and nothing is written.
+// and the row named (for a count beyond the bound, with the way out), under every sell method; the
+// program goes on and nothing is written.
 void TestRptBasd::shareCountsOutOfRange()
 {
     QFETCH(QString, table);
     QFETCH(QString, stored);
     QFETCH(int, method);
     QFETCH(int, kind);
+    QFETCH(bool, beyond);
 
     BasisWorld w;
     const std::int32_t block = addSoldBlock(w, 999'999'999'999.99, 100, 25, 50, method);
@@ -777,8 +784,12 @@ void TestRptBasd::shareCountsOutOfRange()
     expectRunFailsNaming(
         w, BASIS_SCOPE_TAXPAYER, kind, 6,
         QStringLiteral("Overflow (file SMIT0101.mdb, table %1, row Unique ID %2, field Shares)")
-            .arg(table)
-            .arg(id));
+                .arg(table)
+                .arg(id)
+            + (beyond ? QStringLiteral(
+                   ". Delete this transaction with Delete Transaction, or roll its block back "
+                   "to before its date with Rollback.")
+                      : QString()));
 }
 
 void TestRptBasd::shareCountJustInside_data()

@@ -123,10 +123,23 @@ void TestSaleBoxes::amountsBeyondTheLargest_data()
                                << "99999999999999999999" << true << fee << "$100.00";
     QTest::newRow("fee, OK at once") << "CurrFee"
                                      << "999999999999.995" << false << fee << "$100.00";
+    // The count, beyond the largest a row may hold. Leaving it does not figure the total.
+    const QString more = QStringLiteral("The Number of Shares can not be more than 999,999,999,999.99999. "
+                                        "Please re-enter the Number of Shares");
+    const QString less = QStringLiteral("The Number of Shares can not be less than -999,999,999,999.99999. "
+                                        "Please re-enter the Number of Shares");
+    QTest::newRow("shares, left") << "DblNumShares"
+                                  << "1000000000000" << true << more << "$0.00";
+    QTest::newRow("shares, OK at once") << "DblNumShares"
+                                        << "10,000,000,000,000" << false << more << "$100.00";
+    QTest::newRow("shares of 308 digits, left")
+        << "DblNumShares" << QStringLiteral("9").repeated(308) << true << more << "$0.00";
+    QTest::newRow("shares below the lowest, left") << "DblNumShares"
+                                                   << "-1000000000000" << true << less << "$0.00";
 }
 
-// An amount beyond 999,999,999,999.99 is refused once, with a message naming the limit, and set
-// back to 0; nothing is stored.
+// An amount beyond 999,999,999,999.99, or a count beyond 999,999,999,999.99999, is refused once, with a
+// message naming the limit, and set back to 0; nothing is stored.
 void TestSaleBoxes::amountsBeyondTheLargest()
 {
     QFETCH(QString, box);
@@ -152,7 +165,9 @@ void TestSaleBoxes::amountsBeyondTheLargest()
         SaleWorld::click(d, "btnCancel");
     });
     QCOMPARE(w.script.mismatches(), QString());
-    QCOMPARE(seen, (QStringList { QStringLiteral("$0.00"), total }));
+    const QString cleared
+        = box == QLatin1String("DblNumShares") ? QStringLiteral("0.00000") : QStringLiteral("$0.00");
+    QCOMPARE(seen, (QStringList { cleared, total }));
     QCOMPARE(SaleWorld::sales(), QStringList());
 }
 

@@ -405,8 +405,8 @@ void TestSaleDialogs::pickBlockByBlock()
                        "01/05/2004-1|2004-07-01|202.21|0.00|-20.22066|" }));
 }
 
-// The prompt refuses a count above the block's shares and keeps asking; a block emptied by the pick
-// offers nothing more; OK with nothing picked asks first.
+// The prompt refuses a count beyond the largest or above the block's shares and keeps asking; a block emptied
+// by the pick offers nothing more; OK with nothing picked asks first.
 void TestSaleDialogs::pickRefusals()
 {
     SaleWorld w;
@@ -418,6 +418,17 @@ void TestSaleDialogs::pickRefusals()
             expect(w.script, "dlgNumShares", [&](QWidget* prompt) {
                 auto* box = control<QLineEdit>(prompt, "DblNumShares");
                 box->setFocus();
+                box->selectAll();
+                // Beyond any count a block can hold, named as such.
+                QTest::keyClicks(box, QStringLiteral("1000000000000"));
+                w.script.expectMsgBox(
+                    QStringLiteral("Invalid number of shares"),
+                    QStringLiteral("The number of shares can not be more than "
+                                   "999,999,999,999.99999. Please re-enter the number of shares"),
+                    vbOKOnly + vbInformation, vbOK);
+                SaleWorld::click(prompt, "btnOK");
+                QCoreApplication::processEvents();
+                seen << QString::number(prompt->isVisible()) + QString::number(box->hasFocus());
                 box->selectAll();
                 QTest::keyClicks(box, QStringLiteral("-20.5"));
                 seen << box->text();
@@ -461,7 +472,7 @@ void TestSaleDialogs::pickRefusals()
     });
     w.find<QPushButton>("btnSell")->click();
     QCOMPARE(w.script.mismatches(), QString());
-    QCOMPARE(seen, (QStringList { "20.5", "1", "0.00000" }));
+    QCOMPARE(seen, (QStringList { "11", "20.5", "1", "0.00000" }));
 }
 
 // A security whose blocks are all sold out has nothing to pick: the pick does not open.

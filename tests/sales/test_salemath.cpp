@@ -541,11 +541,83 @@ void TestSaleMath::blockChange_data()
                                                                  << "B#1 A#1"
                                                                  << ""
                                                                  << "none";
+
+    // No row put in, nor any day's closing, passes the largest count a row may hold.
+    const QString kilo = QStringLiteral("2004-01-05:B:1000 ");
+    const QString most = QStringLiteral("2004-01-05:B:999999999999 ");
+    QTest::newRow("a 1,000,000,000,000 to 1 split of 1,000 shares")
+        << kilo << ""
+        << "2004-09-01:P:999999999999000"
+        << "beyond row 2004-09-01 999999999999000";
+    QTest::newRow("a 1,000,000 to 1 dividend on 10,000,000 shares") << "2004-01-05:B:10000000"
+                                                                    << ""
+                                                                    << "2004-09-01:D:10000000000000"
+                                                                    << "beyond row 2004-09-01 10000000000000";
+    QTest::newRow("a 2 for 1 split of 999,999,999,999 shares") << most << ""
+                                                               << "2004-09-01:P:999999999999"
+                                                               << "beyond 2004-09-01 1999999999998";
+    QTest::newRow("an adjustment of 999,999,999,999 to 1,000 shares") << kilo << ""
+                                                                      << "2004-09-01:A:999999999999"
+                                                                      << "beyond 2004-09-01 1000000000999";
+    QTest::newRow("a purchase modified past the bound beside its adjustment")
+        << kilo + "2004-02-01:A:500000000000"
+        << "B#1"
+        << "2004-01-05:B:500000000000#1"
+        << "beyond 2004-02-01 1000000000000";
+    QTest::newRow("a closing just below the bound") << most << ""
+                                                    << "2004-09-01:A:0.9998"
+                                                    << "none";
+    QTest::newRow("a closing beyond the bound before, taken nearer 0") << most + "2004-02-01:A:999999999999"
+                                                                       << ""
+                                                                       << "2004-09-01:S:-1"
+                                                                       << "none";
+    QTest::newRow("a closing beyond the bound before, taken further") << most + "2004-02-01:A:999999999999"
+                                                                      << ""
+                                                                      << "2004-09-01:A:1"
+                                                                      << "beyond 2004-09-01 1999999999999";
+    // A row beyond the bound (an older build's) may be taken out; the rest of its block still counts.
+    const QString beyondSplit = kilo + "2004-02-01:P:999999999999000 ";
+    QTest::newRow("a split beyond the bound taken out") << beyondSplit + "2004-03-01:S:-500"
+                                                        << "P#1"
+                                                        << ""
+                                                        << "none";
+    QTest::newRow("a split beyond the bound taken out under a larger sale")
+        << beyondSplit + "2004-03-01:S:-5000"
+        << "P#1"
+        << ""
+        << "below 2004-03-01 4000";
+    QTest::newRow("a split beyond the bound taken out with the sale") << beyondSplit + "2004-03-01:S:-5000"
+                                                                      << "P#1 S#1"
+                                                                      << ""
+                                                                      << "none";
+    QTest::newRow("an adjustment beyond the bound taken out before a split")
+        << kilo + "2004-02-01:A:10000000000000 2004-03-01:P:1000"
+        << "A#1"
+        << ""
+        << "split 2004-03-01";
+    QTest::newRow("an infinite adjustment taken out") << kilo + "2004-02-01:A:inf 2004-03-01:S:-10"
+                                                      << "A#1"
+                                                      << ""
+                                                      << "none";
+    QTest::newRow("an infinite adjustment taken out under a larger sale")
+        << kilo + "2004-02-01:A:inf 2004-03-01:S:-2000"
+        << "A#1"
+        << ""
+        << "below 2004-03-01 1000";
+    QTest::newRow("a negative adjustment beyond the bound taken out") << kilo + "2004-02-01:A:-10000000000000"
+                                                                      << "A#1"
+                                                                      << ""
+                                                                      << "none";
+    QTest::newRow("a purchase beyond the bound taken out, a sale kept")
+        << "2004-01-05:B:10000000000000 2004-02-01:S:-10"
+        << "B#1"
+        << ""
+        << "below 2004-02-01 10";
 }
 
 // The rules a change keeps for a block: no split or dividend figured from a balance the change
 // alters, in the block's order of date and then kind; no day's close below zero that was not so low
-// before.
+// before; no row nor close beyond the largest count.
 void TestSaleMath::blockChange()
 {
     QFETCH(QString, stored);
@@ -568,6 +640,10 @@ void TestSaleMath::blockChange()
         text = QStringLiteral("below %1 %2").arg(got.date.toString(Qt::ISODate)).arg(got.shortfall);
     } else if (got.rule == BlockBreach::Rule::NoPurchase) {
         text = QStringLiteral("purchase");
+    } else if (got.rule == BlockBreach::Rule::BeyondBound) {
+        text = QStringLiteral("beyond %1%2 %3")
+                   .arg(got.row ? QStringLiteral("row ") : QString(), got.date.toString(Qt::ISODate))
+                   .arg(got.count, 0, 'f', 0);
     }
     QCOMPARE(text, breach);
 }

@@ -251,14 +251,16 @@ double FieldRef::toDouble() const
 
 double FieldRef::toShareCount() const
 {
-    return converted([](const Value& v) {
-        const double shares = v.toDouble();
-        // Not finite fails this too.
-        if (!(std::fabs(shares) <= MaxShareCount)) {
-            throwError(Err::Overflow);
-        }
-        return shares;
-    });
+    const double shares = toDouble();
+    // Not finite fails this too. Only such a row itself may go: the posts that take out rows read it.
+    if (!(std::fabs(shares) <= MaxShareCount)) {
+        const LqError placed = unreadable(Err::Overflow, engineErrorText(Err::Overflow));
+        throw LqError::unreadableRow(
+            placed.number(),
+            placed.text() + QStringLiteral(". Delete this transaction with Delete Transaction, or roll ")
+                + QStringLiteral("its block back to before its date with Rollback."));
+    }
+    return shares;
 }
 
 Currency FieldRef::toCurrency() const

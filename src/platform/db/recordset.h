@@ -27,10 +27,14 @@ constexpr int dbEditAdd = 2;
 
 class Recordset;
 
-// The largest share count, either way, that a stored row may hold: twelve whole digits and five
-// decimals, as an amount of money has at most twelve whole digits. Its money at a basis of up to
-// $922 a share fits Currency; beyond that the money is checked where it is figured.
-inline constexpr double MaxShareCount = 999'999'999'999.99999;
+// The largest share count, either way, that a stored row may hold: a count stays below
+// 1,000,000,000,000, as an amount of money has at most twelve whole digits. 999,999,999,999.99999
+// reads as the double 1e12 itself, so the bound is the largest double below it. Its money at a basis
+// of up to $922 a share fits Currency; beyond that the money is checked where it is figured.
+inline constexpr double MaxShareCount = 1e12 - 0x1p-13;
+static_assert(MaxShareCount < 1e12 && MaxShareCount + 0x1p-13 == 1e12);
+// The largest count as the user reads it, in the messages that name it.
+inline constexpr const char* MaxShareCountText = "999,999,999,999.99999";
 
 // One field of the current record, for reading and, while editing, for writing:
 // rs["Usage Count"] = rs["Usage Count"].toLong() + 1;
@@ -70,7 +74,8 @@ public:
     std::uint8_t toByte() const;
     std::int64_t toInt64() const;
     double toDouble() const;
-    // A share count: a number beyond MaxShareCount either way raises "Overflow" (6).
+    // A share count: a number beyond MaxShareCount either way raises "Overflow" (6), its text naming
+    // the way out (Delete Transaction, Rollback).
     double toShareCount() const;
     Currency toCurrency() const;
     QDate toDate() const;
