@@ -70,7 +70,8 @@ holds_records() {
 }
 
 # What a killed install left: copies that never took their place, a program folder without records
-# that was set aside for one, the temporary files of a replacement.
+# set aside for one (back in its place when the copy never took it), the temporary files of a
+# replacement.
 remove_leftovers() {
     local leftover
     for leftover in "$parent/.$name-move-"*; do
@@ -78,7 +79,9 @@ remove_leftovers() {
     done
     for leftover in "$parent/.$name-old-"*; do
         [[ -d $leftover ]] || continue
-        if holds_records "$leftover"; then
+        if [[ ! -e $target ]]; then
+            mv -T -- "$leftover" "$target"
+        elif holds_records "$leftover"; then
             echo "install.sh: $leftover holds records; it was left as it was." >&2
         else
             rm -rf -- "$leftover"
@@ -112,7 +115,7 @@ copy_tree() {
 # Copies BIN's records, with what TARGET already holds besides its empty data folders, into a new
 # folder beside TARGET, points the stored locations at TARGET, and renames the folder into place.
 move_records() {
-    local staging aside= entry said
+    local staging aside='' entry said
     if [[ ! -x $relocate ]]; then
         echo "install.sh: $relocate is missing; build the program first" >&2
         exit 1

@@ -169,6 +169,15 @@ case_move_from_build() {
     expect_no_leftovers "$target"
 }
 
+# The install of bin folder $2 into $3, killed at its step $1; its status, 137 when killed. The
+# subshell, not the case, reports the kill.
+killed_at() {
+    (
+        LQ_INSTALL_KILL_AFTER=$1 "$install" "$2" "$3"
+        exit $?
+    ) >/dev/null 2>&1
+}
+
 # A kill at step 1, 2, ... of the move until a run completes; after each, the program folder holds
 # all the records or none, the build folder is as it was, and an install again completes the move.
 # With $1 = "installed", the program folder holds a program and an error log but no records yet.
@@ -190,7 +199,7 @@ kill_during_move() {
         cp -a "$pristine/home" "$pristine/checkout" "$PWD/"
         if [[ $1 == installed ]]; then mv "$target.fresh" "$target"; fi
         status=0
-        LQ_INSTALL_KILL_AFTER=$n "$install" "$build/bin" "$target" >/dev/null 2>&1 || status=$?
+        killed_at "$n" "$build/bin" "$target" || status=$?
         if ((status == 0)); then
             break
         fi
@@ -236,7 +245,7 @@ case_replace_killed() {
         rm -rf "$target"
         cp -a "$pristine/quillon" "$target"
         status=0
-        LQ_INSTALL_KILL_AFTER=$n "$install" "$new/bin" "$target" >/dev/null 2>&1 || status=$?
+        killed_at "$n" "$new/bin" "$target" || status=$?
         if ((status == 0)); then
             break
         fi

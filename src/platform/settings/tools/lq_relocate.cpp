@@ -27,9 +27,8 @@ struct Location
 };
 
 // The program's own names: lq1 reads these from the INI file (the user store holds the two folders).
-constexpr Location IniLocations[] = { { "File Options", "SSF Path" },
-                                      { "File Options", "Taxpayer Path" },
-                                      { "Prefs", "Exp Path" } };
+constexpr Location IniLocations[]
+    = { { "File Options", "SSF Path" }, { "File Options", "Taxpayer Path" }, { "Prefs", "Exp Path" } };
 constexpr Location StoreLocations[] = { { "File Options", "SSF Path" }, { "File Options", "Taxpayer Path" } };
 const QString UserStore = QStringLiteral("Orvalle Tax\\LQ");
 
