@@ -153,6 +153,7 @@ move_records() {
         step
     fi
     said=$("$relocate" "$bin" "$target" "$staging/quillon.INI")
+    said=${said//"$staging"/"$target"}
     step
     find "$staging" \( -type f -o -type d \) -exec sync -- {} +
     if [[ -e $target ]]; then

@@ -153,7 +153,8 @@ case_move_from_build() {
     said=$("$install" "$build/bin" "$target")
     [[ $said == *"build folder"*"  $build/bin"*"program folder"*"  $target"*"left as it was"* ]] ||
         die "the move said: $said"
-    [[ $said == *"quillon.INI, SSF Path: $target/DATA/CENTRAL/"* ]] || die "the move did not name the INI change: $said"
+    [[ $said == *"  $target/quillon.INI, SSF Path: $target/DATA/CENTRAL/"* ]] ||
+        die "the move did not name the INI change: $said"
     expect_moved "$target" "$build/bin"
     expect_program "$target" "$build/bin"
     [[ $(fingerprint "$build") == "$before" ]] || die "the move changed the build folder"
