@@ -13,8 +13,6 @@ install=$(realpath "${1:?usage: test_install.sh path/to/install.sh path/to/lq_re
 relocate=$(realpath "${2:?usage: test_install.sh path/to/install.sh path/to/lq_relocate}")
 root=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/test-install-XXXXXX")")
 trap 'rm -rf "$root"' EXIT
-# The tool reads the per-user store through Qt; its leaks at exit are Qt's.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
 die() {
     echo "$*" >&2
