@@ -5,8 +5,8 @@
 # The tests run with a home, configuration, documents, data, cache, runtime and temporary folder of
 # their own that go away afterwards. The run fails, naming the files, when what the program itself
 # writes in the user's own folders changed while the tests ran: its settings folder in the
-# configuration folder and the files it proposes in the documents folder (see
-# watch-user-folders.sh).
+# configuration folder, the program folder with the user's records in the data folder, and the files
+# it proposes in the documents folder (see watch-user-folders.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"

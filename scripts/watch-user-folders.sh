@@ -5,14 +5,19 @@
 #   watch-user-folders.sh compare FILE    fails, naming them, when any was made, changed or removed
 #                                         since the snapshot in FILE
 #
-# The folders are found from HOME and XDG_CONFIG_HOME as the program finds them. Watched are the
-# program's settings folder in the configuration folder and the files it proposes in the documents
-# folder; symbolic links are followed, so a folder a dotfile manager links elsewhere is watched where
+# The folders are found from HOME, XDG_CONFIG_HOME and XDG_DATA_HOME as the program and
+# scripts/run.sh find them. Watched are the program's settings folder in the configuration folder,
+# the program folder that run.sh installs into, with the user's records, and the files the program
+# proposes in the documents folder; symbolic links are followed, so a folder a dotfile manager links elsewhere is watched where
 # it lies. Nothing else there is watched: other programs' settings, other documents and a checkout
 # kept in the documents folder change as they please.
 set -euo pipefail
 
 config=${XDG_CONFIG_HOME:-$HOME/.config}
+data=${XDG_DATA_HOME:-}
+if [[ $data != /* ]]; then
+    data=$HOME/.local/share
+fi
 
 # The documents folder as Qt finds it: the last XDG_DOCUMENTS_DIR line of user-dirs.dirs, quoted or
 # not, a leading $HOME standing for the home folder. Without an absolute one, ~/Documents.
@@ -35,6 +40,10 @@ documents_folder() {
 # The per-user settings of organization "Orvalle Tax", application "LQ": LQ.conf, and the lock and
 # temporary files Qt writes beside it.
 settings_folder="$config/Orvalle Tax"
+
+# The program folder scripts/run.sh installs into: the program, DATA/ with the user's records,
+# quillon.INI and LQERR.LOG.
+program_folder="$data/quillon"
 
 # What the program proposes in the documents folder: each report's printout, named after the
 # report's caption; the removed blocks printout; the Schedule D export, the temporary file it is
@@ -60,6 +69,7 @@ listing() {
     done
     {
         find -L "$settings_folder" -printf '%T@ %s %p\n' 2>/dev/null || true
+        find -L "$program_folder" -printf '%T@ %s %p\n' 2>/dev/null || true
         find -L "$(documents_folder)" -mindepth 1 -maxdepth 1 \( "${names[@]:1}" \) \
             -printf '%T@ %s %p\n' 2>/dev/null || true
     } | LC_ALL=C sort

@@ -13,5 +13,8 @@ void ProposePrintFile(QPrinter& printer, const QString& name)
     }
     QString file = name;
     file.replace(QLatin1Char('/'), QLatin1Char('-'));
-    printer.setOutputFileName(QDir(DocumentsFolder()).filePath(file + QStringLiteral(".pdf")));
+    // A home without a documents folder would have the dialog propose a file it cannot write.
+    const QString documents = DocumentsFolder();
+    QDir().mkpath(documents);
+    printer.setOutputFileName(QDir(documents).filePath(file + QStringLiteral(".pdf")));
 }

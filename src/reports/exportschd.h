@@ -17,7 +17,7 @@ class SiblingTemp;
 void CreateSchDExportFile();
 // The full path chosen in the Save dialog, or "" when none was. A file that exists is chosen only
 // when the user agrees to replace it. The first export starts in the documents folder; each choice
-// makes its folder the next start folder.
+// makes its folder the next start folder. The documents folder is made when missing.
 QString GetSchDExportFilename(const QString& sStartFolder);
 // Writes the header line as the new file's first line. LqError 75 when it cannot be written.
 void MakeExportHeader(FileOps::SiblingTemp& file);

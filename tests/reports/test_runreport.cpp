@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -536,19 +537,25 @@ void TestRunReport::printProposesItsOwnName()
     QFETCH(QString, proposed);
 
     RunFixture f;
-    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     kept.replace(QStringLiteral("documents/"), documents.path() + QLatin1Char('/'));
     kept.replace(QStringLiteral("elsewhere/"), f.folder.file(QStringLiteral("out/")));
+    // A home without a documents folder, as a new user's may be (the test program's own home).
+    QVERIFY(documents.path().startsWith(QDir::homePath() + QLatin1Char('/')));
+    QVERIFY(documents.removeRecursively());
     ReportPrinter().setPrinterName(QString());
     ReportPrinter().setOutputFileName(kept);
     QString offered;
+    bool folderThere = false;
     f.script.expectModal(QStringLiteral("dlgPrint"), [&](QObject* dialog) {
         offered = qobject_cast<QPrintDialog*>(dialog)->printer()->outputFileName();
+        folderThere = QFileInfo(documents.path()).isDir();
         return int(QDialog::Rejected);
     });
     RunReport(f.definition(Definition), f.data, REPORT_PRINT, caption);
     QCOMPARE(f.script.mismatches(), QString());
     QCOMPARE(offered, documents.filePath(proposed));
+    QVERIFY2(folderThere, "the proposed file's folder is missing while the dialog shows");
 }
 
 void TestRunReport::printSetup()

@@ -844,14 +844,21 @@ void TestSchedD::exportStartFolder()
     start.replace(QStringLiteral("program"), ProgramFolder());
     start.replace(QStringLiteral("exports"), exports);
     gsExpPath = start;
+    // A home without a documents folder, as a new user's may be (the test program's own home).
+    QDir documentsFolder(DocumentsFolder());
+    QVERIFY(documentsFolder.path().startsWith(QDir::homePath() + QLatin1Char('/')));
+    QVERIFY(documentsFolder.removeRecursively());
     ScriptedInteraction script;
     ScopedInteraction seam(script);
     script.expectPickSaveFile(QStringLiteral("Select An Export Filename"), std::nullopt);
+    bool folderThere = false;
+    const QString folder = documents ? DocumentsFolder() : exports;
+    script.setWhileAsked([&](const QString&) { folderThere = QFileInfo(folder).isDir(); });
 
     QCOMPARE(GetSchDExportFilename(gsExpPath), QString());
 
     QCOMPARE(script.mismatches(), QString());
-    const QString folder = documents ? DocumentsFolder() : exports;
+    QVERIFY2(folderThere, "the proposed file's folder is missing while the dialog shows");
     QVERIFY2(
         script.asked().value(0).contains(QStringLiteral(" at ") + folder + QStringLiteral("/Untitled.csv [")),
         qPrintable(script.asked().value(0)));

@@ -10,8 +10,8 @@ trap 'rm -rf "$root"' EXIT
 
 snapshot() { "$watch" snapshot "$before"; }
 
-# Each case runs in a subshell with HOME set to a fresh folder, XDG_CONFIG_HOME unset and the case's
-# folder as the working folder.
+# Each case runs in a subshell with HOME set to a fresh folder, XDG_CONFIG_HOME and XDG_DATA_HOME
+# unset and the case's folder as the working folder.
 
 case_other_programs() {
     mkdir -p "$HOME/.config/chromium" "$HOME/.config/dconf" "$HOME/Documents"
@@ -57,6 +57,21 @@ case_report_in_linked_documents() {
     echo pdf >"papers/Schedule D Attachment.pdf"
 }
 
+case_record_in_program_folder() {
+    mkdir -p "$HOME/.local/share/quillon/DATA/CLIENT" "$HOME/.local/share/other"
+    snapshot
+    echo taxpayer >"$HOME/.local/share/quillon/DATA/CLIENT/SMITH.mdb"
+    echo other >"$HOME/.local/share/other/state"
+}
+
+case_record_in_program_folder_of_data_home() {
+    export XDG_DATA_HOME="$PWD/data"
+    mkdir -p "$XDG_DATA_HOME/quillon/DATA/CENTRAL"
+    echo central >"$XDG_DATA_HOME/quillon/DATA/CENTRAL/CENTRAL.MDB"
+    snapshot
+    echo changed >>"$XDG_DATA_HOME/quillon/DATA/CENTRAL/CENTRAL.MDB"
+}
+
 case_export_leftover_removed() {
     mkdir -p "$HOME/Documents"
     echo part >"$HOME/Documents/.~lq-x1y2.tmp"
@@ -72,6 +87,8 @@ cases=(
     "settings_folder_made_in_config_home|config/Orvalle Tax;config/Orvalle Tax/LQ.conf"
     "report_in_linked_documents|home/Papers/Schedule D Attachment.pdf"
     "export_leftover_removed|home/Documents/.~lq-x1y2.tmp"
+    "record_in_program_folder|home/.local/share/quillon/DATA/CLIENT;home/.local/share/quillon/DATA/CLIENT/SMITH.mdb"
+    "record_in_program_folder_of_data_home|data/quillon/DATA/CENTRAL/CENTRAL.MDB"
 )
 
 failed=()
@@ -90,7 +107,7 @@ for row in "${cases[@]}"; do
     (
         set -e
         export HOME="$folder/home"
-        unset XDG_CONFIG_HOME
+        unset XDG_CONFIG_HOME XDG_DATA_HOME
         cd "$folder"
         before="$folder/before"
         "case_$name"
