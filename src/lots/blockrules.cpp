@@ -72,11 +72,10 @@ std::optional<BlockRefusal> beforePurchaseRefusal(const QString& sWhat, const QS
                 + QStringLiteral(" would hold ") + rowNamed + QStringLiteral(" before its purchase of ")
                 + formatUsDate(purchase->Date)
                 + QStringLiteral(", and no transaction of a block may come before its purchase. ")
-                + (purchaseMoved
-                       ? QStringLiteral("Please check the date. To date the purchase after that ")
+                + (purchaseMoved ? QStringLiteral("Please check the date. To date the purchase after that ")
                            + kind.section(QLatin1Char(' '), 1)
                            + QStringLiteral(", change its date or delete it first.")
-                       : QStringLiteral("Please check the date, and make sure this is the right block."))
+                                 : QStringLiteral("Please check the date."))
         };
     }
     return std::nullopt;
