@@ -1,3 +1,4 @@
+#include "core/datafiles/db_clnt.h"
 #include "core/shell/lq1.h"
 #include "lots/db_trans.h"
 #include "lots/dlgrollbackform.h"
@@ -9,7 +10,9 @@
 #include "mainwin/datasource.h"
 #include "platform/ui/forms.h"
 #include "support/holdings.h"
+#include "support/testsupport.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -118,6 +121,18 @@ void post(Holding& w, const QString& name, const QStringList& told)
         ModifySell(QStringLiteral("Growth"), w.alph,
                    Holding::uniqueID(QStringLiteral("SELECT [Unique ID] FROM Sell")), June1,
                    Currency::fromWhole(500), Currency(), -200, QString());
+    } else if (name == QLatin1String("modify sale, its log line cut")) {
+        // A change log whose descriptions hold 40 characters, as an older file's might.
+        QCOMPARE(executeAsOtherProgram(gdbClient.Name(),
+                                       QStringLiteral("UPDATE lq_fields SET Size = 40 WHERE TableName = "
+                                                      "'Change' AND FieldName = 'Description'")),
+                 QString());
+        const QString path = gdbClient.Name();
+        QVERIFY(OpenClientFile(QFileInfo(path).fileName()));
+        QVERIFY(ModifySell(QStringLiteral("Growth"), w.alph,
+                           Holding::uniqueID(QStringLiteral("SELECT [Unique ID] FROM Sell")), June1,
+                           Currency::fromWhole(600), Currency(), -40, QString()));
+        QCOMPARE(LotsWorld::changes(), QStringList { "Changed Sell (Unique ID = 1), field '[Sa" });
     } else if (name == QLatin1String("move purchase")) {
         ModifyBuy(QStringLiteral("Growth"), w.alph,
                   Holding::uniqueID(
@@ -168,6 +183,8 @@ void TestPostLocks::boxesWaitWithoutTheLock_data()
         << "split all blocks" << QStringList { question.arg("Stock Split", "Date").arg(vbYes) } << true;
     QTest::newRow("rollback refused") << "rollback buys" << QStringList { Short } << false;
     QTest::newRow("modification refused") << "modify sale" << QStringList { Short } << false;
+    QTest::newRow("modification whose log line is cut")
+        << "modify sale, its log line cut" << QStringList { QStringLiteral("Non-Fatal Error|64|1") } << true;
     QTest::newRow("purchase moved to another's day")
         << "move purchase" << QStringList { question.arg("Purchase", "date").arg(vbYes) } << true;
     QTest::newRow("purchase on another's day")
