@@ -51,7 +51,8 @@ std::optional<PostBox> SameDateQuestion(SameDateRow row, std::int32_t lOwner, co
 
 // A purchase (10) or reinvestment (20), each in a new block, whose label comes back in sBlockID.
 // The block and its buy row are written together or not at all, under the write lock, which is let
-// go while the same-date question is asked. False after a declined question or a reported error.
+// go while the same-date question is asked. False after a declined question or a reported error, and
+// after the refusal of a security another program removed, the main window's lists read again.
 bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QDate& dtDate, Currency cCost,
             double dShares, Currency cFee, const QString& sNotes);
 // An adjustment, a sale row (shares negative) or a split (11) or dividend (21) row of a block. A block
