@@ -255,16 +255,18 @@ bool RollBackTrans(const QDate& dtDate)
                 // Rows go by their dates: a date that cannot be read stops the rollback, named,
                 // before anything is deleted.
                 const BlockReading stored = ReadBlockTransactions(secID, QDate());
-                removed = true;
+                std::optional<PostBox> gone;
                 if (!SecurityHeld(secID)) {
-                    return RemovedByOtherProgram(QStringLiteral("The security"),
-                                                 QStringLiteral("securities"));
-                }
-                if (scope == OnlyThisBlock && selected && !BlockHeld(stored, *selected)) {
-                    return RemovedByOtherProgram(QStringLiteral("Block ") + selectedID,
+                    gone
+                        = RemovedByOtherProgram(QStringLiteral("The security"), QStringLiteral("securities"));
+                } else if (scope == OnlyThisBlock && selected && !BlockHeld(stored, *selected)) {
+                    gone = RemovedByOtherProgram(QStringLiteral("Block ") + selectedID,
                                                  QStringLiteral("blocks"));
                 }
-                removed = false;
+                removed = gone.has_value();
+                if (removed) {
+                    return gone;
+                }
                 const QList<BlockBalance> blocks = inScope(stored.blocks, scope, selected);
                 if (scope == AllBlocks) {
                     frmMain().GaugePercent(6);
