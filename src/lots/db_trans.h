@@ -43,9 +43,9 @@ enum class SameDateRow
     Dividend, // the same, asked as a dividend's question
 };
 
-// The question a writer asks when the security (the two purchase rows) or the block (the others),
-// read now, already holds a row of the kind on that day; none when it holds none, or when the post
-// has had its Yes already. Its key names the kind, the security or block and the day.
+// The question a post asks before a writer adds its row, when the security (the two purchase rows) or
+// the block (the others), read now, already holds a row of the kind on that day; none when it holds none, or
+// when the post has had its Yes already. Its key names the kind, the security or block and the day.
 std::optional<PostBox> SameDateQuestion(SameDateRow row, std::int32_t lOwner, const QDate& dtDate,
                                         const PostAnswers& yes);
 
@@ -72,8 +72,9 @@ bool DeleteBlockIfEmpty(std::int32_t lBlockNo);
 
 // Change one stored row, found by its Unique ID, and log each changed date, amount and share count
 // in the change log, all in one database transaction. The notes are written every time and never
-// logged. A refusal or question is shown with the write lock let go. False leaves the row, its
-// block and the log as they were.
+// logged. A refusal or question is shown with the write lock let go, and so is the notice of a log
+// line cut to fit. A row no longer in the file is told (TransactionNotFound) and the main window's
+// lists read again. False leaves the row, its block and the log as they were.
 bool ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
                   Currency cCost, double dShares, const QString& sNotes);
 // A new date re-dates and re-labels the purchase's block (UpdateBlock) and shows it selected.
