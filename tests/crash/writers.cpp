@@ -648,6 +648,15 @@ const std::vector<Writer>& writers()
                               dcBlocks().currentRow());
           },
           false, true },
+        // The whole split of 07/01/2004 replaced by a 3 for 2 over the blocks it covered: its old rows go
+        // in the same post.
+        { "modify-split", prepareHoldings, openHoldings,
+          [] {
+              const QDate july1(2004, 7, 1);
+              AddAllSplitDivs(TYPE_SPLIT, july1, 3, 2, QStringLiteral("3 for 2"), 1, 0,
+                              SplitDivEvent { secID(QStringLiteral("FMAGX")), july1, TYPE_SPLIT });
+          },
+          false, true },
         // Everything after 2004 in every block: the blocks bought since go too.
         { "rollback", prepareHoldings, openHoldings,
           [] {
