@@ -1,5 +1,6 @@
 #include "core/lockedpost.h"
 
+#include "platform/db/lqerror.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
 
@@ -7,6 +8,12 @@
 
 PostEnd RunLockedPost(Workspace& ws, Database& file, const PostAttempt& attempt)
 {
+    if (ws.transactionLevel() != 0) {
+        throw LqError(Err::InvalidProcedureCall,
+                      QStringLiteral("A post was started inside an open database transaction, where its "
+                                     "messages would wait while the file stays locked. Nothing was "
+                                     "written."));
+    }
     PostAnswers yes;
     for (;;) {
         std::optional<PostBox> box;

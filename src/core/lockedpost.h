@@ -43,5 +43,7 @@ enum class PostEnd
 };
 
 // Runs the post's attempts, each under a new write lock on the file, until one needs nothing shown.
-// Called with no transaction open on the workspace, so that rolling an attempt back lets the lock go.
+// Only with no transaction open on the workspace, so that rolling an attempt back lets the lock go:
+// inside one it would show its boxes under that transaction's lock, so it raises instead (5), with
+// nothing run and the open transaction left as it was.
 PostEnd RunLockedPost(Workspace& ws, Database& file, const PostAttempt& attempt);

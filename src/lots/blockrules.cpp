@@ -7,13 +7,90 @@
 #include "platform/db/value.h"
 #include "platform/ui/interaction.h"
 
+#include <algorithm>
+
+namespace {
+
+// A row's kind as the user reads it, with its article.
+QString kindOf(const DatedShares& row)
+{
+    switch (row.Table) {
+    case TransTable::Buy:
+        return QStringLiteral("a purchase");
+    case TransTable::Adjust:
+        return QStringLiteral("an Adjustment");
+    case TransTable::Sell:
+        return QStringLiteral("a Sale");
+    case TransTable::Split:
+        break;
+    }
+    return row.PrecSort == PREC_DIVIDEND ? QStringLiteral("a Stock Dividend")
+                                         : QStringLiteral("a Stock Split");
+}
+
+bool sameRow(const DatedShares& x, const DatedShares& y)
+{
+    return x.Table == y.Table && x.UniqueID == y.UniqueID;
+}
+
+// No row of a block comes before its purchase, which gives the others their cost and their date. Only
+// what the change puts in is looked at: a row put in before the purchase, or the purchase put in after
+// rows it keeps.
+std::optional<BlockRefusal> beforePurchaseRefusal(const QString& sWhat, const QString& sBlockID,
+                                                  const QList<DatedShares>& stored, const BlockChange& change)
+{
+    const auto removed = [&](const DatedShares& row) {
+        return std::any_of(change.removed.cbegin(), change.removed.cend(),
+                           [&](const DatedShares& gone) { return sameRow(gone, row); });
+    };
+    QList<DatedShares> after;
+    for (const DatedShares& row : stored) {
+        if (!removed(row)) {
+            after << row;
+        }
+    }
+    after += change.added;
+    after = InBlockOrder(after);
+    const auto purchase = std::find_if(after.cbegin(), after.cend(),
+                                       [](const DatedShares& row) { return row.Table == TransTable::Buy; });
+    if (purchase == after.cend()) {
+        return std::nullopt;
+    }
+    const auto added = [&](const DatedShares& row) {
+        return std::any_of(change.added.cbegin(), change.added.cend(),
+                           [&](const DatedShares& put) { return sameRow(put, row); });
+    };
+    const bool purchaseMoved = added(*purchase);
+    for (auto row = after.cbegin(); row != purchase; ++row) {
+        if (!purchaseMoved && !added(*row)) {
+            continue;
+        }
+        const QString kind = kindOf(*row);
+        const QString rowNamed = kind + QStringLiteral(" of ") + formatUsDate(row->Date);
+        return BlockRefusal {
+            QStringLiteral("Before the Block's purchase"),
+            QStringLiteral("After this ") + sWhat + QStringLiteral(", Block ") + sBlockID
+                + QStringLiteral(" would hold ") + rowNamed + QStringLiteral(" before its purchase of ")
+                + formatUsDate(purchase->Date)
+                + QStringLiteral(", and no transaction of a block may come before its purchase. ")
+                + (purchaseMoved ? QStringLiteral("Please check the date. To date the purchase after that ")
+                           + kind.section(QLatin1Char(' '), 1)
+                           + QStringLiteral(", change its date or delete it first.")
+                                 : QStringLiteral("Please check the date."))
+        };
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<BlockRefusal> BlockChangeRefusal(const QString& sWhat, const QString& sBlockID,
                                                const QList<DatedShares>& stored, const BlockChange& change)
 {
     const BlockBreach breach = CheckBlockChange(stored, change);
     switch (breach.rule) {
     case BlockBreach::Rule::None:
-        return std::nullopt;
+        return beforePurchaseRefusal(sWhat, sBlockID, stored, change);
     case BlockBreach::Rule::LaterSplit: {
         const QString event = breach.split.PrecSort == PREC_DIVIDEND ? QStringLiteral("Stock Dividend")
                                                                      : QStringLiteral("Stock Split");
@@ -81,6 +158,12 @@ std::optional<BlockRefusal> StoredBlockChangeRefusal(const QString& sWhat, std::
 {
     return BlockChangesRefusal(sWhat, ReadBlockTransactions(lSecID, QDate(), TransRowKeys(change.removed)),
                                { { lBlockNo, change } });
+}
+
+bool BlockHeld(const BlockReading& read, std::int32_t lBlockNo)
+{
+    return std::any_of(read.blocks.cbegin(), read.blocks.cend(),
+                       [&](const BlockBalance& block) { return block.BlockNo == lBlockNo; });
 }
 
 PostBox BlockRefusalBox(const BlockRefusal& refusal)

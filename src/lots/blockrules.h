@@ -5,7 +5,7 @@
 // that transaction is rolled back (core/lockedpost.h). A split or stock dividend
 // row keeps the shares figured from what its block held on its date: a change that would alter that
 // is refused with the way out named, never figured again behind the user's back. And no change leaves
-// a block closing a day with fewer than no shares.
+// a block closing a day with fewer than no shares, nor puts a row of a block before its purchase.
 
 #include "core/lockedpost.h"
 #include "sales/salemath.h"
@@ -30,7 +30,8 @@ struct BlockRefusal
 std::optional<BlockRefusal> BlockChangeRefusal(const QString& sWhat, const QString& sBlockID,
                                                const QList<DatedShares>& stored, const BlockChange& change);
 
-// Changes to the blocks of a reading, by Block No. A block the reading does not hold is passed over.
+// Changes to the blocks of a reading, by Block No. A block the reading does not hold is passed over:
+// the post finds first that another program removed it (BlockHeld).
 using BlockChanges = QHash<std::int32_t, BlockChange>;
 
 // The first refusal among the changes, the blocks taken in the reading's order.
@@ -40,6 +41,9 @@ std::optional<BlockRefusal> BlockChangesRefusal(const QString& sWhat, const Bloc
 // taxpayer file; the rows it takes out are read whatever their counts.
 std::optional<BlockRefusal> StoredBlockChangeRefusal(const QString& sWhat, std::int32_t lSecID,
                                                      std::int32_t lBlockNo, const BlockChange& change);
+
+// True when the reading holds the block.
+bool BlockHeld(const BlockReading& read, std::int32_t lBlockNo);
 
 // The box that shows a refusal: the exclamation icon and OK.
 PostBox BlockRefusalBox(const BlockRefusal& refusal);

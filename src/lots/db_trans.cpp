@@ -6,10 +6,12 @@
 #include "core/datafiles/transrows.h"
 #include "core/errhndlr.h"
 #include "core/shell/lq1.h"
+#include "core/shell/state.h"
 #include "lots/blockrules.h"
 #include "lots/missingsplits.h"
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
+#include "mainwin/seclist.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
@@ -56,11 +58,6 @@ constexpr int SameDateStyle = vbYesNo + vbQuestion + vbDefaultButton1;
 QString questionText(const SameDateText& q, const QDate& dtDate)
 {
     return QLatin1String(q.first) + formatUsDate(dtDate) + QStringLiteral(".\n") + QLatin1String(q.second);
-}
-
-bool askSameDate(const SameDateText& q, const QDate& dtDate)
-{
-    return MsgBox(questionText(q, dtDate), SameDateStyle, QLatin1String(q.title)) == vbYes;
 }
 
 Recordset openQuery(const QString& name, const QString& parameter, std::int32_t value)
@@ -131,28 +128,17 @@ QString newBlockLabel(Recordset& blocksOfSecurity, const QDate& dtDate)
     return BlockLabel(dtDate, FreeBlockNumber(dtDate, taken));
 }
 
-// The writers of one row of a block: the block's rows of the table through its query, the
-// question when one is dated that day, then the new row.
-bool addBlockRow(const char* location, const BlockRows& rows, std::int32_t lBlockNo, const QDate& dtDate,
-                 const SameDateText& question, SameDate sameDate, const std::function<void(Recordset&)>& fill)
+// The writers of one row of a block, through the block's rows of the table.
+void addBlockRow(const BlockRows& rows, std::int32_t lBlockNo, const QDate& dtDate,
+                 const std::function<void(Recordset&)>& fill)
 {
     HourglassGuard hourglass;
-    try {
-        if (sameDate == SameDate::Ask && blockRowOn(rows, lBlockNo, dtDate)
-            && !askSameDate(question, dtDate)) {
-            return false;
-        }
-        Recordset rs = openQuery(rows.query, QStringLiteral("lBlockNo"), lBlockNo);
-        rs.AddNew();
-        rs[F::BlockNo] = Value(lBlockNo);
-        rs[F::Date] = Value(dtDate);
-        fill(rs);
-        rs.Update();
-        return true;
-    } catch (const LqError& e) {
-        ErrorExit(e, location);
-    }
-    return false;
+    Recordset rs = openQuery(rows.query, QStringLiteral("lBlockNo"), lBlockNo);
+    rs.AddNew();
+    rs[F::BlockNo] = Value(lBlockNo);
+    rs[F::Date] = Value(dtDate);
+    fill(rs);
+    rs.Update();
 }
 
 // A field of a stored row that a modification compares, logs and writes.
@@ -255,9 +241,8 @@ std::optional<QDate> newDate(Recordset& row, const QList<FieldChange>& fields)
 }
 
 // Before the first field is looked at: the purchase's block takes a new date, the security's
-// same-date question about purchases having been answered. False stops the modification with
-// nothing written.
-using BeforeDate = std::function<bool(Recordset& row)>;
+// same-date question about purchases having been answered.
+using BeforeDate = std::function<void(Recordset& row)>;
 
 // The modifiers of one table. The row, its block and its log rows are written in one database
 // transaction, whose write lock is taken before the row is read and let go while the user reads a
@@ -270,9 +255,12 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
     try {
         bool found = false;
         bool modified = false;
+        // A log line cut to fit is told once the lock is let go.
+        std::optional<PostBox> logNotice;
         const PostEnd end = RunLockedPost(
             *gwsMain, gdbClient,
             [&](WriteTransaction& post, const PostAnswers& yes) -> std::optional<PostBox> {
+                logNotice.reset();
                 // The Unique ID names this row alone, or nothing is changed in its place.
                 found = OneTransaction(table, Value(lUniqueID)).has_value();
                 Recordset rs
@@ -303,15 +291,15 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
                     if (sameValue(stored, change.value)) {
                         continue;
                     }
-                    if (change.field == F::Date && beforeDate && !beforeDate(rs)) {
-                        return std::nullopt;
+                    if (change.field == F::Date && beforeDate) {
+                        beforeDate(rs);
                     }
-                    LogChange(sPortName, lSecID, today,
-                              ChangeDescription(QLatin1String(tableWord), lUniqueID,
-                                                QLatin1String(change.logName), logText(stored),
-                                                logText(change.value)));
-                    if (!gdbClient.isOpen()) {
-                        return std::nullopt; // the log's own error has closed the program down
+                    if (std::optional<PostBox> notice
+                        = LogChange(sPortName, lSecID, today,
+                                    ChangeDescription(QLatin1String(tableWord), lUniqueID,
+                                                      QLatin1String(change.logName), logText(stored),
+                                                      logText(change.value)))) {
+                        logNotice = notice;
                     }
                     rs[change.field] = change.value;
                 }
@@ -323,6 +311,10 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
             });
         if (end == PostEnd::Ran && !found) {
             TransactionNotFound(lUniqueID);
+            ShowWhatTheFileHolds();
+        }
+        if (modified && logNotice) {
+            MsgBox(logNotice->text, logNotice->style, logNotice->title);
         }
         return modified;
     } catch (const LqError& e) {
@@ -401,7 +393,13 @@ bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QD
     HourglassGuard hourglass;
     try {
         bool added = false;
+        bool removed = false;
         RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers& yes) {
+            removed = !SecurityHeld(lSecID);
+            if (removed) {
+                return std::optional<PostBox>(
+                    RemovedByOtherProgram(QStringLiteral("The security"), QStringLiteral("securities")));
+            }
             if (std::optional<PostBox> question
                 = SameDateQuestion(SameDateRow::Purchase, lSecID, dtDate, yes)) {
                 return question;
@@ -432,6 +430,9 @@ bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QD
             added = true;
             return std::optional<PostBox>();
         });
+        if (removed) {
+            ShowWhatTheFileHolds();
+        }
         return added;
     } catch (const LqError& e) {
         ErrorExit(e, "AddBuy");
@@ -439,22 +440,21 @@ bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QD
     return false;
 }
 
-bool AddAdjust(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cCost,
-               const QString& sNotes, SameDate sameDate)
+void AddAdjust(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cCost,
+               const QString& sNotes)
 {
-    return addBlockRow("AddAdjust", AdjustsInBlock, lBlockNo, dtDate, AdjustmentExists, sameDate,
-                       [&](Recordset& rs) {
-                           rs[F::Shares] = Value(dShares);
-                           rs[F::Cost] = Value(cCost);
-                           rs[F::Notes] = sNotes;
-                           rs[F::PrecSort] = Value(int(PREC_ADJUST));
-                       });
+    addBlockRow(AdjustsInBlock, lBlockNo, dtDate, [&](Recordset& rs) {
+        rs[F::Shares] = Value(dShares);
+        rs[F::Cost] = Value(cCost);
+        rs[F::Notes] = sNotes;
+        rs[F::PrecSort] = Value(int(PREC_ADJUST));
+    });
 }
 
-bool AddSell(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cSalePrice, Currency cFee,
-             const QString& sNotes, SameDate sameDate)
+void AddSell(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cSalePrice, Currency cFee,
+             const QString& sNotes)
 {
-    return addBlockRow("AddSell", SellsInBlock, lBlockNo, dtDate, SaleExists, sameDate, [&](Recordset& rs) {
+    addBlockRow(SellsInBlock, lBlockNo, dtDate, [&](Recordset& rs) {
         rs[F::SalePrice] = Value(cSalePrice);
         rs[F::Fee] = Value(cFee);
         rs[F::Shares] = Value(dShares);
@@ -463,18 +463,17 @@ bool AddSell(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currenc
     });
 }
 
-bool AddSplit(std::int32_t lBlockNo, const QDate& dtDate, std::int16_t iType, double dPreRatio,
-              double dPostRatio, double dShares, const QString& sNotes, SameDate sameDate)
+void AddSplit(std::int32_t lBlockNo, const QDate& dtDate, std::int16_t iType, double dPreRatio,
+              double dPostRatio, double dShares, const QString& sNotes)
 {
-    return addBlockRow("AddSplit", SplitsInBlock, lBlockNo, dtDate,
-                       iType == TYPE_SPLIT ? SplitExists : DividendExists, sameDate, [&](Recordset& rs) {
-                           rs[F::Type] = Value(int(iType));
-                           rs[F::PreRatio] = Value(dPreRatio);
-                           rs[F::PostRatio] = Value(dPostRatio);
-                           rs[F::Shares] = Value(dShares);
-                           rs[F::Notes] = sNotes;
-                           rs[F::PrecSort] = Value(int(iType == TYPE_SPLIT ? PREC_SPLIT : PREC_DIVIDEND));
-                       });
+    addBlockRow(SplitsInBlock, lBlockNo, dtDate, [&](Recordset& rs) {
+        rs[F::Type] = Value(int(iType));
+        rs[F::PreRatio] = Value(dPreRatio);
+        rs[F::PostRatio] = Value(dPostRatio);
+        rs[F::Shares] = Value(dShares);
+        rs[F::Notes] = sNotes;
+        rs[F::PrecSort] = Value(int(iType == TYPE_SPLIT ? PREC_SPLIT : PREC_DIVIDEND));
+    });
 }
 
 bool DeleteBlockIfEmpty(std::int32_t lBlockNo)
@@ -488,16 +487,10 @@ bool DeleteBlockIfEmpty(std::int32_t lBlockNo)
     return empty;
 }
 
-bool RollBackTable(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo, const QDate& dtDate)
+void RollBackTable(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo, const QDate& dtDate)
 {
     HourglassGuard hourglass;
-    try {
-        gdbClient.Execute(Query_RollBack(sTable, iType, lBlockNo, dtDate));
-        return true;
-    } catch (const LqError& e) {
-        ErrorExit(e, "RollBackTable");
-    }
-    return false;
+    gdbClient.Execute(Query_RollBack(sTable, iType, lBlockNo, dtDate));
 }
 
 bool ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
@@ -521,11 +514,8 @@ bool ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniq
                                       { F::Shares, "Shares", Value(dShares) } },
                                     sNotes, [&](Recordset& row) {
                                         const std::int32_t blockNo = row.Fields(F::BlockNo).toWholeLong();
-                                        if (!UpdateBlock(lSecID, blockNo, dtDate, SameDate::Answered)) {
-                                            return false;
-                                        }
+                                        UpdateBlock(lSecID, blockNo, dtDate);
                                         redated = blockNo;
-                                        return true;
                                     });
     // The block list shows the new label once it is stored.
     if (modified && redated >= 0) {
@@ -553,31 +543,26 @@ bool ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUn
                      { { F::Date, "Date", Value(dtDate) }, { F::Shares, "Shares", Value(dShares) } }, sNotes);
 }
 
-bool UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate, SameDate sameDate)
+void UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate)
 {
     HourglassGuard hourglass;
-    try {
-        if (sameDate == SameDate::Ask && purchaseOn(lSecID, dtDate, { TYPE_BUY, TYPE_REINVEST })
-            && !askSameDate(PurchaseMoved, dtDate)) {
-            return false;
-        }
-        WriteTransaction block(*gwsMain, gdbClient);
-        Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(lSecID), dbOpenDynaset);
-        const QString label = newBlockLabel(blocks, dtDate);
-        blocks.FindFirst(F::BlockNo, Value(lBlockNo));
-        if (blocks.NoMatch()) {
-            throwError(Err::NoCurrentRecord);
-        }
-        blocks.Edit();
-        blocks[F::BlockID] = label;
-        blocks[F::Date] = Value(dtDate);
-        blocks.Update();
-        block.Commit();
-        return true;
-    } catch (const LqError& e) {
-        ErrorExit(e, "UpdateBlock");
+    std::optional<WriteTransaction> own;
+    if (gwsMain->transactionLevel() == 0) {
+        own.emplace(*gwsMain, gdbClient);
     }
-    return false;
+    Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(lSecID), dbOpenDynaset);
+    const QString label = newBlockLabel(blocks, dtDate);
+    blocks.FindFirst(F::BlockNo, Value(lBlockNo));
+    if (blocks.NoMatch()) {
+        throwError(Err::NoCurrentRecord);
+    }
+    blocks.Edit();
+    blocks[F::BlockID] = label;
+    blocks[F::Date] = Value(dtDate);
+    blocks.Update();
+    if (own) {
+        own->Commit();
+    }
 }
 
 void ShowUpdatedBlock(std::int32_t lBlockNo)
@@ -594,8 +579,58 @@ void ShowUpdatedBlock(std::int32_t lBlockNo)
         }
         UpdateTransInBlock(DisplayTransIndex());
     } catch (const LqError& e) {
-        ErrorExit(e, "UpdateBlock");
+        ErrorExit(e, "ShowUpdatedBlock");
     }
+}
+
+PostBox RemovedByOtherProgram(const QString& sWhat, const QString& sList)
+{
+    return { sWhat + QStringLiteral(" is no longer in the file: another program removed it after this ")
+                 + QStringLiteral("program listed it. Nothing was written. The list of ") + sList
+                 + QStringLiteral(" has been read again; please choose again from it."),
+             vbOKOnly + vbExclamation, QStringLiteral("Removed by another program"), QString() };
+}
+
+void ShowWhatTheFileHolds()
+{
+    try {
+        DoEvents();
+        const bool shown = dcSecList().isCurrentChosen() && dcSecList().hasCurrent();
+        const Value secID = shown ? dcSecList().Columns(2) : Value();
+        RefreshSecList();
+        if (!shown) {
+            return;
+        }
+        if (!dcSecList().hasCurrent() || dcSecList().Columns(2) != secID) {
+            // The security itself went: none is shown until the user chooses one again.
+            dcSecList().setCurrentChosen(false);
+            HideSecDisplay();
+            State(PORTOPEN);
+            return;
+        }
+        DataSource& blocks = dcBlocks();
+        const Value blockNo = blocks.hasCurrent() ? blocks.Columns(1) : Value();
+        blocks.Refresh();
+        for (int row = 0; row < blocks.RecordCount(); ++row) {
+            if (blocks.cell(row, 1) == blockNo) {
+                blocks.setCurrentRow(row);
+                break;
+            }
+        }
+        UpdateTransInBlock(DisplayTransIndex());
+        UpdateSharesInSec();
+    } catch (const LqError& e) {
+        ErrorExit(e, "ShowWhatTheFileHolds");
+    }
+}
+
+bool SecurityHeld(std::int32_t lSecID)
+{
+    Recordset rs = gdbClient.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT 1 FROM [Security] WHERE [Sec ID] = :lSecID LIMIT 1;"),
+                     { { QStringLiteral("lSecID"), Value(lSecID) } }),
+        dbOpenSnapshot);
+    return !rs.Eof();
 }
 
 QString ChangeDescription(const QString& sTableWord, std::int32_t lUniqueID, const QString& sField,

@@ -21,11 +21,10 @@ namespace {
 
 using namespace dlgAdjustBlockForm;
 
-// The date of the block's first transaction of any kind, whatever the main window lists, read so
-// that a row that cannot be read is named.
-QDate firstTransactionDate(std::int32_t lBlockNo)
+// The date of the block's first transaction of any kind, whatever the main window lists, as read so
+// that a row that cannot be read is named; none when the reading does not hold the block.
+QDate firstTransactionDate(const BlockReading& reading, std::int32_t lBlockNo)
 {
-    const BlockReading reading = ReadBlockTransactions(SelectedSecID(), QDate());
     for (qsizetype i = 0; i < reading.blocks.size(); ++i) {
         if (reading.blocks[i].BlockNo == lBlockNo && !reading.transactions[i].isEmpty()) {
             return reading.transactions[i].first().Date;
@@ -33,6 +32,12 @@ QDate firstTransactionDate(std::int32_t lBlockNo)
     }
     return QDate();
 }
+
+const QString BeforePurchaseText = QStringLiteral("You can't enter an Adjustment that is before the ")
+    + QStringLiteral("original purchase of this block of shares. Please ")
+    + QStringLiteral("correct the date, and make sure you are adding this ")
+    + QStringLiteral("to the correct block.");
+const QString BeforePurchaseTitle = QStringLiteral("Incorrect Date");
 
 // A box whose text is no number, or an amount or a count out of range, is refused, and the user corrects it.
 bool readOrRefuse(const Forms::TextBox& box, const char* what, bool money)
@@ -82,14 +87,11 @@ void AdjustBlock_OK()
             return;
         }
         const std::int32_t blockNo = SelectedBlockNo();
-        const QDate first = firstTransactionDate(blockNo);
+        const std::int32_t secID = SelectedSecID();
+        // Told at once, with the focus back on the date; the post checks it again under its lock.
+        const QDate first = firstTransactionDate(ReadBlockTransactions(secID, QDate()), blockNo);
         if (first.isValid() && first > date) {
-            RefuseBoxValue(dtDate,
-                           QStringLiteral("You can't enter an Adjustment that is before the ")
-                               + QStringLiteral("original purchase of this block of shares. Please ")
-                               + QStringLiteral("correct the date, and make sure you are adding this ")
-                               + QStringLiteral("to the correct block."),
-                           vbOKOnly + vbExclamation, QStringLiteral("Incorrect Date"));
+            RefuseBoxValue(dtDate, BeforePurchaseText, vbOKOnly + vbExclamation, BeforePurchaseTitle);
             return;
         }
         if (!readOrRefuse(DblNumShares, "Adjustment to Shares", false)
@@ -100,30 +102,53 @@ void AdjustBlock_OK()
         const double shares = ReadShares(Forms::Text(DblNumShares)).value_or(0);
         const Currency cost = ReadMoney(Forms::Text(CurrCostBasis)).value_or(Currency());
         const QString notes = Forms::Text(txtNotes);
-        const std::int32_t secID = SelectedSecID();
+        const QString blockID = SelectedBlockID();
         bool added = false;
-        // The block is looked at under the write lock, so that it holds what it was checked for.
+        bool removed = false;
+        bool beforePurchase = false;
+        // The block is read and checked under the write lock, so that it holds what it was checked for,
+        // and again after a Yes.
         const PostEnd end = RunLockedPost(
             *gwsMain, gdbClient,
             [&](WriteTransaction& post, const PostAnswers& yes) -> std::optional<PostBox> {
+                const BlockReading reading = ReadBlockTransactions(secID, QDate());
+                removed = !BlockHeld(reading, blockNo);
+                if (removed) {
+                    return RemovedByOtherProgram(QStringLiteral("Block ") + blockID,
+                                                 QStringLiteral("blocks"));
+                }
+                const QDate firstNow = firstTransactionDate(reading, blockNo);
+                beforePurchase = firstNow.isValid() && firstNow > date;
+                if (beforePurchase) {
+                    return PostBox { BeforePurchaseText, vbOKOnly + vbExclamation, BeforePurchaseTitle,
+                                     QString() };
+                }
                 const BlockChange change {
                     {}, { DatedShares { date, shares, PREC_ADJUST, TransTable::Adjust, NewRowID } }
                 };
                 if (const std::optional<BlockRefusal> refusal
-                    = StoredBlockChangeRefusal(QStringLiteral("adjustment"), secID, blockNo, change)) {
+                    = BlockChangesRefusal(QStringLiteral("adjustment"), reading, { { blockNo, change } })) {
                     return BlockRefusalBox(*refusal);
                 }
                 if (std::optional<PostBox> question
                     = SameDateQuestion(SameDateRow::Adjustment, blockNo, date, yes)) {
                     return question;
                 }
-                added = AddAdjust(blockNo, date, shares, cost, notes, SameDate::Answered);
-                if (added) {
-                    post.Commit();
-                }
+                AddAdjust(blockNo, date, shares, cost, notes);
+                post.Commit();
+                added = true;
                 return std::nullopt;
             });
-        if (end == PostEnd::Refused || ProcessEnded()) {
+        if (removed) {
+            CloseAndRelease(form);
+            ShowWhatTheFileHolds();
+            return;
+        }
+        if (beforePurchase) {
+            BoxValueAccepted(dtDate, false);
+            return;
+        }
+        if (end == PostEnd::Refused) {
             return;
         }
         if (!added) {

@@ -205,6 +205,11 @@ void BuyReinvest_OK(bool bNext)
         }
         QString blockID;
         if (!AddBuy(secID, blockID, type, date, cost, shares, fee, notes)) {
+            if (!dcSecList().isCurrentChosen()) {
+                // Another program removed the security: the user was told, and nothing is left to buy.
+                CloseAndRelease(form);
+                return;
+            }
             notAdded();
             return;
         }

@@ -352,9 +352,9 @@ void DeleteTransaction()
         }
         const QString transaction = transactions.Columns(1).toStringOrEmpty();
         const QString blockID = SelectedBlockID();
+        const QString listedDate = DataSource::formatted(transactions.Columns(0), DataSource::Format::Date);
         if (MsgBox(QStringLiteral("You are about to delete the ") + transaction + QStringLiteral(" on ")
-                       + DataSource::formatted(transactions.Columns(0), DataSource::Format::Date)
-                       + QStringLiteral(" from Block ") + blockID
+                       + listedDate + QStringLiteral(" from Block ") + blockID
                        + QStringLiteral(". Are you sure you want to do this? "),
                    vbYesNo + vbQuestion, QStringLiteral("Delete Transaction?"))
             != vbYes) {
@@ -371,22 +371,32 @@ void DeleteTransaction()
         const std::int32_t blockNo = SelectedBlockNo();
         const std::int32_t secID = SelectedSecID();
         bool blockRemoved = false;
+        bool gone = false;
         // The row and the block it leaves empty go together.
         const PostEnd end = RunLockedPost(
             *gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers&) -> std::optional<PostBox> {
                 // The Unique ID names this row alone, or nothing is deleted in its place.
-                if (const std::optional<std::int32_t> uniqueID = OneTransaction(mode->table, listed)) {
-                    const DatedShares row { QDate(), 0, 0, TransTableNamed(mode->table), *uniqueID };
-                    if (const std::optional<BlockRefusal> refusal = StoredBlockChangeRefusal(
-                            QStringLiteral("deletion"), secID, blockNo, { { row }, {} })) {
-                        return BlockRefusalBox(*refusal);
-                    }
-                    gdbClient.Execute(Query_DeleteTrans(mode->table, *uniqueID));
+                const std::optional<std::int32_t> uniqueID = OneTransaction(mode->table, listed);
+                gone = !uniqueID;
+                if (gone) {
+                    return RemovedByOtherProgram(QStringLiteral("The ") + transaction + QStringLiteral(" on ")
+                                                     + listedDate + QStringLiteral(" from Block ") + blockID,
+                                                 QStringLiteral("transactions"));
                 }
+                const DatedShares row { QDate(), 0, 0, TransTableNamed(mode->table), *uniqueID };
+                if (const std::optional<BlockRefusal> refusal
+                    = StoredBlockChangeRefusal(QStringLiteral("deletion"), secID, blockNo, { { row }, {} })) {
+                    return BlockRefusalBox(*refusal);
+                }
+                gdbClient.Execute(Query_DeleteTrans(mode->table, *uniqueID));
                 blockRemoved = DeleteBlockIfEmpty(blockNo);
                 post.Commit();
                 return std::nullopt;
             });
+        if (gone) {
+            ShowWhatTheFileHolds();
+            return;
+        }
         if (end == PostEnd::Refused) {
             return;
         }

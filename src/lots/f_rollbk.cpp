@@ -220,6 +220,9 @@ void RollBack_OK()
         HourglassGuard hourglass;
         const HelpBarText helpBar(QStringLiteral("Rolling Back Transactions"));
         if (!RollBackTrans(date)) {
+            if (!Forms::IsLoaded(form)) {
+                return; // what it was about went, and the user was told
+            }
             MsgBox(QStringLiteral("The RollBack was not completed. If an error message was ")
                        + QStringLiteral("displayed you will need to correct that first. Please ")
                        + QStringLiteral("do the RollBack again."),
@@ -251,15 +254,28 @@ bool RollBackTrans(const QDate& dtDate)
         }
         const std::int32_t secID = SelectedSecID();
         const std::optional<std::int32_t> selected = selectedBlock();
-        bool done = false;
+        const QString selectedID = selected ? SelectedBlockID() : QString();
+        bool removed = false;
         const PostEnd end = RunLockedPost(
             *gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers&) -> std::optional<PostBox> {
                 // The blocks as the file holds them now, whatever the main window's grid has loaded.
                 // Rows go by their dates: a date that cannot be read stops the rollback, named,
                 // before anything is deleted.
+                std::optional<PostBox> gone;
+                if (!SecurityHeld(secID)) {
+                    gone
+                        = RemovedByOtherProgram(QStringLiteral("The security"), QStringLiteral("securities"));
+                    removed = true;
+                    return gone;
+                }
                 const QList<BlockBalance> blocks = inScope(ReadBlocks(secID, QDate()), scope, selected);
                 const BlockChanges removal = rollbackRemoval(blocks, checked, dtDate);
                 const BlockReading stored = ReadBlockTransactions(secID, QDate(), takenOut(removal));
+                if (scope == OnlyThisBlock && selected && !BlockHeld(stored, *selected)) {
+                    gone = RemovedByOtherProgram(QStringLiteral("Block ") + selectedID, QStringLiteral("blocks"));
+                    removed = true;
+                    return gone;
+                }
                 if (scope == AllBlocks) {
                     frmMain().GaugePercent(6);
                 }
@@ -271,13 +287,12 @@ bool RollBackTrans(const QDate& dtDate)
                 if (scope == AllBlocks) {
                     frmMain().GaugePercent(10);
                 }
-                done = true;
                 const auto n = blocks.size();
-                for (qsizetype i = 0; i < n && done; ++i) {
+                for (qsizetype i = 0; i < n; ++i) {
                     for (int k = 0; k < 6; ++k) {
-                        if (done && checked[k]) {
-                            done = RollBackTable(QLatin1String(Kinds[k].table), Kinds[k].type,
-                                                 blocks[i].BlockNo, dtDate);
+                        if (checked[k]) {
+                            RollBackTable(QLatin1String(Kinds[k].table), Kinds[k].type, blocks[i].BlockNo,
+                                          dtDate);
                         }
                         if (scope == OnlyThisBlock) {
                             frmMain().GaugePercent(float(20 + 10 * k));
@@ -287,23 +302,24 @@ bool RollBackTrans(const QDate& dtDate)
                         frmMain().GaugePercent(n > 1 ? float(i) / float(n - 1) * 60 + 10 : 100);
                     }
                 }
-                if (done) {
-                    removeEmpty(blocks);
-                    post.Commit();
-                }
+                removeEmpty(blocks);
+                post.Commit();
                 return std::nullopt;
             });
+        if (removed) {
+            // Nothing is left to roll back: the dialog goes with its OK unanswered.
+            if (Forms::IsLoaded(form)) {
+                CloseAndRelease(form);
+            }
+            ShowWhatTheFileHolds();
+            return false;
+        }
         if (end == PostEnd::Refused) {
             return false; // nothing was written, nor is anything to be
         }
-        if (done) {
-            showRemoval();
-            UpdateTransInBlock(DisplayTransIndex());
-        } else if (gdbClient.isOpen()) {
-            // What was empty before the rollback is still looked for.
-            removeEmptyBlocks(secID, scope, selected);
-        }
-        return done;
+        showRemoval();
+        UpdateTransInBlock(DisplayTransIndex());
+        return true;
     } catch (const LqError& e) {
         ErrorExit(e, "RollBackTrans");
     }

@@ -57,26 +57,33 @@ EventRows removeEvent(const SplitDivEvent& event)
     return blocks;
 }
 
-// The Block No of the block grid's row at the bookmark; none when the grid has no such row.
-std::optional<std::int32_t> blockAt(qint64 vBookmark)
+// The block of the block grid's row at the bookmark; none when the grid has no such row.
+struct ChosenBlock
+{
+    std::int32_t BlockNo = 0;
+    QString BlockID;
+};
+std::optional<ChosenBlock> blockAt(qint64 vBookmark)
 {
     const DataSource& blocks = dcBlocks();
     if (vBookmark < 0 || vBookmark >= blocks.RecordCount()) {
         return std::nullopt;
     }
-    return blocks.cell(int(vBookmark), 1).toLong();
+    return ChosenBlock { blocks.cell(int(vBookmark), 1).toLong(),
+                         blocks.cell(int(vBookmark), 0).toStringOrEmpty() };
 }
 
 // The places in the reading of the blocks the post visits, in the reading's order: those the replaced
 // event covered, or every block (scope 1), or the chosen one. The reading is the file's under the
 // post's lock, so that a block another program added since the main window loaded its grid counts.
-QList<qsizetype> blocksToVisit(std::int16_t iScope, std::optional<std::int32_t> chosen,
+QList<qsizetype> blocksToVisit(std::int16_t iScope, const std::optional<ChosenBlock>& chosen,
                                const BlockReading& reading, const EventRows& replacedBlocks)
 {
     QList<qsizetype> visited;
     for (qsizetype i = 0; i < reading.blocks.size(); ++i) {
         const std::int32_t blockNo = reading.blocks[i].BlockNo;
-        if (!replacedBlocks.isEmpty() ? replacedBlocks.contains(blockNo) : iScope == 1 || blockNo == chosen) {
+        if (!replacedBlocks.isEmpty() ? replacedBlocks.contains(blockNo)
+                                      : iScope == 1 || (chosen && blockNo == chosen->BlockNo)) {
             visited << i;
         }
     }
@@ -123,6 +130,29 @@ std::optional<PostBox> sameDateQuestion(std::int16_t iType, const QDate& dtDate,
             return question;
         }
         ++before;
+    }
+    return std::nullopt;
+}
+
+// What another program removed of what the post is about, since the main window listed it: the
+// security, the chosen block, or the event being replaced; none while all are there.
+std::optional<PostBox> removedRefusal(std::int32_t lSecID, const std::optional<ChosenBlock>& chosen,
+                                      const BlockReading& stored,
+                                      const std::optional<SplitDivEvent>& replaced,
+                                      const EventRows& replacedBlocks)
+{
+    if (!SecurityHeld(lSecID)) {
+        return RemovedByOtherProgram(QStringLiteral("The security"), QStringLiteral("securities"));
+    }
+    if (replaced && replacedBlocks.isEmpty()) {
+        return RemovedByOtherProgram((replaced->iType == TYPE_SPLIT
+                                          ? QStringLiteral("The Stock Split of ")
+                                          : QStringLiteral("The Stock Dividend of "))
+                                         + formatUsDate(replaced->dtDate),
+                                     QStringLiteral("transactions"));
+    }
+    if (!replaced && chosen && !BlockHeld(stored, chosen->BlockNo)) {
+        return RemovedByOtherProgram(QStringLiteral("Block ") + chosen->BlockID, QStringLiteral("blocks"));
     }
     return std::nullopt;
 }
@@ -293,6 +323,9 @@ void SplitDiv_OK(bool bModify)
             replaced = SplitDivEvent { glModSplitSecID, gdtModSplitDate, type };
         }
         if (!AddAllSplitDivs(type, date, pre, post, notes, scope, bookmark, replaced)) {
+            if (!Forms::IsLoaded(form)) {
+                return; // what it was about went, and the user was told
+            }
             MsgBox(QStringLiteral("The transaction was not made. If an error message was ")
                        + QStringLiteral("displayed the error will need to be corrected. ")
                        + QStringLiteral("You will have to add this transaction again."),
@@ -356,13 +389,14 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
     HourglassGuard hourglass;
     bool posted = false;
     bool refused = false;
+    bool removed = false;
     int added = 0;
     try {
         const HelpBarText helpBar(iType == TYPE_SPLIT
                                       ? QStringLiteral("Calculating and adding Stock Split")
                                       : QStringLiteral("Calculating and adding Stock Dividend"));
         const std::int32_t secID = SelectedSecID();
-        const std::optional<std::int32_t> chosen = iScope == 1 ? std::nullopt : blockAt(vBookmark);
+        const std::optional<ChosenBlock> chosen = iScope == 1 ? std::nullopt : blockAt(vBookmark);
         HoldingList holding;
         GaugeGuard gauge;
         const PostEnd end = RunLockedPost(
@@ -373,6 +407,12 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
                 // The blocks as stored, before the rows being replaced go.
                 const BlockReading stored = ReadBlockTransactions(secID, QDate());
                 const EventRows replacedBlocks = replaced ? removeEvent(*replaced) : EventRows();
+                const std::optional<PostBox> gone
+                    = removedRefusal(secID, chosen, stored, replaced, replacedBlocks);
+                removed = gone.has_value();
+                if (removed) {
+                    return gone;
+                }
                 // The shares come from the stored rows, read so that one that cannot be read is named:
                 // once the replaced event's rows are gone, read again.
                 const BlockReading reading = replaced ? ReadBlockTransactions(secID, QDate()) : stored;
@@ -395,25 +435,29 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
                     return question;
                 }
                 added = 0;
-                bool failed = false;
-                for (qsizetype i = 0; i < BlockSharesCount(gaSharesSold, gbSharesSoldEmpty) && !failed; ++i) {
+                for (qsizetype i = 0; i < BlockSharesCount(gaSharesSold, gbSharesSoldEmpty); ++i) {
                     const BlockShares& block = gaSharesSold[i];
                     if (HoldsShares(block.Shares)) {
-                        failed = !AddSplit(block.BlockNo, dtDate, iType, dPreRatio, dPostRatio,
-                                           SplitDivShares(iType, dPreRatio, dPostRatio, block.Shares), sNotes,
-                                           SameDate::Answered);
-                        added += failed ? 0 : 1;
+                        AddSplit(block.BlockNo, dtDate, iType, dPreRatio, dPostRatio,
+                                 SplitDivShares(iType, dPreRatio, dPostRatio, block.Shares), sNotes);
+                        ++added;
                     }
                     frmMain().GaugePercent(n > 1 ? float(i) / float(n - 1) * 50 + 50 : 50);
                 }
                 frmMain().GaugePercent(100);
-                if (!failed) {
-                    post.Commit();
-                    posted = true;
-                }
+                post.Commit();
+                posted = true;
                 return std::nullopt;
             });
         refused = end == PostEnd::Refused;
+        if (removed) {
+            // Nothing is left to split or modify: the dialog goes with its OK unanswered.
+            if (Forms::IsLoaded(dlgSplitDivForm::form)) {
+                CloseAndRelease(dlgSplitDivForm::form);
+            }
+            ShowWhatTheFileHolds();
+            return false;
+        }
         if (posted) {
             UpdateTransInBlock(DisplayTransIndex());
         }

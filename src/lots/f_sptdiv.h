@@ -57,7 +57,8 @@ bool HoldsShares(double S);
 // they covered. A refusal or a block's same-date question is shown with the lock let go; after a Yes
 // the post is read and checked again under a new lock. True when the post was committed, also when it
 // added no row; False when nothing was written. The main window shows the block and filter it showed
-// before.
+// before. When another program removed the security, the chosen block or the replaced event, the post
+// is refused, the dialog closed and the main window's lists read again.
 bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, double dPostRatio,
                      const QString& sNotes, std::int16_t iScope, qint64 vBookmark,
                      const std::optional<SplitDivEvent>& replaced = std::nullopt);

@@ -259,10 +259,7 @@ std::optional<PostBox> AddAllSales(QList<BlockShares>& list, const QDate& dtDate
     GaugeGuard gauge;
     GaugeSteps steps;
     for (qsizetype i = 0; i < merged.size(); ++i) {
-        if (!AddSell(merged[i].BlockNo, dtDate, -merged[i].Shares, prices[i], fees[i], sNotes,
-                     SameDate::Answered)) {
-            return std::nullopt;
-        }
+        AddSell(merged[i].BlockNo, dtDate, -merged[i].Shares, prices[i], fees[i], sNotes);
         steps.show(merged.size() > 1 ? float(i) / float(merged.size() - 1) * 100 : 100);
     }
     posted = true;

@@ -19,11 +19,14 @@
 //                                            way; prints "removed <label>" for each block it removed
 //   crash_driver buy <folder> <mm/dd/yyyy> <shares>
 //                                            a purchase of FMAGX; prints "posted" or "refused"
-//   crash_driver adjust <folder> <mm/dd/yyyy> <shares> <wait|now> <box,...>
+//   crash_driver adjust <folder> <mm/dd/yyyy> <shares> <wait|ok|now> <box,...>
 //                                            an adjustment of FMAGX's block 06/02/2003-1 in its dialog,
-//                                            with the boxes it shows ("question", "short"); "wait" says
-//                                            it is ready at its first box and waits for the test's word
-//                                            before the answer; prints "posted" or "refused"
+//                                            with the boxes it shows ("question", "short", "before",
+//                                            "removed"); "wait" says it is ready at its first box and
+//                                            waits for the test's word before the answer, "ok" the same
+//                                            before OK; prints "posted" or "refused"
+//   crash_driver remove <folder>             the deletion of that block with Delete Block; prints
+//                                            "posted"
 // Failures are printed as "fail ..." lines; the exit code is 0 when there is none.
 
 #include "crashshim.h"
@@ -479,7 +482,7 @@ int post(const QStringList& args)
 {
     const QString mode = args.value(1);
     Poster poster(args.value(2));
-    if (mode == QLatin1String("adjust")) {
+    if (mode == QLatin1String("adjust") || mode == QLatin1String("remove")) {
         openAdjustedFmagxBlock();
     } else {
         openSaleHoldings();
@@ -507,11 +510,21 @@ int post(const QStringList& args)
         return poster.done(buyFmagx(QDate::fromString(args.value(3), QStringLiteral("MM/dd/yyyy")),
                                     args.value(4).toDouble()));
     }
+    if (mode == QLatin1String("remove")) {
+        deleteAdjustedFmagxBlock();
+        return poster.done(true);
+    }
     if (args.value(5) == QLatin1String("wait")) {
         poster.waitAtFirstBox();
     }
-    return poster.done(
-        adjustFmagx(args.value(3), args.value(4), args.value(6).split(QLatin1Char(','), Qt::SkipEmptyParts)));
+    std::function<void()> beforeOK;
+    if (args.value(5) == QLatin1String("ok")) {
+        beforeOK = [&] {
+            poster.waitBeforeOK();
+        };
+    }
+    return poster.done(adjustFmagx(args.value(3), args.value(4),
+                                   args.value(6).split(QLatin1Char(','), Qt::SkipEmptyParts), beforeOK));
 }
 
 } // namespace
@@ -540,7 +553,7 @@ int main(int argc, char** argv)
         return add(args.value(2), args.value(3).toInt());
     }
     if (QStringList { QStringLiteral("sell"), QStringLiteral("split"), QStringLiteral("rollback"),
-                      QStringLiteral("buy"), QStringLiteral("adjust") }
+                      QStringLiteral("buy"), QStringLiteral("adjust"), QStringLiteral("remove") }
             .contains(mode)) {
         return post(args);
     }

@@ -310,6 +310,8 @@ private slots:
     void allBlocksSideBySide();
     void boxesWaitSideBySide_data();
     void boxesWaitSideBySide();
+    void removedSideBySide_data();
+    void removedSideBySide();
     void cleanupTestCase();
 
 private:
@@ -741,6 +743,70 @@ void TestCrash::boxesWaitSideBySide()
     QVERIFY2(goOn(folder, first, output), qPrintable(output));
     QVERIFY2(output.contains(told), qPrintable(output));
     QCOMPARE(column(folder + QStringLiteral("/DATA/CLIENT/Doe300.mdb"),
+                    "SELECT a.[Date] || '|' || printf('%g', a.Shares) FROM Adjust a INNER JOIN Blocks b ON "
+                    "b.[Block No] = a.[Block No] WHERE b.[Block ID] = '06/02/2003-1' ORDER BY a.[Date], "
+                    "a.[Unique ID]"),
+             adjustments);
+}
+
+void TestCrash::removedSideBySide_data()
+{
+    QTest::addColumn<QString>("date"); // of the first program's adjustment of 5 shares
+    QTest::addColumn<QString>("waits"); // "ok" before OK, "wait" at its first box
+    QTest::addColumn<QString>("boxes"); // it shows
+    QTest::addColumn<QString>("other"); // what the other program does meanwhile
+    QTest::addColumn<QStringList>("adjustments"); // of block 06/02/2003-1 at the end
+
+    QTest::newRow("the block deleted before OK") << "10/01/2004"
+                                                 << "ok"
+                                                 << "removed"
+                                                 << "remove" << QStringList();
+    QTest::newRow("the block deleted while the question waits") << "09/01/2004"
+                                                                << "wait"
+                                                                << "question,removed"
+                                                                << "remove" << QStringList();
+    // An outside tool moves the purchase past the adjustment's day, which the program itself refuses.
+    QTest::newRow("the purchase moved while the question waits")
+        << "09/01/2004"
+        << "wait"
+        << "question,before"
+        << "UPDATE Buy SET [Date] = '2004-09-15' WHERE [Block No] = (SELECT [Block No] FROM Blocks WHERE "
+           "[Block ID] = '06/02/2003-1')"
+        << QStringList { "2004-09-01|0" };
+}
+
+// One program's adjustment waits before OK or at its question while another program deletes its
+// block, or moves its purchase past the adjustment's day. The adjustment is refused with the reason
+// named, nothing is written, and the first program goes on without ending.
+void TestCrash::removedSideBySide()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, waits);
+    QFETCH(QString, boxes);
+    QFETCH(QString, other);
+    QFETCH(QStringList, adjustments);
+
+    const QString folder = makePristine(m_root.path(), QStringLiteral("adjust-block"),
+                                        QStringLiteral("removed-")
+                                            + QString(boxes).replace(QLatin1Char(','), QLatin1Char('-')));
+    QVERIFY(!folder.isEmpty());
+    const QString file = folder + QStringLiteral("/DATA/CLIENT/Doe300.mdb");
+    QProcess first;
+    QVERIFY2(startReady(first, { QStringLiteral("adjust"), folder, date, QStringLiteral("5"), waits, boxes }),
+             qPrintable(driverOutput(first)));
+    QString output;
+    if (other == QLatin1String("remove")) {
+        QProcess second;
+        QVERIFY2(runToEnd(second, { QStringLiteral("remove"), folder }, output), qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("posted")), qPrintable(output));
+        QCOMPARE(column(file, "SELECT count(*) FROM Blocks WHERE [Block ID] = '06/02/2003-1'"),
+                 QStringList { "0" });
+    } else {
+        QCOMPARE(executeAsOtherProgram(file, other), QString());
+    }
+    QVERIFY2(goOn(folder, first, output), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("refused")), qPrintable(output));
+    QCOMPARE(column(file,
                     "SELECT a.[Date] || '|' || printf('%g', a.Shares) FROM Adjust a INNER JOIN Blocks b ON "
                     "b.[Block No] = a.[Block No] WHERE b.[Block ID] = '06/02/2003-1' ORDER BY a.[Date], "
                     "a.[Unique ID]"),

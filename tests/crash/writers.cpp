@@ -5,6 +5,7 @@
 #include "core/maintenance/comp_rep.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
+#include "lots/blocks.h"
 #include "lots/db_trans.h"
 #include "lots/dlgadjustblockform.h"
 #include "lots/dlgremblocksform.h"
@@ -244,7 +245,7 @@ void prepareHoldings()
     ModSellMethod(QStringLiteral("FMAGX"), SELL_FIFO);
     ModSellMethod(QStringLiteral("JANSX"), SELL_AVERAGE_SINGLE);
     {
-        Transaction fill(*gwsMain);
+        // Each purchase is a post of its own, which runs only outside a transaction.
         const std::int32_t fmagx = secID(QStringLiteral("FMAGX"));
         const std::int32_t a = buy(fmagx, TYPE_BUY, QDate(2003, 1, 15), 1500, 100);
         const std::int32_t b = buy(fmagx, TYPE_BUY, QDate(2003, 6, 2), 900, 50);
@@ -265,7 +266,6 @@ void prepareHoldings()
         for (int i = 0; i < extraRows() / 200; ++i) {
             buy(jansx, TYPE_BUY, QDate(2003, 1, 1).addDays(7 * i), 100 + i, 1 + i % 7);
         }
-        fill.Commit();
     }
     CloseClientFile();
     CloseCDB();
@@ -467,7 +467,8 @@ void openAdjustedFmagxBlock()
     openAdjustedBlock();
 }
 
-bool adjustFmagx(const QString& date, const QString& shares, const QStringList& boxes)
+bool adjustFmagx(const QString& date, const QString& shares, const QStringList& boxes,
+                 const std::function<void()>& beforeOK)
 {
     using namespace dlgAdjustBlockForm;
     bool posted = false;
@@ -480,17 +481,36 @@ bool adjustFmagx(const QString& date, const QString& shares, const QStringList& 
             if (box == QLatin1String("question")) {
                 script().expectMsgBoxContaining(QStringLiteral("Adjustment with same Date exists"), date,
                                                 vbYesNo + vbQuestion, vbYes);
+            } else if (box == QLatin1String("removed")) {
+                script().expectMsgBoxContaining(QStringLiteral("Removed by another program"),
+                                                QStringLiteral("Block 06/02/2003-1 is no longer in the file"),
+                                                vbOKOnly + vbExclamation, vbOK);
+            } else if (box == QLatin1String("before")) {
+                script().expectMsgBoxContaining(QStringLiteral("Before the Block's purchase"),
+                                                QStringLiteral("Block 06/02/2003-1"),
+                                                vbOKOnly + vbExclamation, vbOK);
             } else {
                 script().expectMsgBoxContaining(QStringLiteral("Not enough shares in the Block"),
                                                 QStringLiteral("Block 06/02/2003-1"),
                                                 vbOKOnly + vbExclamation, vbOK);
             }
         }
-        posted = okOrCancel(form, btnOK, btnCancel);
+        if (beforeOK) {
+            beforeOK();
+        }
+        // A dialog the program closed for a block that went posted nothing.
+        posted = okOrCancel(form, btnOK, btnCancel) && !boxes.contains(QStringLiteral("removed"));
         return 0;
     });
     ShowAdjustBlock();
     return posted;
+}
+
+void deleteAdjustedFmagxBlock()
+{
+    script().expectMsgBoxContaining(QStringLiteral("Delete Block?"), QStringLiteral("06/02/2003-1"),
+                                    vbYesNo + vbQuestion, vbYes);
+    DeleteBlock();
 }
 
 void prepareStandardFiles()
@@ -626,6 +646,15 @@ const std::vector<Writer>& writers()
           [] {
               AddAllSplitDivs(TYPE_SPLIT, QDate(2005, 6, 30), 1, 3, QStringLiteral("3 for 1"), 1,
                               dcBlocks().currentRow());
+          },
+          false, true },
+        // The whole split of 07/01/2004 replaced by a 3 for 2 over the blocks it covered: its old rows go
+        // in the same post.
+        { "modify-split", prepareHoldings, openHoldings,
+          [] {
+              const QDate july1(2004, 7, 1);
+              AddAllSplitDivs(TYPE_SPLIT, july1, 3, 2, QStringLiteral("3 for 2"), 1, 0,
+                              SplitDivEvent { secID(QStringLiteral("FMAGX")), july1, TYPE_SPLIT });
           },
           false, true },
         // Everything after 2004 in every block: the blocks bought since go too.

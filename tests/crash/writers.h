@@ -67,9 +67,14 @@ QStringList rollBackFmagxBuys(const std::function<void()>& beforeOK);
 bool buyFmagx(const QDate& date, double shares);
 // An adjustment of the shares of block 06/02/2003-1, selected first, on the day ("mm/dd/yyyy"). The
 // boxes it shows, in order: "question" (an adjustment of that day exists) answered Yes, "short" (the
-// block would end a day below zero) answered OK. A refused adjustment's dialog is cancelled.
+// block would end a day below zero), "before" (the adjustment would come before the block's purchase)
+// and "removed" (another program removed the block) answered OK. A refused adjustment's dialog is
+// cancelled; after "removed" the program has closed it.
 void openAdjustedFmagxBlock();
-bool adjustFmagx(const QString& date, const QString& shares, const QStringList& boxes);
+bool adjustFmagx(const QString& date, const QString& shares, const QStringList& boxes,
+                 const std::function<void()>& beforeOK = {});
+// The deletion of that block with Delete Block, its question answered Yes.
+void deleteAdjustedFmagxBlock();
 
 // The files every writer starts from: the central file with three securities, and the taxpayer
 // DOE01 with a change log of some length, closed again.

@@ -75,6 +75,7 @@ private slots:
     void reinvestmentNeedsABlock();
     void purchaseBeforeSplits_data();
     void purchaseBeforeSplits();
+    void securityRemovedMeanwhile();
 };
 
 // A buy typed field by field: the fee typed below 0 is set back to 0, the total follows, and the new
@@ -570,6 +571,45 @@ void TestBuyReinvest::purchaseBeforeSplits()
     QCOMPARE(LotsWorld::rows(QStringLiteral("Split")), splitsBefore);
     QCOMPARE(LotsWorld::selectedBlock(), block);
     QCOMPARE(otherProgramWrote, missing.isEmpty() ? -1 : 0);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+// Another program deletes the security while the buy dialog is open: OK is refused with the reason
+// named, nothing is written, the dialog closes and the main window no longer shows the security.
+void TestBuyReinvest::securityRemovedMeanwhile()
+{
+    LotsWorld w;
+    w.show(QStringLiteral("ALPH"));
+    OtherProgram other;
+    bool closed = false;
+    w.expect("dlgBuyReinvest", [&](QWidget* d) {
+        LotsWorld::type(d, "dtDate", QStringLiteral("05032004"));
+        LotsWorld::type(d, "CurrCostOfShares", QStringLiteral("100"));
+        LotsWorld::type(d, "DblNumShares", QStringLiteral("10"));
+        QCOMPARE(other.write([&](Database& file) {
+            file.Execute(
+                SqlStatement(QStringLiteral("DELETE FROM [Security] WHERE [Sec ID] = %1").arg(w.alph)));
+        }),
+                 0);
+        LotsWorld::click(d, "btnOK");
+        closed = !d->isVisible();
+        if (!closed) {
+            QTest::keyClick(d, Qt::Key_Escape);
+        }
+    });
+    w.script.expectMsgBox(QStringLiteral("Removed by another program"),
+                          QStringLiteral("The security is no longer in the file: another program removed it "
+                                         "after this program listed it. Nothing was written. The list of "
+                                         "securities has been read again; please choose again from it."),
+                          vbOKOnly + vbExclamation, vbOK);
+
+    ShowBuyShares();
+
+    QVERIFY(closed);
+    QCOMPARE(LotsWorld::column(QStringLiteral("SELECT count(*) FROM [Blocks]")), QStringList { "0" });
+    QCOMPARE(dcSecList().RecordCount(), 1);
+    QVERIFY(!w.find<QWidget>("pnlSecDisplay")->isVisible());
+    QCOMPARE(w.script.endProcessCalls(), 0);
     QCOMPARE(w.script.mismatches(), QString());
 }
 

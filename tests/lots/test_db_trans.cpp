@@ -1,3 +1,4 @@
+#include "core/datafiles/db_clnt.h"
 #include "core/datafiles/query.h"
 #include "core/shell/lq1.h"
 #include "lots/db_trans.h"
@@ -43,6 +44,9 @@ private slots:
     void movedPurchase_data();
     void movedPurchase();
     void missingTransaction();
+    void writersRaise_data();
+    void writersRaise();
+    void updateBlockTransaction();
 };
 
 void TestDbTrans::blockLabels_data()
@@ -157,8 +161,8 @@ void TestDbTrans::sameDateQuestions_data()
         << "Sell, a day before at 23:30" << QString() << QString() << 0;
 }
 
-// Each writer asks only about a row of its own kind on that day; Yes writes the row, No writes
-// nothing and gives False.
+// Each writer is asked about only a row of its own kind on that day; Yes writes the row, No writes
+// nothing.
 void TestDbTrans::sameDateQuestions()
 {
     QFETCH(QString, writer);
@@ -190,7 +194,8 @@ void TestDbTrans::sameDateQuestions()
                                 2, 1, 10);
         }
     });
-    if (!title.isEmpty()) {
+    const bool purchase = writer == QLatin1String("Buy") || writer == QLatin1String("Reinvestment");
+    if (!title.isEmpty() && purchase) {
         w.script.expectMsgBox(title, text, vbYesNo + vbQuestion, answer);
     }
     const QString table = writer == QLatin1String("Reinvestment") ? QStringLiteral("Buy")
@@ -201,18 +206,38 @@ void TestDbTrans::sameDateQuestions()
 
     bool written = false;
     QString blockID;
-    if (writer == QLatin1String("Buy") || writer == QLatin1String("Reinvestment")) {
+    if (purchase) {
         written = AddBuy(w.alph, blockID, writer == QLatin1String("Buy") ? TYPE_BUY : TYPE_REINVEST, May3,
                          Currency::fromWhole(10), 1, Currency(), QString());
         QCOMPARE(LotsWorld::blocks(w.alph).size(), blocksBefore + (written ? 1 : 0));
-    } else if (writer == QLatin1String("Adjust")) {
-        written = AddAdjust(block, May3, -1.5, Currency::fromWhole(-3), QStringLiteral("n"));
-    } else if (writer == QLatin1String("Sell")) {
-        written
-            = AddSell(block, May3, -2, Currency::fromWhole(20), Currency::fromWhole(1), QStringLiteral("n"));
     } else {
-        written = AddSplit(block, May3, writer == QLatin1String("Split") ? TYPE_SPLIT : TYPE_DIVIDEND, 1, 2,
-                           -5, QStringLiteral("n"));
+        // The post asks the block's question before it writes; a question answered Yes is not asked
+        // again.
+        const SameDateRow row = writer == QLatin1String("Adjust") ? SameDateRow::Adjustment
+            : writer == QLatin1String("Sell")                     ? SameDateRow::Sale
+            : writer == QLatin1String("Split")                    ? SameDateRow::Split
+                                                                  : SameDateRow::Dividend;
+        const std::optional<PostBox> question = SameDateQuestion(row, block, May3, {});
+        QCOMPARE(question ? question->title : QString(), title);
+        QCOMPARE(question ? question->text : QString(), text);
+        if (question) {
+            QCOMPARE(question->style, vbYesNo + vbQuestion);
+            QVERIFY(!SameDateQuestion(row, block, May3, { question->key }));
+        }
+        written = answer != vbNo;
+        if (written) {
+            WriteTransaction post(*gwsMain, gdbClient);
+            if (writer == QLatin1String("Adjust")) {
+                AddAdjust(block, May3, -1.5, Currency::fromWhole(-3), QStringLiteral("n"));
+            } else if (writer == QLatin1String("Sell")) {
+                AddSell(block, May3, -2, Currency::fromWhole(20), Currency::fromWhole(1),
+                        QStringLiteral("n"));
+            } else {
+                AddSplit(block, May3, writer == QLatin1String("Split") ? TYPE_SPLIT : TYPE_DIVIDEND, 1, 2, -5,
+                         QStringLiteral("n"));
+            }
+            post.Commit();
+        }
     }
 
     QCOMPARE(written, answer != vbNo);
@@ -292,7 +317,7 @@ void TestDbTrans::rollBackTable()
     };
     const QStringList otherBefore = rowsOf(blocks[1]);
 
-    QVERIFY(RollBackTable(table, std::int16_t(type), blocks[0], mar31));
+    RollBackTable(table, std::int16_t(type), blocks[0], mar31);
 
     QCOMPARE(rowsOf(blocks[0]), left);
     QCOMPARE(rowsOf(blocks[1]), otherBefore);
@@ -481,6 +506,78 @@ void TestDbTrans::missingTransaction()
         vbOKOnly + vbCritical, vbOK);
     QVERIFY(!ModifySell(QStringLiteral("Growth"), w.alph, 7, May3, Currency(), Currency(), -1, QString()));
     QCOMPARE(LotsWorld::changes(), QStringList());
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestDbTrans::writersRaise_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("adjustment of a block no longer in the file") << "Adjust" << 3201;
+    QTest::newRow("sale row of a block no longer in the file") << "Sell" << 3201;
+    QTest::newRow("split row of a block no longer in the file") << "Split" << 3201;
+    QTest::newRow("a block of another security re-dated") << "UpdateBlock" << 3021;
+    QTest::newRow("change log of a file that lost it") << "LogChange" << 3011;
+}
+
+// A row writer called inside a post's attempt shows no box and never ends the program: it raises, so
+// that the post rolls back and reports once its lock is let go. Nothing is written.
+void TestDbTrans::writersRaise()
+{
+    QFETCH(QString, writer);
+    QFETCH(int, error);
+
+    LotsWorld w;
+    std::int32_t block = 0;
+    LotsWorld::setUp([&] { block = addBought(w.alph, May3, 1); });
+    const std::int32_t gone = block + 100;
+    if (writer == QLatin1String("LogChange")) {
+        gdbClient.Execute(SqlStatement(QStringLiteral("DROP TABLE [Change]")));
+    }
+    const QStringList before = LotsWorld::rows(QStringLiteral("Buy")) + LotsWorld::blocks(w.alph);
+
+    const int raised = errorOf([&] {
+        WriteTransaction post(*gwsMain, gdbClient);
+        if (writer == QLatin1String("Adjust")) {
+            AddAdjust(gone, May3, 1, Currency(), QString());
+        } else if (writer == QLatin1String("Sell")) {
+            AddSell(gone, May3, -1, Currency(), Currency(), QString());
+        } else if (writer == QLatin1String("Split")) {
+            AddSplit(gone, May3, TYPE_SPLIT, 2, 1, 10, QString());
+        } else if (writer == QLatin1String("UpdateBlock")) {
+            UpdateBlock(w.beta, block, May3.addDays(1));
+        } else {
+            LogChange(QStringLiteral("Growth"), w.alph, May3, QStringLiteral("logged"));
+        }
+        post.Commit();
+    });
+
+    QCOMPARE(raised, error);
+    QCOMPARE(LotsWorld::rows(QStringLiteral("Buy")) + LotsWorld::blocks(w.alph), before);
+    for (const char* table : { "Adjust", "Sell", "Split" }) {
+        QCOMPARE(LotsWorld::rows(QLatin1String(table)), QStringList());
+    }
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QCOMPARE(w.script.asked(), QStringList());
+}
+
+// UpdateBlock writes inside the open database transaction, which keeps or drops it whole, and under a
+// write lock of its own when none is open.
+void TestDbTrans::updateBlockTransaction()
+{
+    LotsWorld w;
+    std::int32_t block = 0;
+    LotsWorld::setUp([&] { block = addBought(w.alph, May3, 1); });
+    {
+        Transaction dropped(*gwsMain);
+        UpdateBlock(w.alph, block, May3.addDays(1));
+        QCOMPARE(LotsWorld::blocks(w.alph), QStringList { "05/04/2004-1|2004-05-04" });
+    }
+    QCOMPARE(LotsWorld::blocks(w.alph), QStringList { "05/03/2004-1|2004-05-03" });
+    UpdateBlock(w.alph, block, May3.addDays(2));
+    QCOMPARE(gwsMain->transactionLevel(), 0);
+    QCOMPARE(LotsWorld::blocks(w.alph), QStringList { "05/05/2004-1|2004-05-05" });
     QCOMPARE(w.script.mismatches(), QString());
 }
 

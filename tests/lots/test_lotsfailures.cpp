@@ -103,14 +103,14 @@ void TestLotsFailures::allOrNothing_data()
     QTest::newRow("a split over every block, failing at the third")
         << "split"
         << "BEFORE INSERT ON [Split] WHEN NEW.[Block No] = (SELECT max([Block No]) FROM [Blocks])"
-        << "AddSplit";
+        << "AddAllSplitDivs";
     QTest::newRow("a whole dividend replaced") << "dividend"
                                                << "BEFORE INSERT ON [Split] WHEN NEW.[Pre Ratio] = 0.2"
-                                               << "AddSplit";
+                                               << "AddAllSplitDivs";
     QTest::newRow("a rollback over every block, failing at the second")
         << "rollback"
         << "BEFORE DELETE ON [Sell] WHEN OLD.[Block No] = (SELECT min([Block No]) + 1 FROM [Blocks])"
-        << "RollBackTable";
+        << "RollBackTrans";
 }
 
 void TestLotsFailures::allOrNothing()

@@ -345,6 +345,29 @@ void TestModifyTrans::blockRules_data()
     const QString modification = QStringLiteral("modification");
     const QString deletion = QStringLiteral("deletion");
 
+    // 04/10/2005-1: bought 04/10/2005, 5 shares added on 05/01/2005.
+    const QString c = QStringLiteral("04/10/2005-1");
+    const QString beforePurchase = QStringLiteral(
+        "Before the Block's purchase|After this modification, Block 04/10/2005-1 would hold an Adjustment of "
+        "%1 before its purchase of %2, and no transaction of a block may come before its purchase. Please "
+        "check the date.");
+    QTest::newRow("a buy moved past its block's adjustment")
+        << c << "Buy"
+        << "05/15/2005"
+        << "50"
+        << "500"
+        << beforePurchase.arg(QStringLiteral("05/01/2005"), QStringLiteral("05/15/2005"))
+            + QStringLiteral(
+                " To date the purchase after that Adjustment, change its date or delete it first.");
+    QTest::newRow("a buy moved onto its adjustment's day") << c << "Buy"
+                                                           << "05/01/2005"
+                                                           << "50"
+                                                           << "500" << QString();
+    QTest::newRow("an adjustment moved before its purchase")
+        << c << "Adjustment"
+        << "04/09/2005"
+        << "5"
+        << "1" << beforePurchase.arg(QStringLiteral("04/09/2005"), QStringLiteral("04/10/2005"));
     QTest::newRow("a buy modified below what was sold")
         << b << "Buy"
         << "04/01/2004"
@@ -433,6 +456,10 @@ void TestModifyTrans::blockRules()
         const std::int32_t b = LotsWorld::addBlock(w.alph, apr1, 1);
         LotsWorld::addBuy(b, apr1, 10, 500, 50, 0);
         LotsWorld::addSell(b, QDate(2004, 5, 1), 440, -44, 0);
+        const QDate apr10(2005, 4, 10);
+        const std::int32_t c = LotsWorld::addBlock(w.alph, apr10, 1);
+        LotsWorld::addBuy(c, apr10, 10, 500, 50, 0);
+        LotsWorld::addAdjust(c, QDate(2005, 5, 1), 0, 5);
     });
     w.show(QStringLiteral("ALPH"));
     w.selectBlock(block);

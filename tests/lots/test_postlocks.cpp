@@ -1,14 +1,18 @@
+#include "core/datafiles/db_clnt.h"
 #include "core/shell/lq1.h"
 #include "lots/db_trans.h"
 #include "lots/dlgrollbackform.h"
 #include "lots/f_adjst.h"
+#include "lots/f_mtrns.h"
 #include "lots/f_rollbk.h"
 #include "lots/f_sptdiv.h"
 #include "lotsworld.h"
 #include "mainwin/datasource.h"
 #include "platform/ui/forms.h"
 #include "support/holdings.h"
+#include "support/testsupport.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -68,12 +72,16 @@ void expectBoxes(Holding& w, const QStringList& told)
 }
 
 // The adjustment dialog, filled for the selected block; a refused entry is left with Escape.
-void adjust(Holding& w, const QString& date, const QString& shares, const QStringList& told)
+void adjust(Holding& w, const QString& date, const QString& shares, const QStringList& told,
+            const std::function<void()>& beforeOK = {})
 {
     w.expect("dlgAdjustBlock", [=](QWidget* d) {
         Gui::control<QLineEdit>(d, "dtDate")->setText(date);
         Gui::control<QLineEdit>(d, "DblNumShares")->setText(shares);
         Gui::control<QLineEdit>(d, "CurrCostBasis")->setText(QStringLiteral("0"));
+        if (beforeOK) {
+            beforeOK();
+        }
         Gui::control<QPushButton>(d, "btnOK")->click();
         if (Forms::IsLoaded(QStringLiteral("dlgAdjustBlock"))) {
             QTest::keyClick(d, Qt::Key_Escape);
@@ -94,6 +102,10 @@ void post(Holding& w, const QString& name, const QStringList& told)
         adjust(w, QStringLiteral("05/01/2004"), QStringLiteral("-50"), told);
         return;
     }
+    if (name == QLatin1String("adjust same date up")) {
+        adjust(w, QStringLiteral("05/01/2004"), QStringLiteral("5"), told);
+        return;
+    }
     expectBoxes(w, told);
     if (name == QLatin1String("split this block")) {
         w.selectBlock(QStringLiteral("04/01/2004-1"));
@@ -109,6 +121,18 @@ void post(Holding& w, const QString& name, const QStringList& told)
         ModifySell(QStringLiteral("Growth"), w.alph,
                    Holding::uniqueID(QStringLiteral("SELECT [Unique ID] FROM Sell")), June1,
                    Currency::fromWhole(500), Currency(), -200, QString());
+    } else if (name == QLatin1String("modify sale, its log line cut")) {
+        // A change log whose descriptions hold 40 characters, as an older file's might.
+        QCOMPARE(executeAsOtherProgram(gdbClient.Name(),
+                                       QStringLiteral("UPDATE lq_fields SET Size = 40 WHERE TableName = "
+                                                      "'Change' AND FieldName = 'Description'")),
+                 QString());
+        const QString path = gdbClient.Name();
+        QVERIFY(OpenClientFile(QFileInfo(path).fileName()));
+        QVERIFY(ModifySell(QStringLiteral("Growth"), w.alph,
+                           Holding::uniqueID(QStringLiteral("SELECT [Unique ID] FROM Sell")), June1,
+                           Currency::fromWhole(600), Currency(), -40, QString()));
+        QCOMPARE(LotsWorld::changes(), QStringList { "Changed Sell (Unique ID = 1), field '[Sa" });
     } else if (name == QLatin1String("move purchase")) {
         ModifyBuy(QStringLiteral("Growth"), w.alph,
                   Holding::uniqueID(
@@ -121,6 +145,7 @@ void post(Holding& w, const QString& name, const QStringList& told)
 }
 
 const QString Short = QStringLiteral("Not enough shares in the Block|48|1");
+const QString Removed = QStringLiteral("Removed by another program|48|1");
 
 } // namespace
 
@@ -134,6 +159,8 @@ private slots:
     void boxesWaitWithoutTheLock();
     void answerCheckedAgain_data();
     void answerCheckedAgain();
+    void removedByOtherProgram_data();
+    void removedByOtherProgram();
 };
 
 void TestPostLocks::boxesWaitWithoutTheLock_data()
@@ -156,6 +183,8 @@ void TestPostLocks::boxesWaitWithoutTheLock_data()
         << "split all blocks" << QStringList { question.arg("Stock Split", "Date").arg(vbYes) } << true;
     QTest::newRow("rollback refused") << "rollback buys" << QStringList { Short } << false;
     QTest::newRow("modification refused") << "modify sale" << QStringList { Short } << false;
+    QTest::newRow("modification whose log line is cut")
+        << "modify sale, its log line cut" << QStringList { QStringLiteral("Non-Fatal Error|64|1") } << true;
     QTest::newRow("purchase moved to another's day")
         << "move purchase" << QStringList { question.arg("Purchase", "date").arg(vbYes) } << true;
     QTest::newRow("purchase on another's day")
@@ -201,6 +230,11 @@ void TestPostLocks::answerCheckedAgain_data()
     QTest::newRow("an adjustment then short by 10")
         << "adjust same date"
         << "sale" << QStringList { adjustment, Short } << QStringList();
+    // The purchase moved past the day: the adjustment would come before it.
+    QTest::newRow("an adjustment then before the purchase")
+        << "adjust same date up"
+        << "purchase moved" << QStringList { adjustment, QStringLiteral("Before the Block's purchase|48|1") }
+        << QStringList();
     QTest::newRow("a split then covers the block bought meanwhile")
         << "split all blocks"
         << "block" << QStringList { split }
@@ -234,6 +268,11 @@ void TestPostLocks::answerCheckedAgain()
         written = other.write([&](Database& file) {
             if (meanwhile == QLatin1String("sale")) {
                 Holdings::addSell(file, w.first, QDate(2004, 5, 15), 200, -20, 0, QStringLiteral("other"));
+            } else if (meanwhile == QLatin1String("purchase moved")) {
+                file.Execute(SqlStatement(
+                    QStringLiteral("UPDATE [Buy] SET [Date] = '2004-05-10', Notes = 'other' WHERE "
+                                   "[Block No] = %1")
+                        .arg(w.first)));
             } else if (meanwhile == QLatin1String("block")) {
                 const std::int32_t block = Holdings::addBlock(file, w.alph, QDate(2004, 6, 15), 1);
                 Holdings::addBuy(file, block, QDate(2004, 6, 15), 10, 50, 5, 0, QStringLiteral("other"));
@@ -253,6 +292,160 @@ void TestPostLocks::answerCheckedAgain()
     }
     now.removeIf([](const QString& row) { return row.contains(QLatin1String("other")); });
     QCOMPARE(now, added);
+    QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestPostLocks::removedByOtherProgram_data()
+{
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<QString>("removed"); // what the other program deletes: "first", "second", "ALPH", ...
+    QTest::addColumn<QString>("when"); // "before OK", or "at the first box" while it waits
+    QTest::addColumn<QStringList>("told"); // "title|style|answer" in order
+    QTest::addColumn<QString>("named"); // in the refusal
+
+    const QString adjustment = QStringLiteral("Adjustment with same Date exists|36|6");
+    QTest::newRow("an adjustment of a block deleted before OK")
+        << "adjust"
+        << "first"
+        << "before OK" << QStringList { Removed } << "Block 03/15/2004-1";
+    QTest::newRow("an adjustment of a block deleted while its question waits")
+        << "adjust same date"
+        << "first"
+        << "at the first box" << QStringList { adjustment, Removed } << "Block 03/15/2004-1";
+    QTest::newRow("an adjustment in a security deleted before OK")
+        << "adjust"
+        << "ALPH"
+        << "before OK" << QStringList { Removed } << "Block 03/15/2004-1";
+    QTest::newRow("a split of a block deleted")
+        << "split this block"
+        << "second"
+        << "before OK" << QStringList { Removed } << "Block 04/01/2004-1";
+    QTest::newRow("a split of every block in a security deleted")
+        << "split all blocks"
+        << "ALPH"
+        << "before OK" << QStringList { Removed } << "The security";
+    QTest::newRow("a whole dividend modified, deleted")
+        << "modify dividend"
+        << "dividend"
+        << "before OK" << QStringList { Removed } << "The Stock Dividend of 06/30/2004";
+    QTest::newRow("a rollback of a block deleted")
+        << "rollback this block"
+        << "first"
+        << "before OK" << QStringList { Removed } << "Block 03/15/2004-1";
+    QTest::newRow("a transaction deleted while its deletion is asked")
+        << "delete adjustment"
+        << "adjustment"
+        << "at the first box" << QStringList { QStringLiteral("Delete Transaction?|36|6"), Removed }
+        << "The Adjustment on 05/01/2004 from Block 03/15/2004-1";
+    QTest::newRow("a purchase in a security deleted")
+        << "buy"
+        << "ALPH"
+        << "before OK" << QStringList { Removed } << "The security";
+}
+
+// Another program deletes what a post is about, before OK or while the post's question waits. The
+// post is refused with the thing named and the way on told; nothing is written, the program goes on,
+// and the main window lists what the file holds now.
+void TestPostLocks::removedByOtherProgram()
+{
+    QFETCH(QString, post);
+    QFETCH(QString, removed);
+    QFETCH(QString, when);
+    QFETCH(QStringList, told);
+    QFETCH(QString, named);
+
+    Holding w;
+    OtherProgram other;
+    QStringList afterOther;
+    int written = -1;
+    const auto remove = [&] {
+        written = other.write([&](Database& file) {
+            QString sql;
+            if (removed == QLatin1String("first") || removed == QLatin1String("second")) {
+                sql = QStringLiteral("DELETE FROM [Blocks] WHERE [Block No] = %1")
+                          .arg(removed == QLatin1String("first") ? w.first : w.second);
+            } else if (removed == QLatin1String("ALPH")) {
+                sql = QStringLiteral("DELETE FROM [Security] WHERE [Sec ID] = %1").arg(w.alph);
+            } else if (removed == QLatin1String("dividend")) {
+                sql = QStringLiteral("DELETE FROM [Split]");
+            } else {
+                sql = QStringLiteral("DELETE FROM [Adjust]");
+            }
+            file.Execute(SqlStatement(sql));
+        });
+        afterOther = Holding::alphRows() + LotsWorld::blocks(w.alph);
+    };
+    if (when == QLatin1String("at the first box")) {
+        w.script.setWhileAsked([&](const QString& asked) {
+            if (written < 0 && asked.startsWith(QLatin1String("message box"))) {
+                remove();
+            }
+        });
+    }
+    const auto beforeOK = [&] {
+        if (when == QLatin1String("before OK")) {
+            remove();
+        }
+    };
+
+    if (post.startsWith(QLatin1String("adjust"))) {
+        const bool sameDay = post == QLatin1String("adjust same date");
+        adjust(w, sameDay ? QStringLiteral("05/01/2004") : QStringLiteral("05/15/2004"), QStringLiteral("-5"),
+               told, beforeOK);
+    } else {
+        expectBoxes(w, told);
+        if (post == QLatin1String("delete adjustment")) {
+            Holding::selectTransaction(QStringLiteral("Adjustment"));
+            DeleteTransaction();
+        } else if (post == QLatin1String("modify dividend")) {
+            w.selectBlock(QStringLiteral("04/01/2004-1"));
+            beforeOK();
+            QVERIFY(!AddAllSplitDivs(TYPE_DIVIDEND, June30, 0.2, 1, QString(), 1, 0,
+                                     SplitDivEvent { w.alph, June30, TYPE_DIVIDEND }));
+        } else if (post == QLatin1String("split this block")) {
+            w.selectBlock(QStringLiteral("04/01/2004-1"));
+            beforeOK();
+            QVERIFY(!AddAllSplitDivs(TYPE_SPLIT, June1, 2, 1, QString(), 0, dcBlocks().currentRow()));
+        } else if (post == QLatin1String("split all blocks")) {
+            beforeOK();
+            QVERIFY(!AddAllSplitDivs(TYPE_SPLIT, June30, 2, 1, QString(), 1, 0));
+        } else if (post == QLatin1String("rollback this block")) {
+            Forms::SetChecked(dlgRollbackForm::chkSells, true);
+            Forms::SetValue(dlgRollbackForm::CSoptBlocks, 0);
+            beforeOK();
+            QVERIFY(!RollBackTrans(QDate(2004, 3, 1)));
+            Forms::Unload(dlgRollbackForm::form);
+        } else {
+            beforeOK();
+            QString label;
+            QVERIFY(
+                !AddBuy(w.alph, label, TYPE_BUY, Mar15, Currency::fromWhole(50), 5, Currency(), QString()));
+        }
+    }
+
+    QCOMPARE(written, 0);
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QCOMPARE(Holding::alphRows() + LotsWorld::blocks(w.alph), afterOther);
+    QVERIFY2(w.script.asked()
+                 .join(QLatin1Char('\n'))
+                 .contains(named + QStringLiteral(" is no longer in the file")),
+             qPrintable(w.script.asked().join(QLatin1Char('\n'))));
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgAdjustBlock")));
+    // The main window lists what the file holds: the security gone, or its blocks as they are now.
+    QStringList listed;
+    for (int row = 0; row < dcBlocks().RecordCount(); ++row) {
+        listed << dcBlocks().cell(row, 0).toString();
+    }
+    if (removed == QLatin1String("ALPH")) {
+        QCOMPARE(dcSecList().RecordCount(), 1);
+        QVERIFY(!w.find<QWidget>("pnlSecDisplay")->isVisible());
+    } else {
+        QStringList held;
+        for (const QString& block : LotsWorld::blocks(w.alph)) {
+            held << block.section(QLatin1Char('|'), 0, 0);
+        }
+        QCOMPARE(listed, held);
+    }
     QCOMPARE(w.script.mismatches(), QString());
 }
 

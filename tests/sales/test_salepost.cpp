@@ -144,7 +144,7 @@ void TestSalePost::sale_data()
         << "3"
         << "100"
         << "1"
-        << "" << false << 1 << QStringList { "Error!|16|1|AddSell", notCompleted } << none << 2 << QString();
+        << "" << false << 1 << QStringList { "Error!|16|1|SellShares_OK" } << none << 2 << QString();
     QTest::newRow("too few shares")
         << 1 << ""
         << "3.5"
@@ -352,7 +352,7 @@ void TestSalePost::modify_data()
         << none << false;
     QTest::newRow("an error") << 1 << ""
                               << "120" << false << true << false
-                              << QStringList { "Error!|16|1|AddSell", notCompleted } << none << false;
+                              << QStringList { "Error!|16|1|SellShares_OK" } << none << false;
     QTest::newRow("Cancel") << 1 << "08/01/2004"
                             << "10" << false << false << true << none << none << false;
     // The two sales of block A that day are one sale, posted as one row.
@@ -364,7 +364,7 @@ void TestSalePost::modify_data()
         << false;
     QTest::newRow("average cost double, an error")
         << 3 << ""
-        << "" << false << true << false << QStringList { "Error!|16|1|AddSell", notCompleted } << none
+        << "" << false << true << false << QStringList { "Error!|16|1|SellShares_OK" } << none
         << false;
     const QString laterSplit
         = QStringLiteral("Later Stock Split|48|1|The Stock Split of 09/01/2004 in Block 01/05/2004-1 holds "

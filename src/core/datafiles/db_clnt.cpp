@@ -486,32 +486,30 @@ bool OpenClient(const QString& sClientCode)
     }
 }
 
-void LogChange(const QString& sPortName, std::int32_t lSecID, const QDate& dtWhen,
-               const QString& sDescription)
+std::optional<PostBox> LogChange(const QString& sPortName, std::int32_t lSecID, const QDate& dtWhen,
+                                 const QString& sDescription)
 {
-    try {
-        Recordset rs = gdbClient.OpenRecordset(ClientFile::Table::Change, dbOpenTable);
-        const int size = rs.fieldDef(QStringLiteral("Description")).size;
-        QString description = sDescription;
-        if (size > 0 && description.size() > size) {
-            qsizetype keep = size;
-            if (description.at(keep - 1).isHighSurrogate()) {
-                --keep; // never half a character
-            }
-            description.truncate(keep);
-            MsgBox(QStringLiteral("Description length error in LogChange(). This error will ")
-                       + QStringLiteral("not affect any of your data, and you may continue ")
-                       + QStringLiteral("with your work. Please report the error to Orvalle ")
-                       + QStringLiteral("Tax Software, Inc."),
-                   vbOKOnly + vbInformation, QStringLiteral("Non-Fatal Error"));
+    Recordset rs = gdbClient.OpenRecordset(ClientFile::Table::Change, dbOpenTable);
+    const int size = rs.fieldDef(QStringLiteral("Description")).size;
+    QString description = sDescription;
+    std::optional<PostBox> notice;
+    if (size > 0 && description.size() > size) {
+        qsizetype keep = size;
+        if (description.at(keep - 1).isHighSurrogate()) {
+            --keep; // never half a character
         }
-        rs.AddNew();
-        rs[ClientFile::Field::Date] = dateValue(dtWhen);
-        rs[ClientFile::Field::PortName] = sPortName;
-        rs[ClientFile::Field::SecID] = Value(lSecID);
-        rs[ClientFile::Field::Description] = description;
-        rs.Update();
-    } catch (const LqError& e) {
-        ErrorExit(e, "LogChange");
+        description.truncate(keep);
+        notice = PostBox { QStringLiteral("Description length error in LogChange(). This error will ")
+                               + QStringLiteral("not affect any of your data, and you may continue ")
+                               + QStringLiteral("with your work. Please report the error to Orvalle ")
+                               + QStringLiteral("Tax Software, Inc."),
+                           vbOKOnly + vbInformation, QStringLiteral("Non-Fatal Error"), QString() };
     }
+    rs.AddNew();
+    rs[ClientFile::Field::Date] = dateValue(dtWhen);
+    rs[ClientFile::Field::PortName] = sPortName;
+    rs[ClientFile::Field::SecID] = Value(lSecID);
+    rs[ClientFile::Field::Description] = description;
+    rs.Update();
+    return notice;
 }

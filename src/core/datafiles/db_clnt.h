@@ -3,10 +3,13 @@
 // The taxpayer files: their names, their making, opening and closing, the taxpayers' rows in the
 // central file and in their own file, and the change log kept in each file.
 
+#include "core/lockedpost.h"
+
 #include <QDate>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // A free name for a new taxpayer file, made of the sort name's first letters and the clock's minute
 // and second; empty after an error.
@@ -39,10 +42,12 @@ bool ModClientInfo(const QString& sName, const QString& sSortName, const QString
 // the central row's name, sort name and code.
 bool OpenClient(const QString& sClientCode);
 
-// Appends a row to the open taxpayer file's change log; a description too long for its field is
-// cut, with a notice.
-void LogChange(const QString& sPortName, std::int32_t lSecID, const QDate& dtWhen,
-               const QString& sDescription);
+// Appends a row to the open taxpayer file's change log, in the open database transaction if any, and
+// raises what the file raises. A description too long for its field is cut; the notice of that
+// ("Description length error ...") comes back for the caller to show once no write lock is held, as
+// the post that logs shows its boxes. None when the description fit.
+std::optional<PostBox> LogChange(const QString& sPortName, std::int32_t lSecID, const QDate& dtWhen,
+                                 const QString& sDescription);
 
 // True for a name that stays inside the folder it is joined to: no separator, no "..".
 bool IsPlainFileName(const QString& name);

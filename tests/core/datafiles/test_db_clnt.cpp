@@ -684,16 +684,20 @@ void TestDbClnt::logChange()
     for (int i = 0; i < size + extra; ++i) {
         description += QLatin1Char(char('a' + i % 26));
     }
-    if (extra) {
-        f.script.expectMsgBox(
-            QStringLiteral("Non-Fatal Error"),
-            QStringLiteral("Description length error in LogChange(). This error will not affect "
-                           "any of your data, and you may continue with your work. Please report "
-                           "the error to Orvalle Tax Software, Inc."),
-            vbOKOnly + vbInformation, vbOK);
+    // Nothing is shown while the row is written, maybe under a post's write lock: the notice comes
+    // back for the caller to show once the lock is let go.
+    const std::optional<PostBox> notice
+        = LogChange(QStringLiteral("R&D \"Growth\""), 42, QDate(2006, 7, 31), description);
+    QCOMPARE(f.script.asked(), QStringList());
+    QCOMPARE(notice.has_value(), extra != 0);
+    if (notice) {
+        QCOMPARE(notice->title, QStringLiteral("Non-Fatal Error"));
+        QCOMPARE(notice->text,
+                 QStringLiteral("Description length error in LogChange(). This error will not affect "
+                                "any of your data, and you may continue with your work. Please report "
+                                "the error to Orvalle Tax Software, Inc."));
+        QCOMPARE(notice->style, vbOKOnly + vbInformation);
     }
-
-    LogChange(QStringLiteral("R&D \"Growth\""), 42, QDate(2006, 7, 31), description);
     QCOMPARE(f.script.mismatches(), QString());
     // The day alone, without a time of day.
     QCOMPARE(columnOf(gdbClient,
