@@ -450,16 +450,19 @@ bool AddAdjust(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Curre
                        });
 }
 
-bool AddSell(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cSalePrice, Currency cFee,
-             const QString& sNotes, SameDate sameDate)
+void AddSell(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cSalePrice, Currency cFee,
+             const QString& sNotes)
 {
-    return addBlockRow("AddSell", SellsInBlock, lBlockNo, dtDate, SaleExists, sameDate, [&](Recordset& rs) {
-        rs[F::SalePrice] = Value(cSalePrice);
-        rs[F::Fee] = Value(cFee);
-        rs[F::Shares] = Value(dShares);
-        rs[F::Notes] = sNotes;
-        rs[F::PrecSort] = Value(int(PREC_SELL));
-    });
+    Recordset rs = openQuery(SellsInBlock.query, QStringLiteral("lBlockNo"), lBlockNo);
+    rs.AddNew();
+    rs[F::BlockNo] = Value(lBlockNo);
+    rs[F::Date] = Value(dtDate);
+    rs[F::SalePrice] = Value(cSalePrice);
+    rs[F::Fee] = Value(cFee);
+    rs[F::Shares] = Value(dShares);
+    rs[F::Notes] = sNotes;
+    rs[F::PrecSort] = Value(int(PREC_SELL));
+    rs.Update();
 }
 
 bool AddSplit(std::int32_t lBlockNo, const QDate& dtDate, std::int16_t iType, double dPreRatio,

@@ -65,8 +65,10 @@ bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QD
 // An adjustment, a sale row (shares negative) or a split (11) or dividend (21) row of a block.
 bool AddAdjust(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cCost,
                const QString& sNotes, SameDate sameDate = SameDate::Ask);
-bool AddSell(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cSalePrice, Currency cFee,
-             const QString& sNotes, SameDate sameDate = SameDate::Ask);
+// A sale row is written inside its post's attempt, which has asked the same-date question itself: it
+// asks nothing and shows nothing, and an error reaches the post as an LqError.
+void AddSell(std::int32_t lBlockNo, const QDate& dtDate, double dShares, Currency cSalePrice, Currency cFee,
+             const QString& sNotes);
 bool AddSplit(std::int32_t lBlockNo, const QDate& dtDate, std::int16_t iType, double dPreRatio,
               double dPostRatio, double dShares, const QString& sNotes, SameDate sameDate = SameDate::Ask);
 // Deletes the block's rows of the table ("Buy", "Sell", "Split", "Adjust") dated after the day, of

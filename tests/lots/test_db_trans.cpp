@@ -208,8 +208,12 @@ void TestDbTrans::sameDateQuestions()
     } else if (writer == QLatin1String("Adjust")) {
         written = AddAdjust(block, May3, -1.5, Currency::fromWhole(-3), QStringLiteral("n"));
     } else if (writer == QLatin1String("Sell")) {
-        written
-            = AddSell(block, May3, -2, Currency::fromWhole(20), Currency::fromWhole(1), QStringLiteral("n"));
+        // The sale's writer asks nothing: its post asks the question first.
+        const std::optional<PostBox> q = SameDateQuestion(SameDateRow::Sale, block, May3, PostAnswers());
+        written = !q || MsgBox(q->text, q->style, q->title) == vbYes;
+        if (written) {
+            AddSell(block, May3, -2, Currency::fromWhole(20), Currency::fromWhole(1), QStringLiteral("n"));
+        }
     } else {
         written = AddSplit(block, May3, writer == QLatin1String("Split") ? TYPE_SPLIT : TYPE_DIVIDEND, 1, 2,
                            -5, QStringLiteral("n"));

@@ -138,13 +138,13 @@ void TestSellMethods::storage()
     SaleWorld::addSecurity(QStringLiteral("Income"), QStringLiteral("ALPH"));
     AddSellMethod(QStringLiteral("ALPH"), SELL_NOT_SELECTED);
     QCOMPARE(SaleWorld::storedMethod(QStringLiteral("ALPH")), 1);
-    QVERIFY(ModSellMethod(QStringLiteral("GAMM"), 2));
-    QVERIFY(ModSellMethod(QStringLiteral("gamm"), 3));
+    ModSellMethod(QStringLiteral("GAMM"), 2);
+    ModSellMethod(QStringLiteral("gamm"), 3);
     QCOMPARE(
         SaleWorld::column(QStringLiteral("SELECT [Sec Symbol] || '|' || [Sell Method] FROM [Sell Method] "
                                          "WHERE [Sec Symbol] = 'GAMM'")),
         QStringList { "GAMM|3" });
-    QVERIFY(ModSellMethod(QStringLiteral("ALPH"), 0));
+    ModSellMethod(QStringLiteral("ALPH"), 0);
     QCOMPARE(SaleWorld::column(QStringLiteral(
                  "SELECT s.[Port Name] || '|' || m.[Sell Method] FROM [Security] s JOIN [Sell Method] m "
                  "ON m.[Sec Symbol] = s.[Sec Symbol] WHERE s.[Sec Symbol] = 'ALPH' ORDER BY s.[Port Name]")),
