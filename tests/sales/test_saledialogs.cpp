@@ -139,6 +139,7 @@ private slots:
     void contracts();
     void saleFromTheKeyboard();
     void fieldChecks();
+    void refusedCountTakesTheFocus();
     void methodBoxLeft();
     void methodChosenInTheList_data();
     void methodChosenInTheList();
@@ -212,6 +213,47 @@ void TestSaleDialogs::saleFromTheKeyboard()
              (QStringList { "01/05/2004-1|2004-07-01|1000.00|10.42|-100|keyboard",
                             "03/15/2004-1|2004-07-01|200.00|2.08|-20|keyboard" }));
     QCOMPARE(w.find<QLabel>("pnlTotalShares")->text(), QStringLiteral("30"));
+}
+
+// A count the blocks do not hold is refused with the focus back in the count, so that a second Enter
+// does not send the same sale again.
+void TestSaleDialogs::refusedCountTakesTheFocus()
+{
+    SaleWorld w;
+    w.buy(w.alph, Jan5, 100);
+    w.show(QStringLiteral("ALPH"));
+    QStringList seen;
+    expect(w.script, "dlgSellShares", [&](QWidget* dialog) {
+        control<QLineEdit>(dialog, "dtDate")->setFocus();
+        control<QLineEdit>(dialog, "dtDate")->home(false);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("07012004"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        typeAndTab(dialog, QStringLiteral("150"));
+        typeAndTab(dialog, QStringLiteral("1,500"));
+        typeAndTab(dialog, QStringLiteral("0"));
+        typeAndTab(dialog, QStringLiteral("twice"));
+        seen << focusName();
+        w.script.expectMsgBox(
+            QStringLiteral("Not enough shares"),
+            QStringLiteral("There are 100 shares in this security. There are not enough "
+                           "shares to make the sale. If you think this is incorrect, please "
+                           "review your security for any incorrect, or missing "
+                           "transactions."),
+            vbOKOnly + vbExclamation, vbOK);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        seen << focusName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        seen << focusName();
+        SaleWorld::click(dialog, "btnCancel");
+    });
+    w.find<QPushButton>("btnSell")->click();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(seen, (QStringList { "btnOK", "DblNumShares", "CurrSalePrice" }));
+    QCOMPARE(SaleWorld::sales(), QStringList());
 }
 
 // Leaving a field checks it: the warnings, the values set back to 0, the total.
