@@ -242,15 +242,19 @@ std::optional<SaleAttempt> goneRefusal(const SaleEntry& sale)
                                        vbOKOnly + vbExclamation, QStringLiteral("Security removed"),
                                        QString() } };
     }
+    const QHash<std::int32_t, qsizetype> held = sale.picks.isEmpty()
+        ? QHash<std::int32_t, qsizetype>()
+        : BlockPositions(ReadBlocks(sale.SecID, QDate()));
     for (const BlockShares& pick : sale.picks) {
-        if (!stored("Blocks", "Block No", pick.BlockNo)) {
+        // A block of another security is no removed one: the pick is refused as not of this security.
+        if (!held.contains(pick.BlockNo) && !stored("Blocks", "Block No", pick.BlockNo)) {
             const QString block = pick.BlockID.isEmpty()
                 ? QStringLiteral("A block the shares were picked from")
                 : QStringLiteral("The Block ") + pick.BlockID;
             return SaleAttempt { SaleStep::BlockGone,
                                  PostBox { block + QStringLiteral(" is no longer in this security: another ")
                                                + QStringLiteral("program removed it. Nothing was sold. The ")
-                                               + QStringLiteral("blocks have been read again; please click ")
+                                               + QStringLiteral("blocks are read again; please click ")
                                                + QStringLiteral("'Select' and choose the shares to sell ")
                                                + QStringLiteral("again."),
                                            vbOKOnly + vbExclamation, QStringLiteral("Block removed"),

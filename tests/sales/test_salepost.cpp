@@ -730,7 +730,7 @@ void TestSalePost::removedMeanwhile_data()
     const QString same = QStringLiteral("Sale with same Date exists|36|6|");
     const QString blockGone = QStringLiteral(
         "Block removed|48|1|The Block 01/05/2004-1 is no longer in this security: another program removed "
-        "it. Nothing was sold. The blocks have been read again; please click 'Select' and choose the shares "
+        "it. Nothing was sold. The blocks are read again; please click 'Select' and choose the shares "
         "to sell again.");
     const QString securityGone = QStringLiteral(
         "Security removed|48|1|The security Alpha & Omega Fund is no longer in this taxpayer's file: "
