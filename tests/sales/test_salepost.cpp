@@ -79,6 +79,17 @@ void refuseSalesOf(std::int32_t blockNo)
                          .arg(blockNo)));
 }
 
+// The same for every write of a sell method.
+void refuseMethodRows()
+{
+    for (const char* when : { "INSERT", "UPDATE" }) {
+        gdbClient.Execute(
+            SqlStatement(QStringLiteral("CREATE TRIGGER refuse%1 BEFORE %1 ON [Sell Method] BEGIN "
+                                        "SELECT RAISE(ABORT, 'LQ68 Sell Method'); END;")
+                             .arg(QLatin1String(when))));
+    }
+}
+
 } // namespace
 
 class TestSalePost : public QObject
@@ -112,7 +123,8 @@ void TestSalePost::sale_data()
     QTest::addColumn<QString>("fee");
     QTest::addColumn<QString>("picks"); // "block:shares" of the hand pick, blocks 0 to 2
     QTest::addColumn<bool>("sameDay"); // block 1 already holds a sale (of no shares) on the day
-    QTest::addColumn<int>("refuse"); // the block whose sale row the database refuses, or -1
+    QTest::addColumn<int>(
+        "refuse"); // the block whose sale row the database refuses, 3 the method's row, or -1
     QTest::addColumn<QStringList>("told");
     QTest::addColumn<QStringList>("rows"); // the new sale rows
     QTest::addColumn<int>("storedMethod");
@@ -166,6 +178,13 @@ void TestSalePost::sale_data()
         << QStringList { row("01/05/2004-1", Jul1, "5.00", "0.00", "-1"),
                          row("02/05/2004-1", Jul1, "5.00", "0.00", "-1") }
         << 2 << QString();
+    QTest::newRow("an error where the first method is kept")
+        << 255 << "Average Cost - Single Cat."
+        << "2"
+        << "10"
+        << "0"
+        << "" << false << 3 << QStringList { "Error!|16|1|SellShares_OK", notCompleted } << none << 255
+        << QString();
     QTest::newRow("no method") << 255 << ""
                                << "2"
                                << "10"
@@ -281,11 +300,14 @@ void TestSalePost::sale()
     if (sameDay) {
         SaleWorld::addSell(blocks[1], Jul1, 0, 0, 0, QStringLiteral("earlier"));
     }
-    if (refuse >= 0) {
+    if (refuse >= 0 && refuse < 3) {
         refuseSalesOf(blocks[refuse]);
     }
     const QStringList before = SaleWorld::sales();
     w.setMethod(QStringLiteral("ALPH"), method);
+    if (refuse == 3) {
+        refuseMethodRows();
+    }
     // Another program writes while each box waits, an error's box too, never held up by the sale's lock.
     OtherProgram other;
     QList<int> othersErrors;
