@@ -507,24 +507,19 @@ void SellShares_OK(bool bModify)
                 return;
             }
 
-            SaleEntry sale { std::int32_t(dcSecList().Columns(2).toLong()),
-                             dcSecList().Columns(0).toString(),
-                             Forms::Caption(pnlSecurity),
-                             date,
-                             shares,
-                             salePrice,
-                             fee,
-                             notes,
-                             method,
-                             StoredSellMethod() != method,
-                             QList<BlockShares>(),
-                             std::nullopt };
-            if (picksByHand(method) && !gbSharesSoldEmpty) {
-                sale.picks = gaSharesSold;
-            }
-            if (bModify) {
-                sale.replacing = gdtModSellDate;
-            }
+            const SaleEntry sale { .SecID = std::int32_t(dcSecList().Columns(2).toLong()),
+                                   .symbol = dcSecList().Columns(0).toString(),
+                                   .security = Forms::Caption(pnlSecurity),
+                                   .date = date,
+                                   .shares = shares,
+                                   .salePrice = salePrice,
+                                   .fee = fee,
+                                   .notes = notes,
+                                   .method = method,
+                                   .storeMethod = StoredSellMethod() != method,
+                                   .picks = picksByHand(method) && !gbSharesSoldEmpty ? gaSharesSold
+                                                                                      : QList<BlockShares>(),
+                                   .replacing = bModify ? std::optional(gdtModSellDate) : std::nullopt };
             if (!postSale(sale)) {
                 return;
             }

@@ -383,8 +383,16 @@ SaleAttempt AttemptSale(WriteTransaction& post, const PostAnswers& yes, const Sa
     if (std::optional<SaleAttempt> gone = goneRefusal(sale)) {
         return *gone;
     }
-    SaleToPost rows { sale.SecID, sale.picks, sale.date, sale.shares,  sale.salePrice,
-                      sale.fee,   sale.notes, yes,       std::nullopt, SaleRows() };
+    SaleToPost rows { .SecID = sale.SecID,
+                      .shares = sale.picks,
+                      .date = sale.date,
+                      .totalShares = sale.shares,
+                      .salePrice = sale.salePrice,
+                      .fee = sale.fee,
+                      .notes = sale.notes,
+                      .yes = yes,
+                      .read = std::nullopt,
+                      .replaced = SaleRows() };
     if (sale.replacing) {
         rows.replaced = deleteEntireSell(sale.SecID, *sale.replacing);
     }
