@@ -216,6 +216,12 @@ bool postSale(const SaleEntry& sale)
     case SaleStep::Posted:
     case SaleStep::Stopped:
         saleNotCompleted();
+        // What the user mends next: the shares picked, or the count.
+        if (picksByHand(sale.method)) {
+            QMetaObject::invokeMethod(Forms::Find(btnSelect), "setFocus", Qt::QueuedConnection);
+        } else {
+            BoxValueAccepted(DblNumShares, false);
+        }
         break;
     }
     return false;
