@@ -235,7 +235,7 @@ std::optional<SaleAttempt> goneRefusal(const SaleEntry& sale)
     if (!stored("Security", "Sec ID", sale.SecID)) {
         return SaleAttempt { SaleStep::SecurityGone,
                              PostBox { QStringLiteral("The security ") + sale.security
-                                           + QStringLiteral(" is no longer in this taxpayer's file: another ")
+                                           + QStringLiteral(" is no longer in this portfolio: another ")
                                            + QStringLiteral("program removed it. Nothing was sold. The sale ")
                                            + QStringLiteral("window closes and the list of securities is ")
                                            + QStringLiteral("read again."),

@@ -755,7 +755,7 @@ void TestSalePost::removedMeanwhile_data()
         "it. Nothing was sold. The blocks are read again; please click 'Select' and choose the shares "
         "to sell again.");
     const QString securityGone = QStringLiteral(
-        "Security removed|48|1|The security Alpha & Omega Fund is no longer in this taxpayer's file: "
+        "Security removed|48|1|The security Alpha & Omega Fund is no longer in this portfolio: "
         "another program removed it. Nothing was sold. The sale window closes and the list of securities "
         "is read again.");
     const QStringList none;
