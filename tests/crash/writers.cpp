@@ -684,6 +684,16 @@ const std::vector<Writer>& writers()
         { "pick-sale", prepareHoldings, openHoldings,
           [] { sellFmagx(QStringLiteral("pick"), QStringLiteral("10"), QStringLiteral("posted"), [] {}); },
           false, true },
+        // Picked from a block that is deleted before OK, as another program would: the sale is refused
+        // and writes nothing.
+        { "sale-from-removed-block", prepareHoldings, openHoldings,
+          [] {
+              sellFmagx(QStringLiteral("pick"), QStringLiteral("10"), QStringLiteral("removed"), [] {
+                  gdbClient.Execute(SqlStatement(QStringLiteral("DELETE FROM [Blocks] WHERE [Block ID] = :b"),
+                                                 { { QStringLiteral("b"), OnlyBuyBlock } }));
+              });
+          },
+          false, true },
         // The sale of November 15 replaced by a bigger one, over two blocks: its old row goes in the
         // same post.
         { "modify-sale", prepareHoldings, openHoldings,
