@@ -41,20 +41,14 @@ bool AddSellMethod(const QString& sSymbol, std::int16_t iMethod)
     return false;
 }
 
-bool ModSellMethod(const QString& sSymbol, std::int16_t iMethod)
+void ModSellMethod(const QString& sSymbol, std::int16_t iMethod)
 {
-    try {
-        Recordset rs = seekSymbol(sSymbol);
-        if (rs.NoMatch()) {
-            addRow(rs, sSymbol, iMethod);
-        } else {
-            rs.Edit();
-            rs[ClientFile::Field::SellMethod] = int(iMethod);
-            rs.Update();
-        }
-        return true;
-    } catch (const LqError& e) {
-        ErrorExit(e, "ModSellMethod");
+    Recordset rs = seekSymbol(sSymbol);
+    if (rs.NoMatch()) {
+        addRow(rs, sSymbol, iMethod);
+    } else {
+        rs.Edit();
+        rs[ClientFile::Field::SellMethod] = int(iMethod);
+        rs.Update();
     }
-    return false;
 }

@@ -15,9 +15,16 @@ constexpr std::int16_t SELL_AVERAGE_SINGLE = 2;
 constexpr std::int16_t SELL_AVERAGE_DOUBLE = 3;
 constexpr std::int16_t SELL_NOT_SELECTED = 255;
 
+// The methods whose sale takes the shares picked block by block rather than a typed count.
+constexpr bool PicksByHand(std::int16_t iMethod)
+{
+    return iMethod == SELL_SPECIFIC_ID || iMethod == SELL_AVERAGE_DOUBLE;
+}
+
 // Adds the symbol's row with the code when the table has none; an existing row keeps its code.
-// False after a reported error, as for ModSellMethod.
+// False after a reported error.
 bool AddSellMethod(const QString& sSymbol, std::int16_t iMethod);
-// Sets the symbol's code: the existing row is changed, a missing one added. False after a reported
-// error, so that a caller writing more in the same transaction can undo it all.
-bool ModSellMethod(const QString& sSymbol, std::int16_t iMethod);
+// Sets the symbol's code: the existing row is changed, a missing one added. It shows nothing, so that a
+// post may call it under its lock: an error reaches the caller as an LqError, and a caller writing
+// more in the same transaction undoes it all.
+void ModSellMethod(const QString& sSymbol, std::int16_t iMethod);

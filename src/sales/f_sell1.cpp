@@ -7,10 +7,12 @@
 #include "core/lockedpost.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
+#include "core/shell/state.h"
 #include "lots/db_trans.h"
 #include "lots/entryvalues.h"
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
+#include "mainwin/seclist.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
@@ -38,7 +40,7 @@ bool postRunning = false;
 
 bool picksByHand(std::int16_t method)
 {
-    return method == SELL_SPECIFIC_ID || method == SELL_AVERAGE_DOUBLE;
+    return PicksByHand(method);
 }
 
 void showTotalSale()
@@ -116,28 +118,6 @@ bool refuseNegativeFee()
     return true;
 }
 
-// Deletes the sale and gives its rows as they were stored.
-SaleRows deleteEntireSell(std::int32_t lSecID, const QDate& dtDate)
-{
-    namespace F = ClientFile::Field;
-    SaleRows rows;
-    {
-        QueryDef get = gdbClient.QueryDefs(QStringLiteral("Get Entire Sell"));
-        get.setParameter(QStringLiteral("lSecID"), Value(lSecID));
-        get.setParameter(QStringLiteral("dtDate"), Value(dtDate));
-        for (Recordset rs = get.OpenRecordset(dbOpenSnapshot); !rs.Eof(); rs.MoveNext()) {
-            rows[rs[F::BlockNo].toLong()] << DatedShares { dtDate, rs[F::Shares].toShareCount(), PREC_SELL,
-                                                           TransTable::Sell, rs[F::UniqueID].toLong() };
-        }
-    }
-    QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Delete Entire Sell"));
-    qd.setParameter(QStringLiteral("lSecID"), Value(lSecID));
-    qd.setParameter(QStringLiteral("dtDate"), Value(dtDate));
-    qd.Execute();
-    qd.Close();
-    return rows;
-}
-
 // The main window's transaction list shows what the file holds once the post's transaction is over:
 // after a post that was undone, the list the post refreshed may show the old sale's rows deleted.
 struct RefreshTransactions
@@ -166,6 +146,94 @@ void closeSale()
     Forms::SetVisible(form, false);
     Forms::Unload(form);
     DoEvents();
+}
+
+void saleNotCompleted()
+{
+    MsgBox(QStringLiteral("The Sale of Shares was not completed. If there was an error ")
+               + QStringLiteral("message you should correct that problem first, ")
+               + QStringLiteral("if possible. You will need to add this Sale again by ")
+               + QStringLiteral("clicking the OK button."),
+           vbOKOnly + vbCritical, QStringLiteral("Sale not completed!"));
+}
+
+// The main window and the pick read the blocks again after another program removed one.
+void blocksReadAgain()
+{
+    EraseBlockShares(gaSharesSold, gbSharesSoldEmpty);
+    EraseBlockShares(gaSharesLeft, gbSharesLeftEmpty);
+    if (picksByHand(GetSellMethod(Forms::Caption(SScboSellMethod)))) {
+        Forms::SetText(DblNumShares, SaleSharesText(0));
+    }
+    dcBlocks().Refresh();
+    UpdateTransInBlock(DisplayTransIndex());
+    UpdateSharesInSec();
+    QMetaObject::invokeMethod(Forms::Find(btnSelect), "setFocus", Qt::QueuedConnection);
+}
+
+// The sale window closes on a security another program removed, and the main window lists what the
+// portfolio holds now.
+void securityReadAgain()
+{
+    closeSale();
+    RefreshSecList();
+    HideSecDisplay();
+    State(PORTOPEN);
+}
+
+// Posts the sale under the write lock (core/lockedpost.h) and tells the user what stopped it, with
+// the focus where the user mends it. True when it was posted.
+bool postSale(const SaleEntry& sale)
+{
+    RefreshTransactions refresh;
+    SaleAttempt last;
+    PostEnd end = PostEnd::Ran;
+    try {
+        end = RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers& yes) {
+            last = AttemptSale(post, yes, sale);
+            return last.box;
+        });
+    } catch (const LqError& e) {
+        // Shown with the attempt rolled back and the lock let go.
+        if (ErrorExit(e, "SellShares_OK")) {
+            saleNotCompleted();
+        }
+        return false;
+    }
+    if (end == PostEnd::Ran) {
+        if (sale.storeMethod) {
+            SetStoredSellMethod(sale.method);
+        }
+        return true;
+    }
+    if (end == PostEnd::Declined) {
+        saleNotCompleted();
+        return false;
+    }
+    switch (last.step) {
+    case SaleStep::SharesShort:
+        BoxValueAccepted(DblNumShares, false);
+        break;
+    case SaleStep::BlockGone:
+        refresh.needed = false;
+        blocksReadAgain();
+        break;
+    case SaleStep::SecurityGone:
+        refresh.needed = false;
+        securityReadAgain();
+        break;
+    case SaleStep::Posted:
+    case SaleStep::Stopped:
+        saleNotCompleted();
+        // What the user mends next: the shares picked, or the count.
+        if (picksByHand(sale.method)) {
+            QMetaObject::invokeMethod(Forms::Find(btnSelect), "setFocus", Qt::QueuedConnection);
+        } else {
+            BoxValueAccepted(DblNumShares, false);
+        }
+        break;
+    }
+    return false;
 }
 
 bool noBlocks(const QString& text)
@@ -455,62 +523,21 @@ void SellShares_OK(bool bModify)
                 return;
             }
 
-            // The blocks are read and checked under the write lock, so that what they hold cannot
-            // change before the rows are written; what the user must read or answer is shown with the
-            // lock let go, and after a Yes the sale is chosen and checked again under a new lock.
-            RefreshTransactions refresh;
-            bool choiceRefused = false;
-            bool posted = false;
-            bool newMethod = false;
-            RunLockedPost(*gwsMain, gdbClient,
-                          [&](WriteTransaction& post, const PostAnswers& yes) -> std::optional<PostBox> {
-                              SaleRows replaced;
-                              if (bModify) {
-                                  replaced = deleteEntireSell(glModSellSecID, gdtModSellDate);
-                              }
-                              // The choice oldest first reads the blocks under this transaction's lock; the
-                              // post's check of what each block can give uses that reading rather than a
-                              // second one.
-                              std::optional<BlockReading> read;
-                              if (!picksByHand(method)) {
-                                  read.emplace();
-                                  if (std::optional<PostBox> shortfall
-                                      = SelectSharesByFIFO(shares, date, &*read)) {
-                                      choiceRefused = true;
-                                      return shortfall;
-                                  }
-                              }
-                              if (std::optional<PostBox> box
-                                  = AddAllSales(gaSharesSold, date, shares, salePrice, fee, notes, yes,
-                                                posted, read ? &*read : nullptr, &replaced)) {
-                                  return box;
-                              }
-                              if (!posted) {
-                                  return std::nullopt;
-                              }
-                              // A first method, or one changed here, is kept with the sale made under it.
-                              newMethod = StoredSellMethod() != method;
-                              if (newMethod && !ModSellMethod(dcSecList().Columns(0).toString(), method)
-                                  && ProcessEnded()) {
-                                  posted = false;
-                                  return std::nullopt;
-                              }
-                              post.Commit();
-                              return std::nullopt;
-                          });
-            if (choiceRefused || ProcessEnded()) {
+            const SaleEntry sale { .SecID = std::int32_t(dcSecList().Columns(2).toLong()),
+                                   .symbol = dcSecList().Columns(0).toString(),
+                                   .security = Forms::Caption(pnlSecurity),
+                                   .date = date,
+                                   .shares = shares,
+                                   .salePrice = salePrice,
+                                   .fee = fee,
+                                   .notes = notes,
+                                   .method = method,
+                                   .storeMethod = StoredSellMethod() != method,
+                                   .picks = picksByHand(method) && !gbSharesSoldEmpty ? gaSharesSold
+                                                                                      : QList<BlockShares>(),
+                                   .replacing = bModify ? std::optional(gdtModSellDate) : std::nullopt };
+            if (!postSale(sale)) {
                 return;
-            }
-            if (!posted) {
-                MsgBox(QStringLiteral("The Sale of Shares was not completed. If there was an error ")
-                           + QStringLiteral("message you should correct that problem first, ")
-                           + QStringLiteral("if possible. You will need to add this Sale again by ")
-                           + QStringLiteral("clicking the OK button."),
-                       vbOKOnly + vbCritical, QStringLiteral("Sale not completed!"));
-                return;
-            }
-            if (newMethod) {
-                SetStoredSellMethod(method);
             }
         }
         UpdateSharesInSec();

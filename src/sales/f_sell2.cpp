@@ -2,6 +2,7 @@
 
 #include "core/aux1.h"
 #include "core/datafiles/db_clnt.h"
+#include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
 #include "core/lockedpost.h"
 #include "core/mainwindow.h"
@@ -12,6 +13,8 @@
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sqlstatement.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
@@ -25,6 +28,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -112,10 +116,23 @@ std::optional<Refusal> blockRuleRefusal(const QList<BlockShares>& merged, const 
     return Refusal { refusal->title, refusal->text };
 }
 
-std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& dtDate, double dShares,
-                                 const BlockReading* pRead, const SaleRows* pReplaced)
+// A count beyond what the program reads back is never written.
+std::optional<Refusal> countRefusal(const BlockBalance& block, double dShares)
 {
-    if (gbSharesSoldEmpty || merged.isEmpty()) {
+    if (std::fabs(dShares) <= MaxShareCount) {
+        return std::nullopt;
+    }
+    return Refusal { QStringLiteral("Share count too large"),
+                     QStringLiteral("This sale would write a sale of ") + formatGeneralNumber(dShares)
+                         + QStringLiteral(" shares in Block ") + block.BlockID
+                         + QStringLiteral(". A share count must stay below 1,000,000,000,000 ")
+                         + QStringLiteral("(999,999,999,999.99999 is the largest). Nothing was sold. ")
+                         + QStringLiteral("Please sell these shares in smaller sales.") };
+}
+
+std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const SaleToPost& sale)
+{
+    if (merged.isEmpty()) {
         return Refusal { QStringLiteral("No Shares Selected"),
                          QStringLiteral("No shares have been chosen for this sale. Click on the 'Select' ")
                              + QStringLiteral("button to choose the shares to sell, or enter the Number ")
@@ -125,23 +142,23 @@ std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& 
     for (const BlockShares& entry : merged) {
         total += entry.Shares;
     }
-    if (RoundDouble(total, 5) != RoundDouble(dShares, 5)) {
+    if (RoundDouble(total, 5) != RoundDouble(sale.totalShares, 5)) {
         return Refusal { QStringLiteral("Shares do not match"),
                          QStringLiteral("The shares chosen for this sale add up to ")
                              + formatGeneralNumber(RoundDouble(total, 5)) + QStringLiteral(", not the ")
-                             + formatGeneralNumber(dShares)
+                             + formatGeneralNumber(sale.totalShares)
                              + QStringLiteral(" shares of the sale. Please choose the shares again.") };
     }
     QHash<std::int32_t, BlockBalance> blocks;
-    for (const BlockBalance& b : ReadBlocks(selectedSecID(), QDate())) {
+    for (const BlockBalance& b : ReadBlocks(sale.SecID, QDate())) {
         blocks.insert(b.BlockNo, b);
     }
     // What each block can give now, as the shares-left list and the choice oldest first add it up;
     // another program may have sold from it since the pick.
-    const bool readHere = pRead && pRead->SecID == selectedSecID() && pRead->Latest == dtDate;
+    const bool readHere = sale.read && sale.read->SecID == sale.SecID && sale.read->Latest == sale.date;
     std::optional<BlockReading> readNow;
     const BlockReading& read
-        = readHere ? *pRead : readNow.emplace(ReadBlockTransactions(selectedSecID(), dtDate));
+        = readHere ? *sale.read : readNow.emplace(ReadBlockTransactions(sale.SecID, sale.date));
     QHash<std::int32_t, double> available;
     for (const BlockBalance& b : LargestBlockBalancesOf(read)) {
         available.insert(b.BlockNo, b.Shares);
@@ -153,10 +170,13 @@ std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& 
                              QStringLiteral("The shares chosen for this sale are not shares of this ")
                                  + QStringLiteral("security. Please choose the shares again.") };
         }
-        if (block->Date > dtDate) {
+        if (std::optional<Refusal> beyond = countRefusal(*block, entry.Shares)) {
+            return beyond;
+        }
+        if (block->Date > sale.date) {
             return Refusal { QStringLiteral("Block bought after the sale"),
                              QStringLiteral("The Block ") + block->BlockID
-                                 + QStringLiteral(" was bought after ") + formatUsDate(dtDate)
+                                 + QStringLiteral(" was bought after ") + formatUsDate(sale.date)
                                  + QStringLiteral(", the date of this sale, so no shares of it can be ")
                                  + QStringLiteral("sold on that date. Please check the date, or choose ")
                                  + QStringLiteral("the shares again.") };
@@ -167,7 +187,108 @@ std::optional<Refusal> refusalOf(const QList<BlockShares>& merged, const QDate& 
                              vbInformation };
         }
     }
-    return blockRuleRefusal(merged, dtDate, read, pReplaced);
+    return blockRuleRefusal(merged, sale.date, read, sale.replaced.isEmpty() ? nullptr : &sale.replaced);
+}
+
+// The method and its line in the change log are kept together or not at all; false after a reported
+// error, nothing kept.
+bool storeMethodChange(std::int16_t iMethod, const QString& sDescription)
+{
+    // A log line cut to fit is told once the write lock is let go.
+    std::optional<PostBox> logNotice;
+    try {
+        WriteTransaction trans(*gwsMain, gdbClient);
+        ModSellMethod(dcSecList().Columns(0).toString(), iMethod);
+        logNotice = LogChange(frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")), selectedSecID(),
+                              Today(), sDescription);
+        if (ProcessEnded()) {
+            return false;
+        }
+        trans.Commit();
+    } catch (const LqError& e) {
+        ErrorExit(e, "SellMethodChange");
+        return false;
+    }
+    SetStoredSellMethod(iMethod);
+    if (logNotice) {
+        MsgBox(logNotice->text, logNotice->style, logNotice->title);
+    }
+    return true;
+}
+
+PostBox boxOf(const Refusal& refusal)
+{
+    return PostBox { refusal.text, vbOKOnly + refusal.icon, refusal.title, QString() };
+}
+
+// Whether the file holds a row of the table with that key.
+bool stored(const char* table, const char* key, std::int32_t id)
+{
+    SqlStatement st(QStringLiteral("SELECT count(*) FROM [%1] WHERE [%2] = :id;")
+                        .arg(QLatin1String(table), QLatin1String(key)));
+    st.bind(QStringLiteral("id"), Value(id));
+    Recordset rs = gdbClient.OpenRecordset(st, dbOpenSnapshot);
+    const bool found = rs.Fields(0).toLong() > 0;
+    rs.Close();
+    return found;
+}
+
+// The security, or a block the sale was picked from, that another program removed since the dialog
+// read them.
+std::optional<SaleAttempt> goneRefusal(const SaleEntry& sale)
+{
+    if (!stored("Security", "Sec ID", sale.SecID)) {
+        return SaleAttempt { SaleStep::SecurityGone,
+                             PostBox { QStringLiteral("The security ") + sale.security
+                                           + QStringLiteral(" is no longer in this portfolio: another ")
+                                           + QStringLiteral("program removed it. Nothing was sold. The sale ")
+                                           + QStringLiteral("window closes and the list of securities is ")
+                                           + QStringLiteral("read again."),
+                                       vbOKOnly + vbExclamation, QStringLiteral("Security removed"),
+                                       QString() } };
+    }
+    const QHash<std::int32_t, qsizetype> held = sale.picks.isEmpty()
+        ? QHash<std::int32_t, qsizetype>()
+        : BlockPositions(ReadBlocks(sale.SecID, QDate()));
+    for (const BlockShares& pick : sale.picks) {
+        // A block of another security is no removed one: the pick is refused as not of this security.
+        if (!held.contains(pick.BlockNo) && !stored("Blocks", "Block No", pick.BlockNo)) {
+            const QString block = pick.BlockID.isEmpty()
+                ? QStringLiteral("A block the shares were picked from")
+                : QStringLiteral("The Block ") + pick.BlockID;
+            return SaleAttempt { SaleStep::BlockGone,
+                                 PostBox { block + QStringLiteral(" is no longer in this security: another ")
+                                               + QStringLiteral("program removed it. Nothing was sold. The ")
+                                               + QStringLiteral("blocks are read again; please click ")
+                                               + QStringLiteral("'Select' and choose the shares to sell ")
+                                               + QStringLiteral("again."),
+                                           vbOKOnly + vbExclamation, QStringLiteral("Block removed"),
+                                           QString() } };
+        }
+    }
+    return std::nullopt;
+}
+
+// Deletes the security's sale of the day and gives its rows as they were stored.
+SaleRows deleteEntireSell(std::int32_t lSecID, const QDate& dtDate)
+{
+    namespace F = ClientFile::Field;
+    SaleRows rows;
+    {
+        QueryDef get = gdbClient.QueryDefs(QStringLiteral("Get Entire Sell"));
+        get.setParameter(QStringLiteral("lSecID"), Value(lSecID));
+        get.setParameter(QStringLiteral("dtDate"), Value(dtDate));
+        for (Recordset rs = get.OpenRecordset(dbOpenSnapshot); !rs.Eof(); rs.MoveNext()) {
+            rows[rs[F::BlockNo].toLong()] << DatedShares { dtDate, rs[F::Shares].toShareCount(), PREC_SELL,
+                                                           TransTable::Sell, rs[F::UniqueID].toLong() };
+        }
+    }
+    QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Delete Entire Sell"));
+    qd.setParameter(QStringLiteral("lSecID"), Value(lSecID));
+    qd.setParameter(QStringLiteral("dtDate"), Value(dtDate));
+    qd.Execute();
+    qd.Close();
+    return rows;
 }
 
 } // namespace
@@ -196,57 +317,54 @@ std::int16_t GetSellMethod(const QString& sName)
     return SELL_NOT_SELECTED;
 }
 
-std::optional<PostBox> SelectSharesByFIFO(double dShares, const QDate& dtDate, BlockReading* pRead)
+FifoSelection SelectSharesByFIFO(std::int32_t lSecID, double dShares, const QDate& dtDate)
 {
     HourglassGuard hourglass;
-    gbSharesSoldEmpty = true;
     const HelpBarText helpBar(QStringLiteral("Selecting shares for the sale"));
     GaugeGuard gauge;
-    BlockReading read = ReadBlockTransactions(selectedSecID(), dtDate);
-    const QList<BlockBalance> blocks = BlockBalancesOf(read, BalanceRounding::EachTransaction);
-    if (pRead) {
-        *pRead = std::move(read);
-    }
+    FifoSelection selection;
+    selection.read = ReadBlockTransactions(lSecID, dtDate);
+    const QList<BlockBalance> blocks = BlockBalancesOf(selection.read, BalanceRounding::EachTransaction);
     frmMain().GaugePercent(50);
     const FifoChoice choice = ChooseSharesByFIFO(blocks, dShares, dtDate);
     frmMain().GaugePercent(100);
     switch (choice.outcome) {
     case FifoChoice::Outcome::Selected:
-        gaSharesSold = choice.sold;
-        gbSharesSoldEmpty = false;
-        return std::nullopt;
+        selection.selected = true;
+        selection.sold = choice.sold;
+        break;
     case FifoChoice::Outcome::Shortfall:
-        return PostBox { QStringLiteral("There are ") + formatGeneralNumber(choice.available)
-                             + QStringLiteral(" shares in this ")
-                             + QStringLiteral("security. There are not enough shares to make the sale. ")
-                             + QStringLiteral("If you think this is incorrect, please review your ")
-                             + QStringLiteral("security for any incorrect, or missing transactions."),
-                         vbOKOnly + vbExclamation, QStringLiteral("Not enough shares"), QString() };
+        selection.refusal
+            = PostBox { QStringLiteral("There are ") + formatGeneralNumber(choice.available)
+                            + QStringLiteral(" shares in this ")
+                            + QStringLiteral("security. There are not enough shares to make the sale. ")
+                            + QStringLiteral("If you think this is incorrect, please review your ")
+                            + QStringLiteral("security for any incorrect, or missing transactions."),
+                        vbOKOnly + vbExclamation, QStringLiteral("Not enough shares"), QString() };
+        break;
     case FifoChoice::Outcome::NoShares:
+        selection.refusal
+            = PostBox { QStringLiteral("This sale can't be made. There are no shares in this ")
+                            + QStringLiteral("Security. If you think this is incorrect, please ")
+                            + QStringLiteral("review your security for any incorrect, or ")
+                            + QStringLiteral("missing transactions."),
+                        vbOKOnly + vbInformation, QStringLiteral("No Shares"), QString() };
         break;
     }
-    return PostBox { QStringLiteral("This sale can't be made. There are no shares in this ")
-                         + QStringLiteral("Security. If you think this is incorrect, please ")
-                         + QStringLiteral("review your security for any incorrect, or ")
-                         + QStringLiteral("missing transactions."),
-                     vbOKOnly + vbInformation, QStringLiteral("No Shares"), QString() };
+    return selection;
 }
 
-std::optional<PostBox> AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares,
-                                   Currency cSalePrice, Currency cFee, const QString& sNotes,
-                                   const PostAnswers& yes, bool& posted, const BlockReading* pRead,
-                                   const SaleRows* pReplaced)
+std::optional<PostBox> AddAllSales(const SaleToPost& sale)
 {
     HourglassGuard hourglass;
-    posted = false;
     const HelpBarText helpBar(QStringLiteral("Adding Sales, Please wait"));
-    const QList<BlockShares> merged = gbSharesSoldEmpty ? QList<BlockShares>() : mergedByBlock(list);
-    if (const std::optional<Refusal> refusal = refusalOf(merged, dtDate, dShares, pRead, pReplaced)) {
-        return PostBox { refusal->text, vbOKOnly + refusal->icon, refusal->title, QString() };
+    const QList<BlockShares> merged = mergedByBlock(sale.shares);
+    if (const std::optional<Refusal> refusal = refusalOf(merged, sale)) {
+        return boxOf(*refusal);
     }
     for (const BlockShares& entry : merged) {
         if (std::optional<PostBox> question
-            = SameDateQuestion(SameDateRow::Sale, entry.BlockNo, dtDate, yes)) {
+            = SameDateQuestion(SameDateRow::Sale, entry.BlockNo, sale.date, sale.yes)) {
             return question;
         }
     }
@@ -254,16 +372,53 @@ std::optional<PostBox> AddAllSales(QList<BlockShares>& list, const QDate& dtDate
     for (const BlockShares& entry : merged) {
         shares << entry.Shares;
     }
-    const QList<Currency> prices = ShareOutAmount(cSalePrice, shares, dShares);
-    const QList<Currency> fees = ShareOutAmount(cFee, shares, dShares);
+    const QList<Currency> prices = ShareOutAmount(sale.salePrice, shares, sale.totalShares);
+    const QList<Currency> fees = ShareOutAmount(sale.fee, shares, sale.totalShares);
     GaugeGuard gauge;
     GaugeSteps steps;
     for (qsizetype i = 0; i < merged.size(); ++i) {
-        AddSell(merged[i].BlockNo, dtDate, -merged[i].Shares, prices[i], fees[i], sNotes);
+        AddSell(merged[i].BlockNo, sale.date, -merged[i].Shares, prices[i], fees[i], sale.notes);
         steps.show(merged.size() > 1 ? float(i) / float(merged.size() - 1) * 100 : 100);
     }
-    posted = true;
     return std::nullopt;
+}
+
+SaleAttempt AttemptSale(WriteTransaction& post, const PostAnswers& yes, const SaleEntry& sale)
+{
+    if (std::optional<SaleAttempt> gone = goneRefusal(sale)) {
+        return *gone;
+    }
+    SaleToPost rows { .SecID = sale.SecID,
+                      .shares = sale.picks,
+                      .date = sale.date,
+                      .totalShares = sale.shares,
+                      .salePrice = sale.salePrice,
+                      .fee = sale.fee,
+                      .notes = sale.notes,
+                      .yes = yes,
+                      .read = std::nullopt,
+                      .replaced = SaleRows() };
+    if (sale.replacing) {
+        rows.replaced = deleteEntireSell(sale.SecID, *sale.replacing);
+    }
+    if (!PicksByHand(sale.method)) {
+        // The choice reads the blocks under this transaction's lock; the check of what each block can
+        // give uses that reading rather than a second one.
+        FifoSelection choice = SelectSharesByFIFO(sale.SecID, sale.shares, sale.date);
+        if (!choice.selected) {
+            return SaleAttempt { SaleStep::SharesShort, std::move(choice.refusal) };
+        }
+        rows.shares = std::move(choice.sold);
+        rows.read = std::move(choice.read);
+    }
+    if (std::optional<PostBox> box = AddAllSales(rows)) {
+        return SaleAttempt { SaleStep::Stopped, std::move(box) };
+    }
+    if (sale.storeMethod) {
+        ModSellMethod(sale.symbol, sale.method);
+    }
+    post.Commit();
+    return SaleAttempt { SaleStep::Posted, std::nullopt };
 }
 
 void SellMethodChange()
@@ -288,18 +443,8 @@ void SellMethodChange()
                     + GetSellName(old) + QLatin1Char('\n') + QStringLiteral(" to ") + QLatin1Char('\n')
                     + GetSellName(method) + QLatin1Char('.');
                 MsgBox(description, vbOKOnly + vbInformation, QStringLiteral("Sell Method Changed"));
-                // The method and its line in the change log are kept together or not at all.
-                WriteTransaction trans(*gwsMain, gdbClient);
-                if (ModSellMethod(dcSecList().Columns(0).toString(), method)) {
-                    LogChange(frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")), selectedSecID(),
-                              Today(), description);
-                    if (ProcessEnded()) {
-                        return;
-                    }
-                    trans.Commit();
-                    SetStoredSellMethod(method);
-                    stored = true;
-                } else if (ProcessEnded()) {
+                stored = storeMethodChange(method, description);
+                if (ProcessEnded()) {
                     return;
                 }
             }

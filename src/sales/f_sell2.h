@@ -5,6 +5,7 @@
 
 #include "core/lockedpost.h"
 #include "platform/db/currency.h"
+#include "sales/db_meth.h"
 #include "sales/salemath.h"
 
 #include <QDate>
@@ -24,33 +25,91 @@ QString GetSellName(std::int16_t iMethod);
 // selected), so that a text nobody chose never stands for a method.
 std::int16_t GetSellMethod(const QString& sName);
 
-// Steps of the sale's post, in the caller's write transaction (core/lockedpost.h): what they find for
-// the user comes back as a box, to be shown once that transaction is rolled back, and an error
-// reaches the caller.
-//
-// Fills gaSharesSold with the shares of the selected security's blocks, oldest first, for a sale of
-// dShares on dtDate. When the blocks do not hold them, the list is marked empty and the shortfall or
-// no-shares message comes back. pRead, when given, receives the blocks as they were read for the
-// choice.
-std::optional<PostBox> SelectSharesByFIFO(double dShares, const QDate& dtDate, BlockReading* pRead = nullptr);
+// The sale's post, in the caller's write transaction (core/lockedpost.h): what it finds for the user
+// comes back as a box, to be shown once that transaction is rolled back; an error, a row writer's
+// included, reaches the caller as an LqError, the transaction left to be rolled back.
 
-// Writes one Sell row per block of the list (a block listed twice is written once, with its shares
-// summed), with the price and the fee shared out. An empty list, or one that does not fit the sale
-// (its shares do not add up to dShares, a block of another security or bought after the sale date,
-// more shares than the block can give on that date as it stands inside the transaction), comes back
-// refused, with nothing written; so does the same-date question of a block that already has a sale
-// that day, unless it is among the answers Yes. Otherwise nothing comes back, and posted tells
-// whether every row was written. pRead: the blocks of the selected security as the caller read them
-// for dtDate inside its write transaction, with nothing written to them since; what each block can
-// give is then added up from them rather than read again.
-//
-// Nor is a sale written that would take shares from before a block's split or dividend row, or leave a
-// block below zero (blockrules.h). pReplaced: when the sale replaces another, the old sale's rows by
-// Block No, as they were read before the caller deleted them in its write transaction.
-std::optional<PostBox> AddAllSales(QList<BlockShares>& list, const QDate& dtDate, double dShares,
-                                   Currency cSalePrice, Currency cFee, const QString& sNotes,
-                                   const PostAnswers& yes, bool& posted, const BlockReading* pRead = nullptr,
-                                   const SaleRows* pReplaced = nullptr);
+// The shares of a security's blocks chosen oldest first for a sale, or why they could not be.
+struct FifoSelection
+{
+    bool selected = false; // the blocks hold the shares, and sold adds up to them
+    QList<BlockShares> sold; // BlockNo and Shares, oldest block first
+    PostBox refusal; // when not selected: the shortfall or no-shares message
+    BlockReading read; // the security's blocks as they were read for the choice
+};
+
+// Chooses the shares of the security's blocks for a sale of dShares on dtDate, oldest first, from the
+// blocks as they are read now. Nothing else is changed.
+FifoSelection SelectSharesByFIFO(std::int32_t lSecID, double dShares, const QDate& dtDate);
+
+// A sale's rows as they are to be written.
+struct SaleToPost
+{
+    std::int32_t SecID = 0;
+    QList<BlockShares> shares; // the blocks it takes from; a block listed twice gives both
+    QDate date;
+    double totalShares = 0; // what the shares must add up to
+    Currency salePrice;
+    Currency fee;
+    QString notes;
+    PostAnswers yes; // the questions of the post answered Yes
+    // The blocks of the security as the post read them for the date inside its write transaction, with
+    // nothing written to them since; what each block can give is then added up from them rather than
+    // read again.
+    std::optional<BlockReading> read;
+    // When the sale replaces another: the old sale's rows by Block No, as they were read before the
+    // post deleted them in its write transaction.
+    SaleRows replaced;
+};
+
+// Writes one Sell row per block (a block listed twice is written once, with its shares summed), with
+// the price and the fee shared out; none comes back when every row is written. An empty list, or one
+// that does not fit the sale (its shares do not add up to totalShares, a block of another security or
+// bought after the sale date, more shares than the block can give on that date as it stands inside
+// the transaction, a row whose count is beyond what the program keeps) comes back refused, with
+// nothing written; so does the same-date question of a block that already has a sale that day, unless
+// it is among the answers Yes. Nor is a sale written that would take shares from before a block's
+// split or dividend row, or leave a block below zero (blockrules.h).
+std::optional<PostBox> AddAllSales(const SaleToPost& sale);
+
+// A sale as the sale dialog took it in.
+struct SaleEntry
+{
+    std::int32_t SecID = 0;
+    QString symbol;
+    QString security; // its name, as the dialog shows it
+    QDate date;
+    double shares = 0;
+    Currency salePrice;
+    Currency fee;
+    QString notes;
+    std::int16_t method = SELL_NOT_SELECTED;
+    bool storeMethod = false; // a first method, or one changed in the dialog, is kept with the sale
+    QList<BlockShares> picks; // under the methods that pick by hand
+    std::optional<QDate> replacing; // the day of the security's sale that this one replaces
+};
+
+// How one attempt of the sale's post ended.
+enum class SaleStep
+{
+    Posted, // every row written and committed
+    SharesShort, // the blocks do not hold the shares typed: the count is at fault
+    BlockGone, // a block picked from is no longer in the file
+    SecurityGone, // the security is no longer in the file
+    Stopped, // refused for another reason, or a question asked
+};
+
+struct SaleAttempt
+{
+    SaleStep step = SaleStep::Stopped;
+    std::optional<PostBox> box; // what to show, for RunLockedPost
+};
+
+// One attempt of the sale's post: under the write lock it reads the security and the blocks the sale
+// takes from, replaces the old sale when there is one, chooses the shares oldest first or takes the
+// picks, writes the rows and the method to keep, and commits; or it comes back with the box to show,
+// nothing written.
+SaleAttempt AttemptSale(WriteTransaction& post, const PostAnswers& yes, const SaleEntry& sale);
 
 // The sale dialog's method box was left: a change of a method chosen before is confirmed, stored at
 // once and logged; then the dialog is switched to suit the method.

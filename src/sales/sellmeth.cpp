@@ -70,7 +70,8 @@ void SetNewSellMethod()
         const std::int16_t current = GetSellMethod(GetSellName(StoredSellMethod()));
         int option = 0;
         const std::int16_t chosen = RetrieveSellMethod(current, QString(), QString(), option);
-        if (chosen != SELL_NOT_SELECTED && ModSellMethod(dcSecList().Columns(0).toString(), chosen)) {
+        if (chosen != SELL_NOT_SELECTED) {
+            ModSellMethod(dcSecList().Columns(0).toString(), chosen);
             SetStoredSellMethod(chosen);
         }
     } catch (const LqError& e) {

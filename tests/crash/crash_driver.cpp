@@ -8,7 +8,7 @@
 //   crash_driver usage <folder> <n>          n starts' usage counts, as another program would add them
 //   crash_driver add <folder> <n>            n securities, each in a run that opens and closes the file
 //   crash_driver maintain <mode> <folder> <n> n compresses or repairs of the central file
-//   crash_driver sell <folder> <pick|fifo> <shares> <wait|now> <posted|refused>
+//   crash_driver sell <folder> <pick|fifo> <shares> <wait|now> <posted|refused|removed>
 //                                            a sale as the user enters it; "wait" says it is ready
 //                                            before OK and waits for the test's word; prints
 //                                            "posted" or "refused"
@@ -17,6 +17,8 @@
 //                                            "posted" or "refused"
 //   crash_driver rollback <folder>           the rollback of every FMAGX block's purchases the same
 //                                            way; prints "removed <label>" for each block it removed
+//   crash_driver remove <folder>             the Delete Block command on FMAGX's block that holds only
+//                                            its purchase; prints "posted" when the block went
 //   crash_driver buy <folder> <mm/dd/yyyy> <shares>
 //                                            a purchase of FMAGX; prints "posted" or "refused"
 //   crash_driver adjust <folder> <mm/dd/yyyy> <shares> <wait|ok|now> <box,...>
@@ -499,12 +501,14 @@ int post(const QStringList& args)
         return poster.done(!removed.isEmpty());
     }
     if (mode == QLatin1String("sell")) {
-        return poster.done(
-            sellFmagx(args.value(3), args.value(4), args.value(6) == QLatin1String("refused"), [&] {
-                if (args.value(5) == QLatin1String("wait")) {
-                    poster.waitBeforeOK();
-                }
-            }));
+        return poster.done(sellFmagx(args.value(3), args.value(4), args.value(6), [&] {
+            if (args.value(5) == QLatin1String("wait")) {
+                poster.waitBeforeOK();
+            }
+        }));
+    }
+    if (mode == QLatin1String("remove")) {
+        return poster.done(deleteOnlyBuyBlock());
     }
     if (mode == QLatin1String("buy")) {
         return poster.done(buyFmagx(QDate::fromString(args.value(3), QStringLiteral("MM/dd/yyyy")),

@@ -306,6 +306,7 @@ private slots:
     void compressRacingAWriter();
     void salesSideBySide_data();
     void salesSideBySide();
+    void saleFromARemovedBlockSideBySide();
     void allBlocksSideBySide_data();
     void allBlocksSideBySide();
     void boxesWaitSideBySide_data();
@@ -629,6 +630,30 @@ void TestCrash::salesSideBySide()
                "FROM Adjust) t WHERE t.[Block No] = b.[Block No])) FROM Blocks b INNER JOIN Security s "
                "ON s.[Sec ID] = b.[Sec ID] WHERE s.[Sec Symbol] = 'FMAGX' ORDER BY b.[Date], b.[Block ID]"),
         balances);
+}
+
+// One program picks shares from a block and waits before OK; another deletes that block meanwhile.
+// The first OK is refused with the removal named, nothing written, and the program goes on.
+void TestCrash::saleFromARemovedBlockSideBySide()
+{
+    const QString folder
+        = makePristine(m_root.path(), QStringLiteral("fifo-sale"), QStringLiteral("sell-removed"));
+    QVERIFY(!folder.isEmpty());
+    QProcess first;
+    QVERIFY2(startReady(first,
+                        { QStringLiteral("sell"), folder, QStringLiteral("pick"), QStringLiteral("10"),
+                          QStringLiteral("wait"), QStringLiteral("removed") }),
+             qPrintable(driverOutput(first)));
+    QProcess second;
+    QString output;
+    QVERIFY2(runToEnd(second, { QStringLiteral("remove"), folder }, output), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("posted")), qPrintable(output));
+    QVERIFY2(goOn(folder, first, output), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("refused")), qPrintable(output));
+    QCOMPARE(column(folder + QStringLiteral("/DATA/CLIENT/Doe300.mdb"),
+                    "SELECT count(*) FROM Sell WHERE [Date] = '2005-12-15' UNION ALL SELECT count(*) FROM "
+                    "Blocks WHERE [Block ID] = '02/01/2005-1'"),
+             (QStringList { "0", "0" }));
 }
 
 void TestCrash::allBlocksSideBySide_data()

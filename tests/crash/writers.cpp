@@ -357,9 +357,10 @@ void openSaleHoldings()
     openHoldings();
 }
 
-bool sellFmagx(const QString& how, const QString& shares, bool refusalExpected,
+bool sellFmagx(const QString& how, const QString& shares, const QString& expected,
                const std::function<void()>& beforeOK)
 {
+    const bool refusalExpected = expected == QLatin1String("refused");
     using namespace dlgSellSharesForm;
     namespace P = dlgSellSpecificForm;
     namespace N = dlgNumSharesForm;
@@ -391,7 +392,12 @@ bool sellFmagx(const QString& how, const QString& shares, bool refusalExpected,
             Forms::SetText(DblNumShares, shares);
         }
         beforeOK();
-        if (refusalExpected && byHand) {
+        if (expected == QLatin1String("removed")) {
+            script().expectMsgBoxContaining(QStringLiteral("Block removed"),
+                                            QStringLiteral("The Block ") + OnlyBuyBlock
+                                                + QStringLiteral(" is no longer in this security"),
+                                            vbOKOnly + vbExclamation, vbOK);
+        } else if (refusalExpected && byHand) {
             script().expectMsgBoxContaining(
                 QStringLiteral("Too many shares"),
                 QStringLiteral("The Block you are selecting shares from only has "), vbOKOnly + vbInformation,
@@ -408,6 +414,19 @@ bool sellFmagx(const QString& how, const QString& shares, bool refusalExpected,
     });
     ShowSellShares();
     return posted;
+}
+
+bool deleteOnlyBuyBlock()
+{
+    openOnlyBuyBlock();
+    script().expectMsgBoxContaining(QStringLiteral("Delete Block?"), OnlyBuyBlock, vbYesNo + vbQuestion,
+                                    vbYes);
+    DeleteBlock();
+    Recordset rs = gdbClient.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT count(*) FROM [Blocks] WHERE [Block ID] = :b"),
+                     { { QStringLiteral("b"), OnlyBuyBlock } }),
+        dbOpenSnapshot);
+    return rs.Fields(0).toLong() == 0;
 }
 
 bool splitFmagx(const std::function<void()>& beforeOK)
@@ -691,7 +710,18 @@ const std::vector<Writer>& writers()
           false, true },
         // Picked by hand from one block, the method chosen in the dialog kept with the sale.
         { "pick-sale", prepareHoldings, openHoldings,
-          [] { sellFmagx(QStringLiteral("pick"), QStringLiteral("10"), false, [] {}); }, false, true },
+          [] { sellFmagx(QStringLiteral("pick"), QStringLiteral("10"), QStringLiteral("posted"), [] {}); },
+          false, true },
+        // Picked from a block that is deleted before OK, as another program would: the sale is refused
+        // and writes nothing.
+        { "sale-from-removed-block", prepareHoldings, openHoldings,
+          [] {
+              sellFmagx(QStringLiteral("pick"), QStringLiteral("10"), QStringLiteral("removed"), [] {
+                  gdbClient.Execute(SqlStatement(QStringLiteral("DELETE FROM [Blocks] WHERE [Block ID] = :b"),
+                                                 { { QStringLiteral("b"), OnlyBuyBlock } }));
+              });
+          },
+          false, true },
         // The sale of November 15 replaced by a bigger one, over two blocks: its old row goes in the
         // same post.
         { "modify-sale", prepareHoldings, openHoldings,

@@ -51,10 +51,14 @@ QString exportFolder();
 void openSaleHoldings();
 // A sale of FMAGX on 12/15/2005 as the user enters it in the sale dialog: `shares` picked by specific
 // identification from the block that holds only its purchase ("pick"), or oldest first ("fifo").
-// beforeOK runs once the entry is made, before OK. A refusal expected is answered, and the dialog is
-// then cancelled. True when the sale was posted.
-bool sellFmagx(const QString& how, const QString& shares, bool refusalExpected,
+// beforeOK runs once the entry is made, before OK. What the sale is expected to meet: "posted", or
+// a refusal ("refused": the blocks no longer hold the shares; "removed": the block picked from was
+// removed), which is answered, and the dialog is then cancelled. True when the sale was posted.
+bool sellFmagx(const QString& how, const QString& shares, const QString& expected,
                const std::function<void()>& beforeOK);
+// The Delete Block command on the block that holds only its purchase, answered Yes; true when the
+// block went.
+bool deleteOnlyBuyBlock();
 
 // Posts of FMAGX as the user enters them in their dialogs, for programs side by side. beforeOK runs
 // once the entry is made, before OK. True when the post went through and its dialog closed.

@@ -139,6 +139,8 @@ private slots:
     void contracts();
     void saleFromTheKeyboard();
     void fieldChecks();
+    void refusedCountTakesTheFocus_data();
+    void refusedCountTakesTheFocus();
     void methodBoxLeft();
     void methodChosenInTheList_data();
     void methodChosenInTheList();
@@ -212,6 +214,78 @@ void TestSaleDialogs::saleFromTheKeyboard()
              (QStringList { "01/05/2004-1|2004-07-01|1000.00|10.42|-100|keyboard",
                             "03/15/2004-1|2004-07-01|200.00|2.08|-20|keyboard" }));
     QCOMPARE(w.find<QLabel>("pnlTotalShares")->text(), QStringLiteral("30"));
+}
+
+void TestSaleDialogs::refusedCountTakesTheFocus_data()
+{
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<bool>("laterSplit"); // the block has a split on 10/01/2004, after the sale
+    QTest::addColumn<QStringList>("told"); // "title|text" of the boxes OK shows
+
+    const QString notCompleted = QStringLiteral(
+        "Sale not completed!|The Sale of Shares was not completed. If there was an error message you should "
+        "correct that problem first, if possible. You will need to add this Sale again by clicking the OK "
+        "button.");
+    QTest::newRow("more than the blocks hold")
+        << "150" << false
+        << QStringList {
+               "Not enough shares|There are 100 shares in this security. There are not enough shares "
+               "to make the sale. If you think this is incorrect, please review your security for any "
+               "incorrect, or missing transactions."
+           };
+    QTest::newRow("shares a later split was figured from")
+        << "100" << true
+        << QStringList { "Later Stock Split|The Stock Split of 10/01/2004 in Block 01/05/2004-1 holds shares "
+                         "figured from what the block held on that date, and this sale would change that. To "
+                         "make this sale, delete that Stock Split first, then make this sale, and enter that "
+                         "Stock Split again.",
+                         notCompleted };
+}
+
+// A sale refused for its count puts the focus back in the count, so that a second Enter does not send
+// the same sale again but moves on as it does from the count.
+void TestSaleDialogs::refusedCountTakesTheFocus()
+{
+    QFETCH(QString, shares);
+    QFETCH(bool, laterSplit);
+    QFETCH(QStringList, told);
+
+    SaleWorld w;
+    const std::int32_t block = w.buy(w.alph, Jan5, 100);
+    if (laterSplit) {
+        SaleWorld::addSplit(block, QDate(2004, 10, 1), 11, 1, 2, 100);
+    }
+    w.show(QStringLiteral("ALPH"));
+    QStringList seen;
+    expect(w.script, "dlgSellShares", [&](QWidget* dialog) {
+        control<QLineEdit>(dialog, "dtDate")->setFocus();
+        control<QLineEdit>(dialog, "dtDate")->home(false);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("07012004"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        typeAndTab(dialog, shares);
+        typeAndTab(dialog, QStringLiteral("1,500"));
+        typeAndTab(dialog, QStringLiteral("0"));
+        typeAndTab(dialog, QStringLiteral("twice"));
+        seen << focusName();
+        for (const QString& box : told) {
+            const int icon = box.startsWith(QLatin1String("Sale not")) ? vbCritical : vbExclamation;
+            w.script.expectMsgBox(box.section(QLatin1Char('|'), 0, 0), box.section(QLatin1Char('|'), 1),
+                                  vbOKOnly + icon, vbOK);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        seen << focusName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        seen << focusName();
+        SaleWorld::click(dialog, "btnCancel");
+    });
+    w.find<QPushButton>("btnSell")->click();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(seen, (QStringList { "btnOK", "DblNumShares", "CurrSalePrice" }));
+    QCOMPARE(SaleWorld::sales(), QStringList());
 }
 
 // Leaving a field checks it: the warnings, the values set back to 0, the total.

@@ -79,6 +79,17 @@ void refuseSalesOf(std::int32_t blockNo)
                          .arg(blockNo)));
 }
 
+// The same for every write of a sell method.
+void refuseMethodRows()
+{
+    for (const char* when : { "INSERT", "UPDATE" }) {
+        gdbClient.Execute(
+            SqlStatement(QStringLiteral("CREATE TRIGGER refuse%1 BEFORE %1 ON [Sell Method] BEGIN "
+                                        "SELECT RAISE(ABORT, 'LQ68 Sell Method'); END;")
+                             .arg(QLatin1String(when))));
+    }
+}
+
 } // namespace
 
 class TestSalePost : public QObject
@@ -97,6 +108,10 @@ private slots:
     void noBlocks();
     void cancelKeepsTheLists();
     void answerCheckedAgain();
+    void removedMeanwhile_data();
+    void removedMeanwhile();
+    void countBeyondTheBound_data();
+    void countBeyondTheBound();
 };
 
 void TestSalePost::sale_data()
@@ -108,7 +123,8 @@ void TestSalePost::sale_data()
     QTest::addColumn<QString>("fee");
     QTest::addColumn<QString>("picks"); // "block:shares" of the hand pick, blocks 0 to 2
     QTest::addColumn<bool>("sameDay"); // block 1 already holds a sale (of no shares) on the day
-    QTest::addColumn<int>("refuse"); // the block whose sale row the database refuses, or -1
+    QTest::addColumn<int>(
+        "refuse"); // the block whose sale row the database refuses, 3 the method's row, or -1
     QTest::addColumn<QStringList>("told");
     QTest::addColumn<QStringList>("rows"); // the new sale rows
     QTest::addColumn<int>("storedMethod");
@@ -144,7 +160,8 @@ void TestSalePost::sale_data()
         << "3"
         << "100"
         << "1"
-        << "" << false << 1 << QStringList { "Error!|16|1|SellShares_OK" } << none << 2 << QString();
+        << "" << false << 1 << QStringList { "Error!|16|1|SellShares_OK", notCompleted } << none << 2
+        << QString();
     QTest::newRow("too few shares")
         << 1 << ""
         << "3.5"
@@ -161,6 +178,13 @@ void TestSalePost::sale_data()
         << QStringList { row("01/05/2004-1", Jul1, "5.00", "0.00", "-1"),
                          row("02/05/2004-1", Jul1, "5.00", "0.00", "-1") }
         << 2 << QString();
+    QTest::newRow("an error where the first method is kept")
+        << 255 << "Average Cost - Single Cat."
+        << "2"
+        << "10"
+        << "0"
+        << "" << false << 3 << QStringList { "Error!|16|1|SellShares_OK", notCompleted } << none << 255
+        << QString();
     QTest::newRow("no method") << 255 << ""
                                << "2"
                                << "10"
@@ -276,17 +300,19 @@ void TestSalePost::sale()
     if (sameDay) {
         SaleWorld::addSell(blocks[1], Jul1, 0, 0, 0, QStringLiteral("earlier"));
     }
-    if (refuse >= 0) {
+    if (refuse >= 0 && refuse < 3) {
         refuseSalesOf(blocks[refuse]);
     }
     const QStringList before = SaleWorld::sales();
     w.setMethod(QStringLiteral("ALPH"), method);
-    // Another program writes while each box waits, never held up by the sale's lock. An error's box is
-    // the writer's own, shown where it met the error.
+    if (refuse == 3) {
+        refuseMethodRows();
+    }
+    // Another program writes while each box waits, an error's box too, never held up by the sale's lock.
     OtherProgram other;
     QList<int> othersErrors;
     w.script.setWhileAsked([&](const QString& asked) {
-        if (asked.startsWith(QLatin1String("message box")) && !asked.contains(QLatin1String("\"Error!\""))) {
+        if (asked.startsWith(QLatin1String("message box"))) {
             othersErrors << sellElsewhere(other, blocks[0], Jan5.addYears(5), 0);
         }
     });
@@ -352,7 +378,7 @@ void TestSalePost::modify_data()
         << none << false;
     QTest::newRow("an error") << 1 << ""
                               << "120" << false << true << false
-                              << QStringList { "Error!|16|1|SellShares_OK" } << none << false;
+                              << QStringList { "Error!|16|1|SellShares_OK", notCompleted } << none << false;
     QTest::newRow("Cancel") << 1 << "08/01/2004"
                             << "10" << false << false << true << none << none << false;
     // The two sales of block A that day are one sale, posted as one row.
@@ -364,7 +390,7 @@ void TestSalePost::modify_data()
         << false;
     QTest::newRow("average cost double, an error")
         << 3 << ""
-        << "" << false << true << false << QStringList { "Error!|16|1|SellShares_OK" } << none
+        << "" << false << true << false << QStringList { "Error!|16|1|SellShares_OK", notCompleted } << none
         << false;
     const QString laterSplit
         = QStringLiteral("Later Stock Split|48|1|The Stock Split of 09/01/2004 in Block 01/05/2004-1 holds "
@@ -713,6 +739,162 @@ void TestSalePost::answerCheckedAgain()
     QCOMPARE(othersError, 0);
     QCOMPARE(SaleWorld::sales().filter(QStringLiteral("|note")), QStringList());
     QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestSalePost::removedMeanwhile_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("removed"); // what another program removes: "block" (the oldest) or "security"
+    QTest::addColumn<bool>("atQuestion"); // while the same-date question waits, else before OK
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("rows");
+
+    const QString same = QStringLiteral("Sale with same Date exists|36|6|");
+    const QString blockGone = QStringLiteral(
+        "Block removed|48|1|The Block 01/05/2004-1 is no longer in this security: another program removed "
+        "it. Nothing was sold. The blocks are read again; please click 'Select' and choose the shares "
+        "to sell again.");
+    const QString securityGone = QStringLiteral(
+        "Security removed|48|1|The security Alpha & Omega Fund is no longer in this portfolio: "
+        "another program removed it. Nothing was sold. The sale window closes and the list of securities "
+        "is read again.");
+    const QStringList none;
+    const QStringList fromFeb5 = { row("02/05/2004-1", Jul1, "40.00", "0.00", "-4") };
+
+    QTest::newRow("picked, the block removed before OK")
+        << 0 << "block" << false << QStringList { blockGone } << none;
+    QTest::newRow("picked, the block removed while the question waits")
+        << 0 << "block" << true << QStringList { same, blockGone } << none;
+    QTest::newRow("picked, the security removed while the question waits")
+        << 0 << "security" << true << QStringList { same, securityGone } << none;
+    // Oldest first takes what the blocks hold under the lock.
+    QTest::newRow("oldest first, the block removed before OK") << 1 << "block" << false << none << fromFeb5;
+    QTest::newRow("oldest first, the block removed while the question waits")
+        << 1 << "block" << true << QStringList { same } << fromFeb5;
+    QTest::newRow("oldest first, the security removed before OK")
+        << 1 << "security" << false << QStringList { securityGone } << none;
+}
+
+// Another program removes the block the sale takes from, or the whole security, while the sale
+// window or its question waits: the sale is refused with that said, nothing written, and the window
+// shows what the file holds now. The program goes on.
+void TestSalePost::removedMeanwhile()
+{
+    QFETCH(int, method);
+    QFETCH(QString, removed);
+    QFETCH(bool, atQuestion);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, rows);
+
+    SaleWorld w;
+    const std::int32_t a = w.buy(w.alph, Jan5, 10);
+    w.buy(w.alph, Feb5, 10);
+    if (atQuestion) {
+        SaleWorld::addSell(a, Jul1, 0, 0, 0, QStringLiteral("earlier"));
+    }
+    w.setMethod(QStringLiteral("ALPH"), method);
+    OtherProgram other;
+    int othersError = -1;
+    const auto remove = [&] {
+        othersError = other.write([&](Database& file) {
+            file.Execute(removed == QLatin1String("block")
+                             ? SqlStatement(QStringLiteral("DELETE FROM [Blocks] WHERE [Block No] = :n"),
+                                            { { QStringLiteral("n"), Value(a) } })
+                             : SqlStatement(QStringLiteral("DELETE FROM [Security] WHERE [Sec ID] = :n"),
+                                            { { QStringLiteral("n"), Value(w.alph) } }));
+        });
+    };
+    w.script.setWhileAsked([&](const QString& asked) {
+        if (asked.contains(QLatin1String("Sale with same Date exists"))) {
+            remove();
+        }
+    });
+    QStringList after;
+    w.expectSaleDialog([&](QDialog* dialog) {
+        SaleWorld::fill(formatUsDate(Jul1), QStringLiteral("4"), QStringLiteral("40"), QStringLiteral("0"),
+                        QStringLiteral("note"));
+        if (method == 0) {
+            AppendBlockShares(gaSharesSold, gbSharesSoldEmpty, { QStringLiteral("01/05/2004-1"), a, 4 });
+        }
+        if (!atQuestion) {
+            remove();
+        }
+        SaleWorld::click(dialog, "btnOK");
+        if (Forms::IsLoaded(form) && dialog->isVisible()) {
+            after << Forms::Text(DblNumShares)
+                  << QString::number(BlockSharesCount(gaSharesSold, gbSharesSoldEmpty))
+                  << QString::number(dcBlocks().RecordCount());
+            SaleWorld::click(dialog, "btnCancel");
+        }
+    });
+    expectTold(w.script, told);
+    ShowSellShares();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(othersError, 0);
+    QCOMPARE(SaleWorld::sales().filter(QStringLiteral("|note")), rows);
+    // A refused pick is chosen again from the blocks as they are now; a sale from a removed security
+    // closes its window, and the main window lists what the portfolio holds.
+    const bool blockRefused = !told.filter(QStringLiteral("Block removed|")).isEmpty();
+    QCOMPARE(after, blockRefused ? (QStringList { "0.00000", "0", "1" }) : QStringList());
+    if (removed == QLatin1String("security")) {
+        for (int r = 0; r < dcSecList().RecordCount(); ++r) {
+            QVERIFY(dcSecList().cell(r, 2).toLong() != w.alph);
+        }
+    }
+}
+
+void TestSalePost::countBeyondTheBound_data()
+{
+    QTest::addColumn<QString>("picks"); // of the one block, which holds 1,500,000,000,000 shares
+    QTest::addColumn<QString>("shares");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("rows");
+
+    const QString beyond = QStringLiteral(
+        "Share count too large|48|1|This sale would write a sale of %1 shares in Block 01/05/2004-1. A share "
+        "count must stay below 1,000,000,000,000 (999,999,999,999.99999 is the largest). Nothing was sold.");
+    QTest::newRow("two picks of the block that make a row past the bound")
+        << "600000000000 600000000000"
+        << "1200000000000" << QStringList { beyond.arg(QStringLiteral("1200000000000")), notCompleted }
+        << QStringList();
+    QTest::newRow("two picks of the block that make a row below the bound")
+        << "500000000000 499999999999"
+        << "999999999999" << QStringList()
+        << QStringList { row("01/05/2004-1", Jul1, "10.00", "0.00", "-999999999999") };
+}
+
+// The rows of a sale are counts the program figures: one that would reach 1,000,000,000,000 shares is
+// refused, naming the block and the count, and nothing is written. Such a block is an older file's:
+// each of its rows reads, their sum is past the bound.
+void TestSalePost::countBeyondTheBound()
+{
+    QFETCH(QString, picks);
+    QFETCH(QString, shares);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, rows);
+
+    SaleWorld w;
+    const std::int32_t a = w.buy(w.alph, Jan5, 900'000'000'000);
+    SaleWorld::addAdjust(a, Feb5, 0, 600'000'000'000, QStringLiteral("found"));
+    w.setMethod(QStringLiteral("ALPH"), 0);
+    w.expectSaleDialog([&](QDialog* dialog) {
+        SaleWorld::fill(formatUsDate(Jul1), shares, QStringLiteral("10"), QStringLiteral("0"),
+                        QStringLiteral("note"));
+        for (const QString& pick : picks.split(QLatin1Char(' '))) {
+            AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
+                              { QStringLiteral("01/05/2004-1"), a, pick.toDouble() });
+        }
+        SaleWorld::click(dialog, "btnOK");
+        if (Forms::IsLoaded(form) && dialog->isVisible()) {
+            SaleWorld::click(dialog, "btnCancel");
+        }
+    });
+    expectTold(w.script, told);
+    ShowSellShares();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(SaleWorld::sales(), rows);
 }
 
 QTEST_MAIN(TestSalePost)

@@ -1,3 +1,4 @@
+#include "core/shell/lq1.h"
 #include "mainwin/frmmain.h"
 #include "platform/ui/forms.h"
 #include "sales/db_meth.h"
@@ -87,6 +88,7 @@ private slots:
     void menuCommand();
     void changeInTheSaleDialog_data();
     void changeInTheSaleDialog();
+    void changeThatFailsIsToldWithTheLockLetGo();
 };
 
 void TestSellMethods::names_data()
@@ -138,13 +140,13 @@ void TestSellMethods::storage()
     SaleWorld::addSecurity(QStringLiteral("Income"), QStringLiteral("ALPH"));
     AddSellMethod(QStringLiteral("ALPH"), SELL_NOT_SELECTED);
     QCOMPARE(SaleWorld::storedMethod(QStringLiteral("ALPH")), 1);
-    QVERIFY(ModSellMethod(QStringLiteral("GAMM"), 2));
-    QVERIFY(ModSellMethod(QStringLiteral("gamm"), 3));
+    ModSellMethod(QStringLiteral("GAMM"), 2);
+    ModSellMethod(QStringLiteral("gamm"), 3);
     QCOMPARE(
         SaleWorld::column(QStringLiteral("SELECT [Sec Symbol] || '|' || [Sell Method] FROM [Sell Method] "
                                          "WHERE [Sec Symbol] = 'GAMM'")),
         QStringList { "GAMM|3" });
-    QVERIFY(ModSellMethod(QStringLiteral("ALPH"), 0));
+    ModSellMethod(QStringLiteral("ALPH"), 0);
     QCOMPARE(SaleWorld::column(QStringLiteral(
                  "SELECT s.[Port Name] || '|' || m.[Sell Method] FROM [Security] s JOIN [Sell Method] m "
                  "ON m.[Sec Symbol] = s.[Sec Symbol] WHERE s.[Sec Symbol] = 'ALPH' ORDER BY s.[Port Name]")),
@@ -343,6 +345,48 @@ void TestSellMethods::changeInTheSaleDialog()
     if (!logged.isEmpty()) {
         QCOMPARE(SaleWorld::changeKeys(), QStringList { QStringLiteral("2006-07-31|Growth|%1").arg(w.alph) });
     }
+}
+
+// A change of method the file refuses is told once its transaction is rolled back, so that another
+// program writes meanwhile; the method and the change log stay as they were, and so does the dialog.
+void TestSellMethods::changeThatFailsIsToldWithTheLockLetGo()
+{
+    using namespace dlgSellSharesForm;
+    SaleWorld w;
+    w.buy(w.alph, QDate(2004, 1, 5), 20);
+    w.setMethod(QStringLiteral("ALPH"), 1);
+    gdbClient.Execute(
+        SqlStatement(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON [Sell Method] BEGIN "
+                                    "SELECT RAISE(ABORT, 'LQ68 Sell Method'); END;")));
+    OtherProgram other;
+    int othersError = -1;
+    w.script.setWhileAsked([&](const QString& asked) {
+        if (asked.contains(QLatin1String("\"Error!\""))) {
+            othersError = other.buy(w.alph, QDate(2004, 2, 1), 1);
+        }
+    });
+    QString after;
+    w.expectSaleDialog([&](QDialog* dialog) {
+        Forms::SetCaption(SScboSellMethod, QStringLiteral("Specific Identification"));
+        w.script.expectMsgBox(QStringLiteral("Sell Method changed!"), SaleDialogQuestion,
+                              vbYesNo + vbQuestion, vbYes);
+        w.script.expectMsgBoxContaining(QStringLiteral("Sell Method Changed"),
+                                        QStringLiteral("Sell Method changed from"), vbOKOnly + vbInformation,
+                                        vbOK);
+        w.script.expectMsgBoxContaining(QStringLiteral("Error!"), QStringLiteral("SellMethodChange"),
+                                        vbCritical, vbOK);
+        SellMethodChange();
+        after = Forms::Caption(SScboSellMethod);
+        SaleWorld::click(dialog, "btnCancel");
+    });
+    ShowSellShares();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(othersError, 0);
+    QCOMPARE(after, QStringLiteral("FIFO"));
+    QCOMPARE(SaleWorld::storedMethod(QStringLiteral("ALPH")), 1);
+    QCOMPARE(int(StoredSellMethod()), 1);
+    QCOMPARE(SaleWorld::changes(), QStringList());
 }
 
 QTEST_MAIN(TestSellMethods)
