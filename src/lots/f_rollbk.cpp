@@ -272,7 +272,8 @@ bool RollBackTrans(const QDate& dtDate)
                 const BlockChanges removal = rollbackRemoval(blocks, checked, dtDate);
                 const BlockReading stored = ReadBlockTransactions(secID, QDate(), takenOut(removal));
                 if (scope == OnlyThisBlock && selected && !BlockHeld(stored, *selected)) {
-                    gone = RemovedByOtherProgram(QStringLiteral("Block ") + selectedID, QStringLiteral("blocks"));
+                    gone = RemovedByOtherProgram(QStringLiteral("Block ") + selectedID,
+                                                 QStringLiteral("blocks"));
                     removed = true;
                     return gone;
                 }

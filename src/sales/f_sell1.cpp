@@ -55,7 +55,9 @@ void showTotalSale()
 bool refuseNegativeShares()
 {
     const QString shown = Forms::Text(DblNumShares);
-    if (SharesTextBeyondBound(shown)) {
+    // Picked by hand, the box shows the picks' total, which no row stores: each block's row is
+    // bounded by the post.
+    if (SharesTextBeyondBound(shown) && !picksByHand(GetSellMethod(Forms::Caption(SScboSellMethod)))) {
         RefuseBoxValue(DblNumShares,
                        SharesBeyondBoundText(QStringLiteral("Number of Shares"),
                                              shown.trimmed().startsWith(QLatin1Char('-'))),

@@ -17,7 +17,7 @@
 //                                            "posted" or "refused"
 //   crash_driver rollback <folder>           the rollback of every FMAGX block's purchases the same
 //                                            way; prints "removed <label>" for each block it removed
-//   crash_driver remove <folder>             the Delete Block command on FMAGX's block that holds only
+//   crash_driver remove-bought <folder>      the Delete Block command on FMAGX's block that holds only
 //                                            its purchase; prints "posted" when the block went
 //   crash_driver buy <folder> <mm/dd/yyyy> <shares>
 //                                            a purchase of FMAGX; prints "posted" or "refused"
@@ -507,7 +507,7 @@ int post(const QStringList& args)
             }
         }));
     }
-    if (mode == QLatin1String("remove")) {
+    if (mode == QLatin1String("remove-bought")) {
         return poster.done(deleteOnlyBuyBlock());
     }
     if (mode == QLatin1String("buy")) {
@@ -557,7 +557,8 @@ int main(int argc, char** argv)
         return add(args.value(2), args.value(3).toInt());
     }
     if (QStringList { QStringLiteral("sell"), QStringLiteral("split"), QStringLiteral("rollback"),
-                      QStringLiteral("buy"), QStringLiteral("adjust"), QStringLiteral("remove") }
+                      QStringLiteral("buy"), QStringLiteral("adjust"), QStringLiteral("remove"),
+                      QStringLiteral("remove-bought") }
             .contains(mode)) {
         return post(args);
     }

@@ -646,7 +646,7 @@ void TestCrash::saleFromARemovedBlockSideBySide()
              qPrintable(driverOutput(first)));
     QProcess second;
     QString output;
-    QVERIFY2(runToEnd(second, { QStringLiteral("remove"), folder }, output), qPrintable(output));
+    QVERIFY2(runToEnd(second, { QStringLiteral("remove-bought"), folder }, output), qPrintable(output));
     QVERIFY2(output.contains(QLatin1String("posted")), qPrintable(output));
     QVERIFY2(goOn(folder, first, output), qPrintable(output));
     QVERIFY2(output.contains(QLatin1String("refused")), qPrintable(output));
