@@ -8,6 +8,7 @@
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "lots/blockrules.h"
+#include "lots/closings.h"
 #include "lots/db_trans.h"
 #include "lots/dlgsplitdivform.h"
 #include "lots/entryvalues.h"
@@ -172,18 +173,6 @@ const QString SplitExample
 const QString DividendExample
     = QStringLiteral("For a .1 to 1 Stock Dividend, 'Ratio of Number of New Shares:' would be ")
     + QStringLiteral(".1, and 'To Number of Old Shares:' would be 1.");
-
-// The shares a block holds at the close of the day.
-double sharesOn(const QList<DatedShares>& transactions, const QDate& day)
-{
-    double sum = 0;
-    for (const DatedShares& row : transactions) {
-        if (row.Date <= day) {
-            sum += row.Shares;
-        }
-    }
-    return sum;
-}
 
 bool noBlocks(const char* text)
 {
@@ -422,7 +411,7 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
                     const qsizetype at = visited[i];
                     AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
                                       { QString(), reading.blocks[at].BlockNo,
-                                        sharesOn(reading.transactions.value(at), dtDate) });
+                                        SharesAtCloseOf(reading.transactions.value(at), dtDate) });
                     if (n > 1) {
                         frmMain().GaugePercent(float(i) / float(n - 1) * 50);
                     }

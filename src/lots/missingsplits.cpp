@@ -4,6 +4,7 @@
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
 #include "core/shell/lq1.h"
+#include "lots/closings.h"
 #include "lots/db_trans.h"
 #include "lots/f_sptdiv.h"
 #include "platform/db/lqerror.h"
@@ -24,17 +25,6 @@ namespace F = ClientFile::Field;
 auto eventKey(const SplitDivRow& row)
 {
     return std::make_tuple(row.Date, row.Type == TYPE_DIVIDEND ? 0 : 1, row.PreRatio, row.PostRatio);
-}
-
-double sharesAtCloseOf(const QList<DayShares>& rows, const QDate& day)
-{
-    double sum = 0;
-    for (const DayShares& row : rows) {
-        if (row.Date <= day) {
-            sum += row.Shares;
-        }
-    }
-    return sum;
 }
 
 QString ratioPart(double d)
@@ -118,7 +108,7 @@ QList<SplitDivRow> MissingSplitDivs(std::int32_t lBlockNo, const QDate& dtPurcha
     QList<SplitDivRow> missing;
     for (const SplitDivRow& row : securityRows) {
         if (row.BlockNo == lBlockNo || row.Date < dtPurchase || heldByBlock(row)
-            || !HoldsShares(sharesAtCloseOf(blockRows, row.Date))) {
+            || !HoldsShares(SharesAtCloseOf(blockRows, row.Date))) {
             continue;
         }
         const bool listed = std::any_of(missing.cbegin(), missing.cend(),

@@ -36,6 +36,21 @@ make_build() {
     ln -sfn "$relocate" "$build/tools/lq_relocate"
 }
 
+# The INI file whose locations name program folder $1, but for the taxpayer folder, a sibling of
+# folder $2 that shares its name as a prefix.
+ini_naming() {
+    cat <<EOF
+[LQ Options]
+ToolBar=-1
+[File Options]
+SSF Path=$1/DATA/CENTRAL/
+Taxpayer Path=$2-archive/CLIENT/
+[Prefs]
+Exp Path=$1
+Basis YE=12/31/2005
+EOF
+}
+
 # Records in program folder $1, as a user's sessions leave them: the central file and a taxpayer
 # file with their backups and a journal, the INI file, the error log, and the per-user settings.
 # The locations name $1, but for one that names a sibling folder and one elsewhere.
@@ -47,16 +62,7 @@ use_program() {
     echo "smith of $folder" >"$folder/DATA/CLIENT/SMITH.mdb"
     echo "smith journal" >"$folder/DATA/CLIENT/SMITH.mdb-journal"
     echo "smith backup" >"$folder/DATA/CLIENT/SMITH.bak"
-    cat >"$folder/quillon.INI" <<EOF
-[LQ Options]
-ToolBar=-1
-[File Options]
-SSF Path=$folder/DATA/CENTRAL/
-Taxpayer Path=$folder-archive/CLIENT/
-[Prefs]
-Exp Path=$folder
-Basis YE=12/31/2005
-EOF
+    ini_naming "$folder" "$folder" >"$folder/quillon.INI"
     echo "Error 3044 at Main" >"$folder/LQERR.LOG"
     cat >"$XDG_CONFIG_HOME/Orvalle Tax/LQ.conf" <<EOF
 [File%20Options]
@@ -101,14 +107,7 @@ expect_moved() {
     [[ $(cat "$target/LQERR.LOG") == "$(cat "$old/LQERR.LOG")"* ]] || die "the error log was not moved"
     local ini
     ini=$(cat "$target/quillon.INI")
-    [[ $ini == "[LQ Options]
-ToolBar=-1
-[File Options]
-SSF Path=$target/DATA/CENTRAL/
-Taxpayer Path=$old-archive/CLIENT/
-[Prefs]
-Exp Path=$target
-Basis YE=12/31/2005" ]] || die "$target/quillon.INI reads:
+    [[ $ini == "$(ini_naming "$target" "$old")" ]] || die "$target/quillon.INI reads:
 $ini"
     local conf="$XDG_CONFIG_HOME/Orvalle Tax/LQ.conf"
     grep -qFx "SSF%20Path=$target/DATA/CENTRAL/" "$conf" || die "LQ.conf reads: $(cat "$conf")"
