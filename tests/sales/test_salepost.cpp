@@ -94,6 +94,9 @@ private slots:
     void laterChanges_data();
     void laterChanges();
     void modifyDropsEmptyRows();
+    void modifyTakesEveryRowOfTheDay();
+    void fifoByLabelWithinADay_data();
+    void fifoByLabelWithinADay();
     void noBlocks();
     void cancelKeepsTheLists();
     void answerCheckedAgain();
@@ -645,6 +648,82 @@ void TestSalePost::modifyDropsEmptyRows()
     QCOMPARE(SaleWorld::sales(),
              QStringList { row("01/05/2004-1", QDate(2004, 8, 1), "310.00", "4.00", "-30", "old") });
     QVERIFY(!Forms::IsLoaded(form));
+}
+
+// A sale row another program stored with a time of day is part of the day's sale: the modify loads it
+// and replaces it with the rest.
+void TestSalePost::modifyTakesEveryRowOfTheDay()
+{
+    SaleWorld w;
+    const std::int32_t a = w.buy(w.alph, Jan5, 100);
+    const std::int32_t b = w.buy(w.alph, Mar15, 50);
+    SaleWorld::addSell(a, Jul1, 300, -30, 3, QStringLiteral("old"));
+    SaleWorld::addSell(b, Jul1, 100, -10, 1, QStringLiteral("old"));
+    QCOMPARE(executeAsOtherProgram(gdbClient.Name(),
+                                   QStringLiteral("UPDATE Sell SET Date = '2004-07-01 15:45:00' WHERE "
+                                                  "[Block No] = %1;")
+                                       .arg(b)),
+             QString());
+    w.setMethod(QStringLiteral("ALPH"), 1);
+
+    w.script.expectMsgBoxContaining(QStringLiteral("Modify Entire Sell?"),
+                                    QStringLiteral("\n\nDo you want to continue?"), vbYesNo + vbQuestion,
+                                    vbYes);
+    QStringList opened;
+    w.expectSaleDialog([&](QDialog* dialog) {
+        opened << Forms::Text(DblNumShares) << Forms::Text(CurrSalePrice) << Forms::Text(CurrFee);
+        SaleWorld::fill(QStringLiteral("08/01/2004"), QString(), QString(), QString());
+        SaleWorld::click(dialog, "btnOK");
+    });
+    ShowModEntireSell(w.alph, Jul1);
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(opened, (QStringList { "40.00000", "$400.00", "$4.00" }));
+    QCOMPARE(SaleWorld::sales(),
+             QStringList { row("01/05/2004-1", QDate(2004, 8, 1), "400.00", "4.00", "-40", "old") });
+}
+
+void TestSalePost::fifoByLabelWithinADay_data()
+{
+    QTest::addColumn<QString>("firstTime"); // the time of day stored with each block's date, "" for none
+    QTest::addColumn<QString>("secondTime");
+    QTest::newRow("no times") << ""
+                              << "";
+    QTest::newRow("the first block later in the day") << " 16:00:00"
+                                                      << "";
+    QTest::newRow("both with times, the first later") << " 16:00:00"
+                                                      << " 09:00:00";
+}
+
+// Oldest first takes a day's blocks by their labels, whatever times of day another program stored with
+// their dates.
+void TestSalePost::fifoByLabelWithinADay()
+{
+    QFETCH(QString, firstTime);
+    QFETCH(QString, secondTime);
+    SaleWorld w;
+    const std::int32_t first = w.buy(w.alph, Jan5, 1, 1);
+    const std::int32_t second = w.buy(w.alph, Jan5, 1, 2);
+    QCOMPARE(
+        executeAsOtherProgram(gdbClient.Name(),
+                              QStringLiteral("UPDATE Blocks SET Date = '2004-01-05%1' WHERE [Block No] = "
+                                             "%2; UPDATE Blocks SET Date = '2004-01-05%3' WHERE "
+                                             "[Block No] = %4;")
+                                  .arg(firstTime)
+                                  .arg(first)
+                                  .arg(secondTime)
+                                  .arg(second)),
+        QString());
+    w.show(QStringLiteral("ALPH"));
+    w.expectSaleDialog([&](QDialog* dialog) {
+        SaleWorld::fill(formatUsDate(Jul1), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"),
+                        QStringLiteral("note"));
+        SaleWorld::click(dialog, "btnOK");
+    });
+    ShowSellShares();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(SaleWorld::sales(), QStringList { row("01/05/2004-1", Jul1, "10.00", "0.00", "-1") });
 }
 
 void TestSalePost::noBlocks()
