@@ -682,22 +682,18 @@ void TestSalePost::modifyLoadsTheDaysRows()
 
 void TestSalePost::fifoByLabelWithinADay_data()
 {
-    QTest::addColumn<QString>("firstTime"); // the time of day stored with each block's date, "" for none
-    QTest::addColumn<QString>("secondTime");
-    QTest::newRow("no times") << ""
-                              << "";
-    QTest::newRow("the first block later in the day") << " 16:00:00"
-                                                      << "";
-    QTest::newRow("both with times, the first later") << " 16:00:00"
-                                                      << " 09:00:00";
+    // The times of day stored with the first and the second block's dates, "" for none.
+    QTest::addColumn<QStringList>("times");
+    QTest::newRow("no times") << QStringList { "", "" };
+    QTest::newRow("the first block later in the day") << QStringList { " 16:00:00", "" };
+    QTest::newRow("both with times, the first later") << QStringList { " 16:00:00", " 09:00:00" };
 }
 
 // Oldest first takes a day's blocks by their labels, whatever times of day another program stored with
 // their dates.
 void TestSalePost::fifoByLabelWithinADay()
 {
-    QFETCH(QString, firstTime);
-    QFETCH(QString, secondTime);
+    QFETCH(QStringList, times);
     SaleWorld w;
     const std::int32_t first = w.buy(w.alph, Jan5, 1, 1);
     const std::int32_t second = w.buy(w.alph, Jan5, 1, 2);
@@ -706,9 +702,9 @@ void TestSalePost::fifoByLabelWithinADay()
                               QStringLiteral("UPDATE Blocks SET Date = '2004-01-05%1' WHERE [Block No] = "
                                              "%2; UPDATE Blocks SET Date = '2004-01-05%3' WHERE "
                                              "[Block No] = %4;")
-                                  .arg(firstTime)
+                                  .arg(times[0])
                                   .arg(first)
-                                  .arg(secondTime)
+                                  .arg(times[1])
                                   .arg(second)),
         QString());
     w.show(QStringLiteral("ALPH"));
