@@ -139,18 +139,21 @@ INSERT INTO lq_queries (Name, Parameters, SQL) VALUES ('Get Ports For Sec', 'sSe
 INSERT INTO lq_queries (Name, Parameters, SQL) VALUES ('Total Shares Per Table', 'lSecID Long',
 'SELECT ''Sell'' AS Type, Sum(Shares) AS [Total Shares] FROM (Security INNER JOIN Blocks ON Security.[Sec ID] = Blocks.[Sec ID]) INNER JOIN Sell ON Blocks.[Block No] = Sell.[Block No] WHERE Security.[Sec ID] = :lSecID UNION SELECT ''Buy'' AS Type, Sum(Shares) AS [Total Shares] FROM (Security INNER JOIN Blocks ON Security.[Sec ID] = Blocks.[Sec ID]) INNER JOIN Buy ON Blocks.[Block No] = Buy.[Block No] WHERE Security.[Sec ID] = :lSecID UNION SELECT ''Adjust'' AS Type, Sum(Shares) AS [Total Shares] FROM (Security INNER JOIN Blocks ON Security.[Sec ID] = Blocks.[Sec ID]) INNER JOIN Adjust ON Blocks.[Block No] = Adjust.[Block No] WHERE Security.[Sec ID] = :lSecID UNION SELECT ''Split'' AS Type, Sum(Shares) AS [Total Shares] FROM (Security INNER JOIN Blocks ON Security.[Sec ID] = Blocks.[Sec ID]) INNER JOIN Split ON Blocks.[Block No] = Split.[Block No] WHERE Security.[Sec ID] = :lSecID;');
 
+-- A sale's and a split's or dividend's rows are those of the day, whatever time of day a stored date
+-- holds (another program may store one); the day's bounds keep the block index in use.
+
 -- The rows of one sale, oldest block first; that order is the order the sale is posted again in.
 INSERT INTO lq_queries (Name, Parameters, SQL) VALUES ('Get Entire Sell', 'lSecID Long, dtDate DateTime',
-'SELECT [Sell].[Sale Price], [Sell].[Shares], [Sell].[Fee], [Sell].[Notes], [Blocks].[Block ID], [Blocks].[Block No], [Sell].[Unique ID], [Sell].[Date] FROM [Blocks] INNER JOIN [Sell] ON [Blocks].[Block No] = [Sell].[Block No] WHERE [Blocks].[Sec ID] = :lSecID AND [Sell].[Date] = :dtDate ORDER BY [Blocks].[Date], [Blocks].[Block ID], [Sell].[Unique ID];');
+'SELECT [Sell].[Sale Price], [Sell].[Shares], [Sell].[Fee], [Sell].[Notes], [Blocks].[Block ID], [Blocks].[Block No], [Sell].[Unique ID], [Sell].[Date] FROM [Blocks] INNER JOIN [Sell] ON [Blocks].[Block No] = [Sell].[Block No] WHERE [Blocks].[Sec ID] = :lSecID AND [Sell].[Date] >= date(:dtDate) AND [Sell].[Date] < date(:dtDate, ''+1 day'') ORDER BY substr([Blocks].[Date], 1, 10), [Blocks].[Block ID], [Sell].[Unique ID];');
 
 INSERT INTO lq_queries (Name, Parameters, SQL) VALUES ('Delete Entire Sell', 'lSecID Long, dtDate DateTime',
-'DELETE FROM [Sell] WHERE [Date] = :dtDate AND [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] = :lSecID);');
+'DELETE FROM [Sell] WHERE [Date] >= date(:dtDate) AND [Date] < date(:dtDate, ''+1 day'') AND [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] = :lSecID);');
 
 INSERT INTO lq_queries (Name, Parameters, SQL) VALUES ('Get Entire SplitDiv', 'lSecID Long, dtDate DateTime, nType Short',
-'SELECT [Split].[Pre Ratio], [Split].[Post Ratio], [Split].[Notes], [Split].[Shares], [Blocks].[Block ID], [Blocks].[Block No], [Split].[Unique ID], [Split].[Date], [Split].[Type] FROM [Blocks] INNER JOIN [Split] ON [Blocks].[Block No] = [Split].[Block No] WHERE [Blocks].[Sec ID] = :lSecID AND [Split].[Date] = :dtDate AND [Split].[Type] = :nType ORDER BY [Blocks].[Date], [Blocks].[Block ID], [Split].[Unique ID];');
+'SELECT [Split].[Pre Ratio], [Split].[Post Ratio], [Split].[Notes], [Split].[Shares], [Blocks].[Block ID], [Blocks].[Block No], [Split].[Unique ID], [Split].[Date], [Split].[Type] FROM [Blocks] INNER JOIN [Split] ON [Blocks].[Block No] = [Split].[Block No] WHERE [Blocks].[Sec ID] = :lSecID AND [Split].[Date] >= date(:dtDate) AND [Split].[Date] < date(:dtDate, ''+1 day'') AND [Split].[Type] = :nType ORDER BY substr([Blocks].[Date], 1, 10), [Blocks].[Block ID], [Split].[Unique ID];');
 
 INSERT INTO lq_queries (Name, Parameters, SQL) VALUES ('Delete Entire SplitDiv', 'lSecID Long, dtDate DateTime, nType Short',
-'DELETE FROM [Split] WHERE [Date] = :dtDate AND [Type] = :nType AND [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] = :lSecID);');
+'DELETE FROM [Split] WHERE [Date] >= date(:dtDate) AND [Date] < date(:dtDate, ''+1 day'') AND [Type] = :nType AND [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] = :lSecID);');
 
 -- The security's blocks and transactions go through the relations.
 INSERT INTO lq_queries (Name, Parameters, SQL) VALUES ('Delete Security', 'sPortName Text, sSecSymbol Text',

@@ -133,7 +133,8 @@ QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
     Recordset rs = gdbClient.OpenRecordset(
         bound(
             QStringLiteral("SELECT [Block No], [Block ID], [Date] FROM [Blocks] b WHERE b.[Sec ID] = :lSecID")
-                + onOrBefore(dtLatest, "b") + QStringLiteral(" ORDER BY [Date], [Block ID], [Block No];"),
+                + onOrBefore(dtLatest, "b")
+                + QStringLiteral(" ORDER BY substr([Date], 1, 10), [Block ID], [Block No];"),
             lSecID, dtLatest),
         dbOpenSnapshot);
     for (; !rs.Eof(); rs.MoveNext()) {

@@ -83,7 +83,8 @@ enum class BalanceRounding
     AtTheEnd
 };
 
-// The blocks of a security in the block list's order (date, then label as text); blocks bought after
+// The blocks of a security in the block list's order (the day, whatever time of day a stored date
+// holds, then label as text); blocks bought after
 // dtLatest are left out (an invalid date leaves none out). Their shares are left at 0.
 QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest);
 // The same blocks with each one's transactions, read from the open taxpayer file. A block or a row

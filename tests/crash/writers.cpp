@@ -120,6 +120,12 @@ void prepareOldTaxpayer()
     fill.Commit();
 }
 
+// John Doe's file of the current tag as it was written before its stored queries compared the day.
+void prepareTextDayQueries()
+{
+    OldFiles::useTextDayQueries(doeFile());
+}
+
 } // namespace
 
 // A folder of the user's, outside the folders the program sweeps at start-up.
@@ -591,6 +597,10 @@ const std::vector<Writer>& writers()
         { "taxpayer-chain", prepareOldTaxpayer, openCentral,
           [] {
               OpenClient(QStringLiteral("OLD01"));
+          } },
+        { "taxpayer-day-queries", prepareTextDayQueries, openCentral,
+          [] {
+              OpenClient(QStringLiteral("DOE01"));
           } },
         { "compress-central", nothingMore, nothingOpen,
           [] {

@@ -1,3 +1,4 @@
+#include "core/shell/lq1.h"
 #include "lots/f_sptdiv.h"
 #include "lotsworld.h"
 #include "mainwin/datasource.h"
@@ -61,6 +62,7 @@ class TestSplitDiv : public QObject
 private slots:
     void init() { failOnQtWarnings(); }
     void splitThroughTheDialog();
+    void modifyEntireDividend_data();
     void modifyEntireDividend();
     void modifyEntireWithoutRows();
     void noBlocks();
@@ -106,11 +108,25 @@ void TestSplitDiv::splitThroughTheDialog()
     QCOMPARE(w.script.mismatches(), QString());
 }
 
+void TestSplitDiv::modifyEntireDividend_data()
+{
+    QTest::addColumn<QString>("firstBlocksDate"); // the date stored with the first block's row
+    QTest::newRow("as the program stores it") << "2004-06-30";
+    QTest::newRow("with a time of day another program stored") << "2004-06-30 10:30:00";
+}
+
 // The Modify Entire command asks first, opens with the stored event, keeps its blocks, and replaces
-// its rows; the shares held no longer count the rows replaced.
+// its rows, all those of the day whatever time of day they hold; the shares held no longer count the
+// rows replaced.
 void TestSplitDiv::modifyEntireDividend()
 {
+    QFETCH(QString, firstBlocksDate);
     Holding w;
+    QCOMPARE(executeAsOtherProgram(gdbClient.Name(),
+                                   QStringLiteral("UPDATE Split SET Date = '%1' WHERE [Block No] = %2;")
+                                       .arg(firstBlocksDate)
+                                       .arg(w.first)),
+             QString());
     w.selectBlock(QStringLiteral("03/15/2004-2"));
     DataSource& list = dcTransactions();
     list.setCurrentRow(1);

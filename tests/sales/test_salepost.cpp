@@ -104,7 +104,10 @@ private slots:
     void modify();
     void laterChanges_data();
     void laterChanges();
-    void modifyDropsEmptyRows();
+    void modifyLoadsTheDaysRows_data();
+    void modifyLoadsTheDaysRows();
+    void fifoByLabelWithinADay_data();
+    void fifoByLabelWithinADay();
     void noBlocks();
     void cancelKeepsTheLists();
     void answerCheckedAgain();
@@ -640,25 +643,55 @@ void TestSalePost::laterChanges()
     QCOMPARE(SaleWorld::sales(), before + rows);
 }
 
-// A stored sale row of no shares is no pick: the rest of the sale is loaded and posted again, the
-// row's money kept in the totals.
-void TestSalePost::modifyDropsEmptyRows()
+void TestSalePost::modifyLoadsTheDaysRows_data()
 {
+    QTest::addColumn<int>("method");
+    QTest::addColumn<double>("secondShares"); // the second block's sale row of the day
+    QTest::addColumn<QString>("secondPrice");
+    QTest::addColumn<QString>("secondTime"); // a time of day another program stored with it, or ""
+    QTest::addColumn<QStringList>("opened"); // "%1" for the first block's Block No
+    QTest::addColumn<QString>("posted"); // price, fee and shares of the new sale's one row
+
+    // A stored sale row of no shares is no pick: the rest of the sale is loaded and posted again, the
+    // row's money kept in the totals.
+    QTest::newRow("a row of no shares")
+        << 0 << 0.0 << "10"
+        << "" << QStringList { "30.00000", "$310.00", "$4.00", "01/05/2004-1|30|%1" } << "310.00|4.00|-30";
+    // A row stored with a time of day is part of the day's sale: loaded, and replaced with the rest.
+    QTest::newRow("a row another program stored with a time of day")
+        << 1 << -10.0 << "100"
+        << " 15:45:00" << QStringList { "40.00000", "$400.00", "$4.00" } << "400.00|4.00|-40";
+}
+
+void TestSalePost::modifyLoadsTheDaysRows()
+{
+    QFETCH(int, method);
+    QFETCH(double, secondShares);
+    QFETCH(QString, secondPrice);
+    QFETCH(QString, secondTime);
+    QFETCH(QStringList, opened);
+    QFETCH(QString, posted);
     SaleWorld w;
     const std::int32_t a = w.buy(w.alph, Jan5, 100);
     const std::int32_t b = w.buy(w.alph, Mar15, 50);
     SaleWorld::addSell(a, Jul1, 300, -30, 3, QStringLiteral("old"));
-    SaleWorld::addSell(b, Jul1, 10, 0, 1, QStringLiteral("old"));
-    w.setMethod(QStringLiteral("ALPH"), 0);
+    SaleWorld::addSell(b, Jul1, secondPrice.toDouble(), secondShares, 1, QStringLiteral("old"));
+    QCOMPARE(
+        executeAsOtherProgram(gdbClient.Name(),
+                              QStringLiteral("UPDATE Sell SET Date = '2004-07-01%1' WHERE [Block No] = %2;")
+                                  .arg(secondTime)
+                                  .arg(b)),
+        QString());
+    w.setMethod(QStringLiteral("ALPH"), method);
 
     w.script.expectMsgBoxContaining(QStringLiteral("Modify Entire Sell?"),
                                     QStringLiteral("\n\nDo you want to continue?"), vbYesNo + vbQuestion,
                                     vbYes);
-    QStringList opened;
+    QStringList loaded;
     w.expectSaleDialog([&](QDialog* dialog) {
-        opened << Forms::Text(DblNumShares) << Forms::Text(CurrSalePrice) << Forms::Text(CurrFee);
+        loaded << Forms::Text(DblNumShares) << Forms::Text(CurrSalePrice) << Forms::Text(CurrFee);
         for (const BlockShares& entry : gaSharesSold) {
-            opened << BlockSharesRow(entry).replace(QLatin1Char('\t'), QLatin1Char('|'));
+            loaded << BlockSharesRow(entry).replace(QLatin1Char('\t'), QLatin1Char('|'));
         }
         SaleWorld::fill(QStringLiteral("08/01/2004"), QString(), QString(), QString());
         SaleWorld::click(dialog, "btnOK");
@@ -666,11 +699,50 @@ void TestSalePost::modifyDropsEmptyRows()
     ShowModEntireSell(w.alph, Jul1);
 
     QCOMPARE(w.script.mismatches(), QString());
-    QCOMPARE(opened,
-             (QStringList { "30.00000", "$310.00", "$4.00", QStringLiteral("01/05/2004-1|30|%1").arg(a) }));
+    opened.replaceInStrings(QStringLiteral("%1"), QString::number(a));
+    QCOMPARE(loaded, opened);
     QCOMPARE(SaleWorld::sales(),
-             QStringList { row("01/05/2004-1", QDate(2004, 8, 1), "310.00", "4.00", "-30", "old") });
+             QStringList { QStringLiteral("01/05/2004-1|2004-08-01|%1|old").arg(posted) });
     QVERIFY(!Forms::IsLoaded(form));
+}
+
+void TestSalePost::fifoByLabelWithinADay_data()
+{
+    // The times of day stored with the first and the second block's dates, "" for none.
+    QTest::addColumn<QStringList>("times");
+    QTest::newRow("no times") << QStringList { "", "" };
+    QTest::newRow("the first block later in the day") << QStringList { " 16:00:00", "" };
+    QTest::newRow("both with times, the first later") << QStringList { " 16:00:00", " 09:00:00" };
+}
+
+// Oldest first takes a day's blocks by their labels, whatever times of day another program stored with
+// their dates.
+void TestSalePost::fifoByLabelWithinADay()
+{
+    QFETCH(QStringList, times);
+    SaleWorld w;
+    const std::int32_t first = w.buy(w.alph, Jan5, 1, 1);
+    const std::int32_t second = w.buy(w.alph, Jan5, 1, 2);
+    QCOMPARE(
+        executeAsOtherProgram(gdbClient.Name(),
+                              QStringLiteral("UPDATE Blocks SET Date = '2004-01-05%1' WHERE [Block No] = "
+                                             "%2; UPDATE Blocks SET Date = '2004-01-05%3' WHERE "
+                                             "[Block No] = %4;")
+                                  .arg(times[0])
+                                  .arg(first)
+                                  .arg(times[1])
+                                  .arg(second)),
+        QString());
+    w.show(QStringLiteral("ALPH"));
+    w.expectSaleDialog([&](QDialog* dialog) {
+        SaleWorld::fill(formatUsDate(Jul1), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"),
+                        QStringLiteral("note"));
+        SaleWorld::click(dialog, "btnOK");
+    });
+    ShowSellShares();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(SaleWorld::sales(), QStringList { row("01/05/2004-1", Jul1, "10.00", "0.00", "-1") });
 }
 
 void TestSalePost::noBlocks()

@@ -158,4 +158,38 @@ void makeTaxpayer(const QString& path, const std::optional<QString>& tag,
     db.Close();
 }
 
+void useTextDayQueries(const QString& path)
+{
+    const struct
+    {
+        const char* name;
+        const char* parameters;
+        const char* sql;
+    } forms[] = {
+        { "Get Entire Sell", "lSecID Long, dtDate DateTime",
+          "SELECT [Sell].[Sale Price], [Sell].[Shares], [Sell].[Fee], [Sell].[Notes], [Blocks].[Block ID], "
+          "[Blocks].[Block No], [Sell].[Unique ID], [Sell].[Date] FROM [Blocks] INNER JOIN [Sell] ON "
+          "[Blocks].[Block No] = [Sell].[Block No] WHERE [Blocks].[Sec ID] = :lSecID AND [Sell].[Date] = "
+          ":dtDate ORDER BY [Blocks].[Date], [Blocks].[Block ID], [Sell].[Unique ID];" },
+        { "Delete Entire Sell", "lSecID Long, dtDate DateTime",
+          "DELETE FROM [Sell] WHERE [Date] = :dtDate AND [Block No] IN (SELECT [Block No] FROM [Blocks] "
+          "WHERE [Sec ID] = :lSecID);" },
+        { "Get Entire SplitDiv", "lSecID Long, dtDate DateTime, nType Short",
+          "SELECT [Split].[Pre Ratio], [Split].[Post Ratio], [Split].[Notes], [Split].[Shares], "
+          "[Blocks].[Block ID], [Blocks].[Block No], [Split].[Unique ID], [Split].[Date], [Split].[Type] "
+          "FROM [Blocks] INNER JOIN [Split] ON [Blocks].[Block No] = [Split].[Block No] WHERE "
+          "[Blocks].[Sec ID] = :lSecID AND [Split].[Date] = :dtDate AND [Split].[Type] = :nType ORDER BY "
+          "[Blocks].[Date], [Blocks].[Block ID], [Split].[Unique ID];" },
+        { "Delete Entire SplitDiv", "lSecID Long, dtDate DateTime, nType Short",
+          "DELETE FROM [Split] WHERE [Date] = :dtDate AND [Type] = :nType AND [Block No] IN (SELECT [Block "
+          "No] FROM [Blocks] WHERE [Sec ID] = :lSecID);" },
+    };
+    Workspace ws(QStringLiteral("OldFiles"));
+    Database db = ws.OpenDatabase(path, true);
+    for (const auto& q : forms) {
+        replaceQuery(db, QLatin1String(q.name), QLatin1String(q.sql), QLatin1String(q.parameters));
+    }
+    db.Close();
+}
+
 } // namespace OldFiles

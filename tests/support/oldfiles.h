@@ -21,4 +21,8 @@ void makeCentral(const QString& path, const std::optional<QString>& tag,
 void makeTaxpayer(const QString& path, const std::optional<QString>& tag,
                   const std::optional<QString>& schemaTag = std::nullopt);
 
+// Replaces the stored queries that find a sale's or an event's rows by day with the forms that files
+// of the current tag were written with before: they compared the stored date's text with the day.
+void useTextDayQueries(const QString& path);
+
 } // namespace OldFiles

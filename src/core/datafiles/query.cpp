@@ -139,17 +139,16 @@ SqlStatement Query_DeleteTrans(const QString& sTable, std::int32_t lUniqueID)
 
 SqlStatement Query_GetBlocksInSec(std::int32_t lSecID)
 {
-    return SqlStatement(
-        QStringLiteral(
-            "SELECT * FROM [Blocks] WHERE [Sec ID] = :lSecID ORDER BY [Date] ASC, [Block ID] ASC;"),
-        { { QStringLiteral("lSecID"), Value(lSecID) } });
+    return SqlStatement(QStringLiteral("SELECT * FROM [Blocks] WHERE [Sec ID] = :lSecID ORDER BY "
+                                       "substr([Date], 1, 10) ASC, [Block ID] ASC;"),
+                        { { QStringLiteral("lSecID"), Value(lSecID) } });
 }
 
 SqlStatement Query_GetBlocksInSecWithDate(std::int32_t lSecID, const QDate& dtDate)
 {
     return SqlStatement(
         QStringLiteral("SELECT * FROM [Blocks] WHERE [Sec ID] = :lSecID AND [Date] >= :dtDate "
-                       "AND [Date] < :dtNextDay ORDER BY [Date] ASC, [Block ID] ASC;"),
+                       "AND [Date] < :dtNextDay ORDER BY [Block ID] ASC;"),
         { { QStringLiteral("lSecID"), Value(lSecID) },
           { QStringLiteral("dtDate"), dtDate },
           { QStringLiteral("dtNextDay"), dtDate.addDays(1) } });
@@ -302,7 +301,7 @@ SqlStatement Query_BlocksInScope(const Value& vPortName, const Value& vSecSymbol
                    : QStringLiteral(" INNER JOIN [Security] ON [Security].[Sec ID] = [Blocks].[Sec ID] "
                                     "WHERE ")
                        + condition)
-            + QStringLiteral(
-                " ORDER BY [Blocks].[Sec ID] ASC, [Blocks].[Date] ASC, [Blocks].[Block ID] ASC;"),
+            + QStringLiteral(" ORDER BY [Blocks].[Sec ID] ASC, substr([Blocks].[Date], 1, 10) ASC, "
+                             "[Blocks].[Block ID] ASC;"),
         { { QStringLiteral("sPortName"), vPortName }, { QStringLiteral("sSecSymbol"), vSecSymbol } });
 }

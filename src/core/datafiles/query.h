@@ -17,9 +17,10 @@ SqlStatement Query_ClearTable(const QString& sTable);
 // One Blocks row; the number may come as any value with a text form ("12" or 12).
 SqlStatement Query_DeleteBlock(const Value& vBlockNo);
 SqlStatement Query_DeleteTrans(const QString& sTable, std::int32_t lUniqueID);
-// A security's blocks, by date, then by label as text (so "-10" before "-2" on one date).
+// A security's blocks, by the day of their date (a time of day a stored date may hold changes nothing),
+// then by label as text (so "-10" before "-2" on one day): oldest first, the order FIFO takes them in.
 SqlStatement Query_GetBlocksInSec(std::int32_t lSecID);
-// The blocks dated on that day, whatever time of day a stored date holds.
+// The blocks dated on that day, whatever time of day a stored date holds, by label as text.
 SqlStatement Query_GetBlocksInSecWithDate(std::int32_t lSecID, const QDate& dtDate);
 // The taxpayer file's Client row of a code.
 SqlStatement Query_GetClient(const QString& sClientCode);

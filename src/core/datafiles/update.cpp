@@ -90,49 +90,6 @@ bool runWork(Work work, Database& db)
     return false;
 }
 
-// The chain on one open file. A failed step leaves the transaction to roll back on the way out.
-bool runChain(Chain chain, Database& db, bool bUpdateAll)
-{
-    if (!gwsMain) {
-        throwError(Err::ObjectInvalid);
-    }
-    // Rolled back on every way out but the commit. The version tag is read under the write lock, so
-    // that two programs opening an old file at once upgrade it once.
-    WriteTransaction transaction(*gwsMain, db);
-    Recordset version = db.OpenRecordset(QStringLiteral("Version"), dbOpenTable);
-    version.MoveFirst();
-    const Value stored = version[QStringLiteral("Version")].value();
-    bool updateAll = bUpdateAll;
-    QString tag;
-    if (stored.isNull()) {
-        tag = QStringLiteral("LQ96.10");
-        updateAll = true;
-    } else {
-        tag = stored.toString();
-    }
-    for (int i = 0; i < int(std::size(steps)); ++i) {
-        const Step& step = steps[i];
-        const bool runs = updateAll || tag == QLatin1String(step.from)
-            || (step.alsoFrom && tag == QLatin1String(step.alsoFrom));
-        if (!runs) {
-            continue;
-        }
-        const QString reached = QString::fromLatin1(step.to);
-        frmMain().SetHelpBar(progressText(chain, i, reached));
-        DoEvents();
-        if (!runWork(chain == Chain::Central ? step.central : step.client, db)) {
-            return false;
-        }
-        tag = reached;
-    }
-    version.Edit();
-    version[QStringLiteral("Version")] = tag;
-    version.Update();
-    version.Close();
-    transaction.Commit();
-    return true;
-}
-
 // The names of the file's stored queries, as its listing gives them.
 QSet<QString> storedQueryNames(const Database& db)
 {
@@ -208,6 +165,31 @@ constexpr QueryText sellMethodQueries[] = {
 const char* const templateQueries[]
     = { "Get Entire Sell", "Delete Entire Sell", "Get Entire SplitDiv", "Delete Entire SplitDiv" };
 
+// The taxpayer template's forms of the stored queries that find a sale's or an event's rows by their
+// day: they take the rows of the day whatever time of day a stored date holds. Files of the current
+// tag written before hold forms that compared the stored text, so every file that reaches the current
+// tag is given these; a file that holds them already is left as it is.
+constexpr QueryText dayQueries[] = {
+    { "Get Entire Sell", "lSecID Long, dtDate DateTime",
+      "SELECT [Sell].[Sale Price], [Sell].[Shares], [Sell].[Fee], [Sell].[Notes], [Blocks].[Block ID], "
+      "[Blocks].[Block No], [Sell].[Unique ID], [Sell].[Date] FROM [Blocks] INNER JOIN [Sell] ON "
+      "[Blocks].[Block No] = [Sell].[Block No] WHERE [Blocks].[Sec ID] = :lSecID AND [Sell].[Date] >= "
+      "date(:dtDate) AND [Sell].[Date] < date(:dtDate, '+1 day') ORDER BY substr([Blocks].[Date], 1, 10), "
+      "[Blocks].[Block ID], [Sell].[Unique ID];" },
+    { "Delete Entire Sell", "lSecID Long, dtDate DateTime",
+      "DELETE FROM [Sell] WHERE [Date] >= date(:dtDate) AND [Date] < date(:dtDate, '+1 day') AND [Block "
+      "No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] = :lSecID);" },
+    { "Get Entire SplitDiv", "lSecID Long, dtDate DateTime, nType Short",
+      "SELECT [Split].[Pre Ratio], [Split].[Post Ratio], [Split].[Notes], [Split].[Shares], [Blocks].[Block "
+      "ID], [Blocks].[Block No], [Split].[Unique ID], [Split].[Date], [Split].[Type] FROM [Blocks] INNER "
+      "JOIN [Split] ON [Blocks].[Block No] = [Split].[Block No] WHERE [Blocks].[Sec ID] = :lSecID AND "
+      "[Split].[Date] >= date(:dtDate) AND [Split].[Date] < date(:dtDate, '+1 day') AND [Split].[Type] = "
+      ":nType ORDER BY substr([Blocks].[Date], 1, 10), [Blocks].[Block ID], [Split].[Unique ID];" },
+    { "Delete Entire SplitDiv", "lSecID Long, dtDate DateTime, nType Short",
+      "DELETE FROM [Split] WHERE [Date] >= date(:dtDate) AND [Date] < date(:dtDate, '+1 day') AND [Type] = "
+      ":nType AND [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] = :lSecID);" },
+};
+
 constexpr QueryText centralClientQueries[] = {
     { "Get a Client", "sClientCode Text",
       "SELECT Clients.[Client Code] FROM Clients WHERE Clients.[Client Code] = :sClientCode;" },
@@ -220,9 +202,73 @@ void create(Database& db, const QueryText& q)
                       QString::fromLatin1(q.parameters));
 }
 
+// Within the chain's transaction, so a kill leaves the old forms or the new ones, never some of each.
+void giveDayQueries(Database& db)
+{
+    for (const QueryText& q : dayQueries) {
+        const QString name = QString::fromLatin1(q.name);
+        const QString sql = QString::fromLatin1(q.sql);
+        const QString parameters = QString::fromLatin1(q.parameters);
+        if (!db.hasQueryDef(name)) {
+            db.CreateQueryDef(name, sql, parameters);
+            continue;
+        }
+        QueryDef stored = db.QueryDefs(name);
+        if (stored.SQL() != sql || stored.ParametersText() != parameters) {
+            stored.setSQL(sql, parameters);
+        }
+    }
+}
+
 Database openTemplate(const char* name)
 {
     return gwsMain->OpenDatabase(ProgramFolder() + QLatin1Char('/') + QLatin1String(name), true, true);
+}
+
+// The chain on one open file. A failed step leaves the transaction to roll back on the way out.
+bool runChain(Chain chain, Database& db, bool bUpdateAll)
+{
+    if (!gwsMain) {
+        throwError(Err::ObjectInvalid);
+    }
+    // Rolled back on every way out but the commit. The version tag is read under the write lock, so
+    // that two programs opening an old file at once upgrade it once.
+    WriteTransaction transaction(*gwsMain, db);
+    Recordset version = db.OpenRecordset(QStringLiteral("Version"), dbOpenTable);
+    version.MoveFirst();
+    const Value stored = version[QStringLiteral("Version")].value();
+    bool updateAll = bUpdateAll;
+    QString tag;
+    if (stored.isNull()) {
+        tag = QStringLiteral("LQ96.10");
+        updateAll = true;
+    } else {
+        tag = stored.toString();
+    }
+    for (int i = 0; i < int(std::size(steps)); ++i) {
+        const Step& step = steps[i];
+        const bool runs = updateAll || tag == QLatin1String(step.from)
+            || (step.alsoFrom && tag == QLatin1String(step.alsoFrom));
+        if (!runs) {
+            continue;
+        }
+        const QString reached = QString::fromLatin1(step.to);
+        frmMain().SetHelpBar(progressText(chain, i, reached));
+        DoEvents();
+        if (!runWork(chain == Chain::Central ? step.central : step.client, db)) {
+            return false;
+        }
+        tag = reached;
+    }
+    if (chain == Chain::Client && tag == QLatin1String(steps[std::size(steps) - 1].to)) {
+        giveDayQueries(db);
+    }
+    version.Edit();
+    version[QStringLiteral("Version")] = tag;
+    version.Update();
+    version.Close();
+    transaction.Commit();
+    return true;
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 // raised for the caller.
 bool UpdateCentralDB(bool bUpdateAll);
 // The open taxpayer file. True when the chain ran to the end; False when it failed, after the user
-// was told, with the file left as it was.
+// was told, with the file left as it was. A file that reaches the current tag also gets, in the same
+// transaction, the current forms of the stored queries that find a sale's or an event's rows by day.
 bool UpdateCurrClientDB(bool bUpdateAll);
 
 // The steps' work on stored queries; each reports its own errors and returns False on one.

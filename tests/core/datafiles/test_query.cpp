@@ -221,16 +221,23 @@ void TestQuery::rollBack()
 void TestQuery::blocksInLabelOrder()
 {
     Fixture f;
-    // A block of Jan 5 at a time of day, as an outside tool may write it, is of that day.
+    // Blocks of Jan 5 at a time of day, as an outside tool may write them, are of that day and take
+    // their places among its blocks by label, whatever the time.
     f.insert(QStringLiteral("Blocks"),
              { { "Sec ID", f.secID },
                { "Block ID", QStringLiteral("01/05/2005-3") },
                { "Date", QDateTime(Jan5, QTime(10, 30)) } });
-    QCOMPARE(
-        columnOf(f.db, Query_GetBlocksInSec(f.secID), QStringLiteral("Block ID")),
-        (QStringList { "01/04/2005-1", "01/05/2005-1", "01/05/2005-10", "01/05/2005-2", "01/05/2005-3" }));
-    QCOMPARE(columnOf(f.db, Query_GetBlocksInSecWithDate(f.secID, Jan5), QStringLiteral("Block ID")),
-             (QStringList { "01/05/2005-1", "01/05/2005-10", "01/05/2005-2", "01/05/2005-3" }));
+    f.insert(QStringLiteral("Blocks"),
+             { { "Sec ID", f.secID },
+               { "Block ID", QStringLiteral("01/05/2005-11") },
+               { "Date", QDateTime(Jan5, QTime(23, 59, 59)) } });
+    const QStringList jan5
+        = { "01/05/2005-1", "01/05/2005-10", "01/05/2005-11", "01/05/2005-2", "01/05/2005-3" };
+    QCOMPARE(columnOf(f.db, Query_GetBlocksInSec(f.secID), QStringLiteral("Block ID")),
+             QStringList { "01/04/2005-1" } + jan5);
+    QCOMPARE(columnOf(f.db, Query_BlocksInScope(Value(), Value()), QStringLiteral("Block ID")),
+             QStringList { "01/04/2005-1" } + jan5);
+    QCOMPARE(columnOf(f.db, Query_GetBlocksInSecWithDate(f.secID, Jan5), QStringLiteral("Block ID")), jan5);
     QCOMPARE(columnOf(f.db, Query_GetBlocksInSecWithDate(f.secID, Jan6), QStringLiteral("Block ID")),
              QStringList());
 }

@@ -115,6 +115,8 @@ private slots:
     void sellMethodMigration_data();
     void sellMethodMigration();
     void zeroLengthFields();
+    void dayQueriesOfEarlierFiles_data();
+    void dayQueriesOfEarlierFiles();
 };
 
 void TestUpdate::centralChain_data()
@@ -402,6 +404,71 @@ void TestUpdate::zeroLengthFields()
         QCOMPARE(got, want);
     }
     QCOMPARE(f.script.mismatches(), QString());
+}
+
+void TestUpdate::dayQueriesOfEarlierFiles_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("updateAll");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("current file") << Current << false << 0 << true;
+    QTest::newRow("one step behind") << "LQ2001.12" << false << 1 << true;
+    QTest::newRow("Update All") << Current << true << 18 << true;
+    QTest::newRow("a later release keeps its own") << "LQ2010.10" << false << 0 << false;
+}
+
+// A file written before the stored queries compared the day gets the template's forms when it is
+// opened, and a stored time of day no longer hides a sale's or an event's rows.
+void TestUpdate::dayQueriesOfEarlierFiles()
+{
+    QFETCH(QString, tag);
+    QFETCH(bool, updateAll);
+    QFETCH(int, steps);
+    QFETCH(bool, replaced);
+    DataFiles f;
+    const QString path = f.taxpayerFile(QStringLiteral("t.mdb"));
+    OldFiles::makeTaxpayer(path, tag);
+    OldFiles::useTextDayQueries(path);
+    const auto dayQueries = [](const QStringList& schema) {
+        QStringList lines;
+        for (const char* name :
+             { "Get Entire Sell", "Delete Entire Sell", "Get Entire SplitDiv", "Delete Entire SplitDiv" }) {
+            lines << schema.filter(QStringLiteral("query ") + QLatin1String(name) + QStringLiteral(" ("));
+        }
+        return lines;
+    };
+    const QStringList before = dayQueries(schemaOfFile(path));
+    const QStringList wanted = dayQueries(schemaOfFile(f.templatePath("LQ_CLNT.MDB")));
+    QCOMPARE(wanted.size(), 4);
+    QVERIFY(before != wanted);
+    {
+        Workspace ws(QStringLiteral("Setup"));
+        Database db = ws.OpenDatabase(path);
+        for (const char* row :
+             { "INSERT INTO Portfolio ([Port Name]) VALUES ('P1')",
+               "INSERT INTO Security ([Sec ID], [Sec Symbol], [Port Name]) VALUES (7, 'FUND', 'P1')",
+               "INSERT INTO Blocks ([Block No], [Sec ID], [Block ID], [Date]) VALUES (3, 7, '04/10/2005-1', "
+               "'2005-04-10')",
+               // Another program stored the sale with its time of day.
+               "INSERT INTO Sell ([Block No], [Date], [Shares], [Sale Price], [Fee]) VALUES (3, "
+               "'2005-09-01 10:30:00', -5, 100, 0)" }) {
+            db.Execute(SqlStatement(QLatin1String(row)));
+        }
+    }
+    gdbClient = gwsMain->OpenDatabase(path);
+    gbUpdateAll = updateAll;
+
+    QVERIFY(UpdateCurrClientDB(updateAll));
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(f.window.helpBar.size(), steps);
+    QCOMPARE(versionOf(gdbClient), replaced ? Current : tag);
+    QCOMPARE(dayQueries(schemaOf(gdbClient)), replaced ? wanted : before);
+    QueryDef sale = gdbClient.QueryDefs(QStringLiteral("Get Entire Sell"));
+    sale.setParameter(QStringLiteral("lSecID"), Value(std::int32_t(7)));
+    sale.setParameter(QStringLiteral("dtDate"), Value(QDate(2005, 9, 1)));
+    Recordset rows = sale.OpenRecordset(dbOpenSnapshot);
+    QCOMPARE(!rows.Eof(), replaced);
 }
 
 QTEST_GUILESS_MAIN(TestUpdate)

@@ -163,6 +163,7 @@ private slots:
     void filter();
     void filterByKeys();
     void aDayInBlockRowOrder();
+    void blocksOfADayByLabel();
     void noSecurityMarkedUntilChosen_data();
     void noSecurityMarkedUntilChosen();
     void largestAmountsShowWhole();
@@ -340,6 +341,21 @@ void TestSecPanel::aDayInBlockRowOrder()
              QString());
     world.select(0);
     QCOMPARE(world.shown("SSdgTransactions"), oldestTransactions);
+    QCOMPARE(world.script.mismatches(), QString());
+}
+
+// The blocks of a day list by label whatever times of day another program stored with their dates.
+void TestSecPanel::blocksOfADayByLabel()
+{
+    Portfolio world;
+    QCOMPARE(
+        executeAsOtherProgram(gdbClient.Name(),
+                              QStringLiteral("UPDATE Blocks SET Date = '2005-01-05 18:00:00' WHERE [Block "
+                                             "ID] = '01/05/2005-1'; UPDATE Blocks SET Date = '2005-01-05 "
+                                             "07:00:00' WHERE [Block ID] = '01/05/2005-2';")),
+        QString());
+    world.select(0);
+    QCOMPARE(world.shown("SSdgBlocks"), alphBlocks);
     QCOMPARE(world.script.mismatches(), QString());
 }
 
