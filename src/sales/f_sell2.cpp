@@ -234,18 +234,18 @@ bool stored(const char* table, const char* key, std::int32_t id)
 }
 
 // The security, or a block the sale was picked from, that another program removed since the dialog
-// read them.
+// read them; titled as every post's refusal of what another program removed.
 std::optional<SaleAttempt> goneRefusal(const SaleEntry& sale)
 {
-    if (!stored("Security", "Sec ID", sale.SecID)) {
+    const QString RemovedTitle = RemovedByOtherProgram(QString(), QString()).title;
+    if (!SecurityHeld(sale.SecID)) {
         return SaleAttempt { SaleStep::SecurityGone,
                              PostBox { QStringLiteral("The security ") + sale.security
                                            + QStringLiteral(" is no longer in this portfolio: another ")
                                            + QStringLiteral("program removed it. Nothing was sold. The sale ")
                                            + QStringLiteral("window closes and the list of securities is ")
                                            + QStringLiteral("read again."),
-                                       vbOKOnly + vbExclamation, QStringLiteral("Security removed"),
-                                       QString() } };
+                                       vbOKOnly + vbExclamation, RemovedTitle, QString() } };
     }
     const QHash<std::int32_t, qsizetype> held = sale.picks.isEmpty()
         ? QHash<std::int32_t, qsizetype>()
@@ -262,8 +262,7 @@ std::optional<SaleAttempt> goneRefusal(const SaleEntry& sale)
                                                + QStringLiteral("blocks are read again; please click ")
                                                + QStringLiteral("'Select' and choose the shares to sell ")
                                                + QStringLiteral("again."),
-                                           vbOKOnly + vbExclamation, QStringLiteral("Block removed"),
-                                           QString() } };
+                                           vbOKOnly + vbExclamation, RemovedTitle, QString() } };
         }
     }
     return std::nullopt;

@@ -399,7 +399,7 @@ bool sellFmagx(const QString& how, const QString& shares, const QString& expecte
         }
         beforeOK();
         if (expected == QLatin1String("removed")) {
-            script().expectMsgBoxContaining(QStringLiteral("Block removed"),
+            script().expectMsgBoxContaining(QStringLiteral("Removed by another program"),
                                             QStringLiteral("The Block ") + OnlyBuyBlock
                                                 + QStringLiteral(" is no longer in this security"),
                                             vbOKOnly + vbExclamation, vbOK);

@@ -823,11 +823,12 @@ void TestSalePost::removedMeanwhile_data()
 
     const QString same = QStringLiteral("Sale with same Date exists|36|6|");
     const QString blockGone = QStringLiteral(
-        "Block removed|48|1|The Block 01/05/2004-1 is no longer in this security: another program removed "
+        "Removed by another program|48|1|The Block 01/05/2004-1 is no longer in this security: another "
+        "program removed "
         "it. Nothing was sold. The blocks are read again; please click 'Select' and choose the shares "
         "to sell again.");
     const QString securityGone = QStringLiteral(
-        "Security removed|48|1|The security Alpha & Omega Fund is no longer in this portfolio: "
+        "Removed by another program|48|1|The security Alpha & Omega Fund is no longer in this portfolio: "
         "another program removed it. Nothing was sold. The sale window closes and the list of securities "
         "is read again.");
     const QStringList none;
@@ -907,7 +908,8 @@ void TestSalePost::removedMeanwhile()
     QCOMPARE(SaleWorld::sales().filter(QStringLiteral("|note")), rows);
     // A refused pick is chosen again from the blocks as they are now; a sale from a removed security
     // closes its window, and the main window lists what the portfolio holds.
-    const bool blockRefused = !told.filter(QStringLiteral("Block removed|")).isEmpty();
+    const bool blockRefused
+        = !told.filter(QStringLiteral("Removed by another program|48|1|The Block ")).isEmpty();
     QCOMPARE(after, blockRefused ? (QStringList { "0.00000", "0", "1" }) : QStringList());
     if (removed == QLatin1String("security")) {
         for (int r = 0; r < dcSecList().RecordCount(); ++r) {
