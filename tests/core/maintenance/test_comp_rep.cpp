@@ -125,40 +125,6 @@ QStringList tableRows(const QString& path, const QString& table)
     return rowsOf(path).filter(QRegularExpression(QStringLiteral("^") + table + QStringLiteral(": ")));
 }
 
-// A taxpayer's holding of FMAGX in the portfolio Main: 12 blocks, each with its purchase, and 4 sales
-// from the first block.
-void fillHoldings(const QString& path)
-{
-    Workspace ws(QStringLiteral("Fill"));
-    Database db = ws.OpenDatabase(path);
-    Transaction t(ws);
-    db.Execute(SqlStatement(QStringLiteral("INSERT INTO [Portfolio] ([Port Name]) VALUES ('Main')")));
-    db.Execute(SqlStatement(
-        QStringLiteral("INSERT INTO [Security] ([Sec Symbol], [Port Name]) VALUES ('FMAGX', 'Main')")));
-    db.Execute(SqlStatement(
-        QStringLiteral("INSERT INTO [Sell Method] ([Sec Symbol], [Sell Method]) VALUES ('FMAGX', 0)")));
-    for (int i = 1; i <= 12; ++i) {
-        const QDate date = QDate(2004, 1, 5).addMonths(i);
-        db.Execute(SqlStatement(
-            QStringLiteral("INSERT INTO [Blocks] ([Sec ID], [Block ID], [Date]) VALUES (1, :b, :d)"),
-            { { QStringLiteral("b"), Value(date.toString(QStringLiteral("MM/dd/yyyy-1"))) },
-              { QStringLiteral("d"), Value(date) } }));
-        db.Execute(SqlStatement(
-            QStringLiteral("INSERT INTO [Buy] ([Block No], [Date], [Type], [Cost], [Shares], [Fee], [Notes], "
-                           "[Prec Sort]) VALUES (:n, :d, 1, :c, 100, 0, 'bought', 0)"),
-            { { QStringLiteral("n"), Value(static_cast<std::int32_t>(i)) },
-              { QStringLiteral("d"), Value(date) },
-              { QStringLiteral("c"), Value(1000.0 + i) } }));
-    }
-    for (int i = 1; i <= 4; ++i) {
-        db.Execute(SqlStatement(
-            QStringLiteral("INSERT INTO [Sell] ([Block No], [Date], [Sale Price], [Fee], [Shares], [Notes], "
-                           "[Prec Sort]) VALUES (1, :d, 12.5, 0, 10, 'sold', 0)"),
-            { { QStringLiteral("d"), Value(QDate(2005, 3, 1).addDays(i)) } }));
-    }
-    t.Commit();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Scenario)
