@@ -88,6 +88,9 @@ struct Maintenance
 
     QString taxpayerFile(const QString& name) const { return gsTaxpayerPath + name; }
 
+    // Able, Tom, the one taxpayer, whose file holds FMAGX in Main (fillHoldings); its path.
+    QString holdingsTaxpayer();
+
     TestProgramFolder folder;
     ProgramGlobals globals { folder.path() };
     ScriptedInteraction script;
@@ -234,4 +237,30 @@ inline void dropIndexEntry(const QString& path, const QString& index, const QStr
             .arg(index, partial, quotedDdl, table));
 }
 
+// The damage of a case by its name: "sale" a cell pointer of the second sale out of range,
+// "purchase" one bit flipped in the fifth purchase's record, "index" row 5 of Blocks missing from its
+// index, "change page" a page of garbage amid the change log.
+inline void apply(const QString& path, const QString& kind)
+{
+    if (kind == QLatin1String("sale")) {
+        cellPointerOutOfRange(path, QStringLiteral("Sell"), 1);
+    } else if (kind == QLatin1String("purchase")) {
+        flipTypeBit(path, QStringLiteral("Buy"), 4, 7); // the type of its notes
+    } else if (kind == QLatin1String("index")) {
+        dropIndexEntry(path, QStringLiteral("Blocks.Sec ID"), QStringLiteral("Blocks"), 5);
+    } else {
+        const qint64 size = QFileInfo(path).size();
+        overwriteBytes(path, (size / 4096 / 2) * 4096, QByteArray(4096, '\xA5'));
+    }
+}
+
 } // namespace Damage
+
+inline QString Maintenance::holdingsTaxpayer()
+{
+    addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"), false);
+    const QString path = taxpayerFile(QStringLiteral("ABLE0101.mdb"));
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), path);
+    fillHoldings(path);
+    return path;
+}

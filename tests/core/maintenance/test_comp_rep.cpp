@@ -148,8 +148,6 @@ private slots:
     void noDatabase();
     void repairTellsWhatWasLost_data();
     void repairTellsWhatWasLost();
-    void compressChecksWhatItHandsBack_data();
-    void compressChecksWhatItHandsBack();
     void startUpRepair_data();
     void startUpRepair();
 };
@@ -499,14 +497,9 @@ void TestCompRep::repairTellsWhatWasLost_data()
     QTest::addColumn<QStringList>("told"); // in the note, besides the file and the kept file
 
     QTest::newRow("a cell pointer of a sale out of range")
-        << "cell pointer"
+        << "sale"
         << "Sell" << 3
         << QStringList { "could not read 1 of the 4 rows of the table Sell;",
-                         "The totals of FMAGX in Main should be checked." };
-    QTest::newRow("one bit flipped in a purchase")
-        << "flipped bit"
-        << "Buy" << 11
-        << QStringList { "could not read 1 of the 12 rows of the table Buy;",
                          "The totals of FMAGX in Main should be checked." };
     // Some 16 change rows to a page.
     QTest::newRow("a page of the change log")
@@ -524,22 +517,12 @@ void TestCompRep::repairTellsWhatWasLost()
     QFETCH(QStringList, told);
 
     Maintenance m;
-    m.addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"), false);
-    const QString path = m.taxpayerFile(QStringLiteral("ABLE0101.mdb"));
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), path);
-    fillHoldings(path);
+    const QString path = m.holdingsTaxpayer();
     if (damage == QLatin1String("change page")) {
         Maintenance::fillWithChanges(path, 1200);
     }
     const QStringList before = tableRows(path, table);
-    if (damage == QLatin1String("cell pointer")) {
-        Damage::cellPointerOutOfRange(path, table, 1);
-    } else if (damage == QLatin1String("flipped bit")) {
-        Damage::flipTypeBit(path, table, 4, 7); // the type of its notes
-    } else {
-        const qint64 size = QFileInfo(path).size();
-        overwriteBytes(path, (size / 4096 / 2) * 4096, QByteArray(4096, '\xA5'));
-    }
+    Damage::apply(path, damage);
     const QByteArray damaged = bytesOf(path);
     const QString kept = m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"));
 
@@ -590,63 +573,6 @@ void TestCompRep::repairTellsWhatWasLost()
                             "ABLE0101.bak", "ABLE0101.mdb" }));
     QCOMPARE(bytesOf(kept), damaged);
     QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31 (2).bak"))), damaged);
-}
-
-void TestCompRep::compressChecksWhatItHandsBack_data()
-{
-    QTest::addColumn<QString>("damage");
-    QTest::addColumn<bool>("done");
-
-    QTest::newRow("an index that lost a row: rebuilt") << "index" << true;
-    QTest::newRow("a page of the change log: refused, the file left as it was") << "change page" << false;
-}
-
-// What compress hands back passes the full check; what it cannot hand back whole it leaves alone and
-// sends to Repair.
-void TestCompRep::compressChecksWhatItHandsBack()
-{
-    QFETCH(QString, damage);
-    QFETCH(bool, done);
-
-    Maintenance m;
-    m.addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"), false);
-    const QString path = m.taxpayerFile(QStringLiteral("ABLE0101.mdb"));
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), path);
-    fillHoldings(path);
-    Maintenance::fillWithChanges(path, 1200);
-    const QStringList rows = rowsOf(path);
-    if (damage == QLatin1String("index")) {
-        Damage::dropIndexEntry(path, QStringLiteral("Blocks.Sec ID"), QStringLiteral("Blocks"), 5);
-    } else {
-        const qint64 size = QFileInfo(path).size();
-        overwriteBytes(path, (size / 4096 / 2) * 4096, QByteArray(4096, '\xA5'));
-    }
-    const QByteArray damaged = bytesOf(path);
-    const QString countThroughIndex
-        = QStringLiteral("SELECT count(*) FROM \"Blocks\" INDEXED BY \"Blocks.Sec ID\" WHERE \"Sec ID\" = 1");
-    if (done) {
-        QCOMPARE(Damage::sql(path, countThroughIndex), QStringLiteral("11"));
-    }
-
-    const RunReport report = runDialogs(m, true, Choice { false, 1, -1 });
-    QCOMPARE(m.script.mismatches(), QString());
-    QCOMPARE(m.script.endProcessCalls(), 0);
-    if (done) {
-        QCOMPARE(report.rows[1].value(1), QStringLiteral("Finished"));
-        QCOMPARE(report.notes, QString());
-        QCOMPARE(Damage::sql(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        QCOMPARE(Damage::sql(path, countThroughIndex), QStringLiteral("12"));
-        QCOMPARE(rowsOf(path), rows);
-    } else {
-        QCOMPARE(report.rows[1].value(1), QStringLiteral("Not Done"));
-        QCOMPARE(
-            report.notes,
-            QStringLiteral("Able, Tom was not completed: the file ") + path
-                + QStringLiteral(" is damaged, and compressing it would keep the damage. It was left as it "
-                                 "was. Repair it with Repair Files on the File menu, then compress it "
-                                 "again.\r\n"));
-        QCOMPARE(bytesOf(path), damaged);
-    }
 }
 
 void TestCompRep::startUpRepair_data()

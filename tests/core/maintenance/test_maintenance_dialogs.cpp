@@ -493,18 +493,9 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     QFETCH(QStringList, told);
 
     Maintenance m;
-    m.addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"), false);
-    const QString path = m.taxpayerFile(QStringLiteral("ABLE0101.mdb"));
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), path);
-    fillHoldings(path);
+    const QString path = m.holdingsTaxpayer();
     const QStringList rows = rowsOf(path);
-    if (damage == QLatin1String("sale")) {
-        Damage::cellPointerOutOfRange(path, QStringLiteral("Sell"), 1);
-    } else if (damage == QLatin1String("purchase")) {
-        Damage::flipTypeBit(path, QStringLiteral("Buy"), 4, 7);
-    } else {
-        Damage::dropIndexEntry(path, QStringLiteral("Blocks.Sec ID"), QStringLiteral("Blocks"), 5);
-    }
+    Damage::apply(path, damage);
     const QByteArray damaged = bytesOf(path);
     const bool lost = !compress;
 
