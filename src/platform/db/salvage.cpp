@@ -215,23 +215,25 @@ bool readThroughSqlite(sqlite3* from, const QString& table, const Columns& colum
     const QByteArray one = (select + QStringLiteral("WHERE rowid = ?")).toUtf8();
 
     int budget = ProbeBudget;
-    std::optional<qint64> first;
-    if (readWith(from, forward, 0, 0, rows, &budget, &first)) {
+    std::optional<qint64> forwardTo;
+    if (readWith(from, forward, 0, 0, rows, &budget, &forwardTo)) {
         return true;
     }
-    std::optional<qint64> lastFromEnd;
-    readWith(from, backward, 0, 0, rows, &budget, &lastFromEnd);
+    std::optional<qint64> backwardTo;
+    readWith(from, backward, 0, 0, rows, &budget, &backwardTo);
 
     // The rowids strictly between lo and hi are not known yet.
     std::deque<std::pair<qint64, qint64>> open;
-    open.emplace_back(first.value_or(MinRowid), lastFromEnd.value_or(MaxRowid));
+    open.emplace_back(forwardTo.value_or(MinRowid), backwardTo.value_or(MaxRowid));
     while (!open.empty() && budget > 0) {
         auto [lo, hi] = open.front();
         open.pop_front();
-        if (hi <= lo || hi - lo < 2) {
+        // Unsigned: the first stretch may span every rowid there is.
+        const quint64 width = hi > lo ? quint64(hi) - quint64(lo) : 0;
+        if (width < 2) {
             continue;
         }
-        if (hi - lo == 2) {
+        if (width == 2) {
             std::optional<qint64> unused;
             readWith(from, one, lo + 1, 0, rows, &budget, &unused);
             continue;
@@ -250,7 +252,7 @@ bool readThroughSqlite(sqlite3* from, const QString& table, const Columns& colum
             open.emplace_back(a, b);
         } else {
             // Neither end reads: each half on its own, larger stretches first.
-            const qint64 mid = a + (b - a) / 2;
+            const qint64 mid = a + qint64((quint64(b) - quint64(a)) / 2);
             open.emplace_back(a, mid + 1);
             open.emplace_back(mid, b);
         }
@@ -353,7 +355,9 @@ std::optional<std::vector<RawValue>> decodeRecord(const QByteArray& record, int 
         }
         types.push_back(type);
     }
-    if (at != headerSize || types.empty() || int(types.size()) > columnCount) {
+    // Every row this program writes has all of its table's columns: a record of another length is
+    // no row of this table, whatever a damaged page pointed at.
+    if (at != headerSize || int(types.size()) != columnCount) {
         return std::nullopt;
     }
     static constexpr int intSizes[] = { 0, 1, 2, 3, 4, 6, 8 };
@@ -410,10 +414,11 @@ std::optional<std::vector<RawValue>> decodeRecord(const QByteArray& record, int 
 class TreeWalk
 {
 public:
-    TreeWalk(RawFile& file, Inserter& rows, int columnCount)
+    TreeWalk(RawFile& file, Inserter& rows, const Columns& columns)
         : m_file(file)
         , m_rows(rows)
-        , m_columnCount(columnCount)
+        , m_columnCount(int(columns.quotedNames.size()))
+        , m_rowidAlias(columns.rowidAlias)
     {
     }
 
@@ -505,7 +510,9 @@ private:
                 next = RawFile::u32(overflow, 0);
             }
         }
-        if (const auto values = decodeRecord(record, m_columnCount)) {
+        const auto values = decodeRecord(record, m_columnCount);
+        // The column that stands for the rowid is stored empty in every row of its table.
+        if (values && (m_rowidAlias < 0 || (*values)[size_t(m_rowidAlias)].kind == RawValue::Null)) {
             m_rows.fromRecord(rowid, *values, m_file.utf16le(), m_file.utf16be());
         }
     }
@@ -513,6 +520,7 @@ private:
     RawFile& m_file;
     Inserter& m_rows;
     int m_columnCount;
+    int m_rowidAlias;
     QSet<quint32> m_visited;
     long m_cells = 0;
     bool m_complete = true;
@@ -604,7 +612,7 @@ DBEngine::TableRepair salvageTable(const QString& path, sqlite3* from, sqlite3* 
     long cells = 0;
     bool complete = false;
     if (file.valid() && rootPage > 0) {
-        TreeWalk walk(file, rows, int(columns.quotedNames.size()));
+        TreeWalk walk(file, rows, columns);
         walk.walk(quint32(rootPage), 0);
         cells = walk.cells();
         complete = walk.complete();
@@ -612,7 +620,7 @@ DBEngine::TableRepair salvageTable(const QString& path, sqlite3* from, sqlite3* 
     result.rowsRecovered = rows.kept();
     result.lostKeys = keysOfRowsNotRead(from, to, table, indexes, rows);
     const long fromTree = qMax(0L, cells - result.rowsRecovered);
-    if (complete) {
+    if (complete && result.lostKeys.size() <= fromTree) {
         result.rowsUnread = fromTree;
     } else {
         // Part of the tree could not be read: what it held is not known, but rows were there.
