@@ -231,11 +231,20 @@ QString lossText(const QString& P, const DBEngine::RepairReport& report, const Q
             continue;
         }
         dependents = dependents || othersDependOn(table.table);
-        tables << (table.unreadExact ? QStringLiteral("%1 of the %2 of the table %3")
-                                           .arg(QString::number(table.rowsUnread),
-                                                rowsText(table.rowsUnread + table.rowsRecovered), table.table)
-                                     : QStringLiteral("at least %1 of the table %2")
-                                           .arg(rowsText(table.rowsUnread), table.table));
+        if (table.unreadExact) {
+            tables << QStringLiteral("%1 of the %2 of the table %3")
+                          .arg(QString::number(table.rowsUnread),
+                               rowsText(table.rowsUnread + table.rowsRecovered), table.table);
+        } else if (table.rowsUnreadAtMost > table.rowsUnread) {
+            tables << QStringLiteral("at least %1 and at most %2 of the table %3")
+                          .arg(QString::number(table.rowsUnread), rowsText(table.rowsUnreadAtMost),
+                               table.table);
+        } else if (table.rowsUnreadAtMost == table.rowsUnread) {
+            tables << QStringLiteral("%1 of the table %2").arg(rowsText(table.rowsUnread), table.table);
+        } else {
+            tables
+                << QStringLiteral("at least %1 of the table %2").arg(rowsText(table.rowsUnread), table.table);
+        }
     }
     QString text
         = QStringLiteral("The repair of %1 could not read %2; they are missing from the repaired file.")

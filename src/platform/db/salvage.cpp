@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -422,52 +423,93 @@ public:
     {
     }
 
-    void walk(quint32 page, int depth)
+    // Walks the page and what lies below it; every rowid under it is above lo and at most hi, where
+    // those are known.
+    void walk(quint32 page, int depth, std::optional<qint64> lo, std::optional<qint64> hi)
     {
-        if (depth > 40 || m_visited.contains(page)) {
+        // A page that cannot be read held at least one row, each of a rowid in its range.
+        const auto unreadable = [&] {
             m_complete = false;
+            m_unreadable.push_back({ lo, hi });
+        };
+        if (page == 0 || depth > 40 || m_visited.contains(page)) {
+            unreadable();
             return;
         }
         m_visited.insert(page);
         const QByteArray data = m_file.page(page);
         const int hdr = page == 1 ? 100 : 0;
         if (data.size() < hdr + 12) {
-            m_complete = false;
+            unreadable();
             return;
         }
         const auto type = uchar(data[hdr]);
         const int cells = RawFile::u16(data, hdr + 3);
         const int pointers = hdr + (type == 0x05 ? 12 : 8);
         if ((type != 0x05 && type != 0x0D) || pointers + 2 * cells > data.size()) {
-            m_complete = false;
+            unreadable();
             return;
         }
         if (type == 0x0D) {
+            // A cell that cannot be read is still counted: the leaf says how many it held.
             m_cells += cells;
+            for (int i = 0; i < cells; ++i) {
+                const int cell = RawFile::u16(data, pointers + 2 * i);
+                if (cell >= pointers + 2 * cells && cell < data.size()) {
+                    readCell(data, cell);
+                }
+            }
+            return;
         }
+        std::optional<qint64> below = lo;
+        bool skipped = false; // a child whose cell could not be read, between below and the next key
         for (int i = 0; i < cells; ++i) {
             const int cell = RawFile::u16(data, pointers + 2 * i);
-            if (cell < pointers + 2 * cells || cell >= data.size()) {
-                m_complete = m_complete && type == 0x0D; // a leaf still says how many it held
+            int at = cell + 4;
+            qint64 key = 0;
+            if (cell < pointers + 2 * cells || at > data.size()
+                || !varint(data, &at, int(data.size()), &key)) {
+                skipped = true;
                 continue;
             }
-            if (type == 0x05) {
-                if (cell + 4 > data.size()) {
-                    m_complete = false;
-                    continue;
-                }
-                walk(RawFile::u32(data, cell), depth + 1);
-            } else {
-                readCell(data, cell);
+            if (skipped) {
+                m_complete = false;
+                m_unreadable.push_back({ below, key });
+                skipped = false;
             }
+            walk(RawFile::u32(data, cell), depth + 1, below, key);
+            below = key;
         }
-        if (type == 0x05) {
-            walk(RawFile::u32(data, hdr + 8), depth + 1);
+        if (skipped) {
+            m_complete = false;
+            m_unreadable.push_back({ below, hi });
         }
+        walk(RawFile::u32(data, hdr + 8), depth + 1, below, hi);
     }
 
     long cells() const { return m_cells; }
     bool complete() const { return m_complete; }
+    // Each page that could not be read held at least one row.
+    long unreadablePages() const { return long(m_unreadable.size()); }
+    // The most rows the pages that could not be read can have held that were not read otherwise:
+    // one for each free rowid of their ranges. Nothing when a range is open.
+    std::optional<long> mostInUnreadablePages() const
+    {
+        quint64 most = 0;
+        for (const auto& [lo, hi] : m_unreadable) {
+            if (!lo || !hi || *hi <= *lo) {
+                return std::nullopt;
+            }
+            const quint64 width = quint64(*hi) - quint64(*lo);
+            const auto& seen = m_rows.seen();
+            const auto read = quint64(std::distance(seen.upper_bound(*lo), seen.upper_bound(*hi)));
+            most += width - qMin(width, read);
+            if (most > quint64(std::numeric_limits<long>::max())) {
+                return std::nullopt;
+            }
+        }
+        return long(most);
+    }
 
 private:
     void readCell(const QByteArray& data, int cell)
@@ -522,6 +564,7 @@ private:
     int m_columnCount;
     int m_rowidAlias;
     QSet<quint32> m_visited;
+    std::vector<std::pair<std::optional<qint64>, std::optional<qint64>>> m_unreadable;
     long m_cells = 0;
     bool m_complete = true;
 };
@@ -611,11 +654,15 @@ DBEngine::TableRepair salvageTable(const QString& path, sqlite3* from, sqlite3* 
     RawFile file(path);
     long cells = 0;
     bool complete = false;
+    long unreadablePages = 1; // a root that cannot be read at all
+    std::optional<long> most;
     if (file.valid() && rootPage > 0) {
         TreeWalk walk(file, rows, columns);
-        walk.walk(quint32(rootPage), 0);
+        walk.walk(quint32(rootPage), 0, std::nullopt, std::nullopt);
         cells = walk.cells();
         complete = walk.complete();
+        unreadablePages = walk.unreadablePages();
+        most = walk.mostInUnreadablePages();
     }
     result.rowsRecovered = rows.kept();
     result.lostKeys = keysOfRowsNotRead(from, to, table, indexes, rows);
@@ -623,9 +670,11 @@ DBEngine::TableRepair salvageTable(const QString& path, sqlite3* from, sqlite3* 
     if (complete && result.lostKeys.size() <= fromTree) {
         result.rowsUnread = fromTree;
     } else {
-        // Part of the tree could not be read: what it held is not known, but rows were there.
-        result.rowsUnread = std::max({ fromTree, long(result.lostKeys.size()), 1L });
+        result.rowsUnread = std::max({ fromTree + unreadablePages, long(result.lostKeys.size()), 1L });
         result.unreadExact = false;
+        if (!complete && most && fromTree + *most >= result.rowsUnread) {
+            result.rowsUnreadAtMost = fromTree + *most;
+        }
     }
     return result;
 }

@@ -129,6 +129,9 @@ struct TableRepair
     // Rows the file held that could not be read: exactly so many, or when not exact at least so many.
     long rowsUnread = 0;
     bool unreadExact = true;
+    // When not exact: the most rows that can have been lost (from the rowids the damaged pages can
+    // have held), or -1 when that is not known.
+    long rowsUnreadAtMost = -1;
     // What the table's indexes still hold of the rows not read: per row, each indexed column's value
     // by the column's name.
     QList<QHash<QString, QVariant>> lostKeys;

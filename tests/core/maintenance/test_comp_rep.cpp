@@ -501,10 +501,12 @@ void TestCompRep::repairTellsWhatWasLost_data()
         << "Sell" << 3
         << QStringList { "could not read 1 of the 4 rows of the table Sell;",
                          "The totals of FMAGX in Main should be checked." };
-    // Some 16 change rows to a page.
+    // Some 16 change rows to a page, and every other rowid of the log free: how many the page held is
+    // known only within the rowids it can have held.
     QTest::newRow("a page of the change log")
         << "change page"
-        << "Change" << 580 << QStringList { "could not read at least ", " of the table Change;" };
+        << "Change" << 580
+        << QStringList { "could not read at least ", " and at most ", " rows of the table Change;" };
 }
 
 // A repair that cannot read every row keeps what can be read, says in its notes and at the end what it
@@ -666,7 +668,7 @@ void TestCompRep::startUpRepair()
                     + QStringLiteral(" could not read ")
                     + (file == QLatin1String("cell pointer")
                            ? QStringLiteral("1 of the %1 rows of the table Securities;").arg(securitiesBefore)
-                           : QStringLiteral("at least ")),
+                           : QString()),
                 vbOKOnly + vbExclamation, vbOK);
         }
         if (answer == vbYes && !goesOn) {
