@@ -168,6 +168,33 @@ bool superJournalUnneeded(const QString& path)
     return true;
 }
 
+// Each counter goes on from where it was in the damaged file, as far as that can be read: a number
+// of a lost row (a block whose purchases were kept) is never given to a new one.
+void keepCounters(sqlite3* from, sqlite3* to)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(from, "SELECT name, seq FROM sqlite_sequence", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite::Statement raise(
+            to, QStringLiteral("UPDATE sqlite_sequence SET seq = :s WHERE name = :n AND seq < :s"));
+        sqlite::Statement add(
+            to,
+            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT :n, :s "
+                           "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = :n) "
+                           "AND EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :n)"));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const Value seq(static_cast<long long>(sqlite3_column_int64(st, 1)));
+            for (sqlite::Statement* step : { &raise, &add }) {
+                step->reset();
+                step->bind(":n", Value(name));
+                step->bind(":s", seq);
+                step->exec();
+            }
+        }
+    }
+    sqlite3_finalize(st);
+}
+
 } // namespace
 
 namespace DBEngine {
@@ -364,6 +391,7 @@ RepairReport FileHold::Repair(ReplaceFile replace, const BeforeReplace& beforeRe
                 report.tables.push_back(std::move(table));
             }
         }
+        keepCounters(from, to);
         for (const SchemaRow& row : std::as_const(schema)) {
             if (row.type == QLatin1String("trigger") || row.type == QLatin1String("view")) {
                 sqlite::exec(to, row.sql);

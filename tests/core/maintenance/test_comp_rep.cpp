@@ -148,6 +148,7 @@ private slots:
     void noDatabase();
     void repairTellsWhatWasLost_data();
     void repairTellsWhatWasLost();
+    void repairKeepsCounters();
     void startUpRepair_data();
     void startUpRepair();
 };
@@ -575,6 +576,25 @@ void TestCompRep::repairTellsWhatWasLost()
                             "ABLE0101.bak", "ABLE0101.mdb" }));
     QCOMPARE(bytesOf(kept), damaged);
     QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31 (2).bak"))), damaged);
+}
+
+// A row lost at the end of its table keeps its number: the next row gets a new one, so that nothing
+// left of the lost row (a sale of a lost block) is taken for the new row's.
+void TestCompRep::repairKeepsCounters()
+{
+    Maintenance m;
+    const QString path = m.holdingsTaxpayer();
+    Damage::cellPointerOutOfRange(path, QStringLiteral("Sell"), 3); // the last sale, number 4
+    QCOMPARE(int(RepairFile(path)), 0);
+    QCOMPARE(tableRows(path, QStringLiteral("Sell")).size(), 3);
+    Workspace ws(QStringLiteral("Next"));
+    Database db = ws.OpenDatabase(path);
+    Recordset rs = db.OpenRecordset(QStringLiteral("Sell"), dbOpenTable);
+    rs.AddNew();
+    rs[QStringLiteral("Block No")] = 2;
+    const Value number = rs[QStringLiteral("Unique ID")];
+    rs.Update();
+    QCOMPARE(number.toLong(), 5L);
 }
 
 void TestCompRep::startUpRepair_data()
