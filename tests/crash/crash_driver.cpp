@@ -337,7 +337,8 @@ int restart(const Writer& writer, const QString& folder)
          dataFiles({ QStringLiteral("*.mdb"), QStringLiteral("*.MDB"), QStringLiteral("*.bak") })
              + scratchFiles()) {
         const QString result = integrity(path);
-        if (result != QLatin1String("ok")) {
+        if (result != QLatin1String("ok")
+            && !damagedOnPurpose().contains(QString::fromLatin1(sha1(bytesOf(path))))) {
             fail(QStringLiteral("integrity of %1: %2").arg(path, result.left(200)));
         }
     }

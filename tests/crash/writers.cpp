@@ -38,10 +38,13 @@
 #include "support/testsupport.h"
 
 #include <QAbstractButton>
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -570,6 +573,98 @@ void prepareStandardFiles()
     goSettings->WriteINIString(QStringLiteral("Prefs"), QStringLiteral("Exp Path"), QStringLiteral("/tmp"));
 }
 
+namespace {
+
+QString damagedListFile()
+{
+    return gsTaxpayerPath + QStringLiteral("../damaged-on-purpose.txt");
+}
+
+QByteArray bytesDigest(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly)
+        ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()
+        : QByteArray();
+}
+
+// Runs SQL on John Doe's file through SQLite alone; the first column of the first row.
+qint64 doeValue(const char* sql)
+{
+    sqlite3* db = nullptr;
+    qint64 value = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open(QFile::encodeName(doeFile()).constData(), &db) == SQLITE_OK
+        && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        value = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
+// One cell pointer of a leaf of John Doe's change log points outside its page: a repair can read
+// every other row, and keeps the file as it was.
+void prepareDamagedChangeLog()
+{
+    const qint64 pageSize = doeValue("PRAGMA page_size");
+    qint64 page = doeValue("SELECT rootpage FROM sqlite_master WHERE name = 'Change'");
+    QFile f(doeFile());
+    if (!f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * pageSize)) {
+        return;
+    }
+    const QByteArray root = f.read(12);
+    if (root.at(0) == 0x05) {
+        // An interior page: its first cell's child, a leaf.
+        f.seek((page - 1) * pageSize + 12);
+        const QByteArray pointer = f.read(2);
+        f.seek((page - 1) * pageSize + (uchar(pointer[0]) << 8 | uchar(pointer[1])));
+        const QByteArray child = f.read(4);
+        page = qint64(uchar(child[0])) << 24 | uchar(child[1]) << 16 | uchar(child[2]) << 8 | uchar(child[3]);
+    }
+    f.seek((page - 1) * pageSize + 8 + 2);
+    f.write(QByteArray("\xFF\xF0", 2));
+    f.close();
+    markDamagedOnPurpose(doeFile());
+}
+
+// John Doe's portfolio is missing from its index, while its table holds it.
+void prepareBrokenIndex()
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(doeFile()).constData(), &db) == SQLITE_OK) {
+        sqlite3_exec(db,
+                     "INSERT INTO \"Portfolio\" (\"Port Name\") VALUES ('Main'), ('Spare');"
+                     "DROP INDEX \"Portfolio.PrimaryKey\";"
+                     "CREATE UNIQUE INDEX \"Portfolio.PrimaryKey\" ON \"Portfolio\" (\"Port Name\") "
+                     "WHERE \"Port Name\" <> 'Spare';"
+                     "PRAGMA writable_schema = ON;"
+                     "UPDATE sqlite_master SET sql = 'CREATE UNIQUE INDEX \"Portfolio.PrimaryKey\" ON "
+                     "\"Portfolio\" (\"Port Name\")' WHERE name = 'Portfolio.PrimaryKey';",
+                     nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    markDamagedOnPurpose(doeFile());
+}
+
+} // namespace
+
+void markDamagedOnPurpose(const QString& path)
+{
+    QFile list(damagedListFile());
+    if (list.open(QIODevice::Append)) {
+        list.write(bytesDigest(path) + '\n');
+    }
+}
+
+QStringList damagedOnPurpose()
+{
+    QFile list(damagedListFile());
+    return list.open(QIODevice::ReadOnly)
+        ? QString::fromLatin1(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        : QStringList();
+}
+
 const std::vector<Writer>& writers()
 {
     static const std::vector<Writer> table = {
@@ -617,6 +712,16 @@ const std::vector<Writer>& writers()
         { "repair-taxpayer", nothingMore, nothingOpen,
           [] {
               RepairFile(doeFile());
+          } },
+        // The damaged file is kept under a name of its own before the repaired one takes its place.
+        { "repair-keeps-damaged", prepareDamagedChangeLog, nothingOpen,
+          [] {
+              RepairFile(doeFile());
+          } },
+        // The compacted copy's index is rebuilt before it takes the original's place.
+        { "compress-rebuilds-index", prepareBrokenIndex, nothingOpen,
+          [] {
+              CompressFile(doeFile());
           } },
         { "usage-count", nothingMore, openCentral,
           [] {

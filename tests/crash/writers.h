@@ -80,6 +80,12 @@ bool adjustFmagx(const QString& date, const QString& shares, const QStringList& 
 // The deletion of that block with Delete Block, its question answered Yes.
 void deleteAdjustedFmagxBlock();
 
+// A file the prepare damaged on purpose, for a repair or a compress to meet: as long as its bytes
+// are as the prepare left them (the file untouched, or a copy of it kept), the check after the next
+// start does not require it whole.
+void markDamagedOnPurpose(const QString& path);
+QStringList damagedOnPurpose(); // the digests of their bytes
+
 // The files every writer starts from: the central file with three securities, and the taxpayer
 // DOE01 with a change log of some length, closed again.
 void prepareStandardFiles();

@@ -69,16 +69,17 @@ QString elapsedSince(const QDateTime& start)
     return QTime(0, 0).addSecs(static_cast<int>(seconds)).toString(QStringLiteral("hh:mm:ss"));
 }
 
-// One file of the run, in the run's mode; its name goes into the help bar.
-std::int16_t runOn(const QString& path, const QString& name)
+// One file of the run, in the run's mode; its name goes into the help bar. note gets what the run
+// must tell of the file besides its result: why a compress refused it, what a repair lost.
+std::int16_t runOn(const QString& path, const QString& name, QString* note)
 {
     switch (runMode()) {
     case Mode::Compress:
         frmMain().SetHelpBar(QStringLiteral("Compressing ") + name);
-        return CompressFile(path);
+        return CompressFile(path, nullptr, note);
     case Mode::Repair:
         frmMain().SetHelpBar(QStringLiteral("Repairing ") + name);
-        return RepairFile(path);
+        return RepairFile(path, nullptr, note);
     case Mode::Illegal:
         break;
     }
@@ -89,17 +90,33 @@ std::int16_t runOn(const QString& path, const QString& name)
 
 // A taxpayer's file in the taxpayer folder. A name from the central file that would lead out of the
 // folder names no file there.
-std::int16_t runOnTaxpayer(const QString& fileName, const QString& name)
+std::int16_t runOnTaxpayer(const QString& fileName, const QString& name, QString* note)
 {
     if (!IsPlainFileName(fileName)) {
         return Err::FileNotFound;
     }
-    return runOn(gsTaxpayerPath + fileName, name);
+    return runOn(gsTaxpayerPath + fileName, name, note);
 }
 
-QString notCompleted(const QString& what, std::int16_t result)
+// A file's line in the notes: why it was not done, or what its repair could not read.
+QString fileNote(const QString& what, std::int16_t result, const QString& note)
 {
-    return what + QStringLiteral(" was not completed: ") + engineErrorText(result) + CRLF;
+    if (result == 0) {
+        return note.isEmpty() ? QString() : what + QStringLiteral(": ") + note + CRLF;
+    }
+    return what + QStringLiteral(" was not completed: ") + (note.isEmpty() ? engineErrorText(result) : note)
+        + CRLF;
+}
+
+// Rows a repair could not read are told in a message too: the notes may go unread.
+void tellLosses(const QStringList& losses)
+{
+    if (losses.isEmpty()) {
+        return;
+    }
+    MsgBox(QStringLiteral("Some rows could not be read and are missing from the repaired files:") + CRLF
+               + CRLF + losses.join(CRLF),
+           vbOKOnly + vbExclamation, QStringLiteral("Repair Files"));
 }
 
 // The end of a run, also of one that an error cut short: the notes so far, and the Close button.
@@ -116,6 +133,137 @@ void finishRun(const QString& notes)
 QString backupName(const QString& P)
 {
     return P.chopped(4) + QStringLiteral(".bak");
+}
+
+// The file as it was before a repair that lost rows, kept under the first free name of the day:
+// nothing else writes to such a name, so it stays until the user deletes it.
+QString keepDamaged(DBEngine::FileHold& hold, const QString& P)
+{
+    const QString stem = P.chopped(4) + QStringLiteral(" damaged ") + Now().date().toString(Qt::ISODate);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name
+            = stem + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".bak");
+        if (!QFileInfo::exists(name) && hold.CopyToNew(name)) {
+            return name;
+        }
+    }
+    throwError(
+        Err::PathFileAccess,
+        QStringLiteral("Path/File access error: no free name for the damaged file beside '%1'.").arg(P));
+}
+
+// Tables whose rows others stand on: a block's purchase and sales make its shares and basis.
+bool othersDependOn(const QString& table)
+{
+    static const QStringList tables
+        = { QStringLiteral("Blocks"), QStringLiteral("Buy"), QStringLiteral("Sell"), QStringLiteral("Split"),
+            QStringLiteral("Adjust") };
+    return tables.contains(table, Qt::CaseInsensitive);
+}
+
+// The securities of the rows a repair lost, as the tables' indexes still tell them, read from the
+// repaired file: "FMAGX in Main". allKnown is false when some lost row named none.
+QStringList securitiesOfLostRows(const QString& P, const DBEngine::RepairReport& report, bool* allKnown)
+{
+    QStringList names;
+    *allKnown = true;
+    try {
+        Workspace ws(QStringLiteral("Repaired"));
+        Database db = ws.OpenDatabase(P, false, true);
+        const auto securityOf = [&](const SqlStatement& query) {
+            Recordset rs = db.OpenRecordset(query, dbOpenSnapshot);
+            if (rs.Eof()) {
+                *allKnown = false;
+                return;
+            }
+            const QString name
+                = rs.Fields(0).toStringOrEmpty() + QStringLiteral(" in ") + rs.Fields(1).toStringOrEmpty();
+            if (!names.contains(name)) {
+                names << name;
+            }
+        };
+        for (const DBEngine::TableRepair& table : report.tables) {
+            if (table.rowsUnread == 0 || !othersDependOn(table.table)) {
+                continue;
+            }
+            if (!table.unreadExact || table.lostKeys.size() < table.rowsUnread) {
+                *allKnown = false;
+            }
+            const bool blocks = table.table.compare(QLatin1String("Blocks"), Qt::CaseInsensitive) == 0;
+            for (const QHash<QString, QVariant>& keys : table.lostKeys) {
+                const QVariant key
+                    = keys.value(blocks ? QStringLiteral("Sec ID") : QStringLiteral("Block No"));
+                if (!key.isValid() || key.isNull()) {
+                    *allKnown = false;
+                    continue;
+                }
+                const Value id(static_cast<std::int32_t>(key.toLongLong()));
+                securityOf(
+                    blocks ? SqlStatement(QStringLiteral("SELECT [Sec Symbol], [Port Name] FROM [Security] "
+                                                         "WHERE [Sec ID] = :i"),
+                                          { { QStringLiteral("i"), id } })
+                           : SqlStatement(
+                               QStringLiteral("SELECT s.[Sec Symbol], s.[Port Name] FROM [Blocks] AS b "
+                                              "INNER JOIN [Security] AS s ON s.[Sec ID] = b.[Sec ID] "
+                                              "WHERE b.[Block No] = :i"),
+                               { { QStringLiteral("i"), id } }));
+            }
+        }
+    } catch (const LqError&) {
+        *allKnown = false;
+    }
+    return names;
+}
+
+QString rowsText(long count)
+{
+    return count == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(count);
+}
+
+// What a repair that lost rows tells the user: which file, which tables, how many rows, whose totals
+// to check, and where the file as it was is kept.
+QString lossText(const QString& P, const DBEngine::RepairReport& report, const QString& keptAs)
+{
+    QStringList tables;
+    bool dependents = false;
+    for (const DBEngine::TableRepair& table : report.tables) {
+        if (table.rowsUnread == 0) {
+            continue;
+        }
+        dependents = dependents || othersDependOn(table.table);
+        if (table.unreadExact) {
+            tables << QStringLiteral("%1 of the %2 of the table %3")
+                          .arg(QString::number(table.rowsUnread),
+                               rowsText(table.rowsUnread + table.rowsRecovered), table.table);
+        } else if (table.rowsUnreadAtMost > table.rowsUnread) {
+            tables << QStringLiteral("at least %1 and at most %2 of the table %3")
+                          .arg(QString::number(table.rowsUnread), rowsText(table.rowsUnreadAtMost),
+                               table.table);
+        } else if (table.rowsUnreadAtMost == table.rowsUnread) {
+            tables << QStringLiteral("%1 of the table %2").arg(rowsText(table.rowsUnread), table.table);
+        } else {
+            tables
+                << QStringLiteral("at least %1 of the table %2").arg(rowsText(table.rowsUnread), table.table);
+        }
+    }
+    QString text
+        = QStringLiteral("The repair of %1 could not read %2; they are missing from the repaired file.")
+              .arg(P, tables.join(QStringLiteral(", ")));
+    if (dependents) {
+        bool allKnown = true;
+        const QStringList securities = securitiesOfLostRows(P, report, &allKnown);
+        if (securities.isEmpty()) {
+            text += QStringLiteral(" The totals of the securities in this file should be checked.");
+        } else if (allKnown) {
+            text += QStringLiteral(" The totals of %1 should be checked.")
+                        .arg(securities.join(QStringLiteral(", ")));
+        } else {
+            text += QStringLiteral(
+                        " The totals of %1 and of the other securities in this file should be checked.")
+                        .arg(securities.join(QStringLiteral(", ")));
+        }
+    }
+    return text + QStringLiteral(" The file as it was before the repair is kept as %1.").arg(keptAs);
 }
 
 // The error exit of CompressFile and RepairFile. The per-file numbers come back quietly; any other
@@ -264,6 +412,7 @@ void Button_Repair()
 void StartCompressRepair()
 {
     QString notes;
+    QStringList losses; // what repairs could not read, for the message at the end
     const bool endedBefore = ProcessEnded();
     const auto ended = [endedBefore] {
         return !endedBefore && ProcessEnded();
@@ -277,16 +426,20 @@ void StartCompressRepair()
             Forms::SetCaption(status, Working);
             CloseCDB();
             const QDateTime start = Now();
-            const std::int16_t result = runOn(gsCentralFile, SecFileTarget);
+            QString note;
+            const std::int16_t result = runOn(gsCentralFile, SecFileTarget, &note);
             if (ended()) {
                 return;
             }
             Beep();
             Forms::SetCaption(status, Finished);
             if (result != 0) {
-                notes += QStringLiteral("Securites Symbol File was not completed: ") + engineErrorText(result)
-                    + CRLF;
+                notes += QStringLiteral("Securites Symbol File was not completed: ")
+                    + (note.isEmpty() ? engineErrorText(result) : note) + CRLF;
                 Forms::SetCaption(status, NotDone);
+            } else if (!note.isEmpty()) {
+                notes += fileNote(SecFileTarget, result, note);
+                losses << SecFileTarget + QStringLiteral(": ") + note;
             }
             Forms::SetCaption(time, elapsedSince(start));
             OpenCDB(gsCentralFile);
@@ -311,14 +464,17 @@ void StartCompressRepair()
             bool allDone = true;
             for (; !rs.Eof(); rs.MoveNext()) {
                 const QString name = rs[CentralFile::Field::ClientName].toStringOrEmpty();
+                QString note;
                 const std::int16_t result
-                    = runOnTaxpayer(rs[CentralFile::Field::FileName].toStringOrEmpty(), name);
+                    = runOnTaxpayer(rs[CentralFile::Field::FileName].toStringOrEmpty(), name, &note);
                 if (ended()) {
                     return;
                 }
+                notes += fileNote(name, result, note);
                 if (result != 0) {
-                    notes += notCompleted(name, result);
                     allDone = false;
+                } else if (!note.isEmpty()) {
+                    losses << name + QStringLiteral(": ") + note;
                 }
             }
             Forms::SetCaption(Report::pnlTime[1], elapsedSince(start));
@@ -330,26 +486,31 @@ void StartCompressRepair()
             const QString target = Forms::Caption(Report::pnlTarget[1]);
             Forms::SetCaption(status, Working);
             const QDateTime start = Now();
-            const std::int16_t result = runOnTaxpayer(msCRSelFile, target);
+            QString note;
+            const std::int16_t result = runOnTaxpayer(msCRSelFile, target, &note);
             if (ended()) {
                 return;
             }
             Forms::SetCaption(status, Finished);
+            notes += fileNote(target, result, note);
             if (result != 0) {
-                notes += notCompleted(target, result);
                 Forms::SetCaption(status, NotDone);
+            } else if (!note.isEmpty()) {
+                losses << target + QStringLiteral(": ") + note;
             }
             Forms::SetCaption(Report::pnlTime[1], elapsedSince(start));
         }
         finishRun(notes);
+        tellLosses(losses);
     } catch (const LqError& e) {
         if (ErrorExit(e, "StartCompressRepair")) {
             finishRun(notes);
+            tellLosses(losses);
         }
     }
 }
 
-std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace)
+std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace, QString* refusal)
 {
     try {
         // Held from the in-use test to the end: no other program can open the file and write rows
@@ -360,16 +521,39 @@ std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace)
         hold.Compact(replace);
         return 0;
     } catch (const LqError& e) {
+        if (e.number() == Err::UnrecognizedFormat && DBEngine::IsDatabaseFile(P)) {
+            // Compressing a damaged file would hand the damage on: only a repair can mend it.
+            if (refusal) {
+                *refusal = QStringLiteral("the file %1 is damaged, and compressing it would keep the damage. "
+                                          "It was left as it was. Repair it with Repair Files on the File "
+                                          "menu, then compress it again.")
+                               .arg(P);
+            }
+            return Err::UnrecognizedFormat;
+        }
         return fileFailed(P, e, "CompressFile");
     }
 }
 
-std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace)
+std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace, QString* loss)
 {
     try {
-        DBEngine::FileHold hold(P);
-        hold.CopyTo(backupName(P));
-        hold.Repair(replace);
+        DBEngine::RepairReport report;
+        QString keptAs;
+        {
+            DBEngine::FileHold hold(P);
+            hold.CopyTo(backupName(P));
+            // The damaged original is kept before the repaired file takes its place, so that the rows
+            // not read are never only in the ".bak" that the next run replaces.
+            report = hold.Repair(replace, [&](const DBEngine::RepairReport& repaired) {
+                if (repaired.rowsLost()) {
+                    keptAs = keepDamaged(hold, P);
+                }
+            });
+        }
+        if (loss) {
+            *loss = report.rowsLost() ? lossText(P, report, keptAs) : QString();
+        }
         return 0;
     } catch (const LqError& e) {
         return fileFailed(P, e, "RepairFile");
@@ -399,7 +583,8 @@ void OfferCentralRepair(const QString& sPath)
     }
     QString notRepaired = QStringLiteral("its repair was declined");
     if (answer == vbYes) {
-        const std::int16_t result = RepairFile(sPath);
+        QString loss;
+        const std::int16_t result = RepairFile(sPath, nullptr, &loss);
         if (ProcessEnded()) {
             return;
         }
@@ -408,6 +593,13 @@ void OfferCentralRepair(const QString& sPath)
             reason.chop(1);
         }
         if (reason.isEmpty()) {
+            if (!loss.isEmpty()) {
+                PointerSaver busy;
+                ui().setMousePointer(MousePointer::Default);
+                MsgBox(QStringLiteral("The Security Symbols File ") + sPath
+                           + QStringLiteral(" was repaired. ") + loss,
+                       vbOKOnly + vbExclamation, QStringLiteral("Repair Security Symbols File"));
+            }
             return;
         }
         PointerSaver busy;

@@ -26,8 +26,16 @@ void StartCompressRepair();
 // program holds) and 3056 for a file that cannot be repaired; the file is then as it was. Any other
 // failure goes to the error handler, and its number is the result. The replace step may be given
 // for tests.
-std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace = nullptr);
-std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace = nullptr);
+//
+// A damaged file, whose compacted copy would not be whole, is not compressed: the result is 3343,
+// the file stays as it was, and refusal (when given) says so and points to Repair.
+std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace = nullptr,
+                          QString* refusal = nullptr);
+// A repair that could not read every row keeps the file as it was under a name of its own,
+// "<name> damaged <yyyy-mm-dd>.bak" (with " (2)" and on when that is taken), which no later compress
+// or repair replaces; loss (when given) then tells which tables lost how many rows, which securities'
+// totals to check, and the kept file's name. It stays empty when every row was read.
+std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace = nullptr, QString* loss = nullptr);
 
 // True for the numbers the run reports per file (53, 70, 3056).
 bool HandleCompRepError(int number);

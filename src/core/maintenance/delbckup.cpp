@@ -21,7 +21,10 @@ constexpr Forms::Form Dialog = dlgDelBackupsForm::form;
 // links or devices.
 QStringList filesMatching(const QString& folder, const QString& pattern)
 {
-    return QDir(folder, pattern, QDir::Name | QDir::IgnoreCase, QDir::Files | QDir::NoSymLinks).entryList();
+    // One pattern, blanks and all: a name filter given as text would split at its blanks.
+    QDir dir(folder, QString(), QDir::Name | QDir::IgnoreCase, QDir::Files | QDir::NoSymLinks);
+    dir.setNameFilters({ pattern });
+    return dir.entryList();
 }
 
 void deleteFile(const QString& folder, const QString& name)
@@ -53,11 +56,15 @@ void DelBackups_Delete()
     try {
         {
             HourglassGuard hourglass;
-            const QString centralBackup = gsCentralName.chopped(4) + QStringLiteral(".bak");
-            for (const QString& name : filesMatching(gsSSFPath, centralBackup)) {
-                frmMain().SetHelpBar(QStringLiteral("Deleting Security Symbols File"));
-                deleteFile(gsSSFPath, name);
-                deleted = true;
+            const QString centralStem = gsCentralName.chopped(4);
+            // The backup, then the damaged files that repairs kept.
+            for (const QString& pattern :
+                 { centralStem + QStringLiteral(".bak"), centralStem + QStringLiteral(" damaged *.bak") }) {
+                for (const QString& name : filesMatching(gsSSFPath, pattern)) {
+                    frmMain().SetHelpBar(QStringLiteral("Deleting Security Symbols File"));
+                    deleteFile(gsSSFPath, name);
+                    deleted = true;
+                }
             }
             for (const QString& name : filesMatching(gsTaxpayerPath, QStringLiteral("*.bak"))) {
                 frmMain().SetHelpBar(QStringLiteral("Deleting ") + name);

@@ -6,8 +6,9 @@
 // The menu item "Delete Backup Files...": the dialog, modal.
 void ShowDelBackups();
 
-// The dialog's Delete button: deletes CENTRAL.bak in the security symbols folder and every "*.bak"
-// in the taxpayer folder, then says whether there was anything to delete.
+// The dialog's Delete button: deletes CENTRAL.bak and the damaged files "CENTRAL damaged *.bak" that
+// repairs kept in the security symbols folder, and every "*.bak" in the taxpayer folder (the kept
+// damaged taxpayer files among them), then says whether there was anything to delete.
 void DelBackups_Delete();
 // The dialog's Notes button: what the backup files are for.
 void DelBackups_Notes();

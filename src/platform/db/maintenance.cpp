@@ -4,6 +4,7 @@
 #include "platform/db/fileops.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/rowmemory.h"
+#include "platform/db/salvage.h"
 #include "platform/db/sqliteutil.h"
 #include "platform/db/workspace.h"
 
@@ -51,6 +52,66 @@ void checkWhole(const QString& path)
     if (!ok) {
         throwError(Err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     }
+}
+
+// What SQLite's full check finds wrong with a file: empty when it is whole.
+QStringList integrityProblems(sqlite3* db)
+{
+    QStringList problems;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
+        problems << QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            if (line != QLatin1String("ok")) {
+                problems << line;
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            problems << QString::fromUtf8(sqlite3_errmsg(db));
+        }
+    }
+    sqlite3_finalize(st);
+    return problems;
+}
+
+bool onlyIndexesDisagree(const QStringList& problems)
+{
+    static const QRegularExpression indexOnly(QStringLiteral(
+        "^(row \\d+ missing from index |wrong # of entries in index |non-unique entry in index )"));
+    for (const QString& problem : problems) {
+        if (!indexOnly.match(problem).hasMatch()) {
+            return false;
+        }
+    }
+    return !problems.isEmpty();
+}
+
+// The compacted copy of original at path passes the full check, its indexes rebuilt where only
+// they disagree with their tables; otherwise it is refused, naming the original.
+void requireWholeCopy(const QString& path, const QString& original)
+{
+    sqlite3* db = nullptr;
+    QStringList problems;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK) {
+        problems << QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        problems = integrityProblems(db);
+        // A private connection to a file nothing else knows of yet.
+        if (onlyIndexesDisagree(problems)
+            && sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            problems = integrityProblems(db);
+        }
+    }
+    sqlite3_close(db);
+    if (!problems.isEmpty()) {
+        throwError(Err::UnrecognizedFormat,
+                   QStringLiteral("The file '%1' is damaged (%2).").arg(original, problems.first()));
+    }
+    FileOps::syncFile(path);
 }
 
 // Puts the finished new file in the original's place in one step; the original stays as it was
@@ -107,73 +168,31 @@ bool superJournalUnneeded(const QString& path)
     return true;
 }
 
-// Reads the rows of one table that can still be read, skipping over damaged stretches.
-long salvageTable(sqlite3* from, sqlite3* to, const QString& table, bool* damaged)
+// Each counter goes on from where it was in the damaged file, as far as that can be read: a number
+// of a lost row (a block whose purchases were kept) is never given to a new one.
+void keepCounters(sqlite3* from, sqlite3* to)
 {
-    QStringList columns;
-    {
-        sqlite::Statement info(to, QStringLiteral("SELECT name FROM pragma_table_info(:t)"));
-        info.bind(":t", table);
-        while (info.step()) {
-            columns << quoted(info.text(0));
-        }
-    }
-    if (columns.isEmpty()) {
-        return 0;
-    }
-    QStringList marks;
-    for (int i = 0; i <= columns.size(); ++i) {
-        marks << QStringLiteral("?");
-    }
-    sqlite::Statement insert(
-        to,
-        QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (%3)")
-            .arg(quoted(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-    const QByteArray select = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid")
-                                  .arg(columns.join(QStringLiteral(", ")), quoted(table))
-                                  .toUtf8();
-
-    long copied = 0;
-    qint64 after = std::numeric_limits<qint64>::min();
-    qint64 skip = 0;
-    for (int attempts = 0; attempts < 200; ++attempts) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(from, select.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            *damaged = true;
-            return copied;
-        }
-        const qint64 start
-            = skip == 0 ? after : (after > std::numeric_limits<qint64>::max() - skip ? after : after + skip);
-        sqlite3_bind_int64(st, 1, start);
-        int rc;
-        bool progressed = false;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            insert.reset();
-            sqlite3_stmt* ins = insert.handle();
-            for (int i = 0; i <= columns.size(); ++i) {
-                sqlite3_bind_value(ins, i + 1, sqlite3_column_value(st, i));
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(from, "SELECT name, seq FROM sqlite_sequence", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite::Statement raise(
+            to, QStringLiteral("UPDATE sqlite_sequence SET seq = :s WHERE name = :n AND seq < :s"));
+        sqlite::Statement add(
+            to,
+            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT :n, :s "
+                           "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = :n) "
+                           "AND EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :n)"));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const Value seq(static_cast<long long>(sqlite3_column_int64(st, 1)));
+            for (sqlite::Statement* step : { &raise, &add }) {
+                step->reset();
+                step->bind(":n", Value(name));
+                step->bind(":s", seq);
+                step->exec();
             }
-            insert.exec();
-            after = sqlite3_column_int64(st, 0);
-            ++copied;
-            progressed = true;
-        }
-        sqlite3_finalize(st);
-        if (rc == SQLITE_DONE) {
-            return copied;
-        }
-        // A damaged page: jump ahead ever further until reading works again.
-        *damaged = true;
-        if (after == std::numeric_limits<qint64>::min()) {
-            after = 0;
-        }
-        skip = progressed ? 1 : (skip == 0 ? 1 : skip * 2);
-        if (skip > (qint64(1) << 40)) {
-            return copied;
         }
     }
-    return copied;
+    sqlite3_finalize(st);
 }
 
 } // namespace
@@ -247,11 +266,26 @@ void FileHold::CopyTo(const QString& target)
     }
 }
 
+bool FileHold::CopyToNew(const QString& target)
+{
+    FileOps::SiblingTemp temp(target);
+    temp.copyFrom(m_path);
+    QFile::setPermissions(temp.path(), QFile::permissions(m_path));
+    if (temp.moveTo(target, false)) {
+        return true;
+    }
+    if (QFileInfo::exists(target)) {
+        return false;
+    }
+    throwError(Err::PathFileAccess,
+               QStringLiteral("Path/File access error: the copy '%1' could not be made.").arg(target));
+}
+
 void FileHold::Compact(ReplaceFile replace)
 {
     FileOps::SiblingTemp temp(m_path);
     compactInto(m_path, temp.path());
-    checkWhole(temp.path());
+    requireWholeCopy(temp.path(), m_path);
     replaceOriginal(temp, m_path, replace);
 }
 
@@ -276,7 +310,7 @@ RepairReport RepairDatabase(const QString& path, ReplaceFile replace)
     return hold.Repair(replace);
 }
 
-RepairReport FileHold::Repair(ReplaceFile replace)
+RepairReport FileHold::Repair(ReplaceFile replace, const BeforeReplace& beforeReplace)
 {
     const QString& path = m_path;
     auto cannotRepair = [&] {
@@ -288,6 +322,8 @@ RepairReport FileHold::Repair(ReplaceFile replace)
         QString type;
         QString name;
         QString sql;
+        QString table;
+        int rootPage = 0;
     };
     QList<SchemaRow> schema;
     sqlite3* from = nullptr;
@@ -305,10 +341,10 @@ RepairReport FileHold::Repair(ReplaceFile replace)
         sqlite3_db_config(from, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &unused);
         sqlite::exec(from, QStringLiteral("PRAGMA writable_schema=ON"));
         sqlite::Statement st(from,
-                             QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
-                                            "ORDER BY rowid"));
+                             QStringLiteral("SELECT type, name, sql, tbl_name, rootpage FROM sqlite_master "
+                                            "WHERE sql IS NOT NULL ORDER BY rowid"));
         while (st.step()) {
-            schema.append({ st.text(0), st.text(1), st.text(2) });
+            schema.append({ st.text(0), st.text(1), st.text(2), st.text(3), int(st.int64(4)) });
         }
     } catch (const LqError&) {
         cannotRepair();
@@ -342,11 +378,20 @@ RepairReport FileHold::Repair(ReplaceFile replace)
         }
         for (const SchemaRow& row : std::as_const(schema)) {
             if (row.type == QLatin1String("table") && !row.name.startsWith(QLatin1String("sqlite_"))) {
-                bool damaged = false;
-                report.rowsRecovered += salvageTable(from, to, row.name, &damaged);
-                report.tablesDamaged += damaged ? 1 : 0;
+                QStringList indexes;
+                for (const SchemaRow& index : std::as_const(schema)) {
+                    if (index.type == QLatin1String("index") && index.table == row.name) {
+                        indexes << index.name;
+                    }
+                }
+                DBEngine::TableRepair table
+                    = dbimpl::salvageTable(path, from, to, row.name, row.rootPage, indexes);
+                report.rowsRecovered += table.rowsRecovered;
+                report.tablesDamaged += table.rowsUnread > 0 ? 1 : 0;
+                report.tables.push_back(std::move(table));
             }
         }
+        keepCounters(from, to);
         for (const SchemaRow& row : std::as_const(schema)) {
             if (row.type == QLatin1String("trigger") || row.type == QLatin1String("view")) {
                 sqlite::exec(to, row.sql);
@@ -356,6 +401,9 @@ RepairReport FileHold::Repair(ReplaceFile replace)
     }
     FileOps::syncFile(temp.path());
     checkWhole(temp.path());
+    if (beforeReplace) {
+        beforeReplace(report);
+    }
     replaceOriginal(temp, path, replace);
     return report;
 }

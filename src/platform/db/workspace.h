@@ -2,8 +2,12 @@
 
 #include "platform/db/database.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,11 +120,33 @@ void RecoverFile(const QString& path);
 void RemoveLeftovers(const QString& folder, bool keptFilesToo = false);
 
 using ReplaceFile = bool (*)(const QString& from, const QString& to);
+
+// What a repair read of one table.
+struct TableRepair
+{
+    QString table;
+    long rowsRecovered = 0;
+    // Rows the file held that could not be read: exactly so many, or when not exact at least so many.
+    long rowsUnread = 0;
+    bool unreadExact = true;
+    // When not exact: the most rows that can have been lost (from the rowids the damaged pages can
+    // have held), or -1 when that is not known.
+    long rowsUnreadAtMost = -1;
+    // What the table's indexes still hold of the rows not read: per row, each indexed column's value
+    // by the column's name.
+    QList<QHash<QString, QVariant>> lostKeys;
+};
+
 struct RepairReport
 {
     long rowsRecovered = 0;
     int tablesDamaged = 0; // tables in which some rows could not be read
+    std::vector<TableRepair> tables; // each table of the file, in the file's order
+
+    bool rowsLost() const { return tablesDamaged > 0; }
 };
+// Called once the repaired file is whole, before it takes the original's place.
+using BeforeReplace = std::function<void(const RepairReport&)>;
 
 // A data file held against every other user, here or in another process, from the in-use test to
 // the end of the work on it: nothing can open it, and so nothing written elsewhere can be lost when
@@ -137,12 +163,16 @@ public:
 
     // A copy of the file's bytes at target, replacing what is there only once the copy is whole.
     void CopyTo(const QString& target);
-    // Compacts the file into a new file in its own folder, then an atomic rename over it. Any
-    // failure leaves the original untouched. The replace step is injectable for tests.
+    // Like CopyTo, but never over a file that is there: false when target exists.
+    bool CopyToNew(const QString& target);
+    // Compacts the file into a new file in its own folder, then an atomic rename over it. The new
+    // file must pass SQLite's full integrity check; indexes that disagree with their tables are
+    // rebuilt in it first. A file that still fails fails with "unrecognized format" (3343) naming
+    // the file. Any failure leaves the original untouched. The replace step is injectable for tests.
     void Compact(ReplaceFile replace = nullptr);
     // Rebuilds the file with every row that can still be read, in place. Fails with "could not
     // repair" (3056) when not even its schema can be read.
-    RepairReport Repair(ReplaceFile replace = nullptr);
+    RepairReport Repair(ReplaceFile replace = nullptr, const BeforeReplace& beforeReplace = {});
 
 private:
     QString m_path;

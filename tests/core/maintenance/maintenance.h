@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 // Each file that compress or repair takes up puts the clock on by 65 seconds.
 class ClockWindow : public FakeMainWindow
 {
@@ -86,6 +88,9 @@ struct Maintenance
 
     QString taxpayerFile(const QString& name) const { return gsTaxpayerPath + name; }
 
+    // Able, Tom, the one taxpayer, whose file holds FMAGX in Main (fillHoldings); its path.
+    QString holdingsTaxpayer();
+
     TestProgramFolder folder;
     ProgramGlobals globals { folder.path() };
     ScriptedInteraction script;
@@ -126,4 +131,136 @@ inline QStringList namesIn(const QString& folder)
         = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
+}
+
+// A taxpayer's holding of FMAGX in the portfolio Main: 12 blocks, each with its purchase, and 4 sales
+// from the first block.
+inline void fillHoldings(const QString& path)
+{
+    Workspace ws(QStringLiteral("Fill"));
+    Database db = ws.OpenDatabase(path);
+    Transaction t(ws);
+    db.Execute(SqlStatement(QStringLiteral("INSERT INTO [Portfolio] ([Port Name]) VALUES ('Main')")));
+    db.Execute(SqlStatement(
+        QStringLiteral("INSERT INTO [Security] ([Sec Symbol], [Port Name]) VALUES ('FMAGX', 'Main')")));
+    db.Execute(SqlStatement(
+        QStringLiteral("INSERT INTO [Sell Method] ([Sec Symbol], [Sell Method]) VALUES ('FMAGX', 0)")));
+    for (int i = 1; i <= 12; ++i) {
+        const QDate date = QDate(2004, 1, 5).addMonths(i);
+        db.Execute(SqlStatement(
+            QStringLiteral("INSERT INTO [Blocks] ([Sec ID], [Block ID], [Date]) VALUES (1, :b, :d)"),
+            { { QStringLiteral("b"), Value(date.toString(QStringLiteral("MM/dd/yyyy-1"))) },
+              { QStringLiteral("d"), Value(date) } }));
+        db.Execute(SqlStatement(
+            QStringLiteral("INSERT INTO [Buy] ([Block No], [Date], [Type], [Cost], [Shares], [Fee], [Notes], "
+                           "[Prec Sort]) VALUES (:n, :d, 1, :c, 100, 0, 'bought', 0)"),
+            { { QStringLiteral("n"), Value(static_cast<std::int32_t>(i)) },
+              { QStringLiteral("d"), Value(date) },
+              { QStringLiteral("c"), Value(1000.0 + i) } }));
+    }
+    for (int i = 1; i <= 4; ++i) {
+        db.Execute(SqlStatement(
+            QStringLiteral("INSERT INTO [Sell] ([Block No], [Date], [Sale Price], [Fee], [Shares], [Notes], "
+                           "[Prec Sort]) VALUES (1, :d, 12.5, 0, 10, 'sold', 0)"),
+            { { QStringLiteral("d"), Value(QDate(2005, 3, 1).addDays(i)) } }));
+    }
+    t.Commit();
+}
+
+// Damage made on purpose, byte by byte, as a failing disk or a stray write would leave it. Each works
+// on a file nothing holds open.
+namespace Damage {
+
+// Runs SQL on the file through SQLite alone; the first column of the first row, if any.
+inline QString sql(const QString& path, const QString& text)
+{
+    sqlite3* db = nullptr;
+    QString result;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = text.toUtf8();
+        const char* tail = utf8.constData();
+        while (tail && *tail && sqlite3_prepare_v2(db, tail, -1, &st, &tail) == SQLITE_OK && st) {
+            if (sqlite3_step(st) == SQLITE_ROW && result.isEmpty()) {
+                result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            }
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// Where the cell pointers of a table's root page start; the root must be its one leaf.
+inline qint64 cellPointers(const QString& path, const QString& table)
+{
+    const qint64 root
+        = sql(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(table))
+              .toLongLong();
+    const qint64 pageSize = sql(path, QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 page = (root - 1) * pageSize + (root == 1 ? 100 : 0);
+    return bytesOf(path).at(int(page)) == 0x0D ? page + 8 : -1;
+}
+
+// One cell pointer of the table's leaf points outside the page.
+inline void cellPointerOutOfRange(const QString& path, const QString& table, int cell)
+{
+    overwriteBytes(path, cellPointers(path, table) + 2 * cell, QByteArray("\xFF\xF0", 2));
+}
+
+// One bit of a row's record header flipped: the type of the column at the index grows by 64.
+inline void flipTypeBit(const QString& path, const QString& table, int cell, int column)
+{
+    const QByteArray bytes = bytesOf(path);
+    const qint64 pointers = cellPointers(path, table);
+    const qint64 page = pointers - 8; // never the first page: that is the schema's
+    const qint64 at = page
+        + (uchar(bytes.at(int(pointers + 2 * cell))) << 8 | uchar(bytes.at(int(pointers + 2 * cell + 1))));
+    // Payload size and rowid, each one byte for a small row; then the record's header size.
+    const qint64 type = at + 2 + 1 + column;
+    overwriteBytes(path, type, QByteArray(1, char(bytes.at(int(type)) ^ 0x40)));
+}
+
+// The index no longer holds the row of that rowid, while its table does.
+inline void dropIndexEntry(const QString& path, const QString& index, const QString& table, qint64 rowid)
+{
+    const QString ddl
+        = sql(path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(index));
+    QString partial = ddl;
+    partial += QStringLiteral(" WHERE rowid <> %1").arg(rowid);
+    QString quotedDdl = ddl;
+    quotedDdl.replace(QLatin1Char('\''), QStringLiteral("''"));
+    sql(path,
+        QStringLiteral("DROP INDEX \"%1\"; %2; PRAGMA writable_schema = ON; "
+                       "UPDATE sqlite_master SET sql = '%3' WHERE name = '%1' AND tbl_name = '%4';")
+            .arg(index, partial, quotedDdl, table));
+}
+
+// The damage of a case by its name: "sale" a cell pointer of the second sale out of range,
+// "purchase" one bit flipped in the fifth purchase's record, "index" row 5 of Blocks missing from its
+// index, "change page" a page of garbage amid the change log.
+inline void apply(const QString& path, const QString& kind)
+{
+    if (kind == QLatin1String("sale")) {
+        cellPointerOutOfRange(path, QStringLiteral("Sell"), 1);
+    } else if (kind == QLatin1String("purchase")) {
+        flipTypeBit(path, QStringLiteral("Buy"), 4, 7); // the type of its notes
+    } else if (kind == QLatin1String("index")) {
+        dropIndexEntry(path, QStringLiteral("Blocks.Sec ID"), QStringLiteral("Blocks"), 5);
+    } else {
+        const qint64 size = QFileInfo(path).size();
+        overwriteBytes(path, (size / 4096 / 2) * 4096, QByteArray(4096, '\xA5'));
+    }
+}
+
+} // namespace Damage
+
+inline QString Maintenance::holdingsTaxpayer()
+{
+    addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"), false);
+    const QString path = taxpayerFile(QStringLiteral("ABLE0101.mdb"));
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), path);
+    fillHoldings(path);
+    return path;
 }

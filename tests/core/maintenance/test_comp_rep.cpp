@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
+
 namespace Options = dlgCompressRepairForm;
 namespace Report = dlgCR_ReportForm;
 
@@ -61,8 +63,9 @@ void choose(const Choice& choice)
 }
 
 // Runs Compress or Repair through both dialogs, as their buttons and the progress dialog's timer
-// do, and returns what the progress dialog showed at the end.
-RunReport runDialogs(Maintenance& m, bool compress, const Choice& choice)
+// do, and returns what the progress dialog showed at the end. expectAtRun queues what the run asks.
+RunReport runDialogs(Maintenance& m, bool compress, const Choice& choice,
+                     const std::function<void()>& expectAtRun = {})
 {
     RunReport report;
     m.script.expectModal(QStringLiteral("dlgCompressRepair"), [&](QObject*) {
@@ -72,6 +75,9 @@ RunReport runDialogs(Maintenance& m, bool compress, const Choice& choice)
     });
     m.script.expectModal(QStringLiteral("dlgCR_Report"), [&](QObject*) {
         report.closeDuringRun = Forms::Property(Report::btnClose, "visible").toBool();
+        if (expectAtRun) {
+            expectAtRun();
+        }
         StartCompressRepair();
         report.closeAfterRun = Forms::Property(Report::btnClose, "visible").toBool();
         report.caption = Forms::Caption(Report::form);
@@ -114,6 +120,11 @@ QStringList changeRows(const QString& path)
     return rowsOf(path).filter(QRegularExpression(QStringLiteral("^Change: ")));
 }
 
+QStringList tableRows(const QString& path, const QString& table)
+{
+    return rowsOf(path).filter(QRegularExpression(QStringLiteral("^") + table + QStringLiteral(": ")));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Scenario)
@@ -135,6 +146,9 @@ private slots:
     void stepFails();
     void noDatabase_data();
     void noDatabase();
+    void repairTellsWhatWasLost_data();
+    void repairTellsWhatWasLost();
+    void repairKeepsCounters();
     void startUpRepair_data();
     void startUpRepair();
 };
@@ -476,6 +490,113 @@ void TestCompRep::noDatabase()
     QCOMPARE(namesIn(gsTaxpayerPath), (QStringList { "JUNK0101.bak", "JUNK0101.mdb" }));
 }
 
+void TestCompRep::repairTellsWhatWasLost_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("table"); // the damaged one
+    QTest::addColumn<int>("rowsAfter"); // of it, at least, after the repair
+    QTest::addColumn<QStringList>("told"); // in the note, besides the file and the kept file
+
+    QTest::newRow("a cell pointer of a sale out of range")
+        << "sale"
+        << "Sell" << 3
+        << QStringList { "could not read 1 of the 4 rows of the table Sell;",
+                         "The totals of FMAGX in Main should be checked." };
+    // Some 16 change rows to a page, and every other rowid of the log free: how many the page held is
+    // known only within the rowids it can have held.
+    QTest::newRow("a page of the change log")
+        << "change page"
+        << "Change" << 580
+        << QStringList { "could not read at least ", " and at most ", " rows of the table Change;" };
+}
+
+// A repair that cannot read every row keeps what can be read, says in its notes and at the end what it
+// lost and where the file as it was is kept, and no later run replaces that copy.
+void TestCompRep::repairTellsWhatWasLost()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, table);
+    QFETCH(int, rowsAfter);
+    QFETCH(QStringList, told);
+
+    Maintenance m;
+    const QString path = m.holdingsTaxpayer();
+    if (damage == QLatin1String("change page")) {
+        Maintenance::fillWithChanges(path, 1200);
+    }
+    const QStringList before = tableRows(path, table);
+    Damage::apply(path, damage);
+    const QByteArray damaged = bytesOf(path);
+    const QString kept = m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"));
+
+    const auto repair = [&] {
+        return runDialogs(m, false, Choice { false, 1, -1 }, [&] {
+            m.script.expectMsgBoxContaining(
+                QStringLiteral("Repair Files"),
+                QStringLiteral("Some rows could not be read and are missing from the "
+                               "repaired files:\r\n\r\nAble, Tom: The repair of ")
+                    + path,
+                vbOKOnly + vbExclamation, vbOK);
+        });
+    };
+    const RunReport report = repair();
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(report.rows[1].value(1), QStringLiteral("Finished"));
+
+    // What could be read came back, each row as it was.
+    const QStringList after = tableRows(path, table);
+    qInfo("%s: %lld of %lld rows of %s came back", qPrintable(damage), qint64(after.size()),
+          qint64(before.size()), qPrintable(table));
+    QVERIFY2(after.size() >= rowsAfter && after.size() < before.size(),
+             qPrintable(QString::number(after.size())));
+    for (const QString& row : after) {
+        QVERIFY2(before.contains(row), qPrintable(row));
+    }
+    QVERIFY2(report.notes.startsWith(QStringLiteral("Able, Tom: The repair of ") + path
+                                     + QStringLiteral(" could not read ")),
+             qPrintable(report.notes));
+    for (const QString& part : told) {
+        QVERIFY2(report.notes.contains(part), qPrintable(report.notes));
+    }
+    QVERIFY2(report.notes.endsWith(QStringLiteral(" The file as it was before the repair is kept as ") + kept
+                                   + QStringLiteral(".\r\n")),
+             qPrintable(report.notes));
+    QCOMPARE(bytesOf(kept), damaged);
+
+    // The same damage repaired again that day is kept beside the first; a compress replaces only the
+    // ".bak", and the backup deletion takes them all.
+    overwriteBytes(path, 0, damaged);
+    truncateFile(path, damaged.size());
+    repair();
+    const RunReport compressed = runDialogs(m, true, Choice { false, 1, -1 });
+    QCOMPARE(compressed.notes, QString());
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(namesIn(gsTaxpayerPath),
+             (QStringList { "ABLE0101 damaged 2006-07-31 (2).bak", "ABLE0101 damaged 2006-07-31.bak",
+                            "ABLE0101.bak", "ABLE0101.mdb" }));
+    QCOMPARE(bytesOf(kept), damaged);
+    QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31 (2).bak"))), damaged);
+}
+
+// A row lost at the end of its table keeps its number: the next row gets a new one, so that nothing
+// left of the lost row (a sale of a lost block) is taken for the new row's.
+void TestCompRep::repairKeepsCounters()
+{
+    Maintenance m;
+    const QString path = m.holdingsTaxpayer();
+    Damage::cellPointerOutOfRange(path, QStringLiteral("Sell"), 3); // the last sale, number 4
+    QCOMPARE(int(RepairFile(path)), 0);
+    QCOMPARE(tableRows(path, QStringLiteral("Sell")).size(), 3);
+    Workspace ws(QStringLiteral("Next"));
+    Database db = ws.OpenDatabase(path);
+    Recordset rs = db.OpenRecordset(QStringLiteral("Sell"), dbOpenTable);
+    rs.AddNew();
+    rs[QStringLiteral("Block No")] = 2;
+    const Value number = rs[QStringLiteral("Unique ID")];
+    rs.Update();
+    QCOMPARE(number.toLong(), 5L);
+}
+
 void TestCompRep::startUpRepair_data()
 {
     QTest::addColumn<QString>("file"); // whole, cut short, one bad page, empty, foreign
@@ -488,6 +609,8 @@ void TestCompRep::startUpRepair_data()
         << "cut short" << int(vbNo) << false;
     QTest::newRow("one page of garbage, Yes: repaired, start-up goes on")
         << "one bad page" << int(vbYes) << true;
+    QTest::newRow("a cell pointer out of range, Yes: repaired, start-up goes on")
+        << "cell pointer" << int(vbYes) << true;
     QTest::newRow("one page of garbage, No: nothing written, the damage is reported, the program ends")
         << "one bad page" << int(vbNo) << false;
     QTest::newRow("empty, Yes: the repair says it failed, at every start") << "empty" << int(vbYes) << false;
@@ -518,7 +641,9 @@ void TestCompRep::startUpRepair()
         Workspace ws(QStringLiteral("Fill"));
         Database db = ws.OpenDatabase(central);
         Transaction t(ws);
-        for (int i = 0; i < 2000; ++i) {
+        // Twenty fit in one page, whose cells can be damaged one by one.
+        const int securities = file == QLatin1String("cell pointer") ? 20 : 2000;
+        for (int i = 0; i < securities; ++i) {
             db.Execute(SqlStatement(
                 QStringLiteral("INSERT INTO [Securities] ([Sec Symbol], [Sec Name], [Cusip]) "
                                "VALUES (:s, :n, 'NO CUSIP')"),
@@ -533,8 +658,17 @@ void TestCompRep::startUpRepair()
         // The file still opens and its usage count can still be written: only a check finds it.
         constexpr qint64 page = 4096;
         overwriteBytes(central, QFileInfo(central).size() / page / 2 * page, QByteArray(int(page), '\xA5'));
+    } else if (file == QLatin1String("cell pointer")) {
+        Damage::cellPointerOutOfRange(central, QStringLiteral("Securities"), 3);
     }
     const QByteArray before = bytesOf(central);
+    const int securitiesBefore = file == QLatin1String("cell pointer")
+        ? Damage::sql(
+              central,
+              QStringLiteral("SELECT count(*) FROM \"Securities\" INDEXED BY \"Securities.PrimaryKey\""))
+              .toInt()
+        : 0;
+    const QString kept = folder.centralFolder() + QStringLiteral("/CENTRAL damaged 2006-07-31.bak");
     // A file no repair can make usable, or whose repair was declined, is explained at each start,
     // never as a missing object.
     const int starts = goesOn ? 1 : 2;
@@ -544,6 +678,18 @@ void TestCompRep::startUpRepair()
                                           QStringLiteral("The Security Symbols File ") + central
                                               + QStringLiteral(" has been damaged."),
                                           vbYesNo + vbQuestion, answer);
+        }
+        if (answer == vbYes && goesOn) {
+            // What could not be read is told, and the file as it was kept under a name of its own.
+            script.expectMsgBoxContaining(
+                QStringLiteral("Repair Security Symbols File"),
+                QStringLiteral("The Security Symbols File ") + central
+                    + QStringLiteral(" was repaired. The repair of ") + central
+                    + QStringLiteral(" could not read ")
+                    + (file == QLatin1String("cell pointer")
+                           ? QStringLiteral("1 of the %1 rows of the table Securities;").arg(securitiesBefore)
+                           : QString()),
+                vbOKOnly + vbExclamation, vbOK);
         }
         if (answer == vbYes && !goesOn) {
             script.expectMsgBoxContaining(QStringLiteral("Repair Security Symbols File"),
@@ -573,7 +719,12 @@ void TestCompRep::startUpRepair()
         QVERIFY(gdbCentral.isOpen());
         Recordset usage = gdbCentral.OpenRecordset(QStringLiteral("Usage"));
         QVERIFY(!usage.Eof());
-        QVERIFY(gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenSnapshot).RecordCount() > 1500);
+        const long securities
+            = gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenSnapshot).RecordCount();
+        QVERIFY2(file == QLatin1String("cell pointer") ? securities == securitiesBefore - 1
+                                                       : securities > 1500,
+                 qPrintable(QString::number(securities)));
+        QCOMPARE(bytesOf(kept), before);
     } else if (answer == vbNo || (!goesOn && file != QLatin1String("foreign"))) {
         // Declined, the file is not written to at all: neither its rows nor its header.
         QCOMPARE(bytesOf(central), before);

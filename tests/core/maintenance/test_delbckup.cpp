@@ -91,6 +91,14 @@ void TestDelBckup::deleteBackups_data()
                                 << named({ "Deleting Security Symbols File", "Deleting Security Symbols File",
                                            "Deleting ABLE0101.bak", "Deleting Foreign.BAK",
                                            "Backups deleted successfully" });
+    // The damaged files that repairs kept, of the central file and of taxpayers; no other file.
+    QTest::newRow("damaged files kept by repairs")
+        << named({ "CENTRAL damaged 2006-07-31 (2).bak", "CENTRAL damaged 2006-07-31.bak", "CENTRAL.MDB",
+                   "OTHER damaged 2006-07-31.bak" })
+        << named({ "ABLE0101 damaged 2006-07-31.bak", "ABLE0101.mdb" })
+        << named({ "CENTRAL.MDB", "OTHER damaged 2006-07-31.bak" }) << named({ "ABLE0101.mdb" })
+        << named({ "Deleting Security Symbols File", "Deleting Security Symbols File",
+                   "Deleting ABLE0101 damaged 2006-07-31.bak", "Backups deleted successfully" });
     QTest::newRow("one folder for both")
         << named({ "ABLE0101.bak", "ABLE0101.mdb", "CENTRAL.MDB", "CENTRAL.bak" }) << named({ "=" })
         << named({ "ABLE0101.mdb", "CENTRAL.MDB" }) << named({ "ABLE0101.mdb", "CENTRAL.MDB" })

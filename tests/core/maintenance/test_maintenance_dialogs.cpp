@@ -1,7 +1,10 @@
 #include "core/maintenance/bkuprest.h"
+#include "core/maintenance/comp_rep.h"
 #include "core/maintenance/dlgcompressrepairform.h"
+#include "core/maintenance/dlgcr_reportform.h"
 #include "core/shell/coreforms.h"
 #include "core/shell/lq1.h"
+#include "maintenance.h"
 #include "platform/ui/forms.h"
 #include "support/fakemainwindow.h"
 #include "support/programglobals.h"
@@ -66,6 +69,8 @@ private slots:
     void pickTaxpayerWithKeys();
     void noticeShowsLongFoldersWhole();
     void reportClosesOnlyAfterRun();
+    void runOnDamagedFile_data();
+    void runOnDamagedFile();
 };
 
 void TestMaintenanceDialogs::initTestCase()
@@ -447,6 +452,109 @@ void TestMaintenanceDialogs::reportClosesOnlyAfterRun()
     QVERIFY(QTest::qWaitFor([close] { return !close->isHidden(); }, 5000));
     QTest::keyClick(shown.dialog, Qt::Key_Escape);
     QVERIFY(!shown.dialog->isVisible());
+}
+
+void TestMaintenanceDialogs::runOnDamagedFile_data()
+{
+    QTest::addColumn<bool>("compress");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("status"); // of the taxpayer files' row at the end
+    QTest::addColumn<QStringList>("told"); // in the notes
+
+    const QString kept = QStringLiteral(" The file as it was before the repair is kept as ");
+    QTest::newRow("Repair, a cell pointer of a sale out of range")
+        << false << "sale"
+        << "Finished"
+        << QStringList { "could not read 1 of the 4 rows of the table Sell;",
+                         "The totals of FMAGX in Main should be checked.", kept };
+    QTest::newRow("Repair, one bit flipped in a purchase")
+        << false << "purchase"
+        << "Finished"
+        << QStringList { "could not read 1 of the 12 rows of the table Buy;",
+                         "The totals of FMAGX in Main should be checked.", kept };
+    QTest::newRow("Compress, an index that lost a row") << true << "index"
+                                                        << "Finished" << QStringList();
+    QTest::newRow("Compress, a cell pointer of a sale out of range")
+        << true << "sale"
+        << "Not Done"
+        << QStringList { "Able, Tom was not completed: the file ",
+                         " is damaged, and compressing it would keep the damage. It was left as it was. "
+                         "Repair it with Repair Files on the File menu, then compress it again." };
+}
+
+// Compress and Repair through their own dialogs on a taxpayer file damaged here: all taxpayer files
+// chosen with Alt+A, the button pressed from the keyboard, the run started by the progress dialog's
+// timer; what it tells is read from the dialog, and the file is whole after it or as it was.
+void TestMaintenanceDialogs::runOnDamagedFile()
+{
+    QFETCH(bool, compress);
+    QFETCH(QString, damage);
+    QFETCH(QString, status);
+    QFETCH(QStringList, told);
+
+    Maintenance m;
+    const QString path = m.holdingsTaxpayer();
+    const QStringList rows = rowsOf(path);
+    Damage::apply(path, damage);
+    const QByteArray damaged = bytesOf(path);
+    const bool lost = !compress;
+
+    QString endStatus;
+    QString notes;
+    m.script.expectModal(QStringLiteral("dlgCompressRepair"), [&](QObject* o) {
+        auto* dialog = qobject_cast<QDialog*>(o);
+        dialog->show();
+        if (!QTest::qWaitForWindowActive(dialog)) {
+            return 0;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        if (!QTest::qWaitFor([] { return Forms::Value(dlgCompressRepairForm::CSoptClientFiles) == 1; })) {
+            return 0;
+        }
+        QWidget* button = dialog->findChild<QWidget*>(compress ? QStringLiteral("btnCompress")
+                                                               : QStringLiteral("btnRepair"));
+        button->setFocus(Qt::TabFocusReason);
+        m.script.expectModal(QStringLiteral("dlgCR_Report"), [&](QObject* r) {
+            if (lost) {
+                m.script.expectMsgBoxContaining(QStringLiteral("Repair Files"),
+                                                QStringLiteral("Some rows could not be read and are missing "
+                                                               "from the repaired files:\r\n\r\nAble, Tom: "),
+                                                vbOKOnly + vbExclamation, vbOK);
+            }
+            auto* report = qobject_cast<QDialog*>(r);
+            report->show();
+            QWidget* close = report->findChild<QWidget*>(QStringLiteral("btnClose"));
+            if (!QTest::qWaitFor([close] { return !close->isHidden(); }, 20000)) {
+                return 0;
+            }
+            endStatus = Forms::Caption(dlgCR_ReportForm::pnlStatus[1]);
+            notes = Forms::Caption(dlgCR_ReportForm::CSlblNotes);
+            QTest::keyClick(close, Qt::Key_Return);
+            return 1;
+        });
+        QTest::keyClick(button, Qt::Key_Space);
+        return 0;
+    });
+    compress ? ShowCompress() : ShowRepair();
+
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(endStatus, status);
+    for (const QString& part : told) {
+        QVERIFY2(notes.contains(part), qPrintable(notes));
+    }
+    QCOMPARE(notes.isEmpty(), told.isEmpty());
+    const QString kept = m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"));
+    QCOMPARE(bytesOf(kept), lost ? damaged : QByteArray());
+    if (status == QLatin1String("Not Done")) {
+        QCOMPARE(bytesOf(path), damaged);
+        return;
+    }
+    QCOMPARE(Damage::sql(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    const QStringList after = rowsOf(path);
+    QCOMPARE(after.size(), rows.size() - (lost ? 1 : 0));
+    for (const QString& row : after) {
+        QVERIFY2(rows.contains(row), qPrintable(row));
+    }
 }
 
 QTEST_MAIN(TestMaintenanceDialogs)

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 #include <functional>
 
 #include <sqlite3.h>
@@ -341,6 +343,25 @@ void TestDbFiles::repairSalvagesReadableRows()
     qInfo("%s: %ld of %d block rows came back, %d damaged tables", qPrintable(damage), left, blocks,
           report.tablesDamaged);
     QVERIFY(left > 0 && left <= blocks);
+    // The count of what was lost holds what was lost: exactly, or between its bounds.
+    const auto table
+        = std::find_if(report.tables.begin(), report.tables.end(),
+                       [](const DBEngine::TableRepair& t) { return t.table == QLatin1String("Blocks"); });
+    QVERIFY(table != report.tables.end());
+    QCOMPARE(table->rowsRecovered, left);
+    const long lost = blocks - left;
+    qInfo("%s: %ld lost, counted %s%ld%s", qPrintable(damage), lost, table->unreadExact ? "" : "at least ",
+          table->rowsUnread,
+          table->rowsUnreadAtMost >= 0
+              ? qPrintable(QStringLiteral(" and at most %1").arg(table->rowsUnreadAtMost))
+              : "");
+    if (table->unreadExact) {
+        QCOMPARE(table->rowsUnread, lost);
+    } else {
+        QVERIFY(table->rowsUnread >= 1 && table->rowsUnread <= lost);
+        QVERIFY(table->rowsUnreadAtMost < 0 || table->rowsUnreadAtMost >= lost);
+    }
+    QCOMPARE(report.tablesDamaged > 0, lost > 0);
     // The schema, the checks and the stored queries came back whole.
     QVERIFY(db.hasQueryDef(QStringLiteral("Total Shares Per Table")));
     QCOMPARE(errorOf([&] {
