@@ -156,8 +156,9 @@ std::optional<BlockRefusal> BlockChangesRefusal(const QString& sWhat, const Bloc
 std::optional<BlockRefusal> StoredBlockChangeRefusal(const QString& sWhat, std::int32_t lSecID,
                                                      std::int32_t lBlockNo, const BlockChange& change)
 {
-    return BlockChangesRefusal(sWhat, ReadBlockTransactions(lSecID, QDate(), TransRowKeys(change.removed)),
-                               { { lBlockNo, change } });
+    return BlockChangesRefusal(
+        sWhat, ReadBlockTransactions(lSecID, QDate(), TransRowKeys(change.removed), QSet { lBlockNo }),
+        { { lBlockNo, change } });
 }
 
 bool BlockHeld(const BlockReading& read, std::int32_t lBlockNo)

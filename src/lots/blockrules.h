@@ -38,7 +38,8 @@ using BlockChanges = QHash<std::int32_t, BlockChange>;
 std::optional<BlockRefusal> BlockChangesRefusal(const QString& sWhat, const BlockReading& read,
                                                 const BlockChanges& changes);
 // The refusal of a change to one block of the security, its transactions read now from the open
-// taxpayer file; the rows it takes out are read whatever their counts.
+// taxpayer file; the rows it takes out, and the other blocks' rows it does not look at, are read
+// whatever their counts.
 std::optional<BlockRefusal> StoredBlockChangeRefusal(const QString& sWhat, std::int32_t lSecID,
                                                      std::int32_t lBlockNo, const BlockChange& change);
 

@@ -270,7 +270,9 @@ bool RollBackTrans(const QDate& dtDate)
                 }
                 const QList<BlockBalance> blocks = inScope(ReadBlocks(secID, QDate()), scope, selected);
                 const BlockChanges removal = rollbackRemoval(blocks, checked, dtDate);
-                const BlockReading stored = ReadBlockTransactions(secID, QDate(), takenOut(removal));
+                const BlockReading stored
+                    = ReadBlockTransactions(secID, QDate(), takenOut(removal),
+                                            QSet<std::int32_t>(removal.keyBegin(), removal.keyEnd()));
                 if (scope == OnlyThisBlock && selected && !BlockHeld(stored, *selected)) {
                     gone = RemovedByOtherProgram(QStringLiteral("Block ") + selectedID,
                                                  QStringLiteral("blocks"));

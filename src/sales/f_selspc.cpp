@@ -173,7 +173,8 @@ QSet<quint64> TransRowKeys(const QList<DatedShares>& rows)
     return keys;
 }
 
-BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest, const QSet<quint64>& takenOut)
+BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest, const QSet<quint64>& takenOut,
+                                   const std::optional<QSet<std::int32_t>>& changedBlocks)
 {
     // A row that names no block of the file might be one of these blocks' own.
     RequireRowsInBlocks();
@@ -198,6 +199,7 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest, c
             row.Order.Table = TransTable(kind);
             row.Order.UniqueID = rs.Fields(3).toWholeLong();
             row.Shares = takenOut.contains(TransRowKey(TransTable(kind), row.Order.UniqueID))
+                    || (changedBlocks && !changedBlocks->contains(row.BlockNo))
                 ? rs.Fields(4).toDouble()
                 : rs.Fields(4).toShareCount();
         }

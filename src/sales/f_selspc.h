@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // One block's label, number and share count.
 struct BlockShares
@@ -91,8 +92,11 @@ QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest);
 // that cannot be read, and any row of the file that names no block, fails the reading with its place
 // named. The rows a post takes out (TransRowKey) are read even with a count beyond MaxShareCount, so
 // that such a row, an older build's or an outside tool's, can go while the rest of its block is checked.
+// So are the rows of every block but the changed ones, when those are given: a post that looks at
+// those alone is not kept from its way out by a like row in another block.
 BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest,
-                                   const QSet<quint64>& takenOut = {});
+                                   const QSet<quint64>& takenOut = {},
+                                   const std::optional<QSet<std::int32_t>>& changedBlocks = std::nullopt);
 // A row of the transaction tables, each table counting its own Unique IDs.
 quint64 TransRowKey(TransTable table, std::int32_t uniqueID);
 QSet<quint64> TransRowKeys(const QList<DatedShares>& rows);

@@ -485,34 +485,44 @@ void TestUnreadableRows::rowsBeyondTheBoundGo_data()
     QTest::addColumn<QString>("stored"); // SQL for the count written over the row's
     QTest::addColumn<QStringList>("kinds"); // the rollback's kinds, rolled back after March 15, 2004
     QTest::addColumn<QString>("refusal"); // the title of the refusal, when the row stays
+    QTest::addColumn<bool>("other"); // the second block's purchase holds a count beyond the largest too
 
     const QStringList none;
     // As written by a 1,000,000,000,000 to 1 split of 85 shares, by an outside tool, by an older build.
     for (const char* stored : { "85000000000000", "1e999", "-1e13", "1000000000000" }) {
         QTest::addRow("Delete Transaction, Split Shares %s", stored)
             << "delete"
-            << "Split" << stored << none << QString();
+            << "Split" << stored << none << QString() << false;
         QTest::addRow("Rollback of the splits, Split Shares %s", stored)
             << "rollback"
-            << "Split" << stored << QStringList { "chkSplits" } << QString();
+            << "Split" << stored << QStringList { "chkSplits" } << QString() << false;
     }
+    // The other block's row, which these posts do not change, does not keep this one in.
+    QTest::newRow("Delete Transaction, Split Shares 1e13, another block's purchase 1e13")
+        << "delete"
+        << "Split"
+        << "1e13" << none << QString() << true;
+    QTest::newRow("Rollback of this block's splits, Split Shares 1e13, another block's purchase 1e13")
+        << "rollback"
+        << "Split"
+        << "1e13" << QStringList { "chkSplits" } << QString() << true;
     QTest::newRow("Rollback of the adjustment, the sale and the split, Adjust Shares 1e13")
         << "rollback"
         << "Adjust"
-        << "1e13" << QStringList { "chkAdjusts", "chkSells", "chkSplits" } << QString();
+        << "1e13" << QStringList { "chkAdjusts", "chkSells", "chkSplits" } << QString() << false;
     QTest::newRow("Rollback of the adjustment and the split, Adjust Shares 1e999")
         << "rollback"
         << "Adjust"
-        << "1e999" << QStringList { "chkAdjusts", "chkSplits" } << QString();
+        << "1e999" << QStringList { "chkAdjusts", "chkSplits" } << QString() << false;
     // The rest of the block still keeps its rules: the split was figured from what the adjustment gave.
     QTest::newRow("Delete Transaction, Adjust Shares 1e13 before the split")
         << "delete"
         << "Adjust"
-        << "1e13" << none << "Later Stock Split";
+        << "1e13" << none << "Later Stock Split" << false;
     QTest::newRow("Rollback of the adjustment alone, Adjust Shares -1e13 before the split")
         << "rollback"
         << "Adjust"
-        << "-1e13" << QStringList { "chkAdjusts" } << "Later Stock Split";
+        << "-1e13" << QStringList { "chkAdjusts" } << "Later Stock Split" << false;
 }
 
 // A row whose count no row may hold, once met by a reading, can be taken out by Delete Transaction or
@@ -525,19 +535,26 @@ void TestUnreadableRows::rowsBeyondTheBoundGo()
     QFETCH(QString, stored);
     QFETCH(QStringList, kinds);
     QFETCH(QString, refusal);
+    QFETCH(bool, other);
 
     Damaged w;
-    QHash<QString, QStringList> rowsBefore;
+    const std::int32_t id = w.plant(table, QStringLiteral("Shares"), stored);
+    if (other) {
+        Damaged::asOutsideTool(
+            QStringLiteral("UPDATE [Buy] SET [Shares] = 1e13 WHERE [Block No] <> %1").arg(w.block));
+    }
+    QHash<QString, QStringList> rowsPlanted;
     for (const char* t : { "Blocks", "Buy", "Sell", "Split", "Adjust" }) {
-        rowsBefore[QLatin1String(t)]
+        rowsPlanted[QLatin1String(t)]
             = Damaged::column(QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(t)), true);
     }
-    const std::int32_t id = w.plant(table, QStringLiteral("Shares"), stored);
     const QStringList planted = Damaged::everything();
     expectUnreadable(w, 6);
     w.show(QStringLiteral("ALPH"));
     const QString shown = w.script.asked().filter(QStringLiteral("Error Number")).value(0);
-    QVERIFY2(shown.contains(Damaged::place(table, QString::number(id), QStringLiteral("Shares")) + WayOut),
+    QVERIFY2(shown.contains(
+                 (other ? QString() : Damaged::place(table, QString::number(id), QStringLiteral("Shares")))
+                 + WayOut),
              qPrintable(shown));
 
     if (operation == QLatin1String("delete")) {
@@ -569,6 +586,10 @@ void TestUnreadableRows::rowsBeyondTheBoundGo()
                                             vbOKOnly + vbExclamation, vbOK);
         }
     }
+    if (refusal.isEmpty() && other) {
+        // The security's total meets the other block's row once this one is gone.
+        expectUnreadable(w, 6);
+    }
     w.mainWindow()->RunCommand(operation == QLatin1String("delete") ? QStringLiteral("mnuDeleteTrans")
                                                                     : QStringLiteral("mnuRollback"));
 
@@ -586,7 +607,11 @@ void TestUnreadableRows::rowsBeyondTheBoundGo()
     }
     for (const char* t : { "Blocks", "Buy", "Sell", "Split", "Adjust" }) {
         const QString all = QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(t));
-        QCOMPARE(Damaged::column(all, true), gone.contains(QLatin1String(t)) ? QStringList() : rowsBefore[t]);
+        QCOMPARE(Damaged::column(all, true),
+                 gone.contains(QLatin1String(t)) ? QStringList() : rowsPlanted[t]);
+    }
+    if (other) {
+        return;
     }
     UpdateSharesInSec();
     QCOMPARE(w.script.mismatches(), QString());
