@@ -224,6 +224,11 @@ bool postSale(const SaleEntry& sale)
         refresh.needed = false;
         securityReadAgain();
         break;
+    case SaleStep::SaleGone:
+        refresh.needed = false;
+        closeSale();
+        ShowWhatTheFileHolds();
+        break;
     case SaleStep::Posted:
     case SaleStep::Stopped:
         saleNotCompleted();

@@ -399,6 +399,13 @@ SaleAttempt AttemptSale(WriteTransaction& post, const PostAnswers& yes, const Sa
                       .replaced = SaleRows() };
     if (sale.replacing) {
         rows.replaced = deleteEntireSell(sale.SecID, *sale.replacing);
+        // Without the sale it replaces, the new one would go in as another sale.
+        if (rows.replaced.isEmpty()) {
+            return SaleAttempt { SaleStep::SaleGone,
+                                 RemovedByOtherProgram(QStringLiteral("The Sale of ")
+                                                           + formatUsDate(*sale.replacing),
+                                                       QStringLiteral("transactions")) };
+        }
     }
     if (!PicksByHand(sale.method)) {
         // The choice reads the blocks under this transaction's lock; the check of what each block can

@@ -96,6 +96,7 @@ enum class SaleStep
     SharesShort, // the blocks do not hold the shares typed: the count is at fault
     BlockGone, // a block picked from is no longer in the file
     SecurityGone, // the security is no longer in the file
+    SaleGone, // the sale being modified is no longer in the file
     Stopped, // refused for another reason, or a question asked
 };
 

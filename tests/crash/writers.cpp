@@ -848,6 +848,29 @@ const std::vector<Writer>& writers()
               ShowModEntireSell(secID(QStringLiteral("FMAGX")), SoldNov15);
           },
           false, true },
+        // The sale of November 15 deleted before OK, as another program would: its modification is
+        // refused and writes nothing.
+        { "modify-removed-sale", prepareHoldings, openHoldings,
+          [] {
+              using namespace dlgSellSharesForm;
+              script().expectMsgBoxContaining(QStringLiteral("Modify Entire Sell?"),
+                                              QStringLiteral("Do you want to continue?"),
+                                              vbYesNo + vbQuestion, vbYes);
+              script().expectModal(QLatin1String(form.name), [](QObject*) {
+                  Forms::SetText(DblNumShares, QStringLiteral("150"));
+                  gdbClient.Execute(
+                      SqlStatement(QStringLiteral("DELETE FROM [Sell] WHERE [Date] >= :d AND [Date] < :n"),
+                                   { { QStringLiteral("d"), Value(SoldNov15) },
+                                     { QStringLiteral("n"), Value(SoldNov15.addDays(1)) } }));
+                  script().expectMsgBoxContaining(QStringLiteral("Removed by another program"),
+                                                  QStringLiteral("is no longer in the file"),
+                                                  vbOKOnly + vbExclamation, vbOK);
+                  click(btnOK);
+                  return 0;
+              });
+              ShowModEntireSell(secID(QStringLiteral("FMAGX")), SoldNov15);
+          },
+          false, true },
         // The method and its line in the change log, chosen in the sale dialog, which is then
         // cancelled.
         { "method-change", prepareHoldings, openHoldings,

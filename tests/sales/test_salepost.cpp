@@ -113,6 +113,7 @@ private slots:
     void answerCheckedAgain();
     void removedMeanwhile_data();
     void removedMeanwhile();
+    void modifiedSaleRemovedMeanwhile();
     void countBeyondTheBound_data();
     void countBeyondTheBound();
 };
@@ -811,6 +812,36 @@ void TestSalePost::answerCheckedAgain()
     QCOMPARE(othersError, 0);
     QCOMPARE(SaleWorld::sales().filter(QStringLiteral("|note")), QStringList());
     QCOMPARE(w.script.mismatches(), QString());
+}
+
+// Another program deletes the sale being modified while its window is open: the new sale does not go
+// in as if it were another one; the user is told, nothing is written, and the window closes.
+void TestSalePost::modifiedSaleRemovedMeanwhile()
+{
+    SaleWorld w;
+    const std::int32_t a = w.buy(w.alph, Jan5, 100);
+    SaleWorld::addSell(a, Jul1, 300, -30, 3, QStringLiteral("old"));
+    w.setMethod(QStringLiteral("ALPH"), 1);
+    w.script.expectMsgBoxContaining(QStringLiteral("Modify Entire Sell?"),
+                                    QStringLiteral("\n\nDo you want to continue?"), vbYesNo + vbQuestion,
+                                    vbYes);
+    QString othersError = QStringLiteral("not run");
+    w.expectSaleDialog([&](QDialog* dialog) {
+        SaleWorld::fill(QString(), QStringLiteral("20"), QString(), QString());
+        othersError = executeAsOtherProgram(gdbClient.Name(), QStringLiteral("DELETE FROM [Sell];"));
+        SaleWorld::click(dialog, "btnOK");
+    });
+    w.script.expectMsgBoxContaining(QStringLiteral("Removed by another program"),
+                                    QStringLiteral("The Sale of 07/01/2004 is no longer in the file"),
+                                    vbOKOnly + vbExclamation, vbOK);
+    ShowModEntireSell(w.alph, Jul1);
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QCOMPARE(othersError, QString());
+    QCOMPARE(SaleWorld::sales(), QStringList());
+    QCOMPARE(Forms::IsLoaded(form), false);
+    QCOMPARE(dcTransactions().RecordCount(), 1);
 }
 
 void TestSalePost::removedMeanwhile_data()
