@@ -2,12 +2,30 @@
 
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
+#include "core/lockedpost.h"
 #include "core/shell/lq1.h"
+#include "lots/db_trans.h"
 #include "lots/lotsdialogs.h"
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/recordset.h"
+#include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
+
+namespace {
+
+// True while the file holds the block; read under the post's lock.
+bool blockStored(const Value& blockNo)
+{
+    Recordset rs = gdbClient.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT 1 FROM [Blocks] WHERE [Block No] = :n LIMIT 1;"),
+                     { { QStringLiteral("n"), blockNo } }),
+        dbOpenSnapshot);
+    return !rs.Eof();
+}
+
+} // namespace
 
 void DeleteBlock()
 {
@@ -26,8 +44,24 @@ void DeleteBlock()
             return;
         }
         HourglassGuard hourglass;
-        // One statement: the block's transactions go with it through the file's relations.
-        gdbClient.Execute(Query_DeleteBlock(dcBlocks().Columns(1)));
+        const Value blockNo = dcBlocks().Columns(1);
+        const QString blockID = SelectedBlockID();
+        bool gone = false;
+        RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers&) {
+            gone = !blockStored(blockNo);
+            if (gone) {
+                return std::optional<PostBox>(
+                    RemovedByOtherProgram(QStringLiteral("Block ") + blockID, QStringLiteral("blocks")));
+            }
+            // One statement: the block's transactions go with it through the file's relations.
+            gdbClient.Execute(Query_DeleteBlock(blockNo));
+            post.Commit();
+            return std::optional<PostBox>();
+        });
+        if (gone) {
+            ShowWhatTheFileHolds();
+            return;
+        }
         DoEvents();
         dcBlocks().Refresh();
         UpdateTransInBlock(DisplayTransIndex());

@@ -1,5 +1,6 @@
 #include "core/datafiles/db_clnt.h"
 #include "core/shell/lq1.h"
+#include "lots/blocks.h"
 #include "lots/db_trans.h"
 #include "lots/dlgrollbackform.h"
 #include "lots/f_adjst.h"
@@ -337,6 +338,11 @@ void TestPostLocks::removedByOtherProgram_data()
         << "adjustment"
         << "at the first box" << QStringList { QStringLiteral("Delete Transaction?|36|6"), Removed }
         << "The Adjustment on 05/01/2004 from Block 03/15/2004-1";
+    QTest::newRow("a block deleted while its deletion is asked")
+        << "delete block"
+        << "first"
+        << "at the first box" << QStringList { QStringLiteral("Delete Block?|36|6"), Removed }
+        << "Block 03/15/2004-1";
     QTest::newRow("a purchase in a security deleted")
         << "buy"
         << "ALPH"
@@ -397,6 +403,9 @@ void TestPostLocks::removedByOtherProgram()
         if (post == QLatin1String("delete adjustment")) {
             Holding::selectTransaction(QStringLiteral("Adjustment"));
             DeleteTransaction();
+        } else if (post == QLatin1String("delete block")) {
+            w.selectBlock(QStringLiteral("03/15/2004-1"));
+            DeleteBlock();
         } else if (post == QLatin1String("modify dividend")) {
             w.selectBlock(QStringLiteral("04/01/2004-1"));
             beforeOK();
