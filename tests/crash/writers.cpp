@@ -776,6 +776,9 @@ const std::vector<Writer>& writers()
               DeleteTransaction();
           },
           false, true },
+        // The block and every transaction in it, under the file's write lock.
+        { "delete-block", prepareHoldings, openAdjustedBlock, [] { deleteAdjustedFmagxBlock(); }, false,
+          true },
         { "split", prepareHoldings, openHoldings,
           [] {
               AddAllSplitDivs(TYPE_SPLIT, QDate(2005, 6, 30), 1, 3, QStringLiteral("3 for 1"), 1,
