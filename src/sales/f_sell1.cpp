@@ -508,6 +508,7 @@ void SellShares_OK(bool bModify)
                 MsgBox(QStringLiteral("You must specify a Sell Method to use when selling shares ")
                            + QStringLiteral("from this security. Please select one."),
                        vbOKOnly + vbInformation, QStringLiteral("No Sell Method"));
+                QMetaObject::invokeMethod(Forms::Find(SScboSellMethod), "setFocus", Qt::QueuedConnection);
                 return;
             }
             if (shares == 0) {
@@ -517,6 +518,7 @@ void SellShares_OK(bool bModify)
                     // The box only shows the shares picked.
                     MsgBox(text + QStringLiteral("To select shares click on the 'Select' button."),
                            vbOKOnly + vbExclamation, QStringLiteral("No Shares"));
+                    QMetaObject::invokeMethod(Forms::Find(btnSelect), "setFocus", Qt::QueuedConnection);
                 } else {
                     RefuseBoxValue(DblNumShares, text, vbOKOnly + vbExclamation, QStringLiteral("No Shares"));
                 }

@@ -141,6 +141,8 @@ private slots:
     void fieldChecks();
     void refusedCountTakesTheFocus_data();
     void refusedCountTakesTheFocus();
+    void refusedEntryTakesTheFocus_data();
+    void refusedEntryTakesTheFocus();
     void methodBoxLeft();
     void methodChosenInTheList_data();
     void methodChosenInTheList();
@@ -285,6 +287,49 @@ void TestSaleDialogs::refusedCountTakesTheFocus()
 
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(seen, (QStringList { "btnOK", "DblNumShares", "CurrSalePrice" }));
+    QCOMPARE(SaleWorld::sales(), QStringList());
+}
+
+void TestSaleDialogs::refusedEntryTakesTheFocus_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("told"); // "title|fragment"
+    QTest::addColumn<QString>("focus"); // after the refusal
+
+    QTest::newRow("specific identification, nothing picked")
+        << 0 << "No Shares|To select shares click on the 'Select' button."
+        << "btnSelect";
+}
+
+// A sale refused at OK for no shares picked puts the focus where the user mends it,
+// so that a second Enter does not send the same sale again.
+void TestSaleDialogs::refusedEntryTakesTheFocus()
+{
+    QFETCH(int, method);
+    QFETCH(QString, told);
+    QFETCH(QString, focus);
+
+    SaleWorld w;
+    w.buy(w.alph, Jan5, 100);
+    w.setMethod(QStringLiteral("ALPH"), method);
+    w.show(QStringLiteral("ALPH"));
+    QStringList seen;
+    expect(w.script, "dlgSellShares", [&](QWidget* dialog) {
+        control<QLineEdit>(dialog, "dtDate")->setText(QStringLiteral("07/01/2004"));
+        control<QLineEdit>(dialog, "CurrSalePrice")->setText(QStringLiteral("100"));
+        auto* ok = control<QPushButton>(dialog, "btnOK");
+        ok->setFocus();
+        w.script.expectMsgBoxContaining(told.section(QLatin1Char('|'), 0, 0),
+                                        told.section(QLatin1Char('|'), 1), vbOKOnly + vbExclamation, vbOK);
+        QTest::keyClick(ok, Qt::Key_Return);
+        QApplication::processEvents();
+        seen << focusName();
+        SaleWorld::click(dialog, "btnCancel");
+    });
+    w.find<QPushButton>("btnSell")->click();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(seen, QStringList { focus });
     QCOMPARE(SaleWorld::sales(), QStringList());
 }
 
