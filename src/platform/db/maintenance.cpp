@@ -281,11 +281,14 @@ bool FileHold::CopyToNew(const QString& target)
                QStringLiteral("Path/File access error: the copy '%1' could not be made.").arg(target));
 }
 
-void FileHold::Compact(ReplaceFile replace)
+void FileHold::Compact(ReplaceFile replace, const std::function<void()>& beforeReplace)
 {
     FileOps::SiblingTemp temp(m_path);
     compactInto(m_path, temp.path());
     requireWholeCopy(temp.path(), m_path);
+    if (beforeReplace) {
+        beforeReplace();
+    }
     replaceOriginal(temp, m_path, replace);
 }
 

@@ -471,8 +471,8 @@ void TestCompRep::noDatabase_data()
     QTest::newRow("repair a text") << false << QByteArray("Dear John,\n") << int(Err::CannotRepair);
 }
 
-// A file that is no database is a file the run could not do: its note, no shut-down, and the file and
-// its backup exactly as the file was.
+// A file that is no database is a file the run could not do: its note, no shut-down, and the file as it
+// was; a repair's backup is that file, a compress makes none.
 void TestCompRep::noDatabase()
 {
     QFETCH(bool, compress);
@@ -486,6 +486,10 @@ void TestCompRep::noDatabase()
     QCOMPARE(m.script.mismatches(), QString());
     QCOMPARE(m.script.endProcessCalls(), 0);
     QCOMPARE(bytesOf(path), content);
+    if (compress) {
+        QCOMPARE(namesIn(gsTaxpayerPath), QStringList { "JUNK0101.mdb" });
+        return;
+    }
     QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("JUNK0101.bak"))), content);
     QCOMPARE(namesIn(gsTaxpayerPath), (QStringList { "JUNK0101.bak", "JUNK0101.mdb" }));
 }

@@ -474,6 +474,8 @@ void TestMaintenanceDialogs::runOnDamagedFile_data()
                          "The totals of FMAGX in Main should be checked.", kept };
     QTest::newRow("Compress, an index that lost a row") << true << "index"
                                                         << "Finished" << QStringList();
+    QTest::newRow("Compress, an index of the sales that lost a row") << true << "sale index"
+                                                                     << "Finished" << QStringList();
     QTest::newRow("Compress, a cell pointer of a sale out of range")
         << true << "sale"
         << "Not Done"
@@ -498,6 +500,9 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     Damage::apply(path, damage);
     const QByteArray damaged = bytesOf(path);
     const bool lost = !compress;
+    const QString backup = m.taxpayerFile(QStringLiteral("ABLE0101.bak"));
+    const QByteArray earlierBackup("the backup of an earlier run");
+    overwriteBytes(backup, 0, earlierBackup);
 
     QString endStatus;
     QString notes;
@@ -546,9 +551,12 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     const QString kept = m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"));
     QCOMPARE(bytesOf(kept), lost ? damaged : QByteArray());
     if (status == QLatin1String("Not Done")) {
+        // A compress refused: the file and the earlier backup, perhaps the last sound copy, as they were.
         QCOMPARE(bytesOf(path), damaged);
+        QCOMPARE(bytesOf(backup), earlierBackup);
         return;
     }
+    QCOMPARE(bytesOf(backup), damaged);
     QCOMPARE(Damage::sql(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     const QStringList after = rowsOf(path);
     QCOMPARE(after.size(), rows.size() - (lost ? 1 : 0));
