@@ -369,14 +369,22 @@ RepairReport FileHold::Repair(ReplaceFile replace, const BeforeReplace& beforeRe
         dbimpl::harden(to, 0);
         // Keep rows whose parent was lost: the relations are checked again when they change.
         sqlite::exec(to, QStringLiteral("PRAGMA foreign_keys=OFF; BEGIN;"));
+        // A schema whose damaged text no longer reads as SQL cannot be built again.
+        const auto rebuild = [&](const SchemaRow& row) {
+            try {
+                sqlite::exec(to, row.sql);
+            } catch (const LqError&) {
+                cannotRepair();
+            }
+        };
         for (const SchemaRow& row : std::as_const(schema)) {
             if (row.type == QLatin1String("table") && !row.name.startsWith(QLatin1String("sqlite_"))) {
-                sqlite::exec(to, row.sql);
+                rebuild(row);
             }
         }
         for (const SchemaRow& row : std::as_const(schema)) {
             if (row.type == QLatin1String("index")) {
-                sqlite::exec(to, row.sql);
+                rebuild(row);
             }
         }
         for (const SchemaRow& row : std::as_const(schema)) {
@@ -397,7 +405,7 @@ RepairReport FileHold::Repair(ReplaceFile replace, const BeforeReplace& beforeRe
         keepCounters(from, to);
         for (const SchemaRow& row : std::as_const(schema)) {
             if (row.type == QLatin1String("trigger") || row.type == QLatin1String("view")) {
-                sqlite::exec(to, row.sql);
+                rebuild(row);
             }
         }
         sqlite::exec(to, QStringLiteral("COMMIT;"));
