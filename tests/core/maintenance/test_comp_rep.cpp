@@ -506,6 +506,13 @@ void TestCompRep::repairTellsWhatWasLost_data()
         << "Sell" << 3
         << QStringList { "could not read 1 of the 4 rows of the table Sell;",
                          "The totals of FMAGX in Main should be checked." };
+    // Nothing reading the table sees an error; the sales' index still holds the row.
+    QTest::newRow("a leaf's count of cells one short")
+        << "sale count"
+        << "Sell" << 3
+        << QStringList { "could not read at least 1 row of the table Sell;",
+                         "The totals of FMAGX in Main and of the other securities in this file should be "
+                         "checked." };
     // Some 16 change rows to a page, and every other rowid of the log free: how many the page held is
     // known only within the rowids it can have held.
     QTest::newRow("a page of the change log")
