@@ -476,6 +476,12 @@ void TestMaintenanceDialogs::runOnDamagedFile_data()
                                                         << "Finished" << QStringList();
     QTest::newRow("Compress, an index of the sales that lost a row") << true << "sale index"
                                                                      << "Finished" << QStringList();
+    // Only the index still knows of the hidden sale: rebuilding it would lose the sale without a word.
+    QTest::newRow("Compress, a leaf that hides a sale")
+        << true << "sale count"
+        << "Not Done"
+        << QStringList { "Able, Tom was not completed: the file ",
+                         " is damaged, and compressing it would keep the damage." };
     QTest::newRow("Compress, a cell pointer of a sale out of range")
         << true << "sale"
         << "Not Done"
