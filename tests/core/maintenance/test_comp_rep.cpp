@@ -148,6 +148,7 @@ private slots:
     void noDatabase();
     void repairTellsWhatWasLost_data();
     void repairTellsWhatWasLost();
+    void repairTellsEachFileOfTheRun();
     void repairKeepsCounters();
     void startUpRepair_data();
     void startUpRepair();
@@ -587,6 +588,45 @@ void TestCompRep::repairTellsWhatWasLost()
                             "ABLE0101.bak", "ABLE0101.mdb" }));
     QCOMPARE(bytesOf(kept), damaged);
     QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31 (2).bak"))), damaged);
+}
+
+// One run over the central file and several taxpayer files, two of them damaged: each damaged file is
+// named with what it lost and its own kept copy; the whole ones get no line and no kept copy.
+void TestCompRep::repairTellsEachFileOfTheRun()
+{
+    Maintenance m;
+    const QString able = m.holdingsTaxpayer();
+    const QString baker = m.taxpayerFile(QStringLiteral("BAKE0202.mdb"));
+    m.addTaxpayer(QStringLiteral("Baker, Ann"), QStringLiteral("B2"), QStringLiteral("BAKE0202.mdb"), false);
+    QVERIFY(QFile::copy(able, baker));
+    m.addTaxpayer(QStringLiteral("Cole, Sam"), QStringLiteral("C3"), QStringLiteral("COLE0303.mdb"));
+    Damage::apply(able, QStringLiteral("sale"));
+    Damage::apply(baker, QStringLiteral("purchase"));
+
+    const RunReport report = runDialogs(m, false, Choice { true, 1, -1 }, [&] {
+        m.script.expectMsgBoxContaining(QStringLiteral("Repair Files"),
+                                        QStringLiteral("\r\nBaker, Ann: The repair of ") + baker,
+                                        vbOKOnly + vbExclamation, vbOK);
+    });
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(report.rows[0].value(1), QStringLiteral("Finished"));
+    QCOMPARE(report.rows[1].value(1), QStringLiteral("Finished"));
+    const QString told = m.script.asked().join(QLatin1Char('\n'));
+    QVERIFY2(told.contains(QStringLiteral("Able, Tom: The repair of ") + able), qPrintable(told));
+    const QStringList lines = report.notes.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("Able, Tom: The repair of ") + able
+                                 + QStringLiteral(" could not read 1 of the 4 rows of the table Sell;")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("Baker, Ann: The repair of ") + baker
+                                 + QStringLiteral(" could not read 1 of the 12 rows of the table Buy;")),
+             qPrintable(lines[1]));
+    QVERIFY(lines[1].endsWith(m.taxpayerFile(QStringLiteral("BAKE0202 damaged 2006-07-31.bak."))));
+    QCOMPARE(namesIn(gsTaxpayerPath),
+             (QStringList { "ABLE0101 damaged 2006-07-31.bak", "ABLE0101.bak", "ABLE0101.mdb",
+                            "BAKE0202 damaged 2006-07-31.bak", "BAKE0202.bak", "BAKE0202.mdb", "COLE0303.bak",
+                            "COLE0303.mdb" }));
+    QCOMPARE(namesIn(gsSSFPath), (QStringList { "CENTRAL.MDB", "CENTRAL.bak" }));
 }
 
 // A row lost at the end of its table keeps its number: the next row gets a new one, so that nothing
