@@ -472,6 +472,9 @@ void TestMaintenanceDialogs::runOnDamagedFile_data()
         << "Finished"
         << QStringList { "could not read 1 of the 12 rows of the table Buy;",
                          "The totals of FMAGX in Main should be checked.", kept };
+    // Every row reads: nothing to tell, nothing kept besides the backup.
+    QTest::newRow("Repair, an index that lost a row") << false << "index"
+                                                      << "Finished" << QStringList();
     QTest::newRow("Compress, an index that lost a row") << true << "index"
                                                         << "Finished" << QStringList();
     QTest::newRow("Compress, an index of the sales that lost a row") << true << "sale index"
@@ -505,7 +508,7 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     const QStringList rows = rowsOf(path);
     Damage::apply(path, damage);
     const QByteArray damaged = bytesOf(path);
-    const bool lost = !compress;
+    const bool lost = !compress && !told.isEmpty();
     const QString backup = m.taxpayerFile(QStringLiteral("ABLE0101.bak"));
     const QByteArray earlierBackup("the backup of an earlier run");
     overwriteBytes(backup, 0, earlierBackup);
