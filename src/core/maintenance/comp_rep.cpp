@@ -516,9 +516,10 @@ std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace, QStri
         // Held from the in-use test to the end: no other program can open the file and write rows
         // that the compacted copy would not hold. An earlier backup is replaced only by a whole one.
         DBEngine::FileHold hold(P);
-        hold.CopyTo(backupName(P));
         // Compacted beside the original and renamed over it: the original stays until the copy is whole.
-        hold.Compact(replace);
+        // The backup is taken only then: a compress refused for damage leaves the earlier backup, maybe
+        // the last sound copy, as it was.
+        hold.Compact(replace, [&] { hold.CopyTo(backupName(P)); });
         return 0;
     } catch (const LqError& e) {
         if (e.number() == Err::UnrecognizedFormat && DBEngine::IsDatabaseFile(P)) {

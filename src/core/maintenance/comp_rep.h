@@ -21,14 +21,15 @@ void Button_Repair();
 // The progress dialog's one timer tick: the run over the chosen files.
 void StartCompressRepair();
 
-// Each keeps a backup copy "<name>.bak" beside the file first, then works on the file. The result is
-// 0 when done, 53 for a missing file, 70 for a file in use (the open taxpayer file, or a file another
-// program holds) and 3056 for a file that cannot be repaired; the file is then as it was. Any other
-// failure goes to the error handler, and its number is the result. The replace step may be given
-// for tests.
+// Each keeps a backup copy "<name>.bak" beside the file before the file is replaced: a repair before
+// it works on the file, a compress once its compacted copy is whole (a compress not done leaves the
+// backup as it was). The result is 0 when done, 53 for a missing file, 70 for a file in use (the open
+// taxpayer file, or a file another program holds) and 3056 for a file that cannot be repaired; the
+// file is then as it was. Any other failure goes to the error handler, and its number is the result.
+// The replace step may be given for tests.
 //
 // A damaged file, whose compacted copy would not be whole, is not compressed: the result is 3343,
-// the file stays as it was, and refusal (when given) says so and points to Repair.
+// the file and its backup stay as they were, and refusal (when given) says so and points to Repair.
 std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace = nullptr,
                           QString* refusal = nullptr);
 // A repair that could not read every row keeps the file as it was under a name of its own,

@@ -89,8 +89,42 @@ bool onlyIndexesDisagree(const QStringList& problems)
     return !problems.isEmpty();
 }
 
+// True when some index holds a row its table no longer reads: the table lost it, and only a repair
+// can tell. Also true when that cannot be found out.
+bool indexesHoldLostRows(sqlite3* db)
+{
+    QList<std::pair<QString, QString>> indexes;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'", -1, &st,
+                           nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return true;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        indexes.append({ QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) });
+    }
+    sqlite3_finalize(st);
+    for (const auto& [index, table] : std::as_const(indexes)) {
+        const QByteArray sql = QStringLiteral("SELECT 1 FROM %1 INDEXED BY %2 WHERE rowid NOT IN "
+                                              "(SELECT rowid FROM %1 NOT INDEXED) LIMIT 1")
+                                   .arg(quoted(table), quoted(index))
+                                   .toUtf8();
+        st = nullptr;
+        const bool found = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK
+            || sqlite3_step(st) != SQLITE_DONE;
+        sqlite3_finalize(st);
+        if (found) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The compacted copy of original at path passes the full check, its indexes rebuilt where only
-// they disagree with their tables; otherwise it is refused, naming the original.
+// they disagree with their tables and hold no row the tables lost; otherwise it is refused, naming
+// the original.
 void requireWholeCopy(const QString& path, const QString& original)
 {
     sqlite3* db = nullptr;
@@ -101,7 +135,7 @@ void requireWholeCopy(const QString& path, const QString& original)
     } else {
         problems = integrityProblems(db);
         // A private connection to a file nothing else knows of yet.
-        if (onlyIndexesDisagree(problems)
+        if (onlyIndexesDisagree(problems) && !indexesHoldLostRows(db)
             && sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK) {
             problems = integrityProblems(db);
         }
@@ -281,11 +315,14 @@ bool FileHold::CopyToNew(const QString& target)
                QStringLiteral("Path/File access error: the copy '%1' could not be made.").arg(target));
 }
 
-void FileHold::Compact(ReplaceFile replace)
+void FileHold::Compact(ReplaceFile replace, const std::function<void()>& beforeReplace)
 {
     FileOps::SiblingTemp temp(m_path);
     compactInto(m_path, temp.path());
     requireWholeCopy(temp.path(), m_path);
+    if (beforeReplace) {
+        beforeReplace();
+    }
     replaceOriginal(temp, m_path, replace);
 }
 
@@ -366,14 +403,22 @@ RepairReport FileHold::Repair(ReplaceFile replace, const BeforeReplace& beforeRe
         dbimpl::harden(to, 0);
         // Keep rows whose parent was lost: the relations are checked again when they change.
         sqlite::exec(to, QStringLiteral("PRAGMA foreign_keys=OFF; BEGIN;"));
+        // A schema whose damaged text no longer reads as SQL cannot be built again.
+        const auto rebuild = [&](const SchemaRow& row) {
+            try {
+                sqlite::exec(to, row.sql);
+            } catch (const LqError&) {
+                cannotRepair();
+            }
+        };
         for (const SchemaRow& row : std::as_const(schema)) {
             if (row.type == QLatin1String("table") && !row.name.startsWith(QLatin1String("sqlite_"))) {
-                sqlite::exec(to, row.sql);
+                rebuild(row);
             }
         }
         for (const SchemaRow& row : std::as_const(schema)) {
             if (row.type == QLatin1String("index")) {
-                sqlite::exec(to, row.sql);
+                rebuild(row);
             }
         }
         for (const SchemaRow& row : std::as_const(schema)) {
@@ -394,7 +439,7 @@ RepairReport FileHold::Repair(ReplaceFile replace, const BeforeReplace& beforeRe
         keepCounters(from, to);
         for (const SchemaRow& row : std::as_const(schema)) {
             if (row.type == QLatin1String("trigger") || row.type == QLatin1String("view")) {
-                sqlite::exec(to, row.sql);
+                rebuild(row);
             }
         }
         sqlite::exec(to, QStringLiteral("COMMIT;"));

@@ -648,6 +648,13 @@ DBEngine::TableRepair salvageTable(const QString& path, sqlite3* from, sqlite3* 
     if (readThroughSqlite(from, table, columns, rows)) {
         result.rowsRecovered = rows.kept();
         result.rowsUnread = long(rows.seen().size()) - rows.kept();
+        // A page that says it holds fewer cells than it does reads to its end without an error: only
+        // the indexes still know of the rows it hid.
+        result.lostKeys = keysOfRowsNotRead(from, to, table, indexes, rows);
+        if (!result.lostKeys.isEmpty()) {
+            result.rowsUnread += long(result.lostKeys.size());
+            result.unreadExact = false;
+        }
         return result;
     }
 

@@ -168,8 +168,9 @@ public:
     // Compacts the file into a new file in its own folder, then an atomic rename over it. The new
     // file must pass SQLite's full integrity check; indexes that disagree with their tables are
     // rebuilt in it first. A file that still fails fails with "unrecognized format" (3343) naming
-    // the file. Any failure leaves the original untouched. The replace step is injectable for tests.
-    void Compact(ReplaceFile replace = nullptr);
+    // the file. Any failure leaves the original untouched. beforeReplace runs once the new file is
+    // whole, before it takes the original's place. The replace step is injectable for tests.
+    void Compact(ReplaceFile replace = nullptr, const std::function<void()>& beforeReplace = {});
     // Rebuilds the file with every row that can still be read, in place. Fails with "could not
     // repair" (3056) when not even its schema can be read.
     RepairReport Repair(ReplaceFile replace = nullptr, const BeforeReplace& beforeReplace = {});

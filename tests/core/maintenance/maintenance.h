@@ -209,6 +209,19 @@ inline void cellPointerOutOfRange(const QString& path, const QString& table, int
     overwriteBytes(path, cellPointers(path, table) + 2 * cell, QByteArray("\xFF\xF0", 2));
 }
 
+// The table's leaf says it holds one cell fewer than it does: its last row is no longer read, and
+// nothing reading the table sees an error.
+inline void cellCountOneShort(const QString& path, const QString& table)
+{
+    const qint64 count = cellPointers(path, table) - 5;
+    const QByteArray bytes = bytesOf(path);
+    const int cells = uchar(bytes.at(int(count))) << 8 | uchar(bytes.at(int(count + 1)));
+    QByteArray shorter(2, '\0');
+    shorter[0] = char((cells - 1) >> 8);
+    shorter[1] = char((cells - 1) & 0xFF);
+    overwriteBytes(path, count, shorter);
+}
+
 // One bit of a row's record header flipped: the type of the column at the index grows by 64.
 inline void flipTypeBit(const QString& path, const QString& table, int cell, int column)
 {
@@ -239,7 +252,8 @@ inline void dropIndexEntry(const QString& path, const QString& index, const QStr
 
 // The damage of a case by its name: "sale" a cell pointer of the second sale out of range,
 // "purchase" one bit flipped in the fifth purchase's record, "index" row 5 of Blocks missing from its
-// index, "change page" a page of garbage amid the change log.
+// index, "sale index" the third sale missing from its index, "sale count" the last sale hidden by its
+// leaf's count of cells, "change page" a page of garbage amid the change log.
 inline void apply(const QString& path, const QString& kind)
 {
     if (kind == QLatin1String("sale")) {
@@ -248,6 +262,10 @@ inline void apply(const QString& path, const QString& kind)
         flipTypeBit(path, QStringLiteral("Buy"), 4, 7); // the type of its notes
     } else if (kind == QLatin1String("index")) {
         dropIndexEntry(path, QStringLiteral("Blocks.Sec ID"), QStringLiteral("Blocks"), 5);
+    } else if (kind == QLatin1String("sale count")) {
+        cellCountOneShort(path, QStringLiteral("Sell"));
+    } else if (kind == QLatin1String("sale index")) {
+        dropIndexEntry(path, QStringLiteral("Sell.Block No"), QStringLiteral("Sell"), 3);
     } else {
         const qint64 size = QFileInfo(path).size();
         overwriteBytes(path, (size / 4096 / 2) * 4096, QByteArray(4096, '\xA5'));

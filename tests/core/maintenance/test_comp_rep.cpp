@@ -148,6 +148,7 @@ private slots:
     void noDatabase();
     void repairTellsWhatWasLost_data();
     void repairTellsWhatWasLost();
+    void repairTellsEachFileOfTheRun();
     void repairKeepsCounters();
     void startUpRepair_data();
     void startUpRepair();
@@ -471,8 +472,8 @@ void TestCompRep::noDatabase_data()
     QTest::newRow("repair a text") << false << QByteArray("Dear John,\n") << int(Err::CannotRepair);
 }
 
-// A file that is no database is a file the run could not do: its note, no shut-down, and the file and
-// its backup exactly as the file was.
+// A file that is no database is a file the run could not do: its note, no shut-down, and the file as it
+// was; a repair's backup is that file, a compress makes none.
 void TestCompRep::noDatabase()
 {
     QFETCH(bool, compress);
@@ -486,6 +487,10 @@ void TestCompRep::noDatabase()
     QCOMPARE(m.script.mismatches(), QString());
     QCOMPARE(m.script.endProcessCalls(), 0);
     QCOMPARE(bytesOf(path), content);
+    if (compress) {
+        QCOMPARE(namesIn(gsTaxpayerPath), QStringList { "JUNK0101.mdb" });
+        return;
+    }
     QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("JUNK0101.bak"))), content);
     QCOMPARE(namesIn(gsTaxpayerPath), (QStringList { "JUNK0101.bak", "JUNK0101.mdb" }));
 }
@@ -502,6 +507,13 @@ void TestCompRep::repairTellsWhatWasLost_data()
         << "Sell" << 3
         << QStringList { "could not read 1 of the 4 rows of the table Sell;",
                          "The totals of FMAGX in Main should be checked." };
+    // Nothing reading the table sees an error; the sales' index still holds the row.
+    QTest::newRow("a leaf's count of cells one short")
+        << "sale count"
+        << "Sell" << 3
+        << QStringList { "could not read at least 1 row of the table Sell;",
+                         "The totals of FMAGX in Main and of the other securities in this file should be "
+                         "checked." };
     // Some 16 change rows to a page, and every other rowid of the log free: how many the page held is
     // known only within the rowids it can have held.
     QTest::newRow("a page of the change log")
@@ -576,6 +588,45 @@ void TestCompRep::repairTellsWhatWasLost()
                             "ABLE0101.bak", "ABLE0101.mdb" }));
     QCOMPARE(bytesOf(kept), damaged);
     QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31 (2).bak"))), damaged);
+}
+
+// One run over the central file and several taxpayer files, two of them damaged: each damaged file is
+// named with what it lost and its own kept copy; the whole ones get no line and no kept copy.
+void TestCompRep::repairTellsEachFileOfTheRun()
+{
+    Maintenance m;
+    const QString able = m.holdingsTaxpayer();
+    const QString baker = m.taxpayerFile(QStringLiteral("BAKE0202.mdb"));
+    m.addTaxpayer(QStringLiteral("Baker, Ann"), QStringLiteral("B2"), QStringLiteral("BAKE0202.mdb"), false);
+    QVERIFY(QFile::copy(able, baker));
+    m.addTaxpayer(QStringLiteral("Cole, Sam"), QStringLiteral("C3"), QStringLiteral("COLE0303.mdb"));
+    Damage::apply(able, QStringLiteral("sale"));
+    Damage::apply(baker, QStringLiteral("purchase"));
+
+    const RunReport report = runDialogs(m, false, Choice { true, 1, -1 }, [&] {
+        m.script.expectMsgBoxContaining(QStringLiteral("Repair Files"),
+                                        QStringLiteral("\r\nBaker, Ann: The repair of ") + baker,
+                                        vbOKOnly + vbExclamation, vbOK);
+    });
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(report.rows[0].value(1), QStringLiteral("Finished"));
+    QCOMPARE(report.rows[1].value(1), QStringLiteral("Finished"));
+    const QString told = m.script.asked().join(QLatin1Char('\n'));
+    QVERIFY2(told.contains(QStringLiteral("Able, Tom: The repair of ") + able), qPrintable(told));
+    const QStringList lines = report.notes.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("Able, Tom: The repair of ") + able
+                                 + QStringLiteral(" could not read 1 of the 4 rows of the table Sell;")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("Baker, Ann: The repair of ") + baker
+                                 + QStringLiteral(" could not read 1 of the 12 rows of the table Buy;")),
+             qPrintable(lines[1]));
+    QVERIFY(lines[1].endsWith(m.taxpayerFile(QStringLiteral("BAKE0202 damaged 2006-07-31.bak."))));
+    QCOMPARE(namesIn(gsTaxpayerPath),
+             (QStringList { "ABLE0101 damaged 2006-07-31.bak", "ABLE0101.bak", "ABLE0101.mdb",
+                            "BAKE0202 damaged 2006-07-31.bak", "BAKE0202.bak", "BAKE0202.mdb", "COLE0303.bak",
+                            "COLE0303.mdb" }));
+    QCOMPARE(namesIn(gsSSFPath), (QStringList { "CENTRAL.MDB", "CENTRAL.bak" }));
 }
 
 // A row lost at the end of its table keeps its number: the next row gets a new one, so that nothing

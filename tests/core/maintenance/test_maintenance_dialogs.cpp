@@ -472,8 +472,19 @@ void TestMaintenanceDialogs::runOnDamagedFile_data()
         << "Finished"
         << QStringList { "could not read 1 of the 12 rows of the table Buy;",
                          "The totals of FMAGX in Main should be checked.", kept };
+    // Every row reads: nothing to tell, nothing kept besides the backup.
+    QTest::newRow("Repair, an index that lost a row") << false << "index"
+                                                      << "Finished" << QStringList();
     QTest::newRow("Compress, an index that lost a row") << true << "index"
                                                         << "Finished" << QStringList();
+    QTest::newRow("Compress, an index of the sales that lost a row") << true << "sale index"
+                                                                     << "Finished" << QStringList();
+    // Only the index still knows of the hidden sale: rebuilding it would lose the sale without a word.
+    QTest::newRow("Compress, a leaf that hides a sale")
+        << true << "sale count"
+        << "Not Done"
+        << QStringList { "Able, Tom was not completed: the file ",
+                         " is damaged, and compressing it would keep the damage." };
     QTest::newRow("Compress, a cell pointer of a sale out of range")
         << true << "sale"
         << "Not Done"
@@ -497,7 +508,10 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     const QStringList rows = rowsOf(path);
     Damage::apply(path, damage);
     const QByteArray damaged = bytesOf(path);
-    const bool lost = !compress;
+    const bool lost = !compress && !told.isEmpty();
+    const QString backup = m.taxpayerFile(QStringLiteral("ABLE0101.bak"));
+    const QByteArray earlierBackup("the backup of an earlier run");
+    overwriteBytes(backup, 0, earlierBackup);
 
     QString endStatus;
     QString notes;
@@ -546,9 +560,12 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     const QString kept = m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"));
     QCOMPARE(bytesOf(kept), lost ? damaged : QByteArray());
     if (status == QLatin1String("Not Done")) {
+        // A compress refused: the file and the earlier backup, perhaps the last sound copy, as they were.
         QCOMPARE(bytesOf(path), damaged);
+        QCOMPARE(bytesOf(backup), earlierBackup);
         return;
     }
+    QCOMPARE(bytesOf(backup), damaged);
     QCOMPARE(Damage::sql(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     const QStringList after = rowsOf(path);
     QCOMPARE(after.size(), rows.size() - (lost ? 1 : 0));

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <random>
 
 #include <sqlite3.h>
 
@@ -22,6 +23,12 @@ QByteArray digest(const QString& path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList folderEntries(const QString& folder)
@@ -85,6 +92,7 @@ private slots:
     void repairSalvagesReadableRows_data();
     void repairSalvagesReadableRows();
     void repairOfUnreadableFileFails();
+    void repairSurvivesRandomDamage();
     void deletedContentLeftOnlyByScratchFile_data();
     void deletedContentLeftOnlyByScratchFile();
     void checkRunsAgainAfterOutsideChanges_data();
@@ -383,6 +391,97 @@ void TestDbFiles::repairOfUnreadableFileFails()
     QCOMPARE(errorOf([&] { DBEngine::RepairDatabase(path); }), Err::CannotRepair);
     QCOMPARE(digest(path), hash);
     QCOMPARE(folderEntries(m_dir->path()), QStringList { "junk.mdb" });
+}
+
+// Copies of one file damaged at random, as a failing disk or a stray write might: every repair ends,
+// with a whole file or with "could not repair" and the file as it was, and the salvage's own reading
+// of the damaged pages stays within them (the sanitizers watch).
+void TestDbFiles::repairSurvivesRandomDamage()
+{
+    const QString path = makeClientFile(600);
+    {
+        // Long rows too, each over a chain of overflow pages, as only another tool would write them.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const int rc
+            = sqlite3_exec(db,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+                           "INSERT INTO lq_queries (Name, SQL) "
+                           "SELECT 'long ' || i, printf('%d %.6000c', i, 'x') FROM n",
+                           nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QCOMPARE(rc, SQLITE_OK);
+    }
+    const QByteArray whole = bytesOf(path);
+    constexpr int page = 4096;
+    const int pages = int(whole.size() / page);
+    QVERIFY(pages > 20);
+
+    std::mt19937 random(36);
+    const auto below = [&](int n) {
+        return int(random() % quint32(n));
+    };
+    const auto randomBytes = [&](int n) {
+        QByteArray bytes(n, '\0');
+        for (char& b : bytes) {
+            b = char(below(256));
+        }
+        return bytes;
+    };
+    int repaired = 0;
+    for (int round = 0; round < 160; ++round) {
+        QByteArray bytes = whole;
+        // Past the file's header mostly: a file whose header is gone has nothing to salvage.
+        const int at = page * below(pages) + (round % 4 == 0 ? below(page) : below(48));
+        switch (round % 6) {
+        case 0: // a few bits flipped
+            for (int i = 0, n = 1 + below(4); i < n; ++i) {
+                const int bit = 800 + below(int(bytes.size()) - 800);
+                bytes[bit] = char(bytes[bit] ^ (1 << below(8)));
+            }
+            break;
+        case 1: // a page's header and first cell pointers overwritten
+        case 2:
+            bytes.replace(qMax(at, 100), 12, randomBytes(12));
+            break;
+        case 3: // a run of bytes, or varints grown to their longest
+            bytes.replace(qMax(at, 100), 9, round % 12 == 3 ? QByteArray(9, '\xFF') : randomBytes(9));
+            break;
+        case 4: // a whole page of garbage
+            bytes.replace(page * (1 + below(pages - 1)), page, randomBytes(page));
+            break;
+        default: // cut short
+            bytes.truncate(page * (1 + below(pages - 1)) + below(page));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+
+        try {
+            DBEngine::RepairDatabase(path);
+        } catch (const LqError& e) {
+            QVERIFY2(e.number() == Err::CannotRepair,
+                     qPrintable(QStringLiteral("round %1: %2 %3").arg(round).arg(e.number()).arg(e.text())));
+            QCOMPARE(bytesOf(path), bytes);
+            continue;
+        }
+        ++repaired;
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+        const QByteArray check = sqlite3_step(st) == SQLITE_ROW
+            ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+            : QByteArray(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        QVERIFY2(check == "ok",
+                 qPrintable(QStringLiteral("round %1: %2").arg(round).arg(QString::fromUtf8(check))));
+    }
+    qInfo("%d of 160 damaged copies repaired", repaired);
+    QVERIFY(repaired > 100);
 }
 
 void TestDbFiles::deletedContentLeftOnlyByScratchFile_data()
