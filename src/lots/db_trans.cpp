@@ -247,9 +247,10 @@ using BeforeDate = std::function<void(Recordset& row)>;
 // The modifiers of one table. The row, its block and its log rows are written in one database
 // transaction, whose write lock is taken before the row is read and let go while the user reads a
 // refusal or answers the question.
-ModifyEnd modifyRow(const char* location, QLatin1StringView table, const char* tableWord, const QString& sPortName,
-               std::int32_t lSecID, std::int32_t lUniqueID, const QList<FieldChange>& fields,
-               const QString& sNotes, const BeforeDate& beforeDate = {})
+ModifyEnd modifyRow(const char* location, QLatin1StringView table, const char* tableWord,
+                    const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                    const QList<FieldChange>& fields, const QString& sNotes,
+                    const BeforeDate& beforeDate = {})
 {
     HourglassGuard hourglass;
     try {
@@ -499,8 +500,8 @@ void RollBackTable(const QString& sTable, std::int16_t iType, std::int32_t lBloc
     gdbClient.Execute(Query_RollBack(sTable, iType, lBlockNo, dtDate));
 }
 
-ModifyEnd ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                  Currency cCost, double dShares, const QString& sNotes)
+ModifyEnd ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                       const QDate& dtDate, Currency cCost, double dShares, const QString& sNotes)
 {
     return modifyRow("ModifyAdjust", T::Adjust, "Adjust", sPortName, lSecID, lUniqueID,
                      { { F::Date, "Date", Value(dtDate) },
@@ -509,8 +510,8 @@ ModifyEnd ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32
                      sNotes);
 }
 
-ModifyEnd ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-               Currency cCost, Currency cFee, double dShares, const QString& sNotes)
+ModifyEnd ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                    const QDate& dtDate, Currency cCost, Currency cFee, double dShares, const QString& sNotes)
 {
     std::int32_t redated = -1;
     const ModifyEnd end = modifyRow("ModifyBuy", T::Buy, "Buy", sPortName, lSecID, lUniqueID,
@@ -531,8 +532,9 @@ ModifyEnd ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t 
     return end;
 }
 
-ModifyEnd ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                Currency cSalePrice, Currency cFee, double dShares, const QString& sNotes)
+ModifyEnd ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                     const QDate& dtDate, Currency cSalePrice, Currency cFee, double dShares,
+                     const QString& sNotes)
 {
     return modifyRow("ModifySell", T::Sell, "Sell", sPortName, lSecID, lUniqueID,
                      { { F::Date, "Date", Value(dtDate) },
@@ -542,8 +544,8 @@ ModifyEnd ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t
                      sNotes);
 }
 
-ModifyEnd ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                 double dShares, const QString& sNotes)
+ModifyEnd ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                      const QDate& dtDate, double dShares, const QString& sNotes)
 {
     return modifyRow("ModifySplit", T::Split, "Split", sPortName, lSecID, lUniqueID,
                      { { F::Date, "Date", Value(dtDate) }, { F::Shares, "Shares", Value(dShares) } }, sNotes);

@@ -82,15 +82,17 @@ enum class ModifyEnd
     RefusedNewDate, // they refused the change, which gave the row a new date
     NotModified, // the row was not found, a question declined, or an error reported
 };
-ModifyEnd ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                  Currency cCost, double dShares, const QString& sNotes);
+ModifyEnd ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                       const QDate& dtDate, Currency cCost, double dShares, const QString& sNotes);
 // A new date re-dates and re-labels the purchase's block (UpdateBlock) and shows it selected.
-ModifyEnd ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-               Currency cCost, Currency cFee, double dShares, const QString& sNotes);
-ModifyEnd ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                Currency cSalePrice, Currency cFee, double dShares, const QString& sNotes);
-ModifyEnd ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                 double dShares, const QString& sNotes);
+ModifyEnd ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                    const QDate& dtDate, Currency cCost, Currency cFee, double dShares,
+                    const QString& sNotes);
+ModifyEnd ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                     const QDate& dtDate, Currency cSalePrice, Currency cFee, double dShares,
+                     const QString& sNotes);
+ModifyEnd ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                      const QDate& dtDate, double dShares, const QString& sNotes);
 // Tells the user that no row of the table has that Unique ID any more.
 void TransactionNotFound(std::int32_t lUniqueID);
 // Gives the block the new purchase date and the lowest free label of that day; the post that calls it

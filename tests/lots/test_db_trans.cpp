@@ -409,9 +409,11 @@ void TestDbTrans::changeLog()
 
     bool modified = false;
     if (table == QLatin1String("Buy")) {
-        modified = ModifyBuy(port, w.alph, id, date, CCur(amount), CCur(fee), shares, note) == ModifyEnd::Modified;
+        modified
+            = ModifyBuy(port, w.alph, id, date, CCur(amount), CCur(fee), shares, note) == ModifyEnd::Modified;
     } else if (table == QLatin1String("Sell")) {
-        modified = ModifySell(port, w.alph, id, date, CCur(amount), CCur(fee), shares, note) == ModifyEnd::Modified;
+        modified = ModifySell(port, w.alph, id, date, CCur(amount), CCur(fee), shares, note)
+            == ModifyEnd::Modified;
     } else if (table == QLatin1String("Adjust")) {
         modified = ModifyAdjust(port, w.alph, id, date, CCur(amount), shares, note) == ModifyEnd::Modified;
     } else {
