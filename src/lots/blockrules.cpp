@@ -111,7 +111,8 @@ std::optional<BlockRefusal> BlockChangeRefusal(const QString& sWhat, const QStri
                                   + QStringLiteral(" shares on ") + formatUsDate(breach.date)
                                   + QStringLiteral(": it would hold ") + plainDecimal(-breach.shortfall)
                                   + QStringLiteral(" shares at the end of that day. Please check the ")
-                                  + QStringLiteral("number of shares and the date.") };
+                                  + QStringLiteral("number of shares and the date."),
+                              true };
     case BlockBreach::Rule::BeyondBound: {
         const QString count = plainDecimal(breach.count);
         return BlockRefusal { QStringLiteral("Share count out of range"),
@@ -125,7 +126,8 @@ std::optional<BlockRefusal> BlockChangeRefusal(const QString& sWhat, const QStri
                                   + QStringLiteral(", beyond the largest count the program keeps (")
                                   + QLatin1String(MaxShareCountText)
                                   + QStringLiteral(" either way). Nothing was written. Please check the ")
-                                  + QStringLiteral("numbers entered.") };
+                                  + QStringLiteral("numbers entered."),
+                              true };
     }
     case BlockBreach::Rule::NoPurchase:
         return BlockRefusal { QStringLiteral("The Block's purchase"),

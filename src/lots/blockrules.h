@@ -22,6 +22,9 @@ struct BlockRefusal
 {
     QString title;
     QString text;
+    // The refusal is about a count the change gives (beyond the largest, or below zero), not where
+    // the change stands: the user mends the count or the ratio, not the date.
+    bool count = false;
 };
 
 // The refusal of a change to the block labelled sBlockID, whose stored transactions come in the

@@ -247,14 +247,16 @@ using BeforeDate = std::function<void(Recordset& row)>;
 // The modifiers of one table. The row, its block and its log rows are written in one database
 // transaction, whose write lock is taken before the row is read and let go while the user reads a
 // refusal or answers the question.
-bool modifyRow(const char* location, QLatin1StringView table, const char* tableWord, const QString& sPortName,
-               std::int32_t lSecID, std::int32_t lUniqueID, const QList<FieldChange>& fields,
-               const QString& sNotes, const BeforeDate& beforeDate = {})
+ModifyEnd modifyRow(const char* location, QLatin1StringView table, const char* tableWord,
+                    const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                    const QList<FieldChange>& fields, const QString& sNotes,
+                    const BeforeDate& beforeDate = {})
 {
     HourglassGuard hourglass;
     try {
         bool found = false;
         bool modified = false;
+        std::optional<ModifyEnd> refused;
         // A log line cut to fit is told once the lock is let go.
         std::optional<PostBox> logNotice;
         const PostEnd end = RunLockedPost(
@@ -274,8 +276,10 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
                 if (!found) {
                     return std::nullopt;
                 }
+                refused.reset();
                 if (const std::optional<BlockRefusal> refusal
                     = modificationRefusal(table, lSecID, lUniqueID, fields)) {
+                    refused = newDate(rs, fields) ? ModifyEnd::RefusedNewDate : ModifyEnd::Refused;
                     return BlockRefusalBox(*refusal);
                 }
                 if (const std::optional<QDate> moved = beforeDate ? newDate(rs, fields) : std::nullopt) {
@@ -316,11 +320,14 @@ bool modifyRow(const char* location, QLatin1StringView table, const char* tableW
         if (modified && logNotice) {
             MsgBox(logNotice->text, logNotice->style, logNotice->title);
         }
-        return modified;
+        if (end == PostEnd::Refused && refused) {
+            return *refused;
+        }
+        return modified ? ModifyEnd::Modified : ModifyEnd::NotModified;
     } catch (const LqError& e) {
         ErrorExit(e, location);
     }
-    return false;
+    return ModifyEnd::NotModified;
 }
 
 } // namespace
@@ -493,8 +500,8 @@ void RollBackTable(const QString& sTable, std::int16_t iType, std::int32_t lBloc
     gdbClient.Execute(Query_RollBack(sTable, iType, lBlockNo, dtDate));
 }
 
-bool ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                  Currency cCost, double dShares, const QString& sNotes)
+ModifyEnd ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                       const QDate& dtDate, Currency cCost, double dShares, const QString& sNotes)
 {
     return modifyRow("ModifyAdjust", T::Adjust, "Adjust", sPortName, lSecID, lUniqueID,
                      { { F::Date, "Date", Value(dtDate) },
@@ -503,11 +510,11 @@ bool ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lU
                      sNotes);
 }
 
-bool ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-               Currency cCost, Currency cFee, double dShares, const QString& sNotes)
+ModifyEnd ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                    const QDate& dtDate, Currency cCost, Currency cFee, double dShares, const QString& sNotes)
 {
     std::int32_t redated = -1;
-    const bool modified = modifyRow("ModifyBuy", T::Buy, "Buy", sPortName, lSecID, lUniqueID,
+    const ModifyEnd end = modifyRow("ModifyBuy", T::Buy, "Buy", sPortName, lSecID, lUniqueID,
                                     { { F::Date, "Date", Value(dtDate) },
                                       { F::Cost, "Cost", Value(cCost) },
                                       { F::Fee, "Fee", Value(cFee) },
@@ -518,15 +525,16 @@ bool ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniq
                                         redated = blockNo;
                                     });
     // The block list shows the new label once it is stored.
-    if (modified && redated >= 0) {
+    if (end == ModifyEnd::Modified && redated >= 0) {
         ShowUpdatedBlock(redated);
         NoticeMissingSplitDivs(lSecID, redated);
     }
-    return modified;
+    return end;
 }
 
-bool ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                Currency cSalePrice, Currency cFee, double dShares, const QString& sNotes)
+ModifyEnd ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                     const QDate& dtDate, Currency cSalePrice, Currency cFee, double dShares,
+                     const QString& sNotes)
 {
     return modifyRow("ModifySell", T::Sell, "Sell", sPortName, lSecID, lUniqueID,
                      { { F::Date, "Date", Value(dtDate) },
@@ -536,8 +544,8 @@ bool ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUni
                      sNotes);
 }
 
-bool ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                 double dShares, const QString& sNotes)
+ModifyEnd ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                      const QDate& dtDate, double dShares, const QString& sNotes)
 {
     return modifyRow("ModifySplit", T::Split, "Split", sPortName, lSecID, lUniqueID,
                      { { F::Date, "Date", Value(dtDate) }, { F::Shares, "Shares", Value(dShares) } }, sNotes);

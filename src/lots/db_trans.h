@@ -74,16 +74,25 @@ bool DeleteBlockIfEmpty(std::int32_t lBlockNo);
 // in the change log, all in one database transaction. The notes are written every time and never
 // logged. A refusal or question is shown with the write lock let go, and so is the notice of a log
 // line cut to fit. A row no longer in the file is told (TransactionNotFound) and the main window's
-// lists read again. False leaves the row, its block and the log as they were.
-bool ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                  Currency cCost, double dShares, const QString& sNotes);
+// lists read again. Anything but Modified leaves the row, its block and the log as they were.
+enum class ModifyEnd
+{
+    Modified,
+    Refused, // the block's rules refused the change, which kept the stored date, and said why
+    RefusedNewDate, // they refused the change, which gave the row a new date
+    NotModified, // the row was not found, a question declined, or an error reported
+};
+ModifyEnd ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                       const QDate& dtDate, Currency cCost, double dShares, const QString& sNotes);
 // A new date re-dates and re-labels the purchase's block (UpdateBlock) and shows it selected.
-bool ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-               Currency cCost, Currency cFee, double dShares, const QString& sNotes);
-bool ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                Currency cSalePrice, Currency cFee, double dShares, const QString& sNotes);
-bool ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID, const QDate& dtDate,
-                 double dShares, const QString& sNotes);
+ModifyEnd ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                    const QDate& dtDate, Currency cCost, Currency cFee, double dShares,
+                    const QString& sNotes);
+ModifyEnd ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                     const QDate& dtDate, Currency cSalePrice, Currency cFee, double dShares,
+                     const QString& sNotes);
+ModifyEnd ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
+                      const QDate& dtDate, double dShares, const QString& sNotes);
 // Tells the user that no row of the table has that Unique ID any more.
 void TransactionNotFound(std::int32_t lUniqueID);
 // Gives the block the new purchase date and the lowest free label of that day; the post that calls it

@@ -149,6 +149,9 @@ void AdjustBlock_OK()
             return;
         }
         if (end == PostEnd::Refused) {
+            // Only a count can break the block's rules here: an adjustment of no shares changes no
+            // closing and no split's count.
+            BoxValueAccepted(DblNumShares, false);
             return;
         }
         if (!added) {

@@ -308,21 +308,31 @@ void ModifyTrans_OK()
         const QDate date = readDate(Forms::Text(dtDate)).value_or(QDate());
         const QString notes = Forms::Text(txtNotes);
 
-        bool modified = false;
+        ModifyEnd end = ModifyEnd::NotModified;
         if (isMode(MODIFY_ADJUSTMENT)) {
-            modified = ModifyAdjust(portName, secID, uniqueID, date, cost, shares, notes);
+            end = ModifyAdjust(portName, secID, uniqueID, date, cost, shares, notes);
         } else if (buyOrReinvestment()) {
-            modified = ModifyBuy(portName, secID, uniqueID, date, cost, fee, shares, notes);
+            end = ModifyBuy(portName, secID, uniqueID, date, cost, fee, shares, notes);
         } else if (isMode(MODIFY_SELL)) {
-            modified = ModifySell(portName, secID, uniqueID, date, cost, fee, shares, notes);
+            end = ModifySell(portName, secID, uniqueID, date, cost, fee, shares, notes);
         } else if (splitOrDividend) {
-            modified = ModifySplit(portName, secID, uniqueID, date, shares, notes);
+            end = ModifySplit(portName, secID, uniqueID, date, shares, notes);
         } else {
             MsgBox(QStringLiteral("Error in caption on dlgModifyTrans in ModifyTrans_OK"),
                    vbOKOnly + vbCritical, QStringLiteral("Error!"));
             return;
         }
-        if (!modified) {
+        // A refusal said what is wrong; the focus goes where the user mends it, so that a second Enter
+        // does not send the same modification again: the new date, else the count.
+        if (end == ModifyEnd::RefusedNewDate) {
+            BoxValueAccepted(dtDate, false);
+            return;
+        }
+        if (end == ModifyEnd::Refused) {
+            BoxValueAccepted(DblNumShares, false);
+            return;
+        }
+        if (end != ModifyEnd::Modified) {
             MsgBox(QStringLiteral("The modification was not completed successfully. If an error ")
                        + QStringLiteral("message was displayed you should try to correct the ")
                        + QStringLiteral("error first. You will need to enter this modification ")

@@ -138,6 +138,17 @@ void removeEmptyBlocks(std::int32_t lSecID, int scope, std::optional<std::int32_
     showRemoval();
 }
 
+// How a rollback ended, for the dialog to know what comes next.
+enum class RollbackEnd
+{
+    Done,
+    Removed, // what it was about went: the dialog is closed and the user was told
+    Refused, // the block's rules refused it and said why
+    NotDone, // an error reported, or no scope chosen
+};
+
+RollbackEnd rollBack(const QDate& dtDate);
+
 } // namespace
 
 void ShowRollBack()
@@ -219,10 +230,17 @@ void RollBack_OK()
         }
         HourglassGuard hourglass;
         const HelpBarText helpBar(QStringLiteral("Rolling Back Transactions"));
-        if (!RollBackTrans(date)) {
-            if (!Forms::IsLoaded(form)) {
-                return; // what it was about went, and the user was told
-            }
+        const RollbackEnd end = rollBack(date);
+        if (end == RollbackEnd::Removed) {
+            return;
+        }
+        if (end == RollbackEnd::Refused) {
+            // The refusal said what is wrong; with the focus on the date, a second Enter does not
+            // send the same rollback again.
+            BoxValueAccepted(dtDate, false);
+            return;
+        }
+        if (end != RollbackEnd::Done) {
             MsgBox(QStringLiteral("The RollBack was not completed. If an error message was ")
                        + QStringLiteral("displayed you will need to correct that first. Please ")
                        + QStringLiteral("do the RollBack again."),
@@ -239,6 +257,13 @@ void RollBack_OK()
 
 bool RollBackTrans(const QDate& dtDate)
 {
+    return rollBack(dtDate) == RollbackEnd::Done;
+}
+
+namespace {
+
+RollbackEnd rollBack(const QDate& dtDate)
+{
     try {
         GaugeGuard gauge;
         const int scope = Forms::Value(CSoptBlocks);
@@ -246,7 +271,7 @@ bool RollBackTrans(const QDate& dtDate)
             MsgBox(QStringLiteral("You need to select either All Blocks, or the Current ")
                        + QStringLiteral("Block to rollback. "),
                    vbOKOnly + vbInformation, QStringLiteral("No blocks selected"));
-            return false;
+            return RollbackEnd::NotDone;
         }
         QList<bool> checked;
         for (const Kind& kind : Kinds) {
@@ -315,19 +340,21 @@ bool RollBackTrans(const QDate& dtDate)
                 CloseAndRelease(form);
             }
             ShowWhatTheFileHolds();
-            return false;
+            return RollbackEnd::Removed;
         }
         if (end == PostEnd::Refused) {
-            return false; // nothing was written, nor is anything to be
+            return RollbackEnd::Refused; // nothing was written, nor is anything to be
         }
         showRemoval();
         UpdateTransInBlock(DisplayTransIndex());
-        return true;
+        return RollbackEnd::Done;
     } catch (const LqError& e) {
         ErrorExit(e, "RollBackTrans");
     }
-    return false;
+    return RollbackEnd::NotDone;
 }
+
+} // namespace
 
 void RemoveEmptyBlocks()
 {

@@ -209,6 +209,20 @@ bool ratioAccepted(const Forms::TextBox& box, const char* part)
     return false;
 }
 
+// How the post of a split or dividend ended, for the dialog to know what the user mends next.
+enum class SplitDivEnd
+{
+    Posted,
+    Removed, // what it was about went: the dialog is closed and the user was told
+    CountRefused, // a count the ratio gives was refused, with its reason shown
+    DateRefused, // any other refusal of the block's rules, shown
+    NotPosted, // a question declined, or an error reported
+};
+
+SplitDivEnd postSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, double dPostRatio,
+                          const QString& sNotes, std::int16_t iScope, qint64 vBookmark,
+                          const std::optional<SplitDivEvent>& replaced);
+
 } // namespace
 
 void ShowSplit(const QString& sCaption)
@@ -311,10 +325,20 @@ void SplitDiv_OK(bool bModify)
         if (bModify) {
             replaced = SplitDivEvent { glModSplitSecID, gdtModSplitDate, type };
         }
-        if (!AddAllSplitDivs(type, date, pre, post, notes, scope, bookmark, replaced)) {
-            if (!Forms::IsLoaded(form)) {
-                return; // what it was about went, and the user was told
-            }
+        switch (postSplitDivs(type, date, pre, post, notes, scope, bookmark, replaced)) {
+        case SplitDivEnd::Posted:
+            break;
+        case SplitDivEnd::Removed:
+            return;
+        // The refusal said what is wrong; the focus goes where the user mends it, so that a second
+        // Enter does not send the same post again.
+        case SplitDivEnd::CountRefused:
+            BoxValueAccepted(DblPreRatio, false);
+            return;
+        case SplitDivEnd::DateRefused:
+            BoxValueAccepted(dtDate, false);
+            return;
+        case SplitDivEnd::NotPosted:
             MsgBox(QStringLiteral("The transaction was not made. If an error message was ")
                        + QStringLiteral("displayed the error will need to be corrected. ")
                        + QStringLiteral("You will have to add this transaction again."),
@@ -375,9 +399,19 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
                      const QString& sNotes, std::int16_t iScope, qint64 vBookmark,
                      const std::optional<SplitDivEvent>& replaced)
 {
+    return postSplitDivs(iType, dtDate, dPreRatio, dPostRatio, sNotes, iScope, vBookmark, replaced)
+        == SplitDivEnd::Posted;
+}
+
+namespace {
+
+SplitDivEnd postSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, double dPostRatio,
+                          const QString& sNotes, std::int16_t iScope, qint64 vBookmark,
+                          const std::optional<SplitDivEvent>& replaced)
+{
     HourglassGuard hourglass;
     bool posted = false;
-    bool refused = false;
+    std::optional<BlockRefusal> refused;
     bool removed = false;
     int added = 0;
     try {
@@ -416,9 +450,9 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
                         frmMain().GaugePercent(float(i) / float(n - 1) * 50);
                     }
                 }
-                if (const std::optional<BlockRefusal> refusal
-                    = blockRulesRefusal(iType, dtDate, dPreRatio, dPostRatio, stored, replacedBlocks)) {
-                    return BlockRefusalBox(*refusal);
+                refused = blockRulesRefusal(iType, dtDate, dPreRatio, dPostRatio, stored, replacedBlocks);
+                if (refused) {
+                    return BlockRefusalBox(*refused);
                 }
                 if (std::optional<PostBox> question = sameDateQuestion(iType, dtDate, yes, added)) {
                     return question;
@@ -438,21 +472,23 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
                 posted = true;
                 return std::nullopt;
             });
-        refused = end == PostEnd::Refused;
+        if (end != PostEnd::Refused) {
+            refused.reset();
+        }
         if (removed) {
             // Nothing is left to split or modify: the dialog goes with its OK unanswered.
             if (Forms::IsLoaded(dlgSplitDivForm::form)) {
                 CloseAndRelease(dlgSplitDivForm::form);
             }
             ShowWhatTheFileHolds();
-            return false;
+            return SplitDivEnd::Removed;
         }
         if (posted) {
             UpdateTransInBlock(DisplayTransIndex());
         }
     } catch (const LqError& e) {
         ErrorExit(e, "AddAllSplitDivs");
-        return false;
+        return SplitDivEnd::NotPosted;
     }
     // Unless an error has closed the program down meanwhile. A question declined counts the blocks
     // that would have had their rows before it.
@@ -462,5 +498,10 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
                    + QStringLiteral("again."),
                vbOKOnly + vbInformation, QStringLiteral("Please Note!"));
     }
-    return posted;
+    if (refused) {
+        return refused->count ? SplitDivEnd::CountRefused : SplitDivEnd::DateRefused;
+    }
+    return posted ? SplitDivEnd::Posted : SplitDivEnd::NotPosted;
 }
+
+} // namespace

@@ -409,13 +409,15 @@ void TestDbTrans::changeLog()
 
     bool modified = false;
     if (table == QLatin1String("Buy")) {
-        modified = ModifyBuy(port, w.alph, id, date, CCur(amount), CCur(fee), shares, note);
+        modified
+            = ModifyBuy(port, w.alph, id, date, CCur(amount), CCur(fee), shares, note) == ModifyEnd::Modified;
     } else if (table == QLatin1String("Sell")) {
-        modified = ModifySell(port, w.alph, id, date, CCur(amount), CCur(fee), shares, note);
+        modified = ModifySell(port, w.alph, id, date, CCur(amount), CCur(fee), shares, note)
+            == ModifyEnd::Modified;
     } else if (table == QLatin1String("Adjust")) {
-        modified = ModifyAdjust(port, w.alph, id, date, CCur(amount), shares, note);
+        modified = ModifyAdjust(port, w.alph, id, date, CCur(amount), shares, note) == ModifyEnd::Modified;
     } else {
-        modified = ModifySplit(port, w.alph, id, date, shares, note);
+        modified = ModifySplit(port, w.alph, id, date, shares, note) == ModifyEnd::Modified;
     }
 
     QVERIFY(modified);
@@ -475,7 +477,8 @@ void TestDbTrans::movedPurchase()
     }
 
     const bool modified = ModifyBuy(QStringLiteral("Growth"), w.alph, 1, apr1, Currency::fromWhole(100),
-                                    Currency(), 10, QString());
+                                    Currency(), 10, QString())
+        == ModifyEnd::Modified;
 
     QCOMPARE(modified, answer != vbNo);
     QCOMPARE(LotsWorld::blocks(w.alph).first(),
@@ -504,7 +507,8 @@ void TestDbTrans::missingTransaction()
                        "modification again. If you continue to get this error please contact "
                        "Orvalle Tax Software, Inc."),
         vbOKOnly + vbCritical, vbOK);
-    QVERIFY(!ModifySell(QStringLiteral("Growth"), w.alph, 7, May3, Currency(), Currency(), -1, QString()));
+    QVERIFY(ModifySell(QStringLiteral("Growth"), w.alph, 7, May3, Currency(), Currency(), -1, QString())
+            == ModifyEnd::NotModified);
     QCOMPARE(LotsWorld::changes(), QStringList());
     QCOMPARE(w.script.mismatches(), QString());
 }

@@ -140,8 +140,9 @@ void TestLotsFailures::allOrNothing()
         QString blockID;
         QVERIFY(!AddBuy(w.alph, blockID, 10, June30, Currency::fromWhole(5), 1, Currency(), QString()));
     } else if (write == QLatin1String("modify")) {
-        QVERIFY(!ModifyBuy(QStringLiteral("Growth"), w.alph, 1, June30, Currency::fromWhole(7), Currency(),
-                           100, QString()));
+        QVERIFY(ModifyBuy(QStringLiteral("Growth"), w.alph, 1, June30, Currency::fromWhole(7), Currency(),
+                          100, QString())
+                == ModifyEnd::NotModified);
     } else if (write == QLatin1String("delete")) {
         DeleteTransaction();
     } else if (write == QLatin1String("split")) {

@@ -157,7 +157,7 @@ void TestModifyTrans::checksOnOK_data()
     QTest::newRow("sale of -100, before the dividend")
         << "Sell"
         << "-100"
-        << "4500.755" << QStringList { "Later Stock Dividend|0", "Error!|0|16" } << false;
+        << "4500.755" << QStringList { "Later Stock Dividend|0" } << false;
     QTest::newRow("sale of -30 at a new price") << "Sell"
                                                 << "-30"
                                                 << "4000" << QStringList {} << true;
@@ -493,11 +493,6 @@ void TestModifyTrans::blockRules()
     if (!told.isEmpty()) {
         w.script.expectMsgBox(told.section(QLatin1Char('|'), 0, 0), told.section(QLatin1Char('|'), 1),
                               vbOKOnly + vbExclamation, vbOK);
-        if (!date.isEmpty()) {
-            w.script.expectMsgBoxContaining(QStringLiteral("Error!"),
-                                            QStringLiteral("The modification was not completed"),
-                                            vbOKOnly + vbCritical, vbOK);
-        }
     }
 
     if (date.isEmpty()) {

@@ -132,7 +132,8 @@ void post(Holding& w, const QString& name, const QStringList& told)
         QVERIFY(OpenClientFile(QFileInfo(path).fileName()));
         QVERIFY(ModifySell(QStringLiteral("Growth"), w.alph,
                            Holding::uniqueID(QStringLiteral("SELECT [Unique ID] FROM Sell")), June1,
-                           Currency::fromWhole(600), Currency(), -40, QString()));
+                           Currency::fromWhole(600), Currency(), -40, QString())
+                == ModifyEnd::Modified);
         QCOMPARE(LotsWorld::changes(), QStringList { "Changed Sell (Unique ID = 1), field '[Sa" });
     } else if (name == QLatin1String("move purchase")) {
         ModifyBuy(QStringLiteral("Growth"), w.alph,

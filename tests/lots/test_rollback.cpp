@@ -101,17 +101,13 @@ void TestRollback::rollBack_data()
     QTest::addColumn<QStringList>("told"); // "title|text" of a refusal: nothing is rolled back
 
     const QStringList none;
-    const QString notCompleted = QStringLiteral(
-        "Rollback not completed|The RollBack was not completed. If an error message was displayed you will "
-        "need to correct that first. Please do the RollBack again.");
     // The dividend comes before the split of its day.
     QTest::newRow("sales of this block, a later dividend kept")
         << "03/31/2004" << QStringList { "chkSells" } << false << Everything << none
         << QStringList { "Later Stock Dividend|The Stock Dividend of 04/10/2004 in Block 03/01/2004-1 holds "
                          "shares figured from what the block held on that date, and this rollback would "
                          "change that. To make this rollback, delete that Stock Dividend first, then make "
-                         "this rollback, and enter that Stock Dividend again.",
-                         notCompleted };
+                         "this rollback, and enter that Stock Dividend again." };
     QTest::newRow("this block's rows strictly after the date, its buy aside")
         << "03/31/2004" << QStringList { "chkSells", "chkSplits", "chkDividends", "chkAdjusts" } << false
         << without(Everything,
@@ -123,8 +119,7 @@ void TestRollback::rollBack_data()
         << none
         << QStringList { "Not enough shares in the Block|After this rollback, Block 03/01/2004-1 would be "
                          "short by 1 shares on 03/31/2004: it would hold -1 shares at the end of that day. "
-                         "Please check the number of shares and the date.",
-                         notCompleted };
+                         "Please check the number of shares and the date." };
     QTest::newRow("splits of this block, not dividends")
         << "03/31/2004" << QStringList { "chkSplits" } << false
         << without(Everything, { "Split|03/01/2004-1|2004-04-10" }) << none << none;

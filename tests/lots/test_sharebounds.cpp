@@ -217,30 +217,24 @@ void TestShareBounds::postsRefuseCountsBeyondTheLargest_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("typed"); // box|text
     QTest::addColumn<QString>("told"); // the refusal's text, less what every one ends with
-    QTest::addColumn<QString>("after"); // the message after the refusal, if any
 
     const QString block = QStringLiteral("Block 03/15/2004-1");
     QTest::newRow("a 1,000,000,000,000 to 1 split of 1,000 shares")
         << 1000.0 << 0.0 << "mnuStockSplit" << QStringList { "DblPreRatio|100000000000", "DblPostRatio|0.1" }
-        << "This Stock Split would give " + block + " a row of 999999999999000 shares on 09/01/2005"
-        << "Transaction not completed";
+        << "This Stock Split would give " + block + " a row of 999999999999000 shares on 09/01/2005";
     QTest::newRow("a 1,000,000 to 1 stock dividend on 10,000,000 shares")
         << 10'000'000.0 << 0.0 << "mnuStockDividend"
         << QStringList { "DblPreRatio|1000000", "DblPostRatio|1" }
-        << "This Stock Dividend would give " + block + " a row of 10000000000000 shares on 09/01/2005"
-        << "Transaction not completed";
+        << "This Stock Dividend would give " + block + " a row of 10000000000000 shares on 09/01/2005";
     QTest::newRow("a 2 for 1 split of 999,999,999,999 shares")
         << 999'999'999'999.0 << 0.0 << "mnuStockSplit" << QStringList { "DblPreRatio|2", "DblPostRatio|1" }
-        << "After this Stock Split, " + block + " would hold 1999999999998 shares at the end of 09/01/2005"
-        << "Transaction not completed";
+        << "After this Stock Split, " + block + " would hold 1999999999998 shares at the end of 09/01/2005";
     QTest::newRow("an adjustment of 999,999,999,999 to 1,000 shares")
         << 1000.0 << 0.0 << "mnuAdjustBlock" << QStringList { "DblNumShares|999999999999" }
-        << "After this adjustment, " + block + " would hold 1000000000999 shares at the end of 09/01/2005"
-        << QString();
+        << "After this adjustment, " + block + " would hold 1000000000999 shares at the end of 09/01/2005";
     QTest::newRow("a purchase modified past the largest beside its adjustment")
         << 1000.0 << 999'999'998'999.0 << "mnuModifyTrans" << QStringList { "DblNumShares|1001" }
-        << "After this modification, " + block + " would hold 1000000000000 shares at the end of 06/01/2004"
-        << "Error!";
+        << "After this modification, " + block + " would hold 1000000000000 shares at the end of 06/01/2004";
 }
 
 // A count a post figures beyond the largest, in a row or in a day's closing, is refused with the
@@ -252,7 +246,6 @@ void TestShareBounds::postsRefuseCountsBeyondTheLargest()
     QFETCH(QString, command);
     QFETCH(QStringList, typed);
     QFETCH(QString, told);
-    QFETCH(QString, after);
 
     Bounded w(shares, adjustment);
     const QStringList before = Bounded::everything();
@@ -273,11 +266,6 @@ void TestShareBounds::postsRefuseCountsBeyondTheLargest()
                               + QStringLiteral(" either way). Nothing was written. Please check the numbers "
                                                "entered."),
                           vbOKOnly + vbExclamation, vbOK);
-    if (!after.isEmpty()) {
-        w.script.expectMsgBoxContaining(
-            after, QString(), vbOKOnly + (after == QLatin1String("Error!") ? vbCritical : vbExclamation),
-            vbOK);
-    }
 
     w.mainWindow()->RunCommand(command);
 

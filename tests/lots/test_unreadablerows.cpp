@@ -581,10 +581,6 @@ void TestUnreadableRows::rowsBeyondTheBoundGo()
     }
     if (!refusal.isEmpty()) {
         w.script.expectMsgBoxContaining(refusal, QString(), vbOKOnly + vbExclamation, vbOK);
-        if (operation == QLatin1String("rollback")) {
-            w.script.expectMsgBoxContaining(QStringLiteral("Rollback not completed"), QString(),
-                                            vbOKOnly + vbExclamation, vbOK);
-        }
     }
     if (refusal.isEmpty() && other) {
         // The security's total meets the other block's row once this one is gone.
