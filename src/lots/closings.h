@@ -5,8 +5,7 @@
 
 #include <QDate>
 
-template <typename Rows>
-double SharesAtCloseOf(const Rows& rows, const QDate& day)
+template <typename Rows> double SharesAtCloseOf(const Rows& rows, const QDate& day)
 {
     double sum = 0;
     for (const auto& row : rows) {
