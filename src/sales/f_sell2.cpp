@@ -122,7 +122,7 @@ std::optional<Refusal> countRefusal(const BlockBalance& block, double dShares)
     if (std::fabs(dShares) <= MaxShareCount) {
         return std::nullopt;
     }
-    return Refusal { QStringLiteral("Share count too large"),
+    return Refusal { QStringLiteral("Share count out of range"),
                      QStringLiteral("This sale would write a sale of ") + formatGeneralNumber(dShares)
                          + QStringLiteral(" shares in Block ") + block.BlockID
                          + QStringLiteral(". A share count must stay below 1,000,000,000,000 ")
