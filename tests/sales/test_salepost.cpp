@@ -957,7 +957,8 @@ void TestSalePost::countBeyondTheBound_data()
     QTest::addColumn<QStringList>("rows");
 
     const QString beyond = QStringLiteral(
-        "Share count out of range|48|1|This sale would write a sale of %1 shares in Block 01/05/2004-1. A share "
+        "Share count out of range|48|1|This sale would write a sale of %1 shares in Block 01/05/2004-1. A "
+        "share "
         "count must stay below 1,000,000,000,000 (999,999,999,999.99999 is the largest). Nothing was sold.");
     QTest::newRow("two picks of the block that make a row past the bound")
         << "600000000000 600000000000"
