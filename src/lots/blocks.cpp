@@ -9,23 +9,8 @@
 #include "mainwin/datasource.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/lqerror.h"
-#include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
-
-namespace {
-
-// True while the file holds the block; read under the post's lock.
-bool blockStored(const Value& blockNo)
-{
-    Recordset rs = gdbClient.OpenRecordset(
-        SqlStatement(QStringLiteral("SELECT 1 FROM [Blocks] WHERE [Block No] = :n LIMIT 1;"),
-                     { { QStringLiteral("n"), blockNo } }),
-        dbOpenSnapshot);
-    return !rs.Eof();
-}
-
-} // namespace
 
 void DeleteBlock()
 {
@@ -48,10 +33,9 @@ void DeleteBlock()
         const QString blockID = SelectedBlockID();
         bool gone = false;
         RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers&) {
-            gone = !blockStored(blockNo);
+            gone = !BlockStored(blockNo.toLong());
             if (gone) {
-                return std::optional<PostBox>(
-                    RemovedByOtherProgram(QStringLiteral("Block ") + blockID, QStringLiteral("blocks")));
+                return std::optional<PostBox>(BlockRemovedByOtherProgram(blockID));
             }
             // One statement: the block's transactions go with it through the file's relations.
             gdbClient.Execute(Query_DeleteBlock(blockNo));

@@ -118,6 +118,16 @@ bool blockRowOn(const BlockRows& rows, std::int32_t lBlockNo, const QDate& day)
     return !rs.Eof();
 }
 
+// True while the table holds the row of that key; read in the open transaction, if any.
+bool rowStored(QLatin1StringView table, QLatin1StringView key, std::int32_t id)
+{
+    Recordset rs = gdbClient.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT 1 FROM [%1] WHERE [%2] = :id LIMIT 1;").arg(table, key),
+                     { { QStringLiteral("id"), Value(id) } }),
+        dbOpenSnapshot);
+    return !rs.Eof();
+}
+
 // The lowest free label of the day among the security's blocks, read under the write lock.
 QString newBlockLabel(Recordset& blocksOfSecurity, const QDate& dtDate)
 {
@@ -139,6 +149,19 @@ void addBlockRow(const BlockRows& rows, std::int32_t lBlockNo, const QDate& dtDa
     rs[F::Date] = Value(dtDate);
     fill(rs);
     rs.Update();
+}
+
+// Reads the block list again and selects the block of that Block No while the list holds it.
+void reselectBlock(std::optional<std::int32_t> lBlockNo)
+{
+    DataSource& blocks = dcBlocks();
+    blocks.Refresh();
+    for (int row = 0; lBlockNo && row < blocks.RecordCount(); ++row) {
+        if (blocks.cell(row, 1).toLong() == *lBlockNo) {
+            blocks.setCurrentRow(row);
+            break;
+        }
+    }
 }
 
 // A field of a stored row that a modification compares, logs and writes.
@@ -404,8 +427,7 @@ bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QD
         RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers& yes) {
             removed = !SecurityHeld(lSecID);
             if (removed) {
-                return std::optional<PostBox>(
-                    RemovedByOtherProgram(QStringLiteral("The security"), QStringLiteral("securities")));
+                return std::optional<PostBox>(SecurityRemovedByOtherProgram());
             }
             if (std::optional<PostBox> question
                 = SameDateQuestion(SameDateRow::Purchase, lSecID, dtDate, yes)) {
@@ -577,14 +599,7 @@ void ShowUpdatedBlock(std::int32_t lBlockNo)
 {
     try {
         DoEvents();
-        DataSource& blocks = dcBlocks();
-        blocks.Refresh();
-        for (int row = 0; row < blocks.RecordCount(); ++row) {
-            if (blocks.cell(row, 1).toLong() == lBlockNo) {
-                blocks.setCurrentRow(row);
-                break;
-            }
-        }
+        reselectBlock(lBlockNo);
         UpdateTransInBlock(DisplayTransIndex());
     } catch (const LqError& e) {
         ErrorExit(e, "ShowUpdatedBlock");
@@ -596,7 +611,17 @@ PostBox RemovedByOtherProgram(const QString& sWhat, const QString& sList)
     return { sWhat + QStringLiteral(" is no longer in the file: another program removed it after this ")
                  + QStringLiteral("program listed it. Nothing was written. The list of ") + sList
                  + QStringLiteral(" has been read again; please choose again from it."),
-             vbOKOnly + vbExclamation, QStringLiteral("Removed by another program"), QString() };
+             vbOKOnly + vbExclamation, QLatin1String(REMOVED_BY_OTHER_PROGRAM), QString() };
+}
+
+PostBox SecurityRemovedByOtherProgram()
+{
+    return RemovedByOtherProgram(QStringLiteral("The security"), QStringLiteral("securities"));
+}
+
+PostBox BlockRemovedByOtherProgram(const QString& sBlockID)
+{
+    return RemovedByOtherProgram(QStringLiteral("Block ") + sBlockID, QStringLiteral("blocks"));
 }
 
 void ShowWhatTheFileHolds()
@@ -616,15 +641,8 @@ void ShowWhatTheFileHolds()
             State(PORTOPEN);
             return;
         }
-        DataSource& blocks = dcBlocks();
-        const Value blockNo = blocks.hasCurrent() ? blocks.Columns(1) : Value();
-        blocks.Refresh();
-        for (int row = 0; row < blocks.RecordCount(); ++row) {
-            if (blocks.cell(row, 1) == blockNo) {
-                blocks.setCurrentRow(row);
-                break;
-            }
-        }
+        reselectBlock(dcBlocks().hasCurrent() ? std::optional<std::int32_t>(dcBlocks().Columns(1).toLong())
+                                              : std::nullopt);
         UpdateTransInBlock(DisplayTransIndex());
         UpdateSharesInSec();
     } catch (const LqError& e) {
@@ -634,11 +652,12 @@ void ShowWhatTheFileHolds()
 
 bool SecurityHeld(std::int32_t lSecID)
 {
-    Recordset rs = gdbClient.OpenRecordset(
-        SqlStatement(QStringLiteral("SELECT 1 FROM [Security] WHERE [Sec ID] = :lSecID LIMIT 1;"),
-                     { { QStringLiteral("lSecID"), Value(lSecID) } }),
-        dbOpenSnapshot);
-    return !rs.Eof();
+    return rowStored(T::Security, F::SecID, lSecID);
+}
+
+bool BlockStored(std::int32_t lBlockNo)
+{
+    return rowStored(T::Blocks, F::BlockNo, lBlockNo);
 }
 
 QString ChangeDescription(const QString& sTableWord, std::int32_t lUniqueID, const QString& sField,

@@ -105,12 +105,17 @@ void ShowUpdatedBlock(std::int32_t lBlockNo);
 
 // The refusal of a post about a security, block or transaction that another program removed after the
 // main window listed it: sWhat names it ("Block 03/15/2004-1"), sList the list read again ("blocks").
+inline constexpr const char* REMOVED_BY_OTHER_PROGRAM = "Removed by another program";
 PostBox RemovedByOtherProgram(const QString& sWhat, const QString& sList);
+// The same refusal of the security, and of the block labelled sBlockID.
+PostBox SecurityRemovedByOtherProgram();
+PostBox BlockRemovedByOtherProgram(const QString& sBlockID);
 // After that refusal: the main window's lists read again as the file holds them now; the security
 // shown and the block selected stay so while they are there.
 void ShowWhatTheFileHolds();
-// True while the taxpayer file holds the security; read in the open transaction, if any.
+// True while the taxpayer file holds the security, or the block; read in the open transaction, if any.
 bool SecurityHeld(std::int32_t lSecID);
+bool BlockStored(std::int32_t lBlockNo);
 
 // Block labels: the purchase date as mm/dd/yyyy, "-" and a number, the lowest from 1 that no other
 // block of the security bears.

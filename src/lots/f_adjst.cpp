@@ -114,8 +114,7 @@ void AdjustBlock_OK()
                 const BlockReading reading = ReadBlockTransactions(secID, QDate());
                 removed = !BlockHeld(reading, blockNo);
                 if (removed) {
-                    return RemovedByOtherProgram(QStringLiteral("Block ") + blockID,
-                                                 QStringLiteral("blocks"));
+                    return BlockRemovedByOtherProgram(blockID);
                 }
                 const QDate firstNow = firstTransactionDate(reading, blockNo);
                 beforePurchase = firstNow.isValid() && firstNow > date;

@@ -286,12 +286,9 @@ RollbackEnd rollBack(const QDate& dtDate)
                 // The blocks as the file holds them now, whatever the main window's grid has loaded.
                 // Rows go by their dates: a date that cannot be read stops the rollback, named,
                 // before anything is deleted.
-                std::optional<PostBox> gone;
                 if (!SecurityHeld(secID)) {
-                    gone
-                        = RemovedByOtherProgram(QStringLiteral("The security"), QStringLiteral("securities"));
                     removed = true;
-                    return gone;
+                    return SecurityRemovedByOtherProgram();
                 }
                 const QList<BlockBalance> blocks = inScope(ReadBlocks(secID, QDate()), scope, selected);
                 const BlockChanges removal = rollbackRemoval(blocks, checked, dtDate);
@@ -299,10 +296,8 @@ RollbackEnd rollBack(const QDate& dtDate)
                     = ReadBlockTransactions(secID, QDate(), takenOut(removal),
                                             QSet<std::int32_t>(removal.keyBegin(), removal.keyEnd()));
                 if (scope == OnlyThisBlock && selected && !BlockHeld(stored, *selected)) {
-                    gone = RemovedByOtherProgram(QStringLiteral("Block ") + selectedID,
-                                                 QStringLiteral("blocks"));
                     removed = true;
-                    return gone;
+                    return BlockRemovedByOtherProgram(selectedID);
                 }
                 if (scope == AllBlocks) {
                     frmMain().GaugePercent(6);

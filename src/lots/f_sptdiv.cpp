@@ -143,7 +143,7 @@ std::optional<PostBox> removedRefusal(std::int32_t lSecID, const std::optional<C
                                       const EventRows& replacedBlocks)
 {
     if (!SecurityHeld(lSecID)) {
-        return RemovedByOtherProgram(QStringLiteral("The security"), QStringLiteral("securities"));
+        return SecurityRemovedByOtherProgram();
     }
     if (replaced && replacedBlocks.isEmpty()) {
         return RemovedByOtherProgram((replaced->iType == TYPE_SPLIT
@@ -153,7 +153,7 @@ std::optional<PostBox> removedRefusal(std::int32_t lSecID, const std::optional<C
                                      QStringLiteral("transactions"));
     }
     if (!replaced && chosen && !BlockHeld(stored, chosen->BlockNo)) {
-        return RemovedByOtherProgram(QStringLiteral("Block ") + chosen->BlockID, QStringLiteral("blocks"));
+        return BlockRemovedByOtherProgram(chosen->BlockID);
     }
     return std::nullopt;
 }

@@ -221,23 +221,11 @@ PostBox boxOf(const Refusal& refusal)
     return PostBox { refusal.text, vbOKOnly + refusal.icon, refusal.title, QString() };
 }
 
-// Whether the file holds a row of the table with that key.
-bool stored(const char* table, const char* key, std::int32_t id)
-{
-    SqlStatement st(QStringLiteral("SELECT count(*) FROM [%1] WHERE [%2] = :id;")
-                        .arg(QLatin1String(table), QLatin1String(key)));
-    st.bind(QStringLiteral("id"), Value(id));
-    Recordset rs = gdbClient.OpenRecordset(st, dbOpenSnapshot);
-    const bool found = rs.Fields(0).toLong() > 0;
-    rs.Close();
-    return found;
-}
-
 // The security, or a block the sale was picked from, that another program removed since the dialog
 // read them; titled as every post's refusal of what another program removed.
 std::optional<SaleAttempt> goneRefusal(const SaleEntry& sale)
 {
-    const QString RemovedTitle = RemovedByOtherProgram(QString(), QString()).title;
+    const QString RemovedTitle = QLatin1String(REMOVED_BY_OTHER_PROGRAM);
     if (!SecurityHeld(sale.SecID)) {
         return SaleAttempt { SaleStep::SecurityGone,
                              PostBox { QStringLiteral("The security ") + sale.security
@@ -252,7 +240,7 @@ std::optional<SaleAttempt> goneRefusal(const SaleEntry& sale)
         : BlockPositions(ReadBlocks(sale.SecID, QDate()));
     for (const BlockShares& pick : sale.picks) {
         // A block of another security is no removed one: the pick is refused as not of this security.
-        if (!held.contains(pick.BlockNo) && !stored("Blocks", "Block No", pick.BlockNo)) {
+        if (!held.contains(pick.BlockNo) && !BlockStored(pick.BlockNo)) {
             const QString block = pick.BlockID.isEmpty()
                 ? QStringLiteral("A block the shares were picked from")
                 : QStringLiteral("The Block ") + pick.BlockID;
