@@ -13,8 +13,5 @@ void ProposePrintFile(QPrinter& printer, const QString& name)
     }
     QString file = name;
     file.replace(QLatin1Char('/'), QLatin1Char('-'));
-    // A home without a documents folder would have the dialog propose a file it cannot write.
-    const QString documents = DocumentsFolder();
-    QDir().mkpath(documents);
-    printer.setOutputFileName(QDir(documents).filePath(file + QStringLiteral(".pdf")));
+    printer.setOutputFileName(QDir(DocumentsFolder()).filePath(file + QStringLiteral(".pdf")));
 }

@@ -278,9 +278,6 @@ QString GetSchDExportFilename(const QString& sStartFolder)
         const bool chosenBefore
             = !sStartFolder.isEmpty() && QDir::cleanPath(sStartFolder) != QDir::cleanPath(ProgramFolder());
         QString folder = chosenBefore ? sStartFolder : DocumentsFolder();
-        if (!chosenBefore) {
-            QDir().mkpath(folder); // so that the proposed file can be written as proposed
-        }
         if (!folder.endsWith(QLatin1Char('/'))) {
             folder += QLatin1Char('/');
         }

@@ -20,6 +20,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -441,7 +442,10 @@ QString ProgramFolder()
 
 QString DocumentsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A home without a documents folder would have a dialog propose a file it cannot write.
+    QDir().mkpath(folder);
+    return folder;
 }
 
 void EndProcess(int exitCode)

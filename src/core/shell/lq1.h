@@ -65,7 +65,8 @@ void MakeClientFromFile(Recordset& rsClientInfo, const QString& sPath);
 
 // The program folder, with the templates beside the program.
 QString ProgramFolder();
-// The user's documents folder: printouts and exports are proposed there, never beside the program.
+// The user's documents folder, made when missing: printouts and exports are proposed there, never beside
+// the program.
 QString DocumentsFolder();
 
 // Starts the program: splash, settings, scratch report file, central file, then the main window at
