@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+int ShowPostBox(const PostBox& box)
+{
+    return MsgBox(box.text, box.style, box.title);
+}
+
 PostEnd RunLockedPost(Workspace& ws, Database& file, const PostAttempt& attempt)
 {
     if (ws.transactionLevel() != 0) {
@@ -26,12 +31,12 @@ PostEnd RunLockedPost(Workspace& ws, Database& file, const PostAttempt& attempt)
         }
         const std::vector<int> buttons = msgBoxButtons(box->style);
         if (std::find(buttons.begin(), buttons.end(), vbYes) == buttons.end()) {
-            MsgBox(box->text, box->style, box->title);
+            ShowPostBox(*box);
             return PostEnd::Refused;
         }
         // A question asked again after its Yes would never end.
         Q_ASSERT(!yes.contains(box->key));
-        if (yes.contains(box->key) || MsgBox(box->text, box->style, box->title) != vbYes) {
+        if (yes.contains(box->key) || ShowPostBox(*box) != vbYes) {
             return PostEnd::Declined;
         }
         yes.insert(box->key);

@@ -27,6 +27,9 @@ struct PostBox
     QString key;
 };
 
+// Shows the box through the interaction seam and gives the answer.
+int ShowPostBox(const PostBox& box);
+
 // The keys of the questions answered Yes so far.
 using PostAnswers = QSet<QString>;
 

@@ -341,7 +341,7 @@ ModifyEnd modifyRow(const char* location, QLatin1StringView table, const char* t
             ShowWhatTheFileHolds();
         }
         if (modified && logNotice) {
-            MsgBox(logNotice->text, logNotice->style, logNotice->title);
+            ShowPostBox(*logNotice);
         }
         if (end == PostEnd::Refused && refused) {
             return *refused;

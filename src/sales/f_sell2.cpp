@@ -211,7 +211,7 @@ bool storeMethodChange(std::int16_t iMethod, const QString& sDescription)
     }
     SetStoredSellMethod(iMethod);
     if (logNotice) {
-        MsgBox(logNotice->text, logNotice->style, logNotice->title);
+        ShowPostBox(*logNotice);
     }
     return true;
 }
