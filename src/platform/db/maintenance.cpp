@@ -129,6 +129,7 @@ void requireWholeCopy(const QString& path, const QString& original)
 {
     sqlite3* db = nullptr;
     QStringList problems;
+    bool rebuilt = false;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
         != SQLITE_OK) {
         problems << QString::fromUtf8(sqlite3_errmsg(db));
@@ -137,6 +138,7 @@ void requireWholeCopy(const QString& path, const QString& original)
         // A private connection to a file nothing else knows of yet.
         if (onlyIndexesDisagree(problems) && !indexesHoldLostRows(db)
             && sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            rebuilt = true;
             problems = integrityProblems(db);
         }
     }
@@ -145,7 +147,10 @@ void requireWholeCopy(const QString& path, const QString& original)
         throwError(Err::UnrecognizedFormat,
                    QStringLiteral("The file '%1' is damaged (%2).").arg(original, problems.first()));
     }
-    FileOps::syncFile(path);
+    // The compacted copy was synced when made; only rebuilt indexes are new.
+    if (rebuilt) {
+        FileOps::syncFile(path);
+    }
 }
 
 // Puts the finished new file in the original's place in one step; the original stays as it was

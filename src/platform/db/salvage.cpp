@@ -1,5 +1,6 @@
 #include "platform/db/salvage.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/sqliteutil.h"
 
 #include <QFile>
@@ -262,10 +263,10 @@ bool readThroughSqlite(sqlite3* from, const QString& table, const Columns& colum
 }
 
 // The file's pages as they are on the disk, read without SQLite.
-class RawFile
+class PageFile
 {
 public:
-    explicit RawFile(const QString& path)
+    explicit PageFile(const QString& path)
         : m_file(path)
     {
         if (!m_file.open(QIODevice::ReadOnly)) {
@@ -415,7 +416,7 @@ std::optional<std::vector<RawValue>> decodeRecord(const QByteArray& record, int 
 class TreeWalk
 {
 public:
-    TreeWalk(RawFile& file, Inserter& rows, const Columns& columns)
+    TreeWalk(PageFile& file, Inserter& rows, const Columns& columns)
         : m_file(file)
         , m_rows(rows)
         , m_columnCount(int(columns.quotedNames.size()))
@@ -429,7 +430,6 @@ public:
     {
         // A page that cannot be read held at least one row, each of a rowid in its range.
         const auto unreadable = [&] {
-            m_complete = false;
             m_unreadable.push_back({ lo, hi });
         };
         if (page == 0 || depth > 40 || m_visited.contains(page)) {
@@ -444,7 +444,7 @@ public:
             return;
         }
         const auto type = uchar(data[hdr]);
-        const int cells = RawFile::u16(data, hdr + 3);
+        const int cells = PageFile::u16(data, hdr + 3);
         const int pointers = hdr + (type == 0x05 ? 12 : 8);
         if ((type != 0x05 && type != 0x0D) || pointers + 2 * cells > data.size()) {
             unreadable();
@@ -454,7 +454,7 @@ public:
             // A cell that cannot be read is still counted: the leaf says how many it held.
             m_cells += cells;
             for (int i = 0; i < cells; ++i) {
-                const int cell = RawFile::u16(data, pointers + 2 * i);
+                const int cell = PageFile::u16(data, pointers + 2 * i);
                 if (cell >= pointers + 2 * cells && cell < data.size()) {
                     readCell(data, cell);
                 }
@@ -464,7 +464,7 @@ public:
         std::optional<qint64> below = lo;
         bool skipped = false; // a child whose cell could not be read, between below and the next key
         for (int i = 0; i < cells; ++i) {
-            const int cell = RawFile::u16(data, pointers + 2 * i);
+            const int cell = PageFile::u16(data, pointers + 2 * i);
             int at = cell + 4;
             qint64 key = 0;
             if (cell < pointers + 2 * cells || at > data.size()
@@ -473,22 +473,20 @@ public:
                 continue;
             }
             if (skipped) {
-                m_complete = false;
                 m_unreadable.push_back({ below, key });
                 skipped = false;
             }
-            walk(RawFile::u32(data, cell), depth + 1, below, key);
+            walk(PageFile::u32(data, cell), depth + 1, below, key);
             below = key;
         }
         if (skipped) {
-            m_complete = false;
             m_unreadable.push_back({ below, hi });
         }
-        walk(RawFile::u32(data, hdr + 8), depth + 1, below, hi);
+        walk(PageFile::u32(data, hdr + 8), depth + 1, below, hi);
     }
 
     long cells() const { return m_cells; }
-    bool complete() const { return m_complete; }
+    bool complete() const { return m_unreadable.empty(); }
     // Each page that could not be read held at least one row.
     long unreadablePages() const { return long(m_unreadable.size()); }
     // The most rows the pages that could not be read can have held that were not read otherwise:
@@ -537,7 +535,7 @@ private:
             if (at + local + 4 > data.size()) {
                 return;
             }
-            quint32 next = RawFile::u32(data, int(at + local));
+            quint32 next = PageFile::u32(data, int(at + local));
             QSet<quint32> chain;
             while (record.size() < payload) {
                 if (chain.contains(next)) {
@@ -549,7 +547,7 @@ private:
                     return;
                 }
                 record += overflow.mid(4, int(qMin<qint64>(overflow.size() - 4, payload - record.size())));
-                next = RawFile::u32(overflow, 0);
+                next = PageFile::u32(overflow, 0);
             }
         }
         const auto values = decodeRecord(record, m_columnCount);
@@ -559,14 +557,13 @@ private:
         }
     }
 
-    RawFile& m_file;
+    PageFile& m_file;
     Inserter& m_rows;
     int m_columnCount;
     int m_rowidAlias;
     QSet<quint32> m_visited;
     std::vector<std::pair<std::optional<qint64>, std::optional<qint64>>> m_unreadable;
     long m_cells = 0;
-    bool m_complete = true;
 };
 
 // What the table's indexes hold of rows not read: per rowid, the indexed columns by name. An index
@@ -576,15 +573,7 @@ QList<QHash<QString, QVariant>> keysOfRowsNotRead(sqlite3* from, sqlite3* to, co
 {
     std::map<qint64, QHash<QString, QVariant>> lost;
     for (const QString& index : indexes) {
-        QStringList names;
-        {
-            sqlite::Statement info(to,
-                                   QStringLiteral("SELECT name FROM pragma_index_info(:i) ORDER BY seqno"));
-            info.bind(":i", index);
-            while (info.step()) {
-                names << info.text(0);
-            }
-        }
+        const QStringList names = dbimpl::readIndexFields(to, index);
         if (names.isEmpty() || names.contains(QString())) {
             continue; // an index over expressions says nothing by name
         }
@@ -658,7 +647,7 @@ DBEngine::TableRepair salvageTable(const QString& path, sqlite3* from, sqlite3* 
         return result;
     }
 
-    RawFile file(path);
+    PageFile file(path);
     long cells = 0;
     bool complete = false;
     long unreadablePages = 1; // a root that cannot be read at all
