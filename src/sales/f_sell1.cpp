@@ -38,11 +38,6 @@ using namespace dlgSellSharesForm;
 // True while OK posts: a second OK, or a Cancel, waits until it is done.
 bool postRunning = false;
 
-bool picksByHand(std::int16_t method)
-{
-    return PicksByHand(method);
-}
-
 void showTotalSale()
 {
     Forms::SetText(
@@ -57,7 +52,7 @@ bool refuseNegativeShares()
     const QString shown = Forms::Text(DblNumShares);
     // Picked by hand, the box shows the picks' total, which no row stores: each block's row is
     // bounded by the post.
-    if (SharesTextBeyondBound(shown) && !picksByHand(GetSellMethod(Forms::Caption(SScboSellMethod)))) {
+    if (SharesTextBeyondBound(shown) && !PicksByHand(GetSellMethod(Forms::Caption(SScboSellMethod)))) {
         RefuseBoxValue(DblNumShares,
                        SharesBeyondBoundText(QStringLiteral("Number of Shares"),
                                              shown.trimmed().startsWith(QLatin1Char('-'))),
@@ -164,7 +159,7 @@ void blocksReadAgain()
 {
     EraseBlockShares(gaSharesSold, gbSharesSoldEmpty);
     EraseBlockShares(gaSharesLeft, gbSharesLeftEmpty);
-    if (picksByHand(GetSellMethod(Forms::Caption(SScboSellMethod)))) {
+    if (PicksByHand(GetSellMethod(Forms::Caption(SScboSellMethod)))) {
         Forms::SetText(DblNumShares, SaleSharesText(0));
     }
     dcBlocks().Refresh();
@@ -233,7 +228,7 @@ bool postSale(const SaleEntry& sale)
     case SaleStep::Stopped:
         saleNotCompleted();
         // What the user mends next: the shares picked, or the count.
-        if (picksByHand(sale.method)) {
+        if (PicksByHand(sale.method)) {
             QMetaObject::invokeMethod(Forms::Find(btnSelect), "setFocus", Qt::QueuedConnection);
         } else {
             BoxValueAccepted(DblNumShares, false);
@@ -297,7 +292,7 @@ void SetUpSellMethod(std::int16_t iMethod)
         return;
     }
     Forms::SetCaption(SScboSellMethod, GetSellName(iMethod));
-    const bool byHand = picksByHand(iMethod);
+    const bool byHand = PicksByHand(iMethod);
     Forms::SetEnabled(btnSelect, byHand);
     Forms::SetReadOnly(DblNumShares, byHand);
     if (iMethod == SELL_AVERAGE_DOUBLE) {
@@ -373,7 +368,7 @@ void ShowModEntireSell(std::int32_t lSecID, const QDate& dtDate)
                 shares += sold;
                 notes = rs[ClientFile::Field::Notes].toStringOrEmpty();
                 // A row of no shares has nothing to pick again; its money stays in the totals.
-                if (picksByHand(method) && RoundDouble(sold, 5) != 0) {
+                if (PicksByHand(method) && RoundDouble(sold, 5) != 0) {
                     AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
                                       BlockShares { rs[ClientFile::Field::BlockID].toStringOrEmpty(),
                                                     rs[ClientFile::Field::BlockNo].toWholeLong(),
@@ -453,13 +448,13 @@ void CheckNumSharesSS()
     try {
         const std::int16_t method = GetSellMethod(Forms::Caption(SScboSellMethod));
         const QString shown = Forms::Text(DblNumShares);
-        if (!SharesTextBeyondBound(shown) && ReadSaleShares(shown) == 0 && !picksByHand(method)) {
+        if (!SharesTextBeyondBound(shown) && ReadSaleShares(shown) == 0 && !PicksByHand(method)) {
             MsgBox(QStringLiteral("The Number of Shares entered is zero. This is probably a ")
                        + QStringLiteral("mistake."),
                    vbOKOnly + vbExclamation, QStringLiteral("Warning!"));
         }
         refuseNegativeShares();
-        if (picksByHand(method)) {
+        if (PicksByHand(method)) {
             QMetaObject::invokeMethod(Forms::Find(btnSelect), "setFocus");
         }
     } catch (const LqError& e) {
@@ -514,7 +509,7 @@ void SellShares_OK(bool bModify)
             if (shares == 0) {
                 const QString text = QStringLiteral("The Number of Shares is equal to zero. To make a sale ")
                     + QStringLiteral("you must have shares to sell. ");
-                if (picksByHand(method)) {
+                if (PicksByHand(method)) {
                     // The box only shows the shares picked.
                     MsgBox(text + QStringLiteral("To select shares click on the 'Select' button."),
                            vbOKOnly + vbExclamation, QStringLiteral("No Shares"));
@@ -542,7 +537,7 @@ void SellShares_OK(bool bModify)
                                    .notes = notes,
                                    .method = method,
                                    .storeMethod = StoredSellMethod() != method,
-                                   .picks = picksByHand(method) && !gbSharesSoldEmpty ? gaSharesSold
+                                   .picks = PicksByHand(method) && !gbSharesSoldEmpty ? gaSharesSold
                                                                                       : QList<BlockShares>(),
                                    .replacing = bModify ? std::optional(gdtModSellDate) : std::nullopt };
             if (!postSale(sale)) {
