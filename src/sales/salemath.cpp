@@ -312,10 +312,9 @@ BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange
         }
     }
 
-    const bool removesBeyond = std::any_of(stored.cbegin(), stored.cend(), [&](const DatedShares& row) {
-        return !withinBound(row.Shares) && removed.contains(rowKey(row));
-    });
-    if (removesBeyond) {
+    // The loop above went through every stored row: alteredBeyond says whether the change takes out a
+    // row beyond the bound, whose closings are then looked at afresh.
+    if (alteredBeyond) {
         breach = closingsAfterRemovingBeyond(stored, removed, added);
         if (breach.rule != BlockBreach::Rule::None) {
             return breach;
@@ -326,16 +325,15 @@ BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange
     // it, plus what the change adds up to that day, both to 5 decimals. So a day the change leaves
     // as it was stays so, and a sale of what the reading offered closes at 0 or above.
     std::vector<std::pair<QDate, double>> changedOn;
-    for (const DatedShares& row : stored) {
-        if (removed.contains(rowKey(row))) {
-            changedOn.emplace_back(row.Date, -row.Shares);
+    if (!alteredBeyond) {
+        for (const DatedShares& row : stored) {
+            if (removed.contains(rowKey(row))) {
+                changedOn.emplace_back(row.Date, -row.Shares);
+            }
         }
-    }
-    for (const DatedShares& row : added) {
-        changedOn.emplace_back(row.Date, row.Shares);
-    }
-    if (removesBeyond) {
-        changedOn.clear(); // looked at above
+        for (const DatedShares& row : added) {
+            changedOn.emplace_back(row.Date, row.Shares);
+        }
     }
     std::stable_sort(changedOn.begin(), changedOn.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
