@@ -52,11 +52,9 @@ bool refuseNegativeShares()
     const QString shown = Forms::Text(DblNumShares);
     // Picked by hand, the box shows the picks' total, which no row stores: each block's row is
     // bounded by the post.
-    if (SharesTextBeyondBound(shown) && !PicksByHand(GetSellMethod(Forms::Caption(SScboSellMethod)))) {
-        RefuseBoxValue(DblNumShares,
-                       SharesBeyondBoundText(QStringLiteral("Number of Shares"),
-                                             shown.trimmed().startsWith(QLatin1Char('-'))),
-                       vbOKOnly + vbExclamation, QStringLiteral("Warning"));
+    const std::optional<QString> beyond = SharesShownRangeRefusal(shown, QStringLiteral("Number of Shares"));
+    if (beyond && !PicksByHand(GetSellMethod(Forms::Caption(SScboSellMethod)))) {
+        RefuseBoxValue(DblNumShares, *beyond, vbOKOnly + vbExclamation, QStringLiteral("Warning"));
         Forms::SetText(DblNumShares, SaleSharesText(0));
         return true;
     }

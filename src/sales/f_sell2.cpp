@@ -126,7 +126,8 @@ std::optional<Refusal> countRefusal(const BlockBalance& block, double dShares)
                      QStringLiteral("This sale would write a sale of ") + formatGeneralNumber(dShares)
                          + QStringLiteral(" shares in Block ") + block.BlockID
                          + QStringLiteral(". A share count must stay below 1,000,000,000,000 ")
-                         + QStringLiteral("(999,999,999,999.99999 is the largest). Nothing was sold. ")
+                         + QLatin1Char('(') + QLatin1String(MaxShareCountText)
+                         + QStringLiteral(" is the largest). Nothing was sold. ")
                          + QStringLiteral("Please sell these shares in smaller sales.") };
 }
 

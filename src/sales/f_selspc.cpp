@@ -553,11 +553,10 @@ void NumShares_OK()
 {
     try {
         const QString shown = Forms::Text(N::DblNumShares);
-        if (SharesTextBeyondBound(shown)) {
-            RefuseBoxValue(N::DblNumShares,
-                           SharesBeyondBoundText(QStringLiteral("number of shares"),
-                                                 shown.trimmed().startsWith(QLatin1Char('-'))),
-                           vbOKOnly + vbInformation, QStringLiteral("Invalid number of shares"));
+        if (const std::optional<QString> beyond
+            = SharesShownRangeRefusal(shown, QStringLiteral("number of shares"))) {
+            RefuseBoxValue(N::DblNumShares, *beyond, vbOKOnly + vbInformation,
+                           QStringLiteral("Invalid number of shares"));
             return;
         }
         const double number = ReadSaleShares(shown);

@@ -487,6 +487,14 @@ QString SharesBeyondBoundText(const QString& box, bool negative)
         + QLatin1String(MaxShareCountText) + QStringLiteral(". Please re-enter the ") + box;
 }
 
+std::optional<QString> SharesShownRangeRefusal(const QString& shown, const QString& box)
+{
+    if (!SharesTextBeyondBound(shown)) {
+        return std::nullopt;
+    }
+    return SharesBeyondBoundText(box, shown.trimmed().startsWith(QLatin1Char('-')));
+}
+
 QString SaleSharesText(double shares)
 {
     return QString::number(shares, 'f', 5);

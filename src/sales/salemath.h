@@ -9,10 +9,12 @@
 
 #include <QDate>
 #include <QList>
+#include <QString>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 // Shares a sale's total (its price or its fee) out over the blocks by the shares taken from each:
 // each part is the total per share times the block's shares, rounded half to even to the cent, and
@@ -154,6 +156,8 @@ bool SharesTextBeyondBound(const QString& shown);
 // The refusal of such a count in the box of that name: "The Number of Shares can not be more than
 // 999,999,999,999.99999. Please re-enter the Number of Shares".
 QString SharesBeyondBoundText(const QString& box, bool negative);
+// That refusal of the count a box shows, or none when the count has twelve whole digits or fewer.
+std::optional<QString> SharesShownRangeRefusal(const QString& shown, const QString& box);
 
 // Share counts and money as the dialogs' boxes show them, "20.00000" and "$1,234.50" ("($5.00)" below
 // zero), and read back however they were typed; a blank box, or one that holds no number or an
