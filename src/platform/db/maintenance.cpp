@@ -36,30 +36,13 @@ void requireExists(const QString& path)
     }
 }
 
-void checkWhole(const QString& path)
-{
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    bool ok = rc == SQLITE_OK;
-    if (ok) {
-        sqlite3_stmt* st = nullptr;
-        ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW
-            && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    if (!ok) {
-        throwError(Err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
-    }
-}
-
-// What SQLite's full check finds wrong with a file: empty when it is whole.
-QStringList integrityProblems(sqlite3* db)
+// What SQLite's check (the full "PRAGMA integrity_check" unless another is named) finds wrong with a
+// file: empty when it is whole.
+QStringList integrityProblems(sqlite3* db, const char* check = "PRAGMA integrity_check")
 {
     QStringList problems;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, check, -1, &st, nullptr) != SQLITE_OK) {
         problems << QString::fromUtf8(sqlite3_errmsg(db));
     } else {
         int rc;
@@ -75,6 +58,18 @@ QStringList integrityProblems(sqlite3* db)
     }
     sqlite3_finalize(st);
     return problems;
+}
+
+void checkWhole(const QString& path)
+{
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+            == SQLITE_OK
+        && integrityProblems(db, "PRAGMA quick_check").isEmpty();
+    sqlite3_close(db);
+    if (!ok) {
+        throwError(Err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    }
 }
 
 bool onlyIndexesDisagree(const QStringList& problems)
@@ -293,12 +288,23 @@ FileHold::FileHold(const QString& path)
 
 FileHold::~FileHold() = default;
 
-void FileHold::CopyTo(const QString& target)
+namespace {
+
+// The bytes of path copied beside target and renamed there once whole, over what target names only
+// when asked; false when the rename could not be made.
+bool copyWhole(const QString& path, const QString& target, bool replace)
 {
     FileOps::SiblingTemp temp(target);
-    temp.copyFrom(m_path);
-    QFile::setPermissions(temp.path(), QFile::permissions(m_path));
-    if (!temp.moveTo(target)) {
+    temp.copyFrom(path);
+    QFile::setPermissions(temp.path(), QFile::permissions(path));
+    return temp.moveTo(target, replace);
+}
+
+} // namespace
+
+void FileHold::CopyTo(const QString& target)
+{
+    if (!copyWhole(m_path, target, true)) {
         throwError(
             Err::PathFileAccess,
             QStringLiteral("Path/File access error: the backup copy '%1' could not be made.").arg(target));
@@ -307,10 +313,7 @@ void FileHold::CopyTo(const QString& target)
 
 bool FileHold::CopyToNew(const QString& target)
 {
-    FileOps::SiblingTemp temp(target);
-    temp.copyFrom(m_path);
-    QFile::setPermissions(temp.path(), QFile::permissions(m_path));
-    if (temp.moveTo(target, false)) {
+    if (copyWhole(m_path, target, false)) {
         return true;
     }
     if (QFileInfo::exists(target)) {
