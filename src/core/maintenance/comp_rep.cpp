@@ -119,16 +119,35 @@ void tellLosses(const QStringList& losses)
            vbOKOnly + vbExclamation, QStringLiteral("Repair Files"));
 }
 
-// The end of a run, also of one that an error cut short: the notes so far, and the Close button.
-void finishRun(const QString& notes)
+// What a run has to tell: each file's line in the notes, and what its repairs could not read.
+struct RunNotes
 {
-    try {
-        Forms::SetCaption(Report::CSlblNotes, notes);
-        Forms::SetVisible(Report::btnClose, true);
-    } catch (const LqError&) {
-        // The dialog is gone; nothing is left to show.
+    QString notes;
+    QStringList losses;
+
+    // The file's result, as `what` names it in the notes; true when it was done.
+    bool record(const QString& what, std::int16_t result, const QString& note)
+    {
+        notes += fileNote(what, result, note);
+        if (result == 0 && !note.isEmpty()) {
+            losses << what + QStringLiteral(": ") + note;
+        }
+        return result == 0;
     }
-}
+
+    // The end of a run, also of one that an error cut short: the notes so far, the Close button and
+    // the message of what could not be read.
+    void finish() const
+    {
+        try {
+            Forms::SetCaption(Report::CSlblNotes, notes);
+            Forms::SetVisible(Report::btnClose, true);
+        } catch (const LqError&) {
+            // The dialog is gone; nothing is left to show.
+        }
+        tellLosses(losses);
+    }
+};
 
 QString backupName(const QString& P)
 {
@@ -411,8 +430,7 @@ void Button_Repair()
 
 void StartCompressRepair()
 {
-    QString notes;
-    QStringList losses; // what repairs could not read, for the message at the end
+    RunNotes run;
     const bool endedBefore = ProcessEnded();
     const auto ended = [endedBefore] {
         return !endedBefore && ProcessEnded();
@@ -433,13 +451,10 @@ void StartCompressRepair()
             }
             Beep();
             Forms::SetCaption(status, Finished);
-            if (result != 0) {
-                notes += QStringLiteral("Securites Symbol File was not completed: ")
-                    + (note.isEmpty() ? engineErrorText(result) : note) + CRLF;
+            // A failure is named as the run always named it.
+            if (!run.record(result != 0 ? QStringLiteral("Securites Symbol File") : SecFileTarget, result,
+                            note)) {
                 Forms::SetCaption(status, NotDone);
-            } else if (!note.isEmpty()) {
-                notes += fileNote(SecFileTarget, result, note);
-                losses << SecFileTarget + QStringLiteral(": ") + note;
             }
             Forms::SetCaption(time, elapsedSince(start));
             OpenCDB(gsCentralFile);
@@ -470,11 +485,8 @@ void StartCompressRepair()
                 if (ended()) {
                     return;
                 }
-                notes += fileNote(name, result, note);
-                if (result != 0) {
+                if (!run.record(name, result, note)) {
                     allDone = false;
-                } else if (!note.isEmpty()) {
-                    losses << name + QStringLiteral(": ") + note;
                 }
             }
             Forms::SetCaption(Report::pnlTime[1], elapsedSince(start));
@@ -492,20 +504,15 @@ void StartCompressRepair()
                 return;
             }
             Forms::SetCaption(status, Finished);
-            notes += fileNote(target, result, note);
-            if (result != 0) {
+            if (!run.record(target, result, note)) {
                 Forms::SetCaption(status, NotDone);
-            } else if (!note.isEmpty()) {
-                losses << target + QStringLiteral(": ") + note;
             }
             Forms::SetCaption(Report::pnlTime[1], elapsedSince(start));
         }
-        finishRun(notes);
-        tellLosses(losses);
+        run.finish();
     } catch (const LqError& e) {
         if (ErrorExit(e, "StartCompressRepair")) {
-            finishRun(notes);
-            tellLosses(losses);
+            run.finish();
         }
     }
 }
