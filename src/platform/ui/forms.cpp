@@ -37,14 +37,10 @@ QString nameOf(const QObject* o)
                QStringLiteral("'%1' has no property '%2'.").arg(nameOf(o), QLatin1String(property)));
 }
 
+// A loaded form bears the name it is registered under.
 bool isLoadedForm(const QObject* o)
 {
-    for (const QPointer<QObject>& form : std::as_const(registry().loaded)) {
-        if (form == o) {
-            return true;
-        }
-    }
-    return false;
+    return registry().loaded.value(o->objectName()) == o;
 }
 
 // The property that holds what a control shows as its caption. A form is a window of its own,
