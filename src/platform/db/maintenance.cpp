@@ -439,8 +439,6 @@ RepairReport FileHold::Repair(ReplaceFile replace, const BeforeReplace& beforeRe
                 }
                 DBEngine::TableRepair table
                     = dbimpl::salvageTable(path, from, to, row.name, row.rootPage, indexes);
-                report.rowsRecovered += table.rowsRecovered;
-                report.tablesDamaged += table.rowsUnread > 0 ? 1 : 0;
                 report.tables.push_back(std::move(table));
             }
         }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -139,11 +140,23 @@ struct TableRepair
 
 struct RepairReport
 {
-    long rowsRecovered = 0;
-    int tablesDamaged = 0; // tables in which some rows could not be read
     std::vector<TableRepair> tables; // each table of the file, in the file's order
 
-    bool rowsLost() const { return tablesDamaged > 0; }
+    long rowsRecovered() const
+    {
+        long rows = 0;
+        for (const TableRepair& table : tables) {
+            rows += table.rowsRecovered;
+        }
+        return rows;
+    }
+    // Tables in which some rows could not be read.
+    int tablesDamaged() const
+    {
+        return int(std::count_if(tables.begin(), tables.end(),
+                                 [](const TableRepair& table) { return table.rowsUnread > 0; }));
+    }
+    bool rowsLost() const { return tablesDamaged() > 0; }
 };
 // Called once the repaired file is whole, before it takes the original's place.
 using BeforeReplace = std::function<void(const RepairReport&)>;

@@ -343,13 +343,13 @@ void TestDbFiles::repairSalvagesReadableRows()
     }
     Workspace ws;
     const DBEngine::RepairReport report = DBEngine::RepairDatabase(path);
-    QVERIFY(report.rowsRecovered > 0);
+    QVERIFY(report.rowsRecovered() > 0);
     QCOMPARE(folderEntries(m_dir->path()), QStringList { "c.mdb" });
 
     Database db = ws.OpenDatabase(path);
     const long left = db.OpenRecordset(QStringLiteral("Blocks"), dbOpenSnapshot).RecordCount();
     qInfo("%s: %ld of %d block rows came back, %d damaged tables", qPrintable(damage), left, blocks,
-          report.tablesDamaged);
+          report.tablesDamaged());
     QVERIFY(left > 0 && left <= blocks);
     // The count of what was lost holds what was lost: exactly, or between its bounds.
     const auto table
@@ -369,7 +369,7 @@ void TestDbFiles::repairSalvagesReadableRows()
         QVERIFY(table->rowsUnread >= 1 && table->rowsUnread <= lost);
         QVERIFY(table->rowsUnreadAtMost < 0 || table->rowsUnreadAtMost >= lost);
     }
-    QCOMPARE(report.tablesDamaged > 0, lost > 0);
+    QCOMPARE(report.tablesDamaged() > 0, lost > 0);
     // The schema, the checks and the stored queries came back whole.
     QVERIFY(db.hasQueryDef(QStringLiteral("Total Shares Per Table")));
     QCOMPARE(errorOf([&] {
