@@ -28,24 +28,16 @@ QString kindOf(const DatedShares& row)
                                          : QStringLiteral("a Stock Split");
 }
 
-bool sameRow(const DatedShares& x, const DatedShares& y)
-{
-    return x.Table == y.Table && x.UniqueID == y.UniqueID;
-}
-
 // No row of a block comes before its purchase, which gives the others their cost and their date. Only
 // what the change puts in is looked at: a row put in before the purchase, or the purchase put in after
 // rows it keeps.
 std::optional<BlockRefusal> beforePurchaseRefusal(const QString& sWhat, const QString& sBlockID,
                                                   const QList<DatedShares>& stored, const BlockChange& change)
 {
-    const auto removed = [&](const DatedShares& row) {
-        return std::any_of(change.removed.cbegin(), change.removed.cend(),
-                           [&](const DatedShares& gone) { return sameRow(gone, row); });
-    };
+    const QSet<quint64> removed = TransRowKeys(change.removed);
     QList<DatedShares> after;
     for (const DatedShares& row : stored) {
-        if (!removed(row)) {
+        if (!removed.contains(TransRowKey(row.Table, row.UniqueID))) {
             after << row;
         }
     }
@@ -56,9 +48,9 @@ std::optional<BlockRefusal> beforePurchaseRefusal(const QString& sWhat, const QS
     if (purchase == after.cend()) {
         return std::nullopt;
     }
+    const QSet<quint64> put = TransRowKeys(change.added);
     const auto added = [&](const DatedShares& row) {
-        return std::any_of(change.added.cbegin(), change.added.cend(),
-                           [&](const DatedShares& put) { return sameRow(put, row); });
+        return put.contains(TransRowKey(row.Table, row.UniqueID));
     };
     const bool purchaseMoved = added(*purchase);
     for (auto row = after.cbegin(); row != purchase; ++row) {
