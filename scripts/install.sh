@@ -15,14 +15,23 @@
 # quillon.INI and the error log LQERR.LOG.
 #
 # The move: when TARGET holds no records (no file under DATA/, no quillon.INI) and BIN does, the
-# records are copied into a new folder beside TARGET, together with whatever else TARGET holds; the
-# stored data locations that named BIN are pointed at TARGET (in the copied quillon.INI and in the
-# per-user settings, by tools/lq_relocate of the same build); then that folder takes TARGET's place
-# by renaming. A kill before the rename leaves TARGET as it was, and the next install starts over.
-# BIN is only read.
+# records are copied into a new folder beside TARGET, together with whatever else TARGET holds, and
+# the copied quillon.INI's data locations that named BIN are pointed at TARGET (by tools/lq_relocate
+# of the same build); then that folder takes TARGET's place by renaming, and only then are the
+# per-user settings' locations that named BIN pointed at TARGET. The folder carries a marker,
+# .install-move-pending, naming BIN until the settings are rewritten. A kill before the rename leaves
+# TARGET as it was, and the next install starts over; a kill after it leaves the settings naming BIN,
+# which still holds the records, and the next install finds the marker and rewrites them. So the
+# stored locations never name a folder without the records. BIN is only read.
+#
+# Records in BIN that TARGET lacks, or holds an older copy of, are named at every install: records
+# written there after the move are otherwise lost with the build folder.
+#
+# Installs into one TARGET wait for each other, on the lock file .NAME.lock beside it (flock).
 #
 # LQ_INSTALL_KILL_AFTER=N, for tests only: the script kills itself after its Nth step (a file copied,
-# a file or folder renamed, the locations rewritten), as a kill at that point would.
+# the marker written, a file or folder renamed, the INI file's or the settings' locations rewritten),
+# as a kill at that point would.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -63,6 +72,9 @@ for file in "${program_files[@]}"; do
     fi
 done
 
+# Written in the moved folder; holds BIN while the per-user settings may still name it.
+pending=.install-move-pending
+
 # A folder holds records when anything but folders lies under its DATA/ (followed when it is a
 # symbolic link), or it has a quillon.INI.
 holds_records() {
@@ -92,6 +104,71 @@ remove_leftovers() {
     fi
 }
 
+need_relocate() {
+    if [[ ! -x $relocate ]]; then
+        echo "install.sh: $relocate is missing; build the program first" >&2
+        exit 1
+    fi
+}
+
+# Points the per-user settings' locations that name folder $1 at TARGET, which holds the records
+# moved from it, then drops the marker of the pending move. What changed is left in $settings_said.
+settings_said=''
+relocate_settings() {
+    settings_said=$("$relocate" store "$1" "$target")
+    step
+    rm -f -- "$target/$pending"
+}
+
+# Ends the move a killed install left after its rename.
+finish_move() {
+    local from
+    from=$(<"$target/$pending")
+    need_relocate
+    relocate_settings "$from"
+    echo "An earlier install moved your Quillon records from the build folder"
+    echo "  $from"
+    echo "to the program folder"
+    echo "  $target"
+    tell_relocated "$settings_said"
+}
+
+# Tells which stored locations now name TARGET: lq_relocate's lines $1, if any.
+tell_relocated() {
+    if [[ -n $1 ]]; then
+        echo "and the stored data locations that named the build folder now name the program folder:"
+        echo "$1"
+    fi
+}
+
+# Whether TARGET lacks the record $1 of BIN, or holds an older copy of it.
+left_in_build() {
+    [[ ! -e $target/${1#"$bin"/} || $1 -nt $target/${1#"$bin"/} ]]
+}
+
+# Names the records under BIN that TARGET lacks or holds an older copy of. SQLite's journal beside a
+# file goes with that file: once the program opened the copy, the copy's journal is gone.
+name_build_records() {
+    local entry main
+    local -a left=()
+    while IFS= read -r -d '' entry; do
+        main=$entry
+        if [[ $entry =~ ^(.*)-(journal|wal|shm)$ && -e ${BASH_REMATCH[1]} ]]; then
+            main=${BASH_REMATCH[1]}
+        fi
+        if left_in_build "$main"; then
+            left+=("$entry")
+        fi
+    done < <(find -H "$bin/DATA" -mindepth 1 ! -type d -print0 2>/dev/null | LC_ALL=C sort -z
+        if [[ -e $bin/quillon.INI ]]; then printf '%s\0' "$bin/quillon.INI"; fi)
+    if ((${#left[@]} == 0)); then
+        return
+    fi
+    echo "Records in the build folder that the program folder $target lacks, or holds an older copy of:"
+    printf '  %s\n' "${left[@]}"
+    echo "Removing the build folder loses them: copy any you need out of it first."
+}
+
 # Copies FROM's tree into TO one entry at a time, each file a step. Symbolic links are copied as
 # links; folders get FROM's modes once their contents are in.
 copy_tree() {
@@ -113,13 +190,11 @@ copy_tree() {
 }
 
 # Copies BIN's records, with what TARGET already holds besides its empty data folders, into a new
-# folder beside TARGET, points the stored locations at TARGET, and renames the folder into place.
+# folder beside TARGET, points the copied INI file's locations at TARGET, renames the folder into
+# place, and then points the per-user settings' locations at TARGET.
 move_records() {
     local staging aside='' entry said
-    if [[ ! -x $relocate ]]; then
-        echo "install.sh: $relocate is missing; build the program first" >&2
-        exit 1
-    fi
+    need_relocate
     staging=$(mktemp -d -- "$parent/.$name-move-XXXXXX")
     if [[ -d $target ]]; then
         chmod --reference="$target" -- "$staging"
@@ -152,8 +227,10 @@ move_records() {
         fi
         step
     fi
-    said=$("$relocate" "$bin" "$target" "$staging/quillon.INI")
+    said=$("$relocate" ini "$bin" "$target" "$staging/quillon.INI")
     said=${said//"$staging"/"$target"}
+    step
+    printf '%s' "$bin" >"$staging/$pending"
     step
     find "$staging" \( -type f -o -type d \) -exec sync -- {} +
     if [[ -e $target ]]; then
@@ -163,6 +240,10 @@ move_records() {
     fi
     mv -T -- "$staging" "$target"
     step
+    relocate_settings "$bin"
+    if [[ -n $settings_said ]]; then
+        said+=${said:+$'\n'}$settings_said
+    fi
     if [[ -n $aside ]]; then
         rm -rf -- "$aside"
     fi
@@ -171,10 +252,7 @@ move_records() {
     echo "  $bin"
     echo "They are now copied to the program folder"
     echo "  $target"
-    if [[ -n $said ]]; then
-        echo "and the stored data locations that named the build folder now name the program folder:"
-        echo "$said"
-    fi
+    tell_relocated "$said"
     echo "The build folder was left as it was: its records are no longer used."
 }
 
@@ -194,12 +272,20 @@ place() {
 }
 
 mkdir -p -- "$parent"
+exec {lock}>>"$parent/.$name.lock"
+if ! flock -n "$lock"; then
+    echo "Waiting for another install into $target to end..."
+    flock "$lock"
+fi
 remove_leftovers
-if ! holds_records "$target" && holds_records "$bin"; then
+if [[ -f $target/$pending ]]; then
+    finish_move
+elif ! holds_records "$target" && holds_records "$bin"; then
     move_records
 fi
 mkdir -p -- "$target/DATA/CENTRAL" "$target/DATA/CLIENT"
 for file in "${program_files[@]}"; do
     place "$bin/$file" "$file"
 done
+name_build_records
 echo "Quillon is installed in $target"

@@ -5,12 +5,18 @@
 #   two_installs       a changed program replaces the program's files; the records stay untouched
 #   move_from_build    records of the build folder are copied once, the stored locations that named
 #                      it name the program folder, the build folder is left as it was
-#   move_killed        a kill at every step of the move, into no folder or into one without
-#                      records, then an install again: never half the records, then all of them
+#   move_killed        a kill at every step of the move, the settings' rewrite included, into no
+#                      folder or into one without records, then an install again: never half the
+#                      records, the stored locations never naming a folder without them, then all
 #   replace_killed     a kill at every step of a replacement: each program file old or new, whole
+#   build_records_named  records the build folder holds and the program folder lacks, or holds an
+#                      older copy of, named at every install
+#   installs_at_once   installs started together wait for each other and all succeed
+#   no_home            run.sh without a home refuses before it installs or builds anything
 set -euo pipefail
 install=$(realpath "${1:?usage: test_install.sh path/to/install.sh path/to/lq_relocate}")
 relocate=$(realpath "${2:?usage: test_install.sh path/to/install.sh path/to/lq_relocate}")
+run=$(dirname "$install")/run.sh
 root=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/test-install-XXXXXX")")
 trap 'rm -rf "$root"' EXIT
 
@@ -95,13 +101,13 @@ expect_program() {
 expect_no_leftovers() {
     local left
     left=$(find "$(dirname "$1")" -maxdepth 1 \( -name '.quillon-move-*' -o -name '.quillon-old-*' \) &&
-        find "$1" -name '.install-*.tmp')
+        find "$1" -name '.install-*')
     [[ -z $left ]] || die "left behind: $left"
 }
 
-# Fails unless program folder $1 holds the records moved from build folder $2, its locations
-# pointed at $1 and nothing else of its INI file or of the settings changed.
-expect_moved() {
+# Fails unless program folder $1 holds the records moved from build folder $2, its INI file's
+# locations pointed at $1 and nothing else of it changed.
+expect_records_moved() {
     local target=$1 old=$2
     [[ $(records "$target") == "$(records "$old")" ]] || die "the records in $target are not those of $old"
     [[ $(cat "$target/LQERR.LOG") == "$(cat "$old/LQERR.LOG")"* ]] || die "the error log was not moved"
@@ -109,6 +115,33 @@ expect_moved() {
     ini=$(cat "$target/quillon.INI")
     [[ $ini == "$(ini_naming "$target" "$old")" ]] || die "$target/quillon.INI reads:
 $ini"
+}
+
+# Fails when a data location stored in the settings, or in program folder $1's INI file, names build
+# folder $2 (which the caller sees unchanged) or a folder beneath, and that folder is missing, or names
+# program folder $1 or a folder beneath while $1 lacks the build folder's records; $3 says when, in the
+# failure.
+expect_locations_hold_records() {
+    local target=$1 old=$2 when=${3:-} target_holds='' location
+    local -a stores=("$XDG_CONFIG_HOME/Orvalle Tax/LQ.conf")
+    if [[ -e $target/quillon.INI ]]; then stores+=("$target/quillon.INI"); fi
+    if [[ $(records "$target" 2>/dev/null) == "$(records "$old")" ]]; then target_holds=yes; fi
+    while IFS= read -r location; do
+        location=${location%/}
+        if [[ $location == "$target" || $location == "$target"/* ]]; then
+            [[ -d $location && -n $target_holds ]] ||
+                die "${when}a stored location names $location, whose folder lacks the records"
+        elif [[ $location == "$old" || $location == "$old"/* ]]; then
+            [[ -d $location ]] || die "${when}a stored location names $location, which is missing"
+        fi
+    done < <(grep -hE '^(SSF|Taxpayer|Exp)( |%20)Path=' "${stores[@]}" | cut -d= -f2-)
+}
+
+# expect_records_moved, and the settings' locations that named build folder $2 name program folder
+# $1, the others as they were.
+expect_moved() {
+    local target=$1 old=$2
+    expect_records_moved "$target" "$old"
     local conf="$XDG_CONFIG_HOME/Orvalle Tax/LQ.conf"
     grep -qFx "SSF%20Path=$target/DATA/CENTRAL/" "$conf" || die "LQ.conf reads: $(cat "$conf")"
     grep -qFx "Taxpayer%20Path=/elsewhere/CLIENT/" "$conf" || die "LQ.conf reads: $(cat "$conf")"
@@ -203,8 +236,9 @@ kill_during_move() {
         fi
         ((status == 137)) || die "step $n: the install ended with $status, not killed"
         if [[ -n $(find "$target/DATA" -type f 2>/dev/null) || -e $target/quillon.INI ]]; then
-            expect_moved "$target" "$build/bin"
+            expect_records_moved "$target" "$build/bin"
         fi
+        expect_locations_hold_records "$target" "$build/bin" "killed at step $n: "
         [[ $(fingerprint "$build") == "$before" ]] || die "step $n: the build folder changed"
 
         "$install" "$build/bin" "$target" >/dev/null || die "step $n: the install again failed"
@@ -261,26 +295,136 @@ case_replace_killed() {
     ((n > 10)) || die "the replacement completed after $n steps: the kill hook is not reached"
 }
 
-cases=(two_installs move_from_build move_killed move_into_installed_killed replace_killed)
+# Records written in the build folder after the first install are named at every install until they
+# are taken out of it, and left where they are.
+case_build_records_named() {
+    local build=$PWD/checkout/build/release target=$XDG_DATA_HOME/quillon said
+    make_build "$build" v1
+    "$install" "$build/bin" "$target" >/dev/null
+    use_program "$target"
+    local bin=$build/bin
+    # The program folder holds the same copy, or a later one; SMITH's journal went when the program
+    # opened SMITH.mdb there.
+    cp -a "$target/DATA/CLIENT/SMITH.mdb" "$target/DATA/CLIENT/SMITH.mdb-journal" "$bin/DATA/CLIENT/"
+    rm "$target/DATA/CLIENT/SMITH.mdb-journal"
+    echo "an earlier backup" >"$bin/DATA/CLIENT/SMITH.bak"
+    touch -d '2001-01-01' "$bin/DATA/CLIENT/SMITH.bak"
+    # The program folder lacks them, or holds an older copy.
+    echo "jones" >"$bin/DATA/CLIENT/JONES.mdb"
+    echo "jones journal" >"$bin/DATA/CLIENT/JONES.mdb-journal"
+    echo "a later central file" >"$bin/DATA/CENTRAL/CENTRAL.MDB"
+    touch -d '+1 hour' "$bin/DATA/CENTRAL/CENTRAL.MDB"
+    local expected="  $bin/DATA/CENTRAL/CENTRAL.MDB
+  $bin/DATA/CLIENT/JONES.mdb
+  $bin/DATA/CLIENT/JONES.mdb-journal"
+    local before_build before_target round
+    before_build=$(fingerprint "$build")
+    before_target=$(fingerprint "$target/DATA" && md5sum "$target/quillon.INI")
+    for round in first second; do
+        said=$("$install" "$bin" "$target")
+        [[ $(grep '^  ' <<<"$said") == "$expected" ]] || die "the $round install named: $said"
+        [[ $said == *"program folder $target lacks"*"Removing the build folder loses them"* ]] ||
+            die "the $round install said: $said"
+        [[ $(fingerprint "$build") == "$before_build" ]] || die "the $round install changed the build folder"
+        [[ $(fingerprint "$target/DATA" && md5sum "$target/quillon.INI") == "$before_target" ]] ||
+            die "the $round install changed the records"
+    done
+    rm "$bin/DATA/CLIENT/JONES.mdb" "$bin/DATA/CLIENT/JONES.mdb-journal" "$bin/DATA/CENTRAL/CENTRAL.MDB"
+    said=$("$install" "$bin" "$target")
+    [[ $said == "Quillon is installed in $target" ]] || die "with them taken out, the install said: $said"
+}
+
+# Installs started together, while the build folder's records are moved, wait for each other: each
+# succeeds, and the records are moved once, whole.
+case_installs_at_once() {
+    local build=$PWD/checkout/build/release target=$XDG_DATA_HOME/quillon i
+    make_build "$build" v1
+    use_program "$build/bin"
+    for ((i = 0; i < 100; i++)); do
+        echo "taxpayer $i" >"$build/bin/DATA/CLIENT/T$i.mdb"
+    done
+    local -a installs=()
+    for i in 1 2 3 4; do
+        "$install" "$build/bin" "$target" >"out$i" 2>&1 &
+        installs+=($!)
+    done
+    local failed=''
+    for i in 1 2 3 4; do
+        wait "${installs[i - 1]}" || failed+="install $i of 4 at once failed: $(cat "out$i")"$'\n'
+    done
+    [[ -z $failed ]] || die "$failed"
+    [[ $(grep -l 'records were kept in the build folder' out? | wc -l) == 1 ]] ||
+        die "not exactly one install moved the records: $(cat out?)"
+    expect_moved "$target" "$build/bin"
+    expect_program "$target" "$build/bin"
+    expect_no_leftovers "$target"
+}
+
+# run.sh without a home, or with one that is not a folder's absolute path, says so and ends before
+# it installs packages or builds; with one it goes on. A checkout of its own holds run.sh, with
+# stand-ins for the scripts it calls and for cmake that note each call.
+case_no_home() {
+    local checkout=$PWD/checkout calls=$PWD/calls
+    mkdir -p "$checkout/scripts" "$PWD/tools"
+    cp "$run" "$checkout/scripts/run.sh"
+    cat >"$checkout/scripts/install-deps.sh" <<EOF
+#!/bin/sh
+echo install-deps >>"$calls"
+EOF
+    cat >"$PWD/tools/cmake" <<EOF
+#!/bin/sh
+echo cmake >>"$calls"
+EOF
+    cat >"$checkout/scripts/install.sh" <<EOF
+#!/bin/sh
+echo install >>"$calls"
+mkdir -p "\$2"
+printf '#!/bin/sh\necho started\n' >"\$2/quillon"
+chmod +x "\$2/quillon"
+EOF
+    chmod +x "$checkout/scripts/install-deps.sh" "$checkout/scripts/install.sh" "$PWD/tools/cmake"
+    local path=$PWD/tools:$PATH said status without
+    local -a change
+    for without in "-u HOME -u XDG_DATA_HOME" "-u HOME" "HOME=" "HOME=relative/home"; do
+        read -ra change <<<"$without"
+        rm -f "$calls"
+        status=0
+        said=$(env "${change[@]}" PATH="$path" bash "$checkout/scripts/run.sh" 2>&1) || status=$?
+        ((status != 0)) || die "$without: run.sh ended with 0: $said"
+        [[ ! -e $calls ]] || die "$without: run.sh went on to: $(cat "$calls")"
+        [[ $said == *"HOME is not set"* ]] || die "$without: run.sh said: $said"
+    done
+    rm -f "$calls"
+    said=$(QT_QPA_PLATFORM=offscreen PATH="$path" bash "$checkout/scripts/run.sh" 2>&1) ||
+        die "with a home, run.sh failed: $said"
+    [[ $said == started ]] || die "with a home, run.sh said: $said"
+    [[ $(cat "$calls") == $'install-deps\ncmake\ncmake\ninstall' ]] ||
+        die "with a home, run.sh called: $(cat "$calls")"
+    [[ -x $XDG_DATA_HOME/quillon/quillon ]] || die "with a home, run.sh installed elsewhere"
+}
+
+cases=(two_installs move_from_build move_killed move_into_installed_killed replace_killed build_records_named
+    installs_at_once no_home)
 
 # Each case runs in a subshell with a home of its own, the XDG folders inside it, and its own
-# folder as the working folder.
-failed=()
+# folder as the working folder; the cases run side by side, as nothing of theirs is shared.
+declare -A running=()
 for name in "${cases[@]}"; do
     folder="$root/$name"
     mkdir -p "$folder/home"
-    set +e
     (
         set -e
         export HOME="$folder/home"
         export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
         cd "$folder"
         "case_$name"
-    ) >"$folder/out" 2>&1
-    status=$?
-    set -e
-    if ((status != 0)); then
-        echo "FAIL $name: $(cat "$folder/out")" >&2
+    ) >"$folder/out" 2>&1 &
+    running[$name]=$!
+done
+failed=()
+for name in "${cases[@]}"; do
+    if ! wait "${running[$name]}"; then
+        echo "FAIL $name: $(cat "$root/$name/out")" >&2
         failed+=("$name")
     fi
 done
