@@ -320,6 +320,10 @@ private slots:
     void cleanupTestCase();
 
 private:
+    // A folder of its own with the files the writer starts from: a copy of those its kills started
+    // from, or, when it was not run, made anew.
+    QString startingFiles(const QString& writer, const QString& name);
+
     // A writer's runs: whole (its operations written down), killed at its first operation (the
     // files before it), and killed at each chosen point.
     struct Runs
@@ -411,6 +415,17 @@ void TestCrash::initTestCase()
         runs.killed[size_t(job.point)] = pipeline(
             job.writer, runs.pristine, m_root.filePath(QStringLiteral("%1-%2").arg(job.writer).arg(at)), at);
     });
+}
+
+QString TestCrash::startingFiles(const QString& writer, const QString& name)
+{
+    const auto runs = m_runs.find(writer);
+    if (runs == m_runs.end() || runs->second.pristine.isEmpty()) {
+        return makePristine(m_root.path(), writer, name);
+    }
+    const QString folder = m_root.filePath(QStringLiteral("pristine-") + name);
+    copyTree(runs->second.pristine, folder);
+    return folder;
 }
 
 void TestCrash::killedWriters_data()
@@ -875,10 +890,9 @@ void TestCrash::taxpayerFileGoneSideBySide()
     QFETCH(QString, how);
     QFETCH(QString, boxes);
 
-    const QString folder = makePristine(m_root.path(),
-                                        post == QLatin1String("sell") ? QStringLiteral("fifo-sale")
-                                                                      : QStringLiteral("adjust-block"),
-                                        QStringLiteral("gone-%1-%2-%3").arg(post, waits, how));
+    const QString folder = startingFiles(post == QLatin1String("sell") ? QStringLiteral("fifo-sale")
+                                                                       : QStringLiteral("adjust-block"),
+                                         QStringLiteral("gone-%1-%2-%3").arg(post, waits, how));
     QVERIFY(!folder.isEmpty());
     const QString file = folder + QStringLiteral("/DATA/CLIENT/Doe300.mdb");
     QProcess first;
@@ -916,8 +930,8 @@ void TestCrash::taxpayerFileGoneSideBySide()
 // lock is let go: a third program buys meanwhile without waiting, and the portfolio takes the symbol.
 void TestCrash::symbolInUseSideBySide()
 {
-    const QString folder = makePristine(m_root.path(), QStringLiteral("add-security-to-portfolio"),
-                                        QStringLiteral("symbol-in-use"));
+    const QString folder
+        = startingFiles(QStringLiteral("add-security-to-portfolio"), QStringLiteral("symbol-in-use"));
     QVERIFY(!folder.isEmpty());
     QProcess first;
     QVERIFY2(startReady(first, { QStringLiteral("add-security"), folder }), qPrintable(driverOutput(first)));
