@@ -11,6 +11,42 @@ int ShowPostBox(const PostBox& box)
     return MsgBox(box.text, box.style, box.title);
 }
 
+PostBox FileReplacedRefusal(const QString& path)
+{
+    return { QStringLiteral("The file of this taxpayer, ") + path
+                 + QStringLiteral(", was removed or replaced by another program; close the taxpayer and ")
+                 + QStringLiteral("open it again. Nothing was written."),
+             vbOKOnly + vbExclamation, QLatin1String(REMOVED_BY_OTHER_PROGRAM), QString() };
+}
+
+namespace {
+
+struct Attempted
+{
+    bool replaced = false; // the attempt did not run, or failed, on a file removed or replaced
+    std::optional<PostBox> box;
+};
+
+// One attempt under a new write lock on the file, which is let go before this returns or raises.
+Attempted attemptLocked(Workspace& ws, Database& file, const PostAttempt& attempt, const PostAnswers& yes)
+{
+    try {
+        WriteTransaction post(ws, file);
+        if (file.isReplaced()) {
+            return { true, std::nullopt };
+        }
+        return { false, attempt(post, yes) };
+    } catch (const LqError&) {
+        // A file replaced while the attempt ran refuses its write.
+        if (!file.isReplaced()) {
+            throw;
+        }
+    }
+    return { true, std::nullopt };
+}
+
+} // namespace
+
 PostEnd RunLockedPost(Workspace& ws, Database& file, const PostAttempt& attempt)
 {
     if (ws.transactionLevel() != 0) {
@@ -21,11 +57,12 @@ PostEnd RunLockedPost(Workspace& ws, Database& file, const PostAttempt& attempt)
     }
     PostAnswers yes;
     for (;;) {
-        std::optional<PostBox> box;
-        {
-            WriteTransaction post(ws, file);
-            box = attempt(post, yes);
+        const Attempted attempted = attemptLocked(ws, file, attempt, yes);
+        if (attempted.replaced) {
+            ShowPostBox(FileReplacedRefusal(file.Name()));
+            return PostEnd::FileReplaced;
         }
+        const std::optional<PostBox>& box = attempted.box;
         if (!box) {
             return PostEnd::Ran;
         }

@@ -30,6 +30,12 @@ struct PostBox
 // Shows the box through the interaction seam and gives the answer.
 int ShowPostBox(const PostBox& box);
 
+// The title of a post's refusal of something another program removed from under it.
+inline constexpr const char* REMOVED_BY_OTHER_PROGRAM = "Removed by another program";
+// The refusal of a post whose taxpayer file, at path, another program removed or renamed another
+// file over since it was opened: nothing it writes would reach the file the taxpayer has now.
+PostBox FileReplacedRefusal(const QString& path);
+
 // The keys of the questions answered Yes so far.
 using PostAnswers = QSet<QString>;
 
@@ -43,10 +49,14 @@ enum class PostEnd
     Ran, // an attempt went to its end with nothing to show, committed or not
     Refused, // a refusal was shown
     Declined, // a question was answered with something other than Yes
+    FileReplaced, // the file was removed or replaced by another program: refused, with nothing written
 };
 
 // Runs the post's attempts, each under a new write lock on the file, until one needs nothing shown.
-// Only with no transaction open on the workspace, so that rolling an attempt back lets the lock go:
-// inside one it would show its boxes under that transaction's lock, so it raises instead (5), with
-// nothing run and the open transaction left as it was.
+// Once each lock is held the file is looked at: when another program has removed it or renamed
+// another file over it, the attempt does not run (or, replaced while it ran, its failure is taken for
+// that) and FileReplacedRefusal is shown. Only with no transaction open on the workspace, so that
+// rolling an attempt back lets the lock go: inside one it would show its boxes under that
+// transaction's lock, so it raises instead (5), with nothing run and the open transaction left as it
+// was.
 PostEnd RunLockedPost(Workspace& ws, Database& file, const PostAttempt& attempt);

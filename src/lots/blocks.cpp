@@ -32,18 +32,22 @@ void DeleteBlock()
         const Value blockNo = dcBlocks().Columns(1);
         const QString blockID = SelectedBlockID();
         bool gone = false;
-        RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers&) {
-            gone = !BlockStored(blockNo.toLong());
-            if (gone) {
-                return std::optional<PostBox>(BlockRemovedByOtherProgram(blockID));
-            }
-            // One statement: the block's transactions go with it through the file's relations.
-            gdbClient.Execute(Query_DeleteBlock(blockNo));
-            post.Commit();
-            return std::optional<PostBox>();
-        });
+        const PostEnd end
+            = RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers&) {
+                  gone = !BlockStored(blockNo.toLong());
+                  if (gone) {
+                      return std::optional<PostBox>(BlockRemovedByOtherProgram(blockID));
+                  }
+                  // One statement: the block's transactions go with it through the file's relations.
+                  gdbClient.Execute(Query_DeleteBlock(blockNo));
+                  post.Commit();
+                  return std::optional<PostBox>();
+              });
         if (gone) {
             ShowWhatTheFileHolds();
+            return;
+        }
+        if (end == PostEnd::FileReplaced) {
             return;
         }
         DoEvents();

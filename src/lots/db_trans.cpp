@@ -263,90 +263,131 @@ std::optional<QDate> newDate(Recordset& row, const QList<FieldChange>& fields)
     return std::nullopt;
 }
 
-// Before the first field is looked at: the purchase's block takes a new date, the security's
-// same-date question about purchases having been answered.
-using BeforeDate = std::function<void(Recordset& row)>;
+// A modification of one stored row of a table, found by its Unique ID.
+struct RowModification
+{
+    QLatin1StringView table;
+    const char* tableWord; // the table as the change log names it
+    QString sPortName;
+    std::int32_t lSecID = 0;
+    std::int32_t lUniqueID = 0;
+    QList<FieldChange> fields;
+    QString sNotes;
+    // A purchase's: a new date re-dates and re-labels its block, once the security's same-date
+    // question about purchases is answered.
+    bool redatesBlock = false;
+};
+
+// How one attempt of a modification ended.
+enum class ModifyStep
+{
+    Modified, // written and committed
+    NotFound, // no row has the Unique ID
+    Refused, // the block's rules refused the change, which kept the stored date
+    RefusedNewDate, // they refused the change, which gave the row a new date
+    Asked, // a question comes first
+};
+
+struct ModifyAttempt
+{
+    ModifyStep step = ModifyStep::Asked;
+    std::optional<PostBox> box {}; // what to show, for RunLockedPost
+    std::optional<PostBox> logNotice {}; // a log line cut to fit, told once the lock is let go
+    std::optional<std::int32_t> redated {}; // the Block No of the purchase's block given the new date
+};
+
+// One attempt of the modification under the write lock: the row is read, checked against its block's
+// rules and the same-date question, and written with its log rows and committed; or the attempt comes
+// back with the box to show, nothing written.
+ModifyAttempt attemptModification(WriteTransaction& post, const PostAnswers& yes, const RowModification& m)
+{
+    // The Unique ID names this row alone, or nothing is changed in its place.
+    const bool found = OneTransaction(m.table, Value(m.lUniqueID)).has_value();
+    Recordset rs = gdbClient.OpenRecordset(Query_GetTransaction(m.table, Value(m.lUniqueID)), dbOpenDynaset);
+    if (found && !rs.Updatable()) {
+        throw rs.Fields(F::UniqueID)
+            .unreadable(Err::ReadOnlyObject,
+                        QStringLiteral("The table has lost its key: its rows cannot be changed."));
+    }
+    if (!found) {
+        return { .step = ModifyStep::NotFound };
+    }
+    if (const std::optional<BlockRefusal> refusal
+        = modificationRefusal(m.table, m.lSecID, m.lUniqueID, m.fields)) {
+        return { .step = newDate(rs, m.fields) ? ModifyStep::RefusedNewDate : ModifyStep::Refused,
+                 .box = BlockRefusalBox(*refusal) };
+    }
+    if (const std::optional<QDate> moved = m.redatesBlock ? newDate(rs, m.fields) : std::nullopt) {
+        if (std::optional<PostBox> question
+            = SameDateQuestion(SameDateRow::MovedPurchase, m.lSecID, *moved, yes)) {
+            return { .step = ModifyStep::Asked, .box = question };
+        }
+    }
+    ModifyAttempt done { .step = ModifyStep::Modified };
+    rs.Edit();
+    const QDate today = Today();
+    for (const FieldChange& change : m.fields) {
+        const Value stored = storedAs(rs.Fields(change.field), change.value);
+        if (sameValue(stored, change.value)) {
+            continue;
+        }
+        if (change.field == F::Date && m.redatesBlock) {
+            done.redated = rs.Fields(F::BlockNo).toWholeLong();
+            UpdateBlock(m.lSecID, *done.redated, change.value.toDate());
+        }
+        if (std::optional<PostBox> notice = LogChange(
+                m.sPortName, m.lSecID, today,
+                ChangeDescription(QLatin1String(m.tableWord), m.lUniqueID, QLatin1String(change.logName),
+                                  logText(stored), logText(change.value)))) {
+            done.logNotice = notice;
+        }
+        rs[change.field] = change.value;
+    }
+    rs[F::Notes] = m.sNotes;
+    rs.Update();
+    post.Commit();
+    return done;
+}
 
 // The modifiers of one table. The row, its block and its log rows are written in one database
 // transaction, whose write lock is taken before the row is read and let go while the user reads a
 // refusal or answers the question.
-ModifyEnd modifyRow(const char* location, QLatin1StringView table, const char* tableWord,
-                    const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
-                    const QList<FieldChange>& fields, const QString& sNotes,
-                    const BeforeDate& beforeDate = {})
+ModifyEnd modifyRow(const char* location, const RowModification& m)
 {
     HourglassGuard hourglass;
     try {
-        bool found = false;
-        bool modified = false;
-        std::optional<ModifyEnd> refused;
-        // A log line cut to fit is told once the lock is let go.
-        std::optional<PostBox> logNotice;
-        const PostEnd end = RunLockedPost(
-            *gwsMain, gdbClient,
-            [&](WriteTransaction& post, const PostAnswers& yes) -> std::optional<PostBox> {
-                logNotice.reset();
-                // The Unique ID names this row alone, or nothing is changed in its place.
-                found = OneTransaction(table, Value(lUniqueID)).has_value();
-                Recordset rs
-                    = gdbClient.OpenRecordset(Query_GetTransaction(table, Value(lUniqueID)), dbOpenDynaset);
-                if (found && !rs.Updatable()) {
-                    throw rs.Fields(F::UniqueID)
-                        .unreadable(
-                            Err::ReadOnlyObject,
-                            QStringLiteral("The table has lost its key: its rows cannot be changed."));
-                }
-                if (!found) {
-                    return std::nullopt;
-                }
-                refused.reset();
-                if (const std::optional<BlockRefusal> refusal
-                    = modificationRefusal(table, lSecID, lUniqueID, fields)) {
-                    refused = newDate(rs, fields) ? ModifyEnd::RefusedNewDate : ModifyEnd::Refused;
-                    return BlockRefusalBox(*refusal);
-                }
-                if (const std::optional<QDate> moved = beforeDate ? newDate(rs, fields) : std::nullopt) {
-                    if (std::optional<PostBox> question
-                        = SameDateQuestion(SameDateRow::MovedPurchase, lSecID, *moved, yes)) {
-                        return question;
-                    }
-                }
-                rs.Edit();
-                const QDate today = Today();
-                for (const FieldChange& change : fields) {
-                    const Value stored = storedAs(rs.Fields(change.field), change.value);
-                    if (sameValue(stored, change.value)) {
-                        continue;
-                    }
-                    if (change.field == F::Date && beforeDate) {
-                        beforeDate(rs);
-                    }
-                    if (std::optional<PostBox> notice
-                        = LogChange(sPortName, lSecID, today,
-                                    ChangeDescription(QLatin1String(tableWord), lUniqueID,
-                                                      QLatin1String(change.logName), logText(stored),
-                                                      logText(change.value)))) {
-                        logNotice = notice;
-                    }
-                    rs[change.field] = change.value;
-                }
-                rs[F::Notes] = sNotes;
-                rs.Update();
-                post.Commit();
-                modified = true;
-                return std::nullopt;
-            });
-        if (end == PostEnd::Ran && !found) {
-            TransactionNotFound(lUniqueID);
+        ModifyAttempt last;
+        const PostEnd end
+            = RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers& yes) {
+                  last = attemptModification(post, yes, m);
+                  return last.box;
+              });
+        switch (end) {
+        case PostEnd::FileReplaced:
+            return ModifyEnd::FileReplaced;
+        case PostEnd::Declined:
+            return ModifyEnd::NotModified;
+        case PostEnd::Refused:
+            return last.step == ModifyStep::RefusedNewDate ? ModifyEnd::RefusedNewDate
+                : last.step == ModifyStep::Refused         ? ModifyEnd::Refused
+                                                           : ModifyEnd::NotModified;
+        case PostEnd::Ran:
+            break;
+        }
+        if (last.step == ModifyStep::NotFound) {
+            TransactionNotFound(m.lUniqueID);
             ShowWhatTheFileHolds();
+            return ModifyEnd::NotModified;
         }
-        if (modified && logNotice) {
-            ShowPostBox(*logNotice);
+        if (last.logNotice) {
+            ShowPostBox(*last.logNotice);
         }
-        if (end == PostEnd::Refused && refused) {
-            return *refused;
+        // The block list shows the new label once it is stored.
+        if (last.redated) {
+            ShowUpdatedBlock(*last.redated);
+            NoticeMissingSplitDivs(m.lSecID, *last.redated);
         }
-        return modified ? ModifyEnd::Modified : ModifyEnd::NotModified;
+        return ModifyEnd::Modified;
     } catch (const LqError& e) {
         ErrorExit(e, location);
     }
@@ -525,52 +566,64 @@ void RollBackTable(const QString& sTable, std::int16_t iType, std::int32_t lBloc
 ModifyEnd ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
                        const QDate& dtDate, Currency cCost, double dShares, const QString& sNotes)
 {
-    return modifyRow("ModifyAdjust", T::Adjust, "Adjust", sPortName, lSecID, lUniqueID,
-                     { { F::Date, "Date", Value(dtDate) },
-                       { F::Cost, "Cost", Value(cCost) },
-                       { F::Shares, "Shares", Value(dShares) } },
-                     sNotes);
+    return modifyRow("ModifyAdjust",
+                     { .table = T::Adjust,
+                       .tableWord = "Adjust",
+                       .sPortName = sPortName,
+                       .lSecID = lSecID,
+                       .lUniqueID = lUniqueID,
+                       .fields = { { F::Date, "Date", Value(dtDate) },
+                                   { F::Cost, "Cost", Value(cCost) },
+                                   { F::Shares, "Shares", Value(dShares) } },
+                       .sNotes = sNotes });
 }
 
 ModifyEnd ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
                     const QDate& dtDate, Currency cCost, Currency cFee, double dShares, const QString& sNotes)
 {
-    std::int32_t redated = -1;
-    const ModifyEnd end = modifyRow("ModifyBuy", T::Buy, "Buy", sPortName, lSecID, lUniqueID,
-                                    { { F::Date, "Date", Value(dtDate) },
-                                      { F::Cost, "Cost", Value(cCost) },
-                                      { F::Fee, "Fee", Value(cFee) },
-                                      { F::Shares, "Shares", Value(dShares) } },
-                                    sNotes, [&](Recordset& row) {
-                                        const std::int32_t blockNo = row.Fields(F::BlockNo).toWholeLong();
-                                        UpdateBlock(lSecID, blockNo, dtDate);
-                                        redated = blockNo;
-                                    });
-    // The block list shows the new label once it is stored.
-    if (end == ModifyEnd::Modified && redated >= 0) {
-        ShowUpdatedBlock(redated);
-        NoticeMissingSplitDivs(lSecID, redated);
-    }
-    return end;
+    return modifyRow("ModifyBuy",
+                     { .table = T::Buy,
+                       .tableWord = "Buy",
+                       .sPortName = sPortName,
+                       .lSecID = lSecID,
+                       .lUniqueID = lUniqueID,
+                       .fields = { { F::Date, "Date", Value(dtDate) },
+                                   { F::Cost, "Cost", Value(cCost) },
+                                   { F::Fee, "Fee", Value(cFee) },
+                                   { F::Shares, "Shares", Value(dShares) } },
+                       .sNotes = sNotes,
+                       .redatesBlock = true });
 }
 
 ModifyEnd ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
                      const QDate& dtDate, Currency cSalePrice, Currency cFee, double dShares,
                      const QString& sNotes)
 {
-    return modifyRow("ModifySell", T::Sell, "Sell", sPortName, lSecID, lUniqueID,
-                     { { F::Date, "Date", Value(dtDate) },
-                       { F::SalePrice, "[Sale Price]", Value(cSalePrice) },
-                       { F::Fee, "Fee", Value(cFee) },
-                       { F::Shares, "Shares", Value(dShares) } },
-                     sNotes);
+    return modifyRow("ModifySell",
+                     { .table = T::Sell,
+                       .tableWord = "Sell",
+                       .sPortName = sPortName,
+                       .lSecID = lSecID,
+                       .lUniqueID = lUniqueID,
+                       .fields = { { F::Date, "Date", Value(dtDate) },
+                                   { F::SalePrice, "[Sale Price]", Value(cSalePrice) },
+                                   { F::Fee, "Fee", Value(cFee) },
+                                   { F::Shares, "Shares", Value(dShares) } },
+                       .sNotes = sNotes });
 }
 
 ModifyEnd ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
                       const QDate& dtDate, double dShares, const QString& sNotes)
 {
-    return modifyRow("ModifySplit", T::Split, "Split", sPortName, lSecID, lUniqueID,
-                     { { F::Date, "Date", Value(dtDate) }, { F::Shares, "Shares", Value(dShares) } }, sNotes);
+    return modifyRow(
+        "ModifySplit",
+        { .table = T::Split,
+          .tableWord = "Split",
+          .sPortName = sPortName,
+          .lSecID = lSecID,
+          .lUniqueID = lUniqueID,
+          .fields = { { F::Date, "Date", Value(dtDate) }, { F::Shares, "Shares", Value(dShares) } },
+          .sNotes = sNotes });
 }
 
 void UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate)

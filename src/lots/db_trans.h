@@ -51,8 +51,9 @@ std::optional<PostBox> SameDateQuestion(SameDateRow row, std::int32_t lOwner, co
 
 // A purchase (10) or reinvestment (20), each in a new block, whose label comes back in sBlockID.
 // The block and its buy row are written together or not at all, under the write lock, which is let
-// go while the same-date question is asked. False after a declined question or a reported error, and
-// after the refusal of a security another program removed, the main window's lists read again.
+// go while the same-date question is asked. False after a declined question or a reported error,
+// after the refusal of a security another program removed, the main window's lists read again, and
+// after the refusal of a taxpayer file another program removed or replaced.
 bool AddBuy(std::int32_t lSecID, QString& sBlockID, std::int16_t iType, const QDate& dtDate, Currency cCost,
             double dShares, Currency cFee, const QString& sNotes);
 // An adjustment, a sale row (shares negative) or a split (11) or dividend (21) row of a block. A block
@@ -81,6 +82,7 @@ enum class ModifyEnd
     Refused, // the block's rules refused the change, which kept the stored date, and said why
     RefusedNewDate, // they refused the change, which gave the row a new date
     NotModified, // the row was not found, a question declined, or an error reported
+    FileReplaced, // another program removed or replaced the taxpayer file, which the user was told
 };
 ModifyEnd ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
                        const QDate& dtDate, Currency cCost, double dShares, const QString& sNotes);
@@ -105,7 +107,6 @@ void ShowUpdatedBlock(std::int32_t lBlockNo);
 
 // The refusal of a post about a security, block or transaction that another program removed after the
 // main window listed it: sWhat names it ("Block 03/15/2004-1"), sList the list read again ("blocks").
-inline constexpr const char* REMOVED_BY_OTHER_PROGRAM = "Removed by another program";
 PostBox RemovedByOtherProgram(const QString& sWhat, const QString& sList);
 // The same refusal of the security, and of the block labelled sBlockID.
 PostBox SecurityRemovedByOtherProgram();

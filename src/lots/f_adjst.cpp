@@ -147,6 +147,9 @@ void AdjustBlock_OK()
             BoxValueAccepted(dtDate, false);
             return;
         }
+        if (end == PostEnd::FileReplaced) {
+            return;
+        }
         if (end == PostEnd::Refused) {
             // Only a count can break the block's rules here: an adjustment of no shares changes no
             // closing and no split's count.

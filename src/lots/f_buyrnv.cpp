@@ -4,6 +4,7 @@
 #include "core/boxwarning.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
+#include "core/shell/lq1.h"
 #include "lots/db_trans.h"
 #include "lots/dlgbuyreinvestform.h"
 #include "lots/entryvalues.h"
@@ -210,7 +211,10 @@ void BuyReinvest_OK(bool bNext)
                 CloseAndRelease(form);
                 return;
             }
-            notAdded();
+            // A file another program removed or replaced was named by the post's refusal.
+            if (!gdbClient.isReplaced()) {
+                notAdded();
+            }
             return;
         }
         DisplayBlock(blockID);

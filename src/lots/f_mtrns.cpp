@@ -332,6 +332,9 @@ void ModifyTrans_OK()
             BoxValueAccepted(DblNumShares, false);
             return;
         }
+        if (end == ModifyEnd::FileReplaced) {
+            return;
+        }
         if (end != ModifyEnd::Modified) {
             MsgBox(QStringLiteral("The modification was not completed successfully. If an error ")
                        + QStringLiteral("message was displayed you should try to correct the ")
@@ -407,7 +410,7 @@ void DeleteTransaction()
             ShowWhatTheFileHolds();
             return;
         }
-        if (end == PostEnd::Refused) {
+        if (end == PostEnd::Refused || end == PostEnd::FileReplaced) {
             return;
         }
         if (blockRemoved) {

@@ -337,7 +337,7 @@ RollbackEnd rollBack(const QDate& dtDate)
             ShowWhatTheFileHolds();
             return RollbackEnd::Removed;
         }
-        if (end == PostEnd::Refused) {
+        if (end == PostEnd::Refused || end == PostEnd::FileReplaced) {
             return RollbackEnd::Refused; // nothing was written, nor is anything to be
         }
         showRemoval();

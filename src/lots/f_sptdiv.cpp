@@ -19,7 +19,6 @@
 #include "platform/db/lqerror.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
-#include "sales/f_selspc.h"
 
 #include <QHash>
 
@@ -91,18 +90,24 @@ QList<qsizetype> blocksToVisit(std::int16_t iScope, const std::optional<ChosenBl
     return visited;
 }
 
+// A block the post visits, and the shares it holds at the close of the event's day.
+struct BlockHolding
+{
+    std::int32_t BlockNo = 0;
+    double Shares = 0;
+};
+
 // The rows the post would write, in place of the replaced event's, against the rules every post keeps
 // for a block.
 std::optional<BlockRefusal> blockRulesRefusal(std::int16_t iType, const QDate& dtDate, double dPreRatio,
-                                              double dPostRatio, const BlockReading& stored,
-                                              const EventRows& replaced)
+                                              double dPostRatio, const QList<BlockHolding>& held,
+                                              const BlockReading& stored, const EventRows& replaced)
 {
     BlockChanges changes;
     for (auto rows = replaced.constBegin(); rows != replaced.constEnd(); ++rows) {
         changes[rows.key()].removed = rows.value();
     }
-    for (qsizetype i = 0; i < BlockSharesCount(gaSharesSold, gbSharesSoldEmpty); ++i) {
-        const BlockShares& block = gaSharesSold[i];
+    for (const BlockHolding& block : held) {
         if (HoldsShares(block.Shares)) {
             changes[block.BlockNo].added
                 << DatedShares { dtDate, SplitDivShares(iType, dPreRatio, dPostRatio, block.Shares),
@@ -117,17 +122,17 @@ std::optional<BlockRefusal> blockRulesRefusal(std::int16_t iType, const QDate& d
 
 // The first same-date question of a block that gets a row, not answered Yes yet; `before` tells how
 // many blocks get theirs ahead of it.
-std::optional<PostBox> sameDateQuestion(std::int16_t iType, const QDate& dtDate, const PostAnswers& yes,
-                                        int& before)
+std::optional<PostBox> sameDateQuestion(std::int16_t iType, const QDate& dtDate,
+                                        const QList<BlockHolding>& held, const PostAnswers& yes, int& before)
 {
     before = 0;
-    for (qsizetype i = 0; i < BlockSharesCount(gaSharesSold, gbSharesSoldEmpty); ++i) {
-        if (!HoldsShares(gaSharesSold[i].Shares)) {
+    for (const BlockHolding& block : held) {
+        if (!HoldsShares(block.Shares)) {
             continue;
         }
         if (std::optional<PostBox> question
             = SameDateQuestion(iType == TYPE_SPLIT ? SameDateRow::Split : SameDateRow::Dividend,
-                               gaSharesSold[i].BlockNo, dtDate, yes)) {
+                               block.BlockNo, dtDate, yes)) {
             return question;
         }
         ++before;
@@ -157,15 +162,6 @@ std::optional<PostBox> removedRefusal(std::int32_t lSecID, const std::optional<C
     }
     return std::nullopt;
 }
-
-// The holding list goes on every way out of the post.
-struct HoldingList
-{
-    HoldingList() { EraseBlockShares(gaSharesSold, gbSharesSoldEmpty); }
-    ~HoldingList() { EraseBlockShares(gaSharesSold, gbSharesSoldEmpty); }
-    HoldingList(const HoldingList&) = delete;
-    HoldingList& operator=(const HoldingList&) = delete;
-};
 
 const QString SplitExample
     = QStringLiteral("For a 2 to 1 Stock Split, 'Ratio of Number of New Shares:' would be ")
@@ -217,6 +213,7 @@ enum class SplitDivEnd
     CountRefused, // a count the ratio gives was refused, with its reason shown
     DateRefused, // any other refusal of the block's rules, shown
     NotPosted, // a question declined, or an error reported
+    FileReplaced, // another program removed or replaced the taxpayer file, which the user was told
 };
 
 SplitDivEnd postSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, double dPostRatio,
@@ -329,6 +326,7 @@ void SplitDiv_OK(bool bModify)
         case SplitDivEnd::Posted:
             break;
         case SplitDivEnd::Removed:
+        case SplitDivEnd::FileReplaced:
             return;
         // The refusal said what is wrong; the focus goes where the user mends it, so that a second
         // Enter does not send the same post again.
@@ -405,77 +403,113 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
 
 namespace {
 
+// A split or dividend as the post writes it.
+struct SplitDivPost
+{
+    std::int16_t iType = 0;
+    QDate dtDate;
+    double dPreRatio = 0;
+    double dPostRatio = 0;
+    QString sNotes;
+    std::int16_t iScope = 0;
+    std::int32_t lSecID = 0;
+    std::optional<ChosenBlock> chosen; // the block of any scope but 1
+    std::optional<SplitDivEvent> replaced;
+};
+
+// How one attempt of the post ended: Posted (committed), Removed, CountRefused or DateRefused with
+// the refusal to show, or NotPosted with a question to ask first.
+struct SplitDivAttempt
+{
+    SplitDivEnd end = SplitDivEnd::NotPosted;
+    std::optional<PostBox> box; // what to show, for RunLockedPost
+    int added = 0; // the blocks given a row; before a question, those that get theirs ahead of it
+};
+
+// One attempt under the write lock: the replaced event's rows go, the blocks are read and checked,
+// each block holding shares on the day gets its row, and the post is committed; or it comes back with
+// the box to show, nothing written.
+SplitDivAttempt attemptSplitDivs(WriteTransaction& post, const PostAnswers& yes, const SplitDivPost& p)
+{
+    SplitDivAttempt attempt;
+    // The blocks as stored, before the rows being replaced go.
+    const BlockReading stored = ReadBlockTransactions(p.lSecID, QDate());
+    const EventRows replacedBlocks = p.replaced ? removeEvent(*p.replaced) : EventRows();
+    attempt.box = removedRefusal(p.lSecID, p.chosen, stored, p.replaced, replacedBlocks);
+    if (attempt.box) {
+        attempt.end = SplitDivEnd::Removed;
+        return attempt;
+    }
+    // The shares come from the stored rows, read so that one that cannot be read is named: once the
+    // replaced event's rows are gone, read again.
+    const BlockReading reading = p.replaced ? ReadBlockTransactions(p.lSecID, QDate()) : stored;
+    const QList<qsizetype> visited = blocksToVisit(p.iScope, p.chosen, reading, replacedBlocks);
+    const auto n = visited.size();
+    QList<BlockHolding> held;
+    held.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype at = visited[i];
+        held << BlockHolding { reading.blocks[at].BlockNo,
+                               SharesAtCloseOf(reading.transactions.value(at), p.dtDate) };
+        if (n > 1) {
+            frmMain().GaugePercent(float(i) / float(n - 1) * 50);
+        }
+    }
+    if (const std::optional<BlockRefusal> refusal
+        = blockRulesRefusal(p.iType, p.dtDate, p.dPreRatio, p.dPostRatio, held, stored, replacedBlocks)) {
+        attempt.end = refusal->count ? SplitDivEnd::CountRefused : SplitDivEnd::DateRefused;
+        attempt.box = BlockRefusalBox(*refusal);
+        return attempt;
+    }
+    attempt.box = sameDateQuestion(p.iType, p.dtDate, held, yes, attempt.added);
+    if (attempt.box) {
+        return attempt;
+    }
+    attempt.added = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const BlockHolding& block = held[i];
+        if (HoldsShares(block.Shares)) {
+            AddSplit(block.BlockNo, p.dtDate, p.iType, p.dPreRatio, p.dPostRatio,
+                     SplitDivShares(p.iType, p.dPreRatio, p.dPostRatio, block.Shares), p.sNotes);
+            ++attempt.added;
+        }
+        frmMain().GaugePercent(n > 1 ? float(i) / float(n - 1) * 50 + 50 : 50);
+    }
+    frmMain().GaugePercent(100);
+    post.Commit();
+    attempt.end = SplitDivEnd::Posted;
+    return attempt;
+}
+
 SplitDivEnd postSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, double dPostRatio,
                           const QString& sNotes, std::int16_t iScope, qint64 vBookmark,
                           const std::optional<SplitDivEvent>& replaced)
 {
     HourglassGuard hourglass;
-    bool posted = false;
-    std::optional<BlockRefusal> refused;
-    bool removed = false;
-    int added = 0;
+    SplitDivAttempt last;
     try {
         const HelpBarText helpBar(iType == TYPE_SPLIT
                                       ? QStringLiteral("Calculating and adding Stock Split")
                                       : QStringLiteral("Calculating and adding Stock Dividend"));
-        const std::int32_t secID = SelectedSecID();
-        const std::optional<ChosenBlock> chosen = iScope == 1 ? std::nullopt : blockAt(vBookmark);
-        HoldingList holding;
+        const SplitDivPost post { .iType = iType,
+                                  .dtDate = dtDate,
+                                  .dPreRatio = dPreRatio,
+                                  .dPostRatio = dPostRatio,
+                                  .sNotes = sNotes,
+                                  .iScope = iScope,
+                                  .lSecID = SelectedSecID(),
+                                  .chosen = iScope == 1 ? std::nullopt : blockAt(vBookmark),
+                                  .replaced = replaced };
         GaugeGuard gauge;
-        const PostEnd end = RunLockedPost(
-            *gwsMain, gdbClient,
-            [&](WriteTransaction& post, const PostAnswers& yes) -> std::optional<PostBox> {
-                added = 0;
-                EraseBlockShares(gaSharesSold, gbSharesSoldEmpty);
-                // The blocks as stored, before the rows being replaced go.
-                const BlockReading stored = ReadBlockTransactions(secID, QDate());
-                const EventRows replacedBlocks = replaced ? removeEvent(*replaced) : EventRows();
-                const std::optional<PostBox> gone
-                    = removedRefusal(secID, chosen, stored, replaced, replacedBlocks);
-                removed = gone.has_value();
-                if (removed) {
-                    return gone;
-                }
-                // The shares come from the stored rows, read so that one that cannot be read is named:
-                // once the replaced event's rows are gone, read again.
-                const BlockReading reading = replaced ? ReadBlockTransactions(secID, QDate()) : stored;
-                const QList<qsizetype> visited = blocksToVisit(iScope, chosen, reading, replacedBlocks);
-                const auto n = visited.size();
-                for (qsizetype i = 0; i < n; ++i) {
-                    const qsizetype at = visited[i];
-                    AppendBlockShares(gaSharesSold, gbSharesSoldEmpty,
-                                      { QString(), reading.blocks[at].BlockNo,
-                                        SharesAtCloseOf(reading.transactions.value(at), dtDate) });
-                    if (n > 1) {
-                        frmMain().GaugePercent(float(i) / float(n - 1) * 50);
-                    }
-                }
-                refused = blockRulesRefusal(iType, dtDate, dPreRatio, dPostRatio, stored, replacedBlocks);
-                if (refused) {
-                    return BlockRefusalBox(*refused);
-                }
-                if (std::optional<PostBox> question = sameDateQuestion(iType, dtDate, yes, added)) {
-                    return question;
-                }
-                added = 0;
-                for (qsizetype i = 0; i < BlockSharesCount(gaSharesSold, gbSharesSoldEmpty); ++i) {
-                    const BlockShares& block = gaSharesSold[i];
-                    if (HoldsShares(block.Shares)) {
-                        AddSplit(block.BlockNo, dtDate, iType, dPreRatio, dPostRatio,
-                                 SplitDivShares(iType, dPreRatio, dPostRatio, block.Shares), sNotes);
-                        ++added;
-                    }
-                    frmMain().GaugePercent(n > 1 ? float(i) / float(n - 1) * 50 + 50 : 50);
-                }
-                frmMain().GaugePercent(100);
-                post.Commit();
-                posted = true;
-                return std::nullopt;
-            });
-        if (end != PostEnd::Refused) {
-            refused.reset();
+        const PostEnd end
+            = RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& locked, const PostAnswers& yes) {
+                  last = attemptSplitDivs(locked, yes, post);
+                  return last.box;
+              });
+        if (end == PostEnd::FileReplaced) {
+            return SplitDivEnd::FileReplaced;
         }
-        if (removed) {
+        if (last.end == SplitDivEnd::Removed) {
             // Nothing is left to split or modify: the dialog goes with its OK unanswered.
             if (Forms::IsLoaded(dlgSplitDivForm::form)) {
                 CloseAndRelease(dlgSplitDivForm::form);
@@ -483,7 +517,7 @@ SplitDivEnd postSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRa
             ShowWhatTheFileHolds();
             return SplitDivEnd::Removed;
         }
-        if (posted) {
+        if (last.end == SplitDivEnd::Posted) {
             UpdateTransInBlock(DisplayTransIndex());
         }
     } catch (const LqError& e) {
@@ -492,16 +526,14 @@ SplitDivEnd postSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRa
     }
     // Unless an error has closed the program down meanwhile. A question declined counts the blocks
     // that would have had their rows before it.
-    if (added == 0 && !refused && gdbClient.isOpen()) {
+    const bool refused = last.end == SplitDivEnd::CountRefused || last.end == SplitDivEnd::DateRefused;
+    if (last.added == 0 && !refused && gdbClient.isOpen()) {
         MsgBox(QStringLiteral("No Stock Splits (or Dividends) were added. If you think this ")
                    + QStringLiteral("is incorrect you should check your data, and try this ")
                    + QStringLiteral("again."),
                vbOKOnly + vbInformation, QStringLiteral("Please Note!"));
     }
-    if (refused) {
-        return refused->count ? SplitDivEnd::CountRefused : SplitDivEnd::DateRefused;
-    }
-    return posted ? SplitDivEnd::Posted : SplitDivEnd::NotPosted;
+    return last.end;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/filenames.h"
 #include "core/errhndlr.h"
+#include "core/lockedpost.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "mainwin/secdisp.h"
@@ -82,6 +83,79 @@ QString StoredCusip(const QString& sCusip)
     return sCusip.isEmpty() ? QString::fromLatin1(NO_CUSIP) : sCusip;
 }
 
+namespace {
+
+// A security to add to a portfolio, and to the central file when it is new there.
+struct NewSecurity
+{
+    QString sPortName;
+    QString sSymbol;
+    QString s2ndLine;
+    QString sSecName;
+    QString sCusip; // as stored
+    bool toCentral = false;
+};
+
+// How one attempt of the addition ended.
+enum class AddSecStep
+{
+    Added, // the portfolio's row and the method written, and committed
+    AlreadyHeld, // the portfolio holds the symbol: the central row alone committed
+    Failed, // the method's row refused, nothing written
+};
+
+struct AddSecAttempt
+{
+    AddSecStep step = AddSecStep::Failed;
+    std::optional<LqError> centralRefusal; // what the central file refused the symbol's row with
+    std::optional<LqError> methodRefusal; // what the taxpayer file refused the method's row with
+};
+
+// One attempt under the taxpayer file's write lock, which comes first so that no other program adds
+// the symbol to the portfolio between the duplicate check and the row: the central row, the
+// portfolio's row and the symbol's method in one post. It shows nothing: what refused a row comes
+// back, to be told once the lock is let go.
+AddSecAttempt attemptAddSec(WriteTransaction& post, const NewSecurity& sec)
+{
+    AddSecAttempt attempt;
+    // Whether or not the central file takes the symbol, the portfolio does: the security panel then
+    // finds it missing there and offers to enter it again.
+    if (sec.toCentral) {
+        attempt.centralRefusal = AddSecRowToCDB(sec.sSecName, sec.sSymbol, sec.sCusip);
+    }
+
+    QueryDef secsInPort = gdbClient.QueryDefs(QStringLiteral("Secs In Port"));
+    secsInPort.setParameter(QStringLiteral("sPortName"), sec.sPortName);
+    Recordset held = secsInPort.OpenRecordset(dbOpenSnapshot);
+    held.FindFirst(ClientFile::Field::SecSymbol, sec.sSymbol);
+    if (!held.NoMatch()) {
+        held.Close();
+        post.Commit(); // a symbol the central file took stays there
+        attempt.step = AddSecStep::AlreadyHeld;
+        return attempt;
+    }
+    held.Close();
+
+    Recordset rs = gdbClient.OpenRecordset(ClientFile::Table::Security, dbOpenTable);
+    rs.AddNew();
+    rs[ClientFile::Field::SecSymbol] = sec.sSymbol;
+    rs[ClientFile::Field::PortName] = sec.sPortName;
+    rs[ClientFile::Field::SecondLine] = storedOptionalLine(sec.s2ndLine);
+    rs.Update();
+    rs.Close();
+    try {
+        AddSellMethodRow(sec.sSymbol, SELL_NOT_SELECTED);
+    } catch (const LqError& e) {
+        attempt.methodRefusal = e;
+        return attempt;
+    }
+    post.Commit();
+    attempt.step = AddSecStep::Added;
+    return attempt;
+}
+
+} // namespace
+
 bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2ndLine,
             const QString& sSecName, const QString& sCusip)
 {
@@ -93,27 +167,36 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
         const bool inCentral = !central.NoMatch();
         central.Close();
         // The central file's questions come first, while no file is held.
-        const bool toCentral = !inCentral && CheckSecForCDB(sSecName, sSymbol, StoredCusip(sCusip));
+        const NewSecurity sec { .sPortName = sPortName,
+                                .sSymbol = sSymbol,
+                                .s2ndLine = s2ndLine,
+                                .sSecName = sSecName,
+                                .sCusip = StoredCusip(sCusip),
+                                .toCentral
+                                = !inCentral && CheckSecForCDB(sSecName, sSymbol, StoredCusip(sCusip)) };
         if (ProcessEnded()) {
             return false;
         }
-        // Then one post over both files: the central row, the portfolio's row and the symbol's
-        // method. The taxpayer file's lock comes first, so that no other program adds the symbol to
-        // the portfolio between the duplicate check and the row.
-        WriteTransaction post(*gwsMain, gdbClient);
-        // Whether or not the central file takes the symbol, the portfolio does: the security panel
-        // then finds it missing there and offers to enter it again.
-        if (toCentral && !AddSecRowToCDB(sSecName, sSymbol, StoredCusip(sCusip)) && ProcessEnded()) {
+        AddSecAttempt last;
+        const PostEnd end
+            = RunLockedPost(*gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers&) {
+                  last = attemptAddSec(post, sec);
+                  return std::optional<PostBox>();
+              });
+        if (end == PostEnd::FileReplaced) {
             return false;
         }
-
-        QueryDef secsInPort = gdbClient.QueryDefs(QStringLiteral("Secs In Port"));
-        secsInPort.setParameter(QStringLiteral("sPortName"), sPortName);
-        Recordset held = secsInPort.OpenRecordset(dbOpenSnapshot);
-        held.FindFirst(ClientFile::Field::SecSymbol, sSymbol);
-        if (!held.NoMatch()) {
-            held.Close();
-            post.Commit(); // a symbol the central file took stays there
+        if (last.centralRefusal) {
+            ShowSecRowRefusal(*last.centralRefusal, sSymbol);
+            if (ProcessEnded()) {
+                return false;
+            }
+        }
+        if (last.methodRefusal) {
+            ErrorExit(*last.methodRefusal, "AddSellMethod");
+            return false;
+        }
+        if (last.step == AddSecStep::AlreadyHeld) {
             MsgBox(QStringLiteral("The Security you wish to add already exists in this Portfolio, ")
                        + QStringLiteral("therefore it can not be added again. ")
                        + QStringLiteral("If you wish to purchase Shares for this Security, ")
@@ -122,19 +205,6 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
                    vbOKOnly + vbInformation, QStringLiteral("Security Already Exists!"));
             return false;
         }
-        held.Close();
-
-        Recordset rs = gdbClient.OpenRecordset(ClientFile::Table::Security, dbOpenTable);
-        rs.AddNew();
-        rs[ClientFile::Field::SecSymbol] = sSymbol;
-        rs[ClientFile::Field::PortName] = sPortName;
-        rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
-        rs.Update();
-        rs.Close();
-        if (!AddSellMethod(sSymbol, SELL_NOT_SELECTED)) {
-            return false;
-        }
-        post.Commit();
         return true;
     } catch (const LqError& e) {
         ErrorExit(e, "AddSec");

@@ -5,8 +5,10 @@
 
 #include <QString>
 
-// Adds the symbol to the portfolio, and first to the central file when it is not there. False when
-// the portfolio holds the symbol already or the central file did not take it; the user was told.
+// Adds the symbol to the portfolio, and first to the central file when it is not there, in one post
+// under the taxpayer file's write lock; what refused it is told once the lock is let go. False when
+// the portfolio holds the symbol already, a row was refused, or the taxpayer file was removed or
+// replaced by another program; the user was told.
 bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2ndLine,
             const QString& sSecName, const QString& sCusip);
 // Removes the security from the portfolio with its blocks and transactions; its sell method stays.

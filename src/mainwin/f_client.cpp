@@ -12,6 +12,7 @@
 #include "mainwin/db_port.h"
 #include "mainwin/dlgopenclientform.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 
@@ -78,6 +79,29 @@ long clientRowsWithCode(const QString& code)
     rs.Close();
     qd.Close();
     return count;
+}
+
+// Removes a taxpayer's file, held against every other program from the in-use test Compress makes
+// to its removal: a file another program has open would be lost to it with every post it makes.
+// False, nothing removed, after telling the user that another program holds it.
+bool removeUnlessInUse(const QString& path, const QString& name, const QString& code)
+{
+    try {
+        const DBEngine::FileHold hold(path);
+        if (!QFile::remove(path)) {
+            throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'").arg(path));
+        }
+        return true;
+    } catch (const LqError& e) {
+        if (e.number() != Err::PermissionDenied) {
+            throw;
+        }
+    }
+    MsgBox(QStringLiteral("The file of the taxpayer ") + name + QStringLiteral(" (taxpayer code ") + code
+               + QStringLiteral(") is open in another program, so nothing was deleted. Close the taxpayer ")
+               + QStringLiteral("in the other program, then delete it again."),
+           vbOKOnly + vbExclamation, QStringLiteral("Taxpayer in use"));
+    return false;
 }
 
 } // namespace
@@ -247,8 +271,10 @@ void DelTaxpayer(const QString& sClientCode)
                 throwError(Err::ObjectInvalid,
                            QStringLiteral("The file utility component is not available."));
             }
-            if (goFileUtil->FileExists(path) && !QFile::remove(path)) {
-                throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'").arg(path));
+            if (goFileUtil->FileExists(path)
+                && !removeUnlessInUse(path, dc.Fields(CentralFile::Field::ClientName).toStringOrEmpty(),
+                                      sClientCode)) {
+                return;
             }
         }
         QueryDef qd = gdbCentral.QueryDefs(QStringLiteral("DeleteClient"));

@@ -27,13 +27,18 @@ void addRow(Recordset& rs, const QString& sSymbol, std::int16_t iMethod)
 
 } // namespace
 
+void AddSellMethodRow(const QString& sSymbol, std::int16_t iMethod)
+{
+    Recordset rs = seekSymbol(sSymbol);
+    if (rs.NoMatch()) {
+        addRow(rs, sSymbol, iMethod);
+    }
+}
+
 bool AddSellMethod(const QString& sSymbol, std::int16_t iMethod)
 {
     try {
-        Recordset rs = seekSymbol(sSymbol);
-        if (rs.NoMatch()) {
-            addRow(rs, sSymbol, iMethod);
-        }
+        AddSellMethodRow(sSymbol, iMethod);
         return true;
     } catch (const LqError& e) {
         ErrorExit(e, "AddSellMethod");

@@ -24,6 +24,8 @@ constexpr bool PicksByHand(std::int16_t iMethod)
 // Adds the symbol's row with the code when the table has none; an existing row keeps its code.
 // False after a reported error.
 bool AddSellMethod(const QString& sSymbol, std::int16_t iMethod);
+// The same for a post under its lock: it shows nothing, and an error reaches the caller as an LqError.
+void AddSellMethodRow(const QString& sSymbol, std::int16_t iMethod);
 // Sets the symbol's code: the existing row is changed, a missing one added. It shows nothing, so that a
 // post may call it under its lock: an error reaches the caller as an LqError, and a caller writing
 // more in the same transaction undoes it all.

@@ -205,6 +205,9 @@ bool postSale(const SaleEntry& sale)
         saleNotCompleted();
         return false;
     }
+    if (end == PostEnd::FileReplaced) {
+        return false; // the refusal told the user to open the taxpayer again
+    }
     switch (last.step) {
     case SaleStep::SharesShort:
         BoxValueAccepted(DblNumShares, false);

@@ -224,6 +224,41 @@ std::optional<BlockBreach> closingBreach(const QDate& day, double was, double no
     return std::nullopt;
 }
 
+QDate dayOf(const DayClosing& closing)
+{
+    return closing.Day;
+}
+
+QDate dayOf(const std::pair<QDate, double>& change)
+{
+    return change.first;
+}
+
+// Walks two lists, each in date order, one day at a time, from the first day not before `from`: for
+// each day either list holds, visit(day, first, second) is told how many entries of each list fall
+// on that day or before it. The walk ends at the last day, or when visit returns false.
+template <typename First, typename Second, typename Visit>
+void walkDays(const First& first, const Second& second, const QDate& from, Visit visit)
+{
+    qsizetype a = 0;
+    qsizetype b = 0;
+    const qsizetype endA = qsizetype(first.size());
+    const qsizetype endB = qsizetype(second.size());
+    for (; a < endA && dayOf(first[a]) < from; ++a) { }
+    for (; b < endB && dayOf(second[b]) < from; ++b) { }
+    while (a < endA || b < endB) {
+        QDate day = a < endA ? dayOf(first[a]) : dayOf(second[b]);
+        if (b < endB && dayOf(second[b]) < day) {
+            day = dayOf(second[b]);
+        }
+        for (; a < endA && dayOf(first[a]) <= day; ++a) { }
+        for (; b < endB && dayOf(second[b]) <= day; ++b) { }
+        if (!visit(day, a, b)) {
+            return;
+        }
+    }
+}
+
 // The closings after a change that takes out a stored row beyond the bound, added up afresh from the
 // rows it keeps and puts in: the closings before it plus the change would lose the decimals beside
 // such a count. The days from the first the change touches, with those it empties.
@@ -250,24 +285,16 @@ BlockBreach closingsAfterRemovingBeyond(const QList<DatedShares>& stored, const 
     }
     const QList<DayClosing> before = DayClosings(stored);
     const QList<DayClosing> after = DayClosings(InBlockOrder(kept));
-    qsizetype b = 0;
-    qsizetype a = 0;
-    while (b < before.size() || a < after.size()) {
-        QDate day = b < before.size() ? before[b].Day : after[a].Day;
-        if (a < after.size() && after[a].Day < day) {
-            day = after[a].Day;
-        }
-        for (; b < before.size() && before[b].Day <= day; ++b) { }
-        for (; a < after.size() && after[a].Day <= day; ++a) { }
-        if (day < from) {
-            continue;
-        }
+    BlockBreach found;
+    walkDays(before, after, from, [&](const QDate& day, qsizetype b, qsizetype a) {
         if (const std::optional<BlockBreach> breach
             = closingBreach(day, b > 0 ? before[b - 1].Largest() : 0, a > 0 ? after[a - 1].Largest() : 0)) {
-            return *breach;
+            found = *breach;
+            return false;
         }
-    }
-    return {};
+        return true;
+    });
+    return found;
 }
 
 } // namespace
@@ -337,30 +364,27 @@ BlockBreach CheckBlockChange(const QList<DatedShares>& stored, const BlockChange
     }
     std::stable_sort(changedOn.begin(), changedOn.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
-    const QList<DayClosing> closings = changedOn.empty() ? QList<DayClosing>() : DayClosings(stored);
-    // The days of the stored rows and of the change in date order, from the first the change touches.
-    qsizetype upTo = 0; // the stored closings up to the day in hand
-    while (upTo < closings.size() && !changedOn.empty() && closings[upTo].Day < changedOn.front().first) {
-        ++upTo;
-    }
-    size_t changed = 0; // the change's rows up to it
-    double delta = 0;
-    while (changed < changedOn.size() || upTo < closings.size()) {
-        QDate day = changed < changedOn.size() ? changedOn[changed].first : closings[upTo].Day;
-        if (upTo < closings.size() && closings[upTo].Day < day) {
-            day = closings[upTo].Day;
-        }
-        for (; changed < changedOn.size() && changedOn[changed].first <= day; ++changed) {
-            delta += changedOn[changed].second;
-        }
-        for (; upTo < closings.size() && closings[upTo].Day <= day; ++upTo) { }
-        const double was = upTo > 0 ? closings[upTo - 1].Largest() : 0;
-        if (const std::optional<BlockBreach> closing
-            = closingBreach(day, was, RoundDouble(was + RoundDouble(delta, 5), 5))) {
-            return *closing;
-        }
-        if (changed == changedOn.size() && RoundDouble(delta, 5) == 0) {
-            break; // every later day stays as it was
+    if (!changedOn.empty()) {
+        const QList<DayClosing> closings = DayClosings(stored);
+        // The days of the stored rows and of the change in date order, from the first the change touches.
+        qsizetype summed = 0; // the change's rows added up so far
+        double delta = 0;
+        walkDays(changedOn, closings, changedOn.front().first,
+                 [&](const QDate& day, qsizetype changed, qsizetype upTo) {
+                     for (; summed < changed; ++summed) {
+                         delta += changedOn[size_t(summed)].second;
+                     }
+                     const double was = upTo > 0 ? closings[upTo - 1].Largest() : 0;
+                     if (const std::optional<BlockBreach> closing
+                         = closingBreach(day, was, RoundDouble(was + RoundDouble(delta, 5), 5))) {
+                         breach = *closing;
+                         return false;
+                     }
+                     // Once the change is all added up and comes to nothing, every later day stays as it was.
+                     return !(size_t(changed) == changedOn.size() && RoundDouble(delta, 5) == 0);
+                 });
+        if (breach.rule != BlockBreach::Rule::None) {
+            return breach;
         }
     }
 

@@ -6,7 +6,11 @@
 #include "support/scriptedinteraction.h"
 #include "support/testsupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <cstdio>
 
 // A post runs only where rolling its attempt back lets the file's lock go: inside an open transaction
 // it would show its boxes while that transaction keeps the file locked, so it is refused, in every
@@ -49,6 +53,8 @@ private slots:
     void init() { failOnQtWarnings(); }
     void refusedInsideATransaction_data();
     void refusedInsideATransaction();
+    void fileTakenAway_data();
+    void fileTakenAway();
 };
 
 void TestLockedPost::refusedInsideATransaction_data()
@@ -101,6 +107,81 @@ void TestLockedPost::refusedInsideATransaction()
         QCOMPARE(f.script.asked(), QStringList());
     } else {
         QCOMPARE(f.portfolios(), QStringList { "Posted" });
+    }
+}
+
+void TestLockedPost::fileTakenAway_data()
+{
+    QTest::addColumn<QString>("how"); // "removed", or "replaced" by a copy renamed over it
+    QTest::addColumn<QString>("when"); // "before the post", "while it writes", "at its question"
+    QTest::addColumn<int>("attempts");
+    for (const char* how : { "removed", "replaced" }) {
+        QTest::addRow("%s before the post", how) << how << "before the post" << 0;
+        QTest::addRow("%s while it writes", how) << how << "while it writes" << 1;
+        QTest::addRow("%s while its question waits", how) << how << "at its question" << 1;
+    }
+}
+
+// Another program removes the file, or renames a copy over it: the post is refused once it holds the
+// lock, with nothing written to either file, also when that happens while it writes or while its
+// question waits.
+void TestLockedPost::fileTakenAway()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, when);
+    QFETCH(int, attempts);
+
+    Fixture f;
+    const QString copy = f.folder.file(QStringLiteral("copy.mdb"));
+    bool taken = false;
+    const auto takeAway = [&] {
+        if (taken) {
+            return;
+        }
+        taken = true;
+        if (how == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(f.path));
+        } else {
+            QVERIFY(QFile::copy(f.path, copy));
+            QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(f.path).constData()),
+                     0);
+        }
+    };
+    if (when == QLatin1String("before the post")) {
+        takeAway();
+    } else if (when == QLatin1String("at its question")) {
+        f.script.setWhileAsked([&](const QString&) { takeAway(); });
+        f.script.expectMsgBox(QStringLiteral("Same day"), QStringLiteral("Again?"), vbYesNo + vbQuestion,
+                              vbYes);
+    }
+    f.script.expectMsgBox(QLatin1String(REMOVED_BY_OTHER_PROGRAM), FileReplacedRefusal(f.path).text,
+                          vbOKOnly + vbExclamation, vbOK);
+    int ran = 0;
+    const PostEnd end = RunLockedPost(
+        f.ws, f.file, [&](WriteTransaction& post, const PostAnswers& yes) -> std::optional<PostBox> {
+            ++ran;
+            if (when == QLatin1String("at its question") && !yes.contains(QStringLiteral("again"))) {
+                return PostBox { QStringLiteral("Again?"), vbYesNo + vbQuestion, QStringLiteral("Same day"),
+                                 QStringLiteral("again") };
+            }
+            f.addPortfolio(QStringLiteral("Posted"));
+            if (when == QLatin1String("while it writes")) {
+                takeAway();
+            }
+            post.Commit();
+            return std::nullopt;
+        });
+
+    QCOMPARE(end, PostEnd::FileReplaced);
+    QCOMPARE(ran, attempts);
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(f.ws.transactionLevel(), 0);
+    QCOMPARE(f.portfolios(), QStringList());
+    QCOMPARE(QFileInfo::exists(f.path), how == QLatin1String("replaced"));
+    if (QFileInfo::exists(f.path)) {
+        Workspace reader(QStringLiteral("Reader"));
+        Database atPath = reader.OpenDatabase(f.path);
+        QCOMPARE(joinedRows(atPath, QStringLiteral("SELECT [Port Name] FROM [Portfolio]")), QStringList());
     }
 }
 

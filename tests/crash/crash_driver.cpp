@@ -29,6 +29,15 @@
 //                                            before OK; prints "posted" or "refused"
 //   crash_driver remove <folder>             the deletion of that block with Delete Block; prints
 //                                            "posted"
+//   crash_driver delete-taxpayer <folder>    Delete Taxpayer Info on John Doe; prints "posted" when
+//                                            his file went, "refused" when it is held elsewhere
+//   crash_driver add-symbol <folder> <symbol>
+//                                            the symbol added to the central file; prints "posted"
+//   crash_driver add-security <folder>       VFINX added to the portfolio in the Add Security dialog
+//                                            under FMAGX's name; says it is ready at the name's
+//                                            question and waits for the test's word ("go"), then the
+//                                            same at the refusal "Symbol in use!" ("go2"); prints
+//                                            "posted" when the portfolio holds VFINX
 // Failures are printed as "fail ..." lines; the exit code is 0 when there is none.
 
 #include "crashshim.h"
@@ -348,11 +357,11 @@ int restart(const Writer& writer, const QString& folder)
 
 // Says it is ready, then waits for the test's word, so that two programs run their loops side by
 // side rather than one after the other.
-void startTogether(const QString& folder)
+void startTogether(const QString& folder, const QString& word = QStringLiteral("go"))
 {
     std::printf("ready\n");
     std::fflush(stdout);
-    while (!QFileInfo::exists(folder + QStringLiteral("/go"))) {
+    while (!QFileInfo::exists(folder + QLatin1Char('/') + word)) {
         QThread::msleep(1);
     }
 }
@@ -458,6 +467,8 @@ public:
     void opened() { m_world.requireNoQuestion(QStringLiteral("opening")); }
     // Says it is ready and waits for the test's word, before OK.
     void waitBeforeOK() const { startTogether(m_folder); }
+    // The same for a later word.
+    void waitFor(const QString& word) const { startTogether(m_folder, word); }
     // The same at the first message box, before its answer.
     void waitAtFirstBox()
     {
@@ -485,12 +496,21 @@ int post(const QStringList& args)
 {
     const QString mode = args.value(1);
     Poster poster(args.value(2));
+    if (mode == QLatin1String("delete-taxpayer") || mode == QLatin1String("add-symbol")) {
+        OpenCDB(gsCentralFile);
+        poster.opened();
+        return poster.done(mode == QLatin1String("add-symbol") ? addSymbol(args.value(3)) : deleteDoe());
+    }
     if (mode == QLatin1String("adjust") || mode == QLatin1String("remove")) {
         openAdjustedFmagxBlock();
     } else {
         openSaleHoldings();
     }
     poster.opened();
+    if (mode == QLatin1String("add-security")) {
+        return poster.done(
+            addVfinx([&] { poster.waitBeforeOK(); }, [&] { poster.waitFor(QStringLiteral("go2")); }));
+    }
     if (mode == QLatin1String("split")) {
         return poster.done(splitFmagx([&] { poster.waitBeforeOK(); }));
     }
@@ -559,7 +579,8 @@ int main(int argc, char** argv)
     }
     if (QStringList { QStringLiteral("sell"), QStringLiteral("split"), QStringLiteral("rollback"),
                       QStringLiteral("buy"), QStringLiteral("adjust"), QStringLiteral("remove"),
-                      QStringLiteral("remove-bought") }
+                      QStringLiteral("remove-bought"), QStringLiteral("delete-taxpayer"),
+                      QStringLiteral("add-symbol"), QStringLiteral("add-security") }
             .contains(mode)) {
         return post(args);
     }

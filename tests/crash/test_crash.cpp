@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -313,9 +314,16 @@ private slots:
     void boxesWaitSideBySide();
     void removedSideBySide_data();
     void removedSideBySide();
+    void taxpayerFileGoneSideBySide_data();
+    void taxpayerFileGoneSideBySide();
+    void symbolInUseSideBySide();
     void cleanupTestCase();
 
 private:
+    // A folder of its own with the files the writer starts from: a copy of those its kills started
+    // from, or, when it was not run, made anew.
+    QString startingFiles(const QString& writer, const QString& name);
+
     // A writer's runs: whole (its operations written down), killed at its first operation (the
     // files before it), and killed at each chosen point.
     struct Runs
@@ -407,6 +415,17 @@ void TestCrash::initTestCase()
         runs.killed[size_t(job.point)] = pipeline(
             job.writer, runs.pristine, m_root.filePath(QStringLiteral("%1-%2").arg(job.writer).arg(at)), at);
     });
+}
+
+QString TestCrash::startingFiles(const QString& writer, const QString& name)
+{
+    const auto runs = m_runs.find(writer);
+    if (runs == m_runs.end() || runs->second.pristine.isEmpty()) {
+        return makePristine(m_root.path(), writer, name);
+    }
+    const QString folder = m_root.filePath(QStringLiteral("pristine-") + name);
+    copyTree(runs->second.pristine, folder);
+    return folder;
 }
 
 void TestCrash::killedWriters_data()
@@ -562,9 +581,9 @@ bool runToEnd(QProcess& p, const QStringList& args, QString& output)
 }
 
 // Lets a program that waits for the test's word go on, and runs it to its end.
-bool goOn(const QString& folder, QProcess& p, QString& output)
+bool goOn(const QString& folder, QProcess& p, QString& output, const QString& word = QStringLiteral("go"))
 {
-    QFile go(folder + QStringLiteral("/go"));
+    QFile go(folder + QLatin1Char('/') + word);
     if (!go.open(QIODevice::WriteOnly)) {
         return false;
     }
@@ -836,6 +855,113 @@ void TestCrash::removedSideBySide()
                     "b.[Block No] = a.[Block No] WHERE b.[Block ID] = '06/02/2003-1' ORDER BY a.[Date], "
                     "a.[Unique ID]"),
              adjustments);
+}
+
+void TestCrash::taxpayerFileGoneSideBySide_data()
+{
+    QTest::addColumn<QString>("post"); // "adjust" (5 shares of block 06/02/2003-1) or "sell" (10 picked)
+    QTest::addColumn<QString>("date"); // of the adjustment
+    QTest::addColumn<QString>("waits"); // "ok" before OK, "wait" at its first box
+    QTest::addColumn<QString>("how"); // "removed", or "replaced" by a copy renamed over it
+    QTest::addColumn<QString>("boxes"); // the adjustment shows
+
+    for (const char* how : { "removed", "replaced" }) {
+        QTest::addRow("an adjustment, the file %s before OK", how) << "adjust"
+                                                                   << "10/01/2004"
+                                                                   << "ok" << how << "replaced";
+        QTest::addRow("an adjustment, the file %s while its question waits", how)
+            << "adjust"
+            << "09/01/2004"
+            << "wait" << how << "question,replaced";
+    }
+    QTest::newRow("a sale, the file replaced before OK") << "sell" << QString() << "wait"
+                                                         << "replaced" << QString();
+}
+
+// One program's post waits before OK or at its question while the taxpayer file goes under it. Delete
+// Taxpayer Info in another program refuses to remove the file while it is held; an outside tool then
+// removes it, or renames a copy over it. The post is refused with that said, writes nothing, and the
+// first program goes on without ending.
+void TestCrash::taxpayerFileGoneSideBySide()
+{
+    QFETCH(QString, post);
+    QFETCH(QString, date);
+    QFETCH(QString, waits);
+    QFETCH(QString, how);
+    QFETCH(QString, boxes);
+
+    const QString folder = startingFiles(post == QLatin1String("sell") ? QStringLiteral("fifo-sale")
+                                                                       : QStringLiteral("adjust-block"),
+                                         QStringLiteral("gone-%1-%2-%3").arg(post, waits, how));
+    QVERIFY(!folder.isEmpty());
+    const QString file = folder + QStringLiteral("/DATA/CLIENT/Doe300.mdb");
+    QProcess first;
+    QVERIFY2(post == QLatin1String("sell")
+                 ? startReady(first,
+                              { QStringLiteral("sell"), folder, QStringLiteral("pick"), QStringLiteral("10"),
+                                waits, QStringLiteral("replaced") })
+                 : startReady(first,
+                              { QStringLiteral("adjust"), folder, date, QStringLiteral("5"), waits, boxes }),
+             qPrintable(driverOutput(first)));
+    QString output;
+    QProcess second;
+    QVERIFY2(runToEnd(second, { QStringLiteral("delete-taxpayer"), folder }, output), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("refused")), qPrintable(output));
+    QVERIFY(QFileInfo::exists(file));
+    const QStringList stored
+        = column(file, "SELECT count(*) FROM Adjust UNION ALL SELECT count(*) FROM Sell");
+    if (how == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(file));
+    } else {
+        const QString copy = file + QStringLiteral(".copy");
+        QVERIFY(QFile::copy(file, copy));
+        QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+    }
+    QVERIFY2(goOn(folder, first, output), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("refused")), qPrintable(output));
+    QCOMPARE(QFileInfo::exists(file), how == QLatin1String("replaced"));
+    if (QFileInfo::exists(file)) {
+        QCOMPARE(column(file, "SELECT count(*) FROM Adjust UNION ALL SELECT count(*) FROM Sell"), stored);
+    }
+}
+
+// One program adds VFINX to its portfolio and waits at the question about its name; another adds
+// VFINX to the central file meanwhile. The first is told "Symbol in use!" once the taxpayer file's
+// lock is let go: a third program buys meanwhile without waiting, and the portfolio takes the symbol.
+void TestCrash::symbolInUseSideBySide()
+{
+    const QString folder
+        = startingFiles(QStringLiteral("add-security-to-portfolio"), QStringLiteral("symbol-in-use"));
+    QVERIFY(!folder.isEmpty());
+    QProcess first;
+    QVERIFY2(startReady(first, { QStringLiteral("add-security"), folder }), qPrintable(driverOutput(first)));
+    QString output;
+    QProcess second;
+    QVERIFY2(runToEnd(second, { QStringLiteral("add-symbol"), folder, QStringLiteral("VFINX") }, output),
+             qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("posted")), qPrintable(output));
+    QFile(folder + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+    while (!first.canReadLine() && first.state() == QProcess::Running) {
+        first.waitForReadyRead(100);
+    }
+    QCOMPARE(first.readLine().trimmed(), QByteArray("ready"));
+    QProcess third;
+    QVERIFY2(runToEnd(third,
+                      { QStringLiteral("buy"), folder, QStringLiteral("06/01/2006"), QStringLiteral("10") },
+                      output),
+             qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("posted")), qPrintable(output));
+    QVERIFY2(goOn(folder, first, output, QStringLiteral("go2")), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("posted")), qPrintable(output));
+    QCOMPARE(
+        column(
+            folder + QStringLiteral("/DATA/CLIENT/Doe300.mdb"),
+            "SELECT [Sec Symbol] || '|' || [2nd Line] FROM Security WHERE [Sec Symbol] = 'VFINX' UNION ALL "
+            "SELECT [Sec Symbol] || '|' || [Sell Method] FROM [Sell Method] WHERE [Sec Symbol] = 'VFINX'"),
+        (QStringList { "VFINX|Roth ", "VFINX|255" }));
+    QCOMPARE(column(folder + QStringLiteral("/DATA/CENTRAL/CENTRAL.MDB"),
+                    "SELECT [Sec Name] FROM Securities WHERE [Sec Symbol] = 'VFINX'"),
+             QStringList { "Vanguard 500" });
 }
 
 void TestCrash::cleanupTestCase()

@@ -1,5 +1,7 @@
 #include "writers.h"
 
+#include "crashshim.h"
+
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/db_clnt.h"
 #include "core/maintenance/comp_rep.h"
@@ -18,6 +20,10 @@
 #include "mainwin/datasource.h"
 #include "mainwin/db_port.h"
 #include "mainwin/db_sec.h"
+#include "mainwin/dlgaddmodsecform.h"
+#include "mainwin/dlgopenclientform.h"
+#include "mainwin/f_amsec.h"
+#include "mainwin/f_client.h"
 #include "mainwin/secdisp.h"
 #include "platform/db/recordset.h"
 #include "platform/db/workspace.h"
@@ -40,6 +46,7 @@
 #include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -359,6 +366,32 @@ void expectRemovedBlocks()
     script().expectModal(QStringLiteral("dlgRemBlocks"), [](QObject*) { return 0; });
 }
 
+// Another program adds VFINX to the central file while the user reads a question. Its write is none of
+// the post's, so it is left out of the kill points: the files before the post hold it.
+void otherProgramAddsVfinx()
+{
+    CrashShim::disarm();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(gsCentralFile).constData(), &db) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_exec(db,
+                     "INSERT INTO \"Securities\" (\"Sec Symbol\", \"Sec Name\", \"Cusip\") VALUES ('VFINX', "
+                     "'Vanguard 500', '922908108')",
+                     nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    CrashShim::arm();
+}
+
+// The refusal of a post whose taxpayer file another program removed or replaced.
+void expectFileReplaced()
+{
+    script().expectMsgBoxContaining(QStringLiteral("Removed by another program"),
+                                    QStringLiteral("Doe300.mdb, was removed or replaced by another program; "
+                                                   "close the taxpayer and open it again."),
+                                    vbOKOnly + vbExclamation, vbOK);
+}
+
 } // namespace
 
 void openSaleHoldings()
@@ -406,6 +439,8 @@ bool sellFmagx(const QString& how, const QString& shares, const QString& expecte
                                             QStringLiteral("The Block ") + OnlyBuyBlock
                                                 + QStringLiteral(" is no longer in this security"),
                                             vbOKOnly + vbExclamation, vbOK);
+        } else if (expected == QLatin1String("replaced")) {
+            expectFileReplaced();
         } else if (refusalExpected && byHand) {
             script().expectMsgBoxContaining(
                 QStringLiteral("Too many shares"),
@@ -513,6 +548,8 @@ bool adjustFmagx(const QString& date, const QString& shares, const QStringList& 
                 script().expectMsgBoxContaining(QStringLiteral("Removed by another program"),
                                                 QStringLiteral("Block 06/02/2003-1 is no longer in the file"),
                                                 vbOKOnly + vbExclamation, vbOK);
+            } else if (box == QLatin1String("replaced")) {
+                expectFileReplaced();
             } else if (box == QLatin1String("before")) {
                 script().expectMsgBoxContaining(QStringLiteral("Before the Block's purchase"),
                                                 QStringLiteral("Block 06/02/2003-1"),
@@ -539,6 +576,67 @@ void deleteAdjustedFmagxBlock()
     script().expectMsgBoxContaining(QStringLiteral("Delete Block?"), QStringLiteral("06/02/2003-1"),
                                     vbYesNo + vbQuestion, vbYes);
     DeleteBlock();
+}
+
+bool deleteDoe()
+{
+    namespace L = dlgOpenClientForm;
+    script().expectModal(QLatin1String(L::form.name), [](QObject*) {
+        script().expectMsgBoxContaining(QStringLiteral("Warning"),
+                                        QStringLiteral("the taxpayer that has a taxpayer code of DOE01?"),
+                                        vbYesNo + vbExclamation, vbYes);
+        if (DBEngine::FileInUse(doeFile())) {
+            script().expectMsgBoxContaining(QStringLiteral("Taxpayer in use"),
+                                            QStringLiteral("The file of the taxpayer John Doe (taxpayer code "
+                                                           "DOE01) is open in another program"),
+                                            vbOKOnly + vbExclamation, vbOK);
+        }
+        qobject_cast<QAbstractButton*>(Forms::Find(L::btnOpen))->click();
+        qobject_cast<QAbstractButton*>(Forms::Find(L::btnCancel))->click();
+        return 0;
+    });
+    ShowOpenClient(QStringLiteral("Select Taxpayer to Delete"));
+    return !QFileInfo::exists(doeFile());
+}
+
+bool addSymbol(const QString& symbol)
+{
+    return AddSecToCDB(QStringLiteral("Vanguard 500"), symbol, QStringLiteral("922908108"));
+}
+
+bool addVfinx(const std::function<void()>& atNameQuestion, const std::function<void()>& atRefusal)
+{
+    using namespace dlgAddModSecForm;
+    script().setWhileAsked([=](const QString& question) {
+        if (question.contains(QLatin1String("Name already exists"))) {
+            atNameQuestion();
+        } else if (question.contains(QLatin1String("Symbol in use!"))) {
+            atRefusal();
+        }
+    });
+    script().expectModal(QLatin1String(form.name), [](QObject*) {
+        Forms::SetText(txtSymbol, QStringLiteral("VFINX"));
+        Forms::SetText(txtSecName, QStringLiteral("Fidelity Magellan"));
+        Forms::SetText(txtCusip, QStringLiteral("922908769"));
+        Forms::SetText(txt2ndLine, QStringLiteral("Roth"));
+        script().expectMsgBoxContaining(QStringLiteral("Name already exists"),
+                                        QStringLiteral("already exists in another"), vbOKCancel + vbQuestion,
+                                        vbOK);
+        script().expectMsgBoxContaining(QStringLiteral("Symbol in use!"),
+                                        QStringLiteral("The Symbol: VFINX is already in use."),
+                                        vbOKOnly + vbInformation, vbOK);
+        script().expectMsgBoxContaining(QStringLiteral("Information has been changed!"),
+                                        QStringLiteral("You have changed either the Security Name or CUSIP."),
+                                        vbYesNo + vbExclamation, vbNo);
+        click(btnOK);
+        return 0;
+    });
+    ShowAddSec();
+    script().setWhileAsked({});
+    Recordset rs = gdbClient.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT count(*) FROM [Security] WHERE [Sec Symbol] = 'VFINX'")),
+        dbOpenSnapshot);
+    return rs.Fields(0).toLong() == 1;
 }
 
 void prepareStandardFiles()
@@ -894,6 +992,10 @@ const std::vector<Writer>& writers()
               ShowSellShares();
           },
           false, true },
+        // A symbol that another program adds to the central file while the name's question waits: the
+        // portfolio takes it alone, the central file's refusal told once the lock is let go.
+        { "add-security-symbol-in-use", prepareHoldings, openHoldings,
+          [] { addVfinx(otherProgramAddsVfinx, [] {}); }, false, true },
         // A symbol new to the central file too: both files in one post.
         { "add-security-to-portfolio", prepareHoldings, openHoldings,
           [] {

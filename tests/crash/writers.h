@@ -53,7 +53,8 @@ void openSaleHoldings();
 // identification from the block that holds only its purchase ("pick"), or oldest first ("fifo").
 // beforeOK runs once the entry is made, before OK. What the sale is expected to meet: "posted", or
 // a refusal ("refused": the blocks no longer hold the shares; "removed": the block picked from was
-// removed), which is answered, and the dialog is then cancelled. True when the sale was posted.
+// removed; "replaced": another program removed or replaced the taxpayer file), which is answered, and
+// the dialog is then cancelled. True when the sale was posted.
 bool sellFmagx(const QString& how, const QString& shares, const QString& expected,
                const std::function<void()>& beforeOK);
 // The Delete Block command on the block that holds only its purchase, answered Yes; true when the
@@ -72,13 +73,25 @@ bool buyFmagx(const QDate& date, double shares);
 // An adjustment of the shares of block 06/02/2003-1, selected first, on the day ("mm/dd/yyyy"). The
 // boxes it shows, in order: "question" (an adjustment of that day exists) answered Yes, "short" (the
 // block would end a day below zero), "before" (the adjustment would come before the block's purchase)
-// and "removed" (another program removed the block) answered OK. A refused adjustment's dialog is
-// cancelled; after "removed" the program has closed it.
+// "removed" (another program removed the block) and "replaced" (another program removed or replaced
+// the taxpayer file) answered OK. A refused adjustment's dialog is cancelled; after "removed" the
+// program has closed it.
 void openAdjustedFmagxBlock();
 bool adjustFmagx(const QString& date, const QString& shares, const QStringList& boxes,
                  const std::function<void()>& beforeOK = {});
 // The deletion of that block with Delete Block, its question answered Yes.
 void deleteAdjustedFmagxBlock();
+
+// Delete Taxpayer Info on John Doe, in the list of taxpayers to delete, its question answered Yes; a
+// refusal of a file another program holds is answered OK. True when the file went.
+bool deleteDoe();
+// The symbol added to the central file alone, as the Security Symbols File dialog adds it.
+bool addSymbol(const QString& symbol);
+// VFINX added to the portfolio in the Add Security dialog, named as FMAGX is: the name's question is
+// answered OK, and atNameQuestion runs while it waits (another program adds VFINX to the central file
+// meanwhile). The central file's refusal "Symbol in use!" is answered OK, atRefusal running while it
+// waits; the question about the changed name is answered No. True when the portfolio holds VFINX.
+bool addVfinx(const std::function<void()>& atNameQuestion, const std::function<void()>& atRefusal);
 
 // A file the prepare damaged on purpose, for a repair or a compress to meet: as long as its bytes
 // are as the prepare left them (the file untouched, or a copy of it kept), the check after the next

@@ -27,33 +27,6 @@ template <class T> void keepIn(std::vector<std::function<void()>>& restore, T& g
 
 } // namespace
 
-OtherProgram::OtherProgram()
-    : ws(QStringLiteral("Other"))
-{
-    ws.setBusyTimeout(0);
-    file = ws.OpenDatabase(gdbClient.Name());
-}
-
-int OtherProgram::write(const std::function<void(Database& file)>& rows)
-{
-    try {
-        Transaction post(ws);
-        rows(file);
-        post.Commit();
-        return 0;
-    } catch (const LqError& e) {
-        return e.number();
-    }
-}
-
-int OtherProgram::buy(std::int32_t secID, const QDate& date, double shares)
-{
-    return write([&](Database& taxpayer) {
-        Holdings::addBuy(taxpayer, Holdings::addBlock(taxpayer, secID, date, 1), date, 10, shares * 10,
-                         shares, 0, QStringLiteral("other"));
-    });
-}
-
 LotsGlobals::LotsGlobals()
 {
     keepIn(m_restore, gaSharesLeft);

@@ -7,6 +7,7 @@
 #include "../mainwin/securities/secfixture.h"
 #include "platform/db/value.h"
 #include "platform/db/workspace.h"
+#include "support/otherprogram.h"
 
 #include <QDate>
 #include <QList>
@@ -32,20 +33,6 @@ public:
 
 private:
     std::vector<std::function<void()>> m_restore;
-};
-
-// Another program with the open taxpayer file open too, through a workspace of its own. It waits for
-// no lock: a write while the file is locked fails at once, as "locked" (3000).
-struct OtherProgram
-{
-    OtherProgram();
-    // One post of its own, through the support/holdings.h writers; the error number it met, 0 for none.
-    int write(const std::function<void(Database& file)>& rows);
-    // The same for a purchase of the shares in a block of its own, labelled with the day and 1.
-    int buy(std::int32_t secID, const QDate& date, double shares);
-
-    Workspace ws;
-    Database file;
 };
 
 struct LotsWorld : SecWorld

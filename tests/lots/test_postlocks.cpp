@@ -3,7 +3,9 @@
 #include "lots/blocks.h"
 #include "lots/db_trans.h"
 #include "lots/dlgrollbackform.h"
+#include "lots/dlgsplitdivform.h"
 #include "lots/f_adjst.h"
+#include "lots/f_buyrnv.h"
 #include "lots/f_mtrns.h"
 #include "lots/f_rollbk.h"
 #include "lots/f_sptdiv.h"
@@ -13,10 +15,13 @@
 #include "support/holdings.h"
 #include "support/testsupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <cstdio>
 
 // A post reads, checks and writes under the taxpayer file's write lock, and lets the lock go before
 // the user reads its refusal or answers its question: another program writes the file meanwhile
@@ -149,6 +154,49 @@ void post(Holding& w, const QString& name, const QStringList& told)
 const QString Short = QStringLiteral("Not enough shares in the Block|48|1");
 const QString Removed = QStringLiteral("Removed by another program|48|1");
 
+// Every transaction row of a taxpayer file as it lies at the path, whatever file the program holds.
+QStringList transactionRowsAt(const QString& path)
+{
+    Workspace ws(QStringLiteral("Reader"));
+    Database file = ws.OpenDatabase(path, false, true);
+    QStringList all;
+    for (const char* table : { "Buy", "Sell", "Split", "Adjust" }) {
+        all += joinedRows(
+            file, QStringLiteral("SELECT * FROM [%1] ORDER BY [Unique ID]").arg(QLatin1String(table)));
+    }
+    return all;
+}
+
+// Another program removes the open taxpayer file, or renames a copy of it over it.
+void takeAwayTaxpayerFile(const QString& how)
+{
+    const QString path = gdbClient.Name();
+    if (how == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(path));
+        return;
+    }
+    const QString copy = path + QStringLiteral(".copy");
+    QVERIFY(QFile::copy(path, copy));
+    QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+// The purchase dialog, filled for ALPH on the day; a refused entry is left with Cancel.
+void buy(Holding& w, const QDate& date, const QStringList& told, const std::function<void()>& beforeOK)
+{
+    w.expect("dlgBuyReinvest", [=](QWidget* d) {
+        Gui::control<QLineEdit>(d, "dtDate")->setText(formatUsDate(date));
+        Gui::control<QLineEdit>(d, "CurrCostOfShares")->setText(QStringLiteral("50"));
+        Gui::control<QLineEdit>(d, "DblNumShares")->setText(QStringLiteral("5"));
+        beforeOK();
+        Gui::control<QPushButton>(d, "btnOK")->click();
+        if (Forms::IsLoaded(QStringLiteral("dlgBuyReinvest"))) {
+            LotsWorld::click(d, "btnCancel");
+        }
+    });
+    expectBoxes(w, told);
+    ShowBuyShares();
+}
+
 } // namespace
 
 class TestPostLocks : public QObject
@@ -163,6 +211,8 @@ private slots:
     void answerCheckedAgain();
     void removedByOtherProgram_data();
     void removedByOtherProgram();
+    void taxpayerFileTakenAway_data();
+    void taxpayerFileTakenAway();
 };
 
 void TestPostLocks::boxesWaitWithoutTheLock_data()
@@ -457,6 +507,134 @@ void TestPostLocks::removedByOtherProgram()
         QCOMPARE(listed, held);
     }
     QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestPostLocks::taxpayerFileTakenAway_data()
+{
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<QString>("how"); // "removed", or "replaced" by a copy renamed over it
+    QTest::addColumn<QString>("when"); // "before OK", or "at the first box" while it waits
+    QTest::addColumn<QStringList>("told"); // "title|style|answer" before the refusal
+
+    const QString adjustment = QStringLiteral("Adjustment with same Date exists|36|6");
+    for (const char* how : { "removed", "replaced" }) {
+        QTest::addRow("an adjustment, the file %s before OK", how)
+            << "adjust" << how << "before OK" << QStringList();
+        QTest::addRow("an adjustment, the file %s while its question waits", how)
+            << "adjust same date" << how << "at the first box" << QStringList { adjustment };
+        QTest::addRow("a purchase, the file %s before OK", how)
+            << "buy" << how << "before OK" << QStringList();
+        QTest::addRow("a purchase, the file %s while its question waits", how)
+            << "buy" << how << "at the first box"
+            << QStringList { QStringLiteral("Purchase with same date exists|36|6") };
+    }
+    QTest::newRow("a split of all blocks, the file replaced while its question waits")
+        << "split all blocks"
+        << "replaced"
+        << "at the first box" << QStringList { QStringLiteral("Stock Split with same Date exists|36|6") };
+    QTest::newRow("a modification, the file removed before OK") << "modify sale"
+                                                                << "removed"
+                                                                << "before OK" << QStringList();
+    QTest::newRow("a deletion, the file replaced while it is asked")
+        << "delete adjustment"
+        << "replaced"
+        << "at the first box" << QStringList { QStringLiteral("Delete Transaction?|36|6") };
+    QTest::newRow("a rollback, the file removed before OK") << "rollback"
+                                                            << "removed"
+                                                            << "before OK" << QStringList();
+}
+
+// Another program removes the taxpayer file, or renames a copy over it, before OK or while the post's
+// question waits. The post is refused, saying so and what to do; it writes nothing, neither to the
+// file the program holds nor to the one at the path, and the program goes on.
+void TestPostLocks::taxpayerFileTakenAway()
+{
+    QFETCH(QString, post);
+    QFETCH(QString, how);
+    QFETCH(QString, when);
+    QFETCH(QStringList, told);
+
+    Holding w;
+    const QString path = gdbClient.Name();
+    const QStringList held = Holding::alphRows();
+    const QStringList stored = transactionRowsAt(path);
+    bool taken = false;
+    const auto takeAway = [&] {
+        if (!taken) {
+            taken = true;
+            takeAwayTaxpayerFile(how);
+        }
+    };
+    if (when == QLatin1String("at the first box")) {
+        w.script.setWhileAsked([&](const QString& asked) {
+            if (asked.startsWith(QLatin1String("message box"))) {
+                takeAway();
+            }
+        });
+    }
+    const auto beforeOK = [&] {
+        if (when == QLatin1String("before OK")) {
+            takeAway();
+        }
+    };
+    const QStringList boxes = told + QStringList { Removed };
+
+    if (post.startsWith(QLatin1String("adjust"))) {
+        const bool sameDay = post == QLatin1String("adjust same date");
+        adjust(w, sameDay ? QStringLiteral("05/01/2004") : QStringLiteral("05/15/2004"), QStringLiteral("-5"),
+               boxes, beforeOK);
+    } else if (post == QLatin1String("buy")) {
+        buy(w, Mar15, boxes, beforeOK);
+    } else if (post == QLatin1String("split all blocks")) {
+        w.expect("dlgSplitDiv", [&](QWidget* d) {
+            Forms::SetValue(dlgSplitDivForm::CSoptBlocks, 1);
+            Gui::control<QLineEdit>(d, "dtDate")->setText(formatUsDate(June30));
+            Gui::control<QLineEdit>(d, "DblPreRatio")->setText(QStringLiteral("2"));
+            Gui::control<QLineEdit>(d, "DblPostRatio")->setText(QStringLiteral("1"));
+            Gui::control<QPushButton>(d, "btnOK")->click();
+            if (Forms::IsLoaded(QStringLiteral("dlgSplitDiv"))) {
+                QTest::keyClick(d, Qt::Key_Escape);
+            }
+        });
+        expectBoxes(w, boxes);
+        ShowSplit(QLatin1String(STOCK_SPLIT));
+    } else if (post == QLatin1String("modify sale")) {
+        Holding::selectTransaction(QStringLiteral("Sell"));
+        w.expect("dlgModifyTrans", [&](QWidget* d) {
+            beforeOK();
+            Gui::control<QPushButton>(d, "btnOK")->click();
+            if (Forms::IsLoaded(QStringLiteral("dlgModifyTrans"))) {
+                QTest::keyClick(d, Qt::Key_Escape);
+            }
+        });
+        expectBoxes(w, boxes);
+        ShowModifyTrans();
+    } else if (post == QLatin1String("delete adjustment")) {
+        expectBoxes(w, boxes);
+        Holding::selectTransaction(QStringLiteral("Adjustment"));
+        DeleteTransaction();
+    } else {
+        expectBoxes(w, boxes);
+        Forms::SetChecked(dlgRollbackForm::chkSells, true);
+        Forms::SetValue(dlgRollbackForm::CSoptBlocks, 0);
+        beforeOK();
+        QVERIFY(!RollBackTrans(QDate(2004, 3, 1)));
+        Forms::Unload(dlgRollbackForm::form);
+    }
+
+    QVERIFY(taken);
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QString refusal = w.script.asked().join(QLatin1Char('\n'));
+    QVERIFY2(refusal.contains(path
+                              + QStringLiteral(", was removed or replaced by another program; close the ")
+                              + QStringLiteral("taxpayer and open it again. Nothing was written.")),
+             qPrintable(refusal));
+    QCOMPARE(Holding::alphRows(), held);
+    QCOMPARE(QFileInfo::exists(path), how == QLatin1String("replaced"));
+    if (QFileInfo::exists(path)) {
+        QCOMPARE(transactionRowsAt(path), stored);
+    }
 }
 
 QTEST_MAIN(TestPostLocks)

@@ -148,14 +148,19 @@ bool CheckSecForCDB(const QString& sSecName, const QString& sSymbol, const QStri
     }
 }
 
-bool AddSecRowToCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip)
+std::optional<LqError> AddSecRowToCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip)
 {
     try {
         addCentralRow(sSecName, sSymbol, sCusip);
-        return true;
+        return std::nullopt;
     } catch (const LqError& e) {
-        return symbolInUse(e, sSymbol, "AddSecToCDB");
+        return e;
     }
+}
+
+void ShowSecRowRefusal(const LqError& e, const QString& sSymbol)
+{
+    symbolInUse(e, sSymbol, "AddSecToCDB");
 }
 
 bool ModSecInCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip)

@@ -3,10 +3,12 @@
 // The central file, the Security Symbols File: its opening, its securities and the usage count.
 
 #include "platform/db/database.h"
+#include "platform/db/lqerror.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // Opens the central file shared into gdbCentral and brings it to the current version. A database
 // that is no central file fails as "unrecognized database format" (3343).
@@ -15,11 +17,15 @@ void CloseCDB();
 
 // True when the security was added, or changed; False after the user was told why not.
 bool AddSecToCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip);
-// AddSecToCDB in two steps, for a caller that stores the symbol's row with rows of its own in one
-// transaction: the questions, asked before that transaction begins, then the row, asking nothing.
-// Each is False after the user was told why not.
+// AddSecToCDB in two steps, for a caller that stores the symbol's row with rows of its own under one
+// write lock: the questions, asked before the lock is taken (False after the user was told why not),
+// then the row, which shows nothing: what the file refused it with comes back, to be told with
+// ShowSecRowRefusal once the lock is let go.
 bool CheckSecForCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip);
-bool AddSecRowToCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip);
+std::optional<LqError> AddSecRowToCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip);
+// "Symbol in use!" for a symbol another program added meanwhile; the common error exit for anything
+// else, which may end the program.
+void ShowSecRowRefusal(const LqError& e, const QString& sSymbol);
 bool ModSecInCDB(const QString& sSecName, const QString& sSymbol, const QString& sCusip);
 // Deleting a symbol without a row is no error.
 bool DelSecFromCDB(const QString& sSymbol);

@@ -191,6 +191,14 @@ void Connection::close()
     m_checked.clear();
 }
 
+bool Connection::replaced() const
+{
+    if (!m_key.valid()) {
+        return false; // nothing known to compare with
+    }
+    return FileKey::of(m_path) != m_key;
+}
+
 sqlite3* Connection::handle() const
 {
     if (!m_db) {

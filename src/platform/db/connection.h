@@ -110,6 +110,8 @@ public:
     const std::shared_ptr<RowMemory>& rowMemory() const { return m_rowMemory; }
     bool exclusive() const { return m_options.exclusive; }
     bool readOnly() const { return m_options.readOnly; }
+    // True when the path names no file now, or another file than the one opened.
+    bool replaced() const;
 
     const TableMeta* table(const QString& name);
     const TableMeta& requireTable(const QString& name);

@@ -93,6 +93,11 @@ bool Database::isReadOnly() const
     return conn().readOnly();
 }
 
+bool Database::isReplaced() const
+{
+    return isOpen() && m_conn->replaced();
+}
+
 void Database::Close()
 {
     if (m_conn) {

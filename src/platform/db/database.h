@@ -27,6 +27,9 @@ public:
     QString Name() const; // the file's full path
     bool isExclusive() const;
     bool isReadOnly() const;
+    // True when the path no longer names the file this open file is: another program removed it, or
+    // renamed another file over it. Nothing written here since would reach the file the path names.
+    bool isReplaced() const;
     void Close();
 
     // A table (as a table recordset unless another kind is asked), a stored query without

@@ -13,6 +13,12 @@ QString withContext(const QString& text, const QString& context)
     return context.isEmpty() ? text : text + QStringLiteral(" ('%1')").arg(context);
 }
 
+QString replacedText()
+{
+    return QStringLiteral("The file was removed or replaced by another program since it was opened; "
+                          "nothing was written to it.");
+}
+
 // Messages raised by the layer's own check triggers: "LQ<number> <field>".
 bool parseCheckMessage(const QString& msg, int* number, QString* field)
 {
@@ -111,6 +117,9 @@ int mapResult(sqlite3* db, int rc, QString* text, const QString& context)
     case SQLITE_FULL:
         return set(Err::ResourceExceeded, engineErrorText(Err::ResourceExceeded));
     case SQLITE_READONLY:
+        if (ext == SQLITE_READONLY_DBMOVED) {
+            return set(Err::CannotOpen, withContext(replacedText(), context));
+        }
         return set(Err::CannotOpen, withContext(engineErrorText(Err::CannotOpen), context));
     case SQLITE_CANTOPEN:
         if (!context.isEmpty() && !QFileInfo::exists(context)) {
@@ -161,6 +170,11 @@ void raise(sqlite3* db, int rc, const QString& context)
     QString text;
     const int number = mapResult(db, rc, &text, context);
     throw LqError(number, text);
+}
+
+void raiseReplaced(const QString& path)
+{
+    throw LqError(Err::CannotOpen, withContext(replacedText(), path));
 }
 
 QString quoted(const QString& identifier)

@@ -55,6 +55,9 @@ private:
 // object for the message.
 [[noreturn]] void raise(sqlite3* db, int rc, const QString& context = QString());
 int mapResult(sqlite3* db, int rc, QString* text, const QString& context = QString());
+// The engine's "cannot open" (3051) for a write to a file another program removed, or renamed another
+// file over, since it was opened.
+[[noreturn]] void raiseReplaced(const QString& path);
 
 // Double-quotes an identifier for SQL text.
 QString quoted(const QString& identifier);

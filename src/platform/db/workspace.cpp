@@ -270,6 +270,7 @@ void Transaction::Rollback()
 
 WriteTransaction::WriteTransaction(Workspace& ws, Database& file)
     : Transaction(ws)
+    , m_file(file)
 {
     const auto conn = file.connection();
     if (!conn || !conn->isOpen()) {
@@ -283,4 +284,14 @@ WriteTransaction::WriteTransaction(Workspace& ws, Database& file)
                    QStringLiteral("The file '%1' is not one of this transaction's.").arg(conn->path()));
     }
     conn->lockForWrite();
+}
+
+void WriteTransaction::Commit()
+{
+    // What was written went to the file the path no longer names, where no one would read it again.
+    if (m_file.isReplaced()) {
+        Rollback();
+        sqlite::raiseReplaced(m_file.Name());
+    }
+    Transaction::Commit();
 }

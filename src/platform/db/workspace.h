@@ -101,6 +101,13 @@ class WriteTransaction : public Transaction
 {
 public:
     WriteTransaction(Workspace& ws, Database& file);
+
+    // Commits, unless another program removed the file or renamed another over it meanwhile: the
+    // transaction is rolled back then and fails (3051), as a write to such a file does.
+    void Commit();
+
+private:
+    Database m_file;
 };
 
 // The engine's file-level operations.

@@ -11,6 +11,7 @@
 #include "platform/ui/interaction.h"
 #include "secfixture.h"
 #include "support/holdings.h"
+#include "support/otherprogram.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -95,6 +96,30 @@ QStringList shown(QWidget* dialog, const QStringList& names)
     return visible;
 }
 
+// GAMM entered as "Alpha Fund", CUSIP 222, in the open add dialog: the question about the name,
+// answered as given; once the portfolio takes GAMM, the question about the name and CUSIP the central
+// file holds, answered No; and, when the central file lacks GAMM, the panel's offer to enter it again,
+// answered No.
+void enterGammAsAlpha(Symbols& world, QWidget* dialog, int nameAnswer,
+                      const std::function<void()>& beforeTaken, bool centralLacksIt)
+{
+    edit(dialog, "txtSymbol")->setText(QStringLiteral("GAMM"));
+    edit(dialog, "txtSecName")->setText(QStringLiteral("Alpha Fund"));
+    edit(dialog, "txtCusip")->setText(QStringLiteral("222"));
+    world.script.expectMsgBoxContaining(QStringLiteral("Name already exists"),
+                                        QStringLiteral("already exists in another"), vbOKCancel + vbQuestion,
+                                        nameAnswer);
+    beforeTaken();
+    world.script.expectMsgBoxContaining(QStringLiteral("Information has been changed!"),
+                                        QStringLiteral("You have changed either the Security Name or CUSIP."),
+                                        vbYesNo + vbExclamation, vbNo);
+    if (centralLacksIt) {
+        world.script.expectMsgBoxContaining(QStringLiteral("Please Note!"),
+                                            QStringLiteral("The Security (Symbol:GAMM) has been deleted"),
+                                            vbYesNo + vbQuestion, vbNo);
+    }
+}
+
 } // namespace
 
 class TestSecDialogs : public QObject
@@ -111,6 +136,8 @@ private slots:
     void addDialogChecksItsEntries();
     void refusedEntriesComeBack();
     void centralFileDeclinesPortfolioTakes();
+    void centralAnswerToldAfterTheLock_data();
+    void centralAnswerToldAfterTheLock();
     void gridsShowFieldsWhole();
     void knownSymbolFillsNameAndCusip_data();
     void knownSymbolFillsNameAndCusip();
@@ -356,19 +383,8 @@ void TestSecDialogs::centralFileDeclinesPortfolioTakes()
 {
     Symbols world;
     world.expect("dlgAddModSec", [&](QWidget* a) {
-        edit(a, "txtSymbol")->setText(QStringLiteral("GAMM"));
-        edit(a, "txtSecName")->setText(QStringLiteral("Alpha Fund"));
-        edit(a, "txtCusip")->setText(QStringLiteral("222"));
-        world.script.expectMsgBoxContaining(QStringLiteral("Name already exists"),
-                                            QStringLiteral("already exists in another"),
-                                            vbOKCancel + vbQuestion, vbCancel);
-        world.script.expectMsgBoxContaining(
-            QStringLiteral("Information has been changed!"),
-            QStringLiteral("You have changed either the Security Name or CUSIP."), vbYesNo + vbExclamation,
-            vbNo);
-        world.script.expectMsgBoxContaining(QStringLiteral("Please Note!"),
-                                            QStringLiteral("The Security (Symbol:GAMM) has been deleted"),
-                                            vbYesNo + vbQuestion, vbNo);
+        enterGammAsAlpha(
+            world, a, vbCancel, [] {}, true);
         click(a, "btnOK");
     });
     ShowAddSec();
@@ -379,6 +395,80 @@ void TestSecDialogs::centralFileDeclinesPortfolioTakes()
     QCOMPARE(State(STATE_QUERY), SECOPEN);
     QCOMPARE(gsCurrSecSymbol, QStringLiteral("GAMM"));
     QCOMPARE(world.find<QLineEdit>("txtSecName")->text(), QString());
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgAddModSec")));
+}
+
+void TestSecDialogs::centralAnswerToldAfterTheLock_data()
+{
+    QTest::addColumn<QString>("refusal"); // why the central file refuses the new symbol's row
+    QTest::addColumn<QString>("told"); // "title|fragment" of what the program then tells
+    QTest::addColumn<QStringList>("central"); // GAMM's central row afterwards, if any
+    QTest::newRow("another program added the symbol meanwhile")
+        << "added"
+        << "Symbol in use!|The Symbol: GAMM is already in use." << QStringList { "GAMM|Gamma Other|333" };
+    QTest::newRow("an error the user may go on from") << "error"
+                                                      << "Error!|AddSecToCDB" << QStringList();
+}
+
+// Add Security stores the central row and the portfolio's row under the taxpayer file's write lock.
+// What the central file answered is told once the lock is let go: another program writes the taxpayer
+// file while the user reads it, without waiting. The portfolio takes the symbol all the same.
+void TestSecDialogs::centralAnswerToldAfterTheLock()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, told);
+    QFETCH(QStringList, central);
+
+    Symbols world;
+    if (refusal == QLatin1String("error")) {
+        gdbCentral.Execute(SqlStatement(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON [Securities] "
+                                                       "BEGIN SELECT RAISE(ABORT, 'LQ68 refused'); END;")));
+    }
+    OtherProgram taxpayer;
+    OtherProgram symbols(gsCentralFile);
+    int centralWritten = -1;
+    int taxpayerWritten = -1;
+    world.script.setWhileAsked([&](const QString& asked) {
+        if (refusal == QLatin1String("added") && centralWritten < 0
+            && asked.contains(QLatin1String("Name already exists"))) {
+            centralWritten = symbols.write([](Database& file) {
+                Holdings::addCentral(file, QStringLiteral("GAMM"), QStringLiteral("Gamma Other"),
+                                     QStringLiteral("333"));
+            });
+        }
+        if (asked.contains(told.section(QLatin1Char('|'), 0, 0))) {
+            taxpayerWritten = taxpayer.write([](Database& file) {
+                Holdings::addPortfolio(file, QStringLiteral("Other"), QStringLiteral("SMITH"));
+            });
+        }
+    });
+    world.expect("dlgAddModSec", [&](QWidget* a) {
+        enterGammAsAlpha(
+            world, a, vbOK,
+            [&] {
+                world.script.expectMsgBoxContaining(
+                    told.section(QLatin1Char('|'), 0, 0), told.section(QLatin1Char('|'), 1),
+                    vbOKOnly + (refusal == QLatin1String("added") ? vbInformation : vbCritical), vbOK);
+            },
+            central.isEmpty());
+        click(a, "btnOK");
+    });
+    ShowAddSec();
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(world.script.endProcessCalls(), 0);
+    QCOMPARE(centralWritten, refusal == QLatin1String("added") ? 0 : -1);
+    QCOMPARE(taxpayerWritten, 0);
+    QCOMPARE(SecWorld::column(QStringLiteral("SELECT [Sec Symbol] FROM Security ORDER BY 1")),
+             (QStringList { "ALPH", "GAMM" }));
+    QCOMPARE(SecWorld::column(
+                 QStringLiteral("SELECT [Sec Symbol] || '|' || [Sell Method] FROM [Sell Method] WHERE "
+                                "[Sec Symbol] = 'GAMM'")),
+             QStringList { "GAMM|255" });
+    QStringList gamma = SecWorld::centralRows();
+    gamma.removeIf([](const QString& row) { return !row.startsWith(QLatin1String("GAMM|")); });
+    QCOMPARE(gamma, central);
+    QCOMPARE(gsCurrSecSymbol, QStringLiteral("GAMM"));
     QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgAddModSec")));
 }
 

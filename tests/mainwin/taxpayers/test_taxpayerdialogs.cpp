@@ -5,6 +5,7 @@
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
 #include "mainwin/registermainwindow.h"
+#include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
 #include "taxpayerfixture.h"
 
@@ -635,7 +636,8 @@ void TestTaxpayerDialogs::deleteTaxpayer_data()
 {
     QTest::addColumn<QString>("open"); // the taxpayer open before, if any
     QTest::addColumn<int>("row"); // the row chosen: 0 A1, 1 B2
-    QTest::addColumn<QString>("fixture"); // "fileGone", "rowGone" (while the list is up), "outside"
+    // "fileGone", "rowGone" (while the list is up), "outside", "held" (open in another program)
+    QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("notice"); // a warning after the question, if any
     QTest::addColumn<QStringList>("central");
@@ -660,6 +662,11 @@ void TestTaxpayerDialogs::deleteTaxpayer_data()
         << "One and only one record should be found with this taxpayer code. 0 records were found. Could not "
            "remove from central file."
         << QStringList { "A1" } << files << 1 << QStringList { "Al Ash|A1", "Bo Birch|B2" };
+    QTest::newRow("its file open in another program: refused, nothing is deleted")
+        << "A1" << 1 << "held" << vbYes
+        << "The file of the taxpayer Bo Birch (taxpayer code B2) is open in another program, so nothing was "
+           "deleted. Close the taxpayer in the other program, then delete it again."
+        << both << files << 1 << QStringList { "Al Ash|A1", "Bo Birch|B2" };
     QTest::newRow("a file outside the taxpayer folder is never deleted")
         << "" << 1 << "outside" << vbYes << "" << QStringList { "A1" } << QStringList { "a.mdb", "b.mdb" }
         << 1 << QStringList { "Al Ash|A1" };
@@ -694,6 +701,11 @@ void TestTaxpayerDialogs::deleteTaxpayer()
     if (!open.isEmpty()) {
         QVERIFY(OpenClient(open));
     }
+    Workspace other(QStringLiteral("Other program"));
+    Database held;
+    if (fixture == QLatin1String("held")) {
+        held = other.OpenDatabase(TaxpayerWorld::taxpayerFile(QStringLiteral("b.mdb")));
+    }
     const QString code = row == 0 ? QStringLiteral("A1") : QStringLiteral("B2");
 
     QStringList shown;
@@ -718,7 +730,9 @@ void TestTaxpayerDialogs::deleteTaxpayer()
             + code + QLatin1Char('?'),
         vbYesNo + vbExclamation, answer);
     if (!notice.isEmpty()) {
-        w.script.expectMsgBox(QStringLiteral("Warning"), notice, vbOKOnly + vbExclamation, vbOK);
+        w.script.expectMsgBox(fixture == QLatin1String("held") ? QStringLiteral("Taxpayer in use")
+                                                               : QStringLiteral("Warning"),
+                              notice, vbOKOnly + vbExclamation, vbOK);
     }
     trigger("mnuTaxpayerDel");
 

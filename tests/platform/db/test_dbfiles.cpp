@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include <algorithm>
-
+#include <cstdio>
 #include <functional>
 #include <random>
 
@@ -84,6 +84,8 @@ private slots:
     void badFilesAreRefusedUnchanged();
     void exclusiveAndSharedOpens();
     void readOnlyOpenRefusesWrites();
+    void replacedFileIsKnown_data();
+    void replacedFileIsKnown();
     void lockedFileReportsEngineBusy();
     void attachIsRefused();
     void compactKeepsEverything();
@@ -224,6 +226,50 @@ void TestDbFiles::readOnlyOpenRefusesWrites()
     QVERIFY(db.QueryDefs(QStringLiteral("ClientInfo")).OpenRecordset(dbOpenSnapshot).Eof());
     db.Close();
     QCOMPARE(digest(path), hash);
+}
+
+void TestDbFiles::replacedFileIsKnown_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what another program does to the open file
+    QTest::newRow("nothing") << "";
+    QTest::newRow("removed") << "remove";
+    QTest::newRow("replaced by a copy") << "replace";
+}
+
+// Another program removes the open file, or renames a copy over it: the open file knows, and a write
+// to it fails, saying so, rather than going where no one will read it again.
+void TestDbFiles::replacedFileIsKnown()
+{
+    QFETCH(QString, meanwhile);
+    const QString path
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), m_dir->filePath("CENTRAL.MDB"));
+    Workspace ws;
+    Database db = ws.OpenDatabase(path);
+    const QString copy = m_dir->filePath("copy.mdb");
+    QVERIFY(QFile::copy(path, copy));
+    if (meanwhile == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    } else if (meanwhile == QLatin1String("replace")) {
+        QVERIFY(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0);
+    }
+    const QByteArray hash = QFileInfo::exists(path) ? digest(path) : QByteArray();
+
+    QCOMPARE(db.isReplaced(), !meanwhile.isEmpty());
+    QString text;
+    const int error = errorOf(
+        [&] { db.Execute(SqlStatement(QStringLiteral("UPDATE Usage SET [Usage Count] = 7"))); }, &text);
+    if (meanwhile.isEmpty()) {
+        QCOMPARE(error, 0);
+        return;
+    }
+    QCOMPARE(error, Err::CannotOpen);
+    QVERIFY2(text.contains(QLatin1String("removed or replaced by another program")), qPrintable(text));
+    QCOMPARE(QFileInfo::exists(path), meanwhile == QLatin1String("replace"));
+    if (!hash.isEmpty()) {
+        QCOMPARE(digest(path), hash);
+    }
+    db.Close();
+    QVERIFY(!db.isReplaced());
 }
 
 void TestDbFiles::lockedFileReportsEngineBusy()
