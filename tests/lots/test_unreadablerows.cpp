@@ -684,20 +684,13 @@ void deleteListed(Damaged& w, const QString& transaction)
     w.mainWindow()->RunCommand(QStringLiteral("mnuDeleteTrans"));
 }
 
-// The Rollback command on the selected block after the day (typed "mmddyyyy"), of the kinds ticked;
-// what it shows once OK is clicked is queued by then.
-void rollBack(Damaged& w, const QString& day, const QStringList& kinds,
-              const std::function<void()>& then = {})
+// The command's dialog as the user works it: filled, then OK, and Escape when it stays open; what the
+// program shows once the dialog is shown is queued by then.
+void workDialog(Damaged& w, const char* command, const char* dialog, const LotsWorld::Driver& fill,
+                const std::function<void()>& then = {})
 {
-    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("rolled back"),
-                                    vbOKCancel + vbExclamation, vbOK);
-    w.expect("dlgRollback", [=](QWidget* d) {
-        LotsWorld::type(d, "dtDate", day);
-        for (const QString& kind : kinds) {
-            auto* box = control<QCheckBox>(d, qPrintable(kind));
-            box->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(box, Qt::Key_Space);
-        }
+    w.expect(dialog, [fill](QWidget* d) {
+        fill(d);
         LotsWorld::click(d, "btnOK");
         if (d->isVisible()) {
             QTest::keyClick(d, Qt::Key_Escape);
@@ -706,7 +699,26 @@ void rollBack(Damaged& w, const QString& day, const QStringList& kinds,
     if (then) {
         then();
     }
-    w.mainWindow()->RunCommand(QStringLiteral("mnuRollback"));
+    w.mainWindow()->RunCommand(QLatin1String(command));
+}
+
+// The Rollback command on the selected block after the day (typed "mmddyyyy"), of the kinds ticked.
+void rollBack(Damaged& w, const QString& day, const QStringList& kinds,
+              const std::function<void()>& then = {})
+{
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("rolled back"),
+                                    vbOKCancel + vbExclamation, vbOK);
+    workDialog(
+        w, "mnuRollback", "dlgRollback",
+        [=](QWidget* d) {
+            LotsWorld::type(d, "dtDate", day);
+            for (const QString& kind : kinds) {
+                auto* box = control<QCheckBox>(d, qPrintable(kind));
+                box->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(box, Qt::Key_Space);
+            }
+        },
+        then);
 }
 
 // Modify Transaction on the first transaction listed so: the boxes show what they are given (a box not
@@ -715,22 +727,17 @@ void modifyListed(Damaged& w, const QString& transaction, const QHash<QString, Q
                   const QHash<QString, QString>& typed, const std::function<void()>& then = {})
 {
     Damaged::selectTransaction(transaction);
-    w.expect("dlgModifyTrans", [=](QWidget* d) {
-        for (auto box = shown.cbegin(); box != shown.cend(); ++box) {
-            QCOMPARE(LotsWorld::text(d, qPrintable(box.key())), box.value());
-        }
-        for (auto box = typed.cbegin(); box != typed.cend(); ++box) {
-            LotsWorld::type(d, qPrintable(box.key()), box.value());
-        }
-        LotsWorld::click(d, "btnOK");
-        if (d->isVisible()) {
-            QTest::keyClick(d, Qt::Key_Escape);
-        }
-    });
-    if (then) {
-        then();
-    }
-    w.mainWindow()->RunCommand(QStringLiteral("mnuModifyTrans"));
+    workDialog(
+        w, "mnuModifyTrans", "dlgModifyTrans",
+        [=](QWidget* d) {
+            for (auto box = shown.cbegin(); box != shown.cend(); ++box) {
+                QCOMPARE(LotsWorld::text(d, qPrintable(box.key())), box.value());
+            }
+            for (auto box = typed.cbegin(); box != typed.cend(); ++box) {
+                LotsWorld::type(d, qPrintable(box.key()), box.value());
+            }
+        },
+        then);
 }
 
 QString totalShares(const Damaged& w)
@@ -811,18 +818,17 @@ void TestUnreadableRows::datesWithATime()
     } else if (operation == QLatin1String("split")) {
         // The split of every block reads each block's rows by their days: it would come before the
         // block's split of the 18th.
-        w.expect("dlgSplitDiv", [](QWidget* d) {
-            LotsWorld::type(d, "dtDate", QStringLiteral("03172004"));
-            LotsWorld::type(d, "DblPreRatio", QStringLiteral("2"));
-            LotsWorld::type(d, "DblPostRatio", QStringLiteral("1"));
-            LotsWorld::click(d, "btnOK");
-            if (d->isVisible()) {
-                QTest::keyClick(d, Qt::Key_Escape);
-            }
-        });
-        w.script.expectMsgBoxContaining(QStringLiteral("Later Stock Split"), QStringLiteral("03/18/2004"),
-                                        vbOKOnly + vbExclamation, vbOK);
-        w.mainWindow()->RunCommand(QStringLiteral("mnuStockSplit"));
+        workDialog(
+            w, "mnuStockSplit", "dlgSplitDiv",
+            [](QWidget* d) {
+                LotsWorld::type(d, "dtDate", QStringLiteral("03172004"));
+                LotsWorld::type(d, "DblPreRatio", QStringLiteral("2"));
+                LotsWorld::type(d, "DblPostRatio", QStringLiteral("1"));
+            },
+            [&] {
+                w.script.expectMsgBoxContaining(QStringLiteral("Later Stock Split"),
+                                                QStringLiteral("03/18/2004"), vbOKOnly + vbExclamation, vbOK);
+            });
     }
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(w.script.endProcessCalls(), 0);
@@ -854,22 +860,16 @@ void TestUnreadableRows::unreadableRowsGo_data()
     }
     // A rollback takes out such a row when its day is in its range, and stops at one whose day cannot
     // be read, which might be either side: that row names Delete Transaction.
-    QTest::newRow("Rollback of the sales, Sell Shares Null") << "Sell"
-                                                             << "Shares"
-                                                             << "NULL" << 94 << "rollback"
-                                                             << "gone";
-    QTest::newRow("Rollback of the splits, Split Shares Null") << "Split"
-                                                               << "Shares"
-                                                               << "NULL" << 94 << "rollback"
-                                                               << "gone";
-    QTest::newRow("Rollback of the sales, Sell Date garbage") << "Sell"
-                                                              << "Date"
-                                                              << "'garbage'" << 0 << "rollback"
-                                                              << "kept";
-    QTest::newRow("Rollback of the sales, Sell Date a number") << "Sell"
-                                                               << "Date"
-                                                               << "38063" << 0 << "rollback"
-                                                               << "kept";
+    const QList<QList<const char*>> rolledBack = {
+        { "Sell", "Shares", "NULL", "94", "gone" },
+        { "Split", "Shares", "NULL", "94", "gone" },
+        { "Sell", "Date", "'garbage'", "0", "kept" },
+        { "Sell", "Date", "38063", "0", "kept" },
+    };
+    for (const QList<const char*>& row : rolledBack) {
+        QTest::addRow("Rollback, %s %s %s", row[0], row[1], row[2])
+            << row[0] << row[1] << row[2] << QString::fromLatin1(row[3]).toInt() << "rollback" << row[4];
+    }
     // Modify writes the count or date typed over one that cannot be read or is beyond the bound.
     const QList<QList<const char*>> modified = {
         { "Sell", "Shares", "NULL", "94", "-20" },          { "Sell", "Shares", "-1e20", "6", "-20" },
@@ -1001,7 +1001,7 @@ void TestUnreadableRows::otherBlocksDoNotBlock_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("error"); // what showing the security meets, 0 for nothing
     QTest::addColumn<QString>("operation");
-    for (const char* operation : { "delete", "rollback" }) {
+    for (const char* operation : { "delete", "rollback", "adjust" }) {
         QTest::addRow("%s in the other block, Sell Shares Null", operation) << "Sell"
                                                                             << "Shares"
                                                                             << "NULL" << 94 << operation;
@@ -1018,7 +1018,8 @@ void TestUnreadableRows::otherBlocksDoNotBlock_data()
     }
 }
 
-// A row that cannot be read in the first block keeps no post on the second block from its way.
+// A row that cannot be read in the first block keeps no post on the second block from its way:
+// Delete Transaction, Rollback of this block, Adjust Block.
 void TestUnreadableRows::otherBlocksDoNotBlock()
 {
     QFETCH(QString, table);
@@ -1054,12 +1055,28 @@ void TestUnreadableRows::otherBlocksDoNotBlock()
                                         vbYesNo + vbQuestion, vbYes);
         totalMeetsIt();
         w.mainWindow()->RunCommand(QStringLiteral("mnuDeleteTrans"));
-    } else {
+    } else if (operation == QLatin1String("rollback")) {
         rollBack(w, QStringLiteral("04012004"), { QStringLiteral("chkSells") }, totalMeetsIt);
+    } else {
+        workDialog(
+            w, "mnuAdjustBlock", "dlgAdjustBlock",
+            [](QWidget* d) {
+                LotsWorld::type(d, "dtDate", QStringLiteral("04052004"));
+                LotsWorld::type(d, "DblNumShares", QStringLiteral("1"));
+                LotsWorld::type(d, "CurrCostBasis", QStringLiteral("10"));
+            },
+            totalMeetsIt);
     }
     QCOMPARE(w.script.asked().filter(QStringLiteral("Error Number")).size(), error != 0 ? 2 : 0);
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(w.script.endProcessCalls(), 0);
+    if (operation == QLatin1String("adjust")) {
+        QCOMPARE(
+            Damaged::column(QStringLiteral("SELECT count(*) FROM [Adjust] WHERE [Block No] = %1").arg(other)),
+            QStringList { "1" });
+        QCOMPARE(Damaged::everything().size(), firstBlock.size() + 1);
+        return;
+    }
     QCOMPARE(Damaged::column(QStringLiteral("SELECT count(*) FROM [Sell] WHERE [Block No] = %1").arg(other)),
              QStringList { "0" });
     QCOMPARE(Damaged::everything().size(), firstBlock.size() - 1);

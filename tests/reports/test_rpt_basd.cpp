@@ -68,6 +68,16 @@ std::int32_t addSoldBlock(BasisWorld& w, double cost, double shares, double sold
     return block;
 }
 
+// ALPH (oldest first) in portfolio Growth: 10 shares bought on 01/10/2005, 4 of them sold on 06/01/2005.
+void addAlphaSale(BasisWorld& w)
+{
+    w.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"));
+    w.addPortfolio(QStringLiteral("Growth"));
+    const auto alpha = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
+    const auto block = w.buy(alpha, QDate(2005, 1, 10), 100, 10, 1);
+    w.sell(block, QDate(2005, 6, 1), 4, 50, 0.5);
+}
+
 QByteArray taxpayerBytes()
 {
     QFile f(gdbClient.Name());
@@ -159,11 +169,7 @@ private:
 void TestRptBasd::buyAndSell()
 {
     BasisWorld w;
-    w.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"));
-    w.addPortfolio(QStringLiteral("Growth"));
-    const auto alpha = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
-    const auto block = w.buy(alpha, QDate(2005, 1, 10), 100, 10, 1);
-    w.sell(block, QDate(2005, 6, 1), 4, 50, 0.5);
+    addAlphaSale(w);
     const auto beta = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("BETA"), 0);
     w.buy(beta, QDate(2005, 2, 1), 10, 3);
 
@@ -202,11 +208,7 @@ void TestRptBasd::datesWithATime()
 {
     QFETCH(QString, form);
     BasisWorld w;
-    w.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"));
-    w.addPortfolio(QStringLiteral("Growth"));
-    const auto alpha = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
-    const auto block = w.buy(alpha, QDate(2005, 1, 10), 100, 10, 1);
-    w.sell(block, QDate(2005, 6, 1), 4, 50, 0.5);
+    addAlphaSale(w);
     w.rows->Commit();
     w.rows.reset();
     for (const char* table : { "Blocks", "Buy", "Sell" }) {
