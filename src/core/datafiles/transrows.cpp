@@ -169,7 +169,7 @@ std::optional<std::int32_t> placeNumber(const QString& text)
     return ok ? std::optional<std::int32_t>(n) : std::nullopt;
 }
 
-// The transactions the Modify Transaction dialog writes again, by table.
+// Whether the Modify Transaction dialog writes the field of a row of the table anew.
 bool modifyWrites(TransTable table, const QString& field)
 {
     const auto is = [&](QLatin1StringView name) {

@@ -7,8 +7,6 @@
 
 #include "platform/db/value.h"
 
-struct RowPlace;
-
 #include <QAnyStringView>
 #include <QDate>
 #include <QLatin1StringView>
@@ -17,6 +15,8 @@ struct RowPlace;
 #include <compare>
 #include <cstdint>
 #include <optional>
+
+struct RowPlace;
 
 // What the program shows for a stored value that cannot be read, in the lists and the change log.
 inline constexpr char UNREADABLE_TEXT[] = "(unreadable)";
