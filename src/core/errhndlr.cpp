@@ -1,6 +1,7 @@
 #include "core/errhndlr.h"
 
 #include "core/aux1.h"
+#include "core/datafiles/transrows.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/value.h"
@@ -24,6 +25,16 @@ QString buildHeader(std::int16_t number, const QString& text, const QString& loc
         + location + LF + LF;
 }
 
+// The way out of a row that cannot be read, as the open files tell it; none when they cannot.
+QString wayOutOf(const RowPlace& place)
+{
+    try {
+        return UnreadableRowWayOut(place);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 struct Message
 {
     QString text;
@@ -32,12 +43,12 @@ struct Message
     bool continues = false;
 };
 
-Message chooseMessage(std::int16_t number, const QString& errorText, bool unreadableRow, bool damagedFile,
-                      const QString& header)
+Message chooseMessage(std::int16_t number, const QString& errorText, const RowPlace* unreadableRow,
+                      bool damagedFile, const QString& header)
 {
     Message m;
     if (unreadableRow) {
-        ErrTextUnreadableRow(header, m.text);
+        ErrTextUnreadableRow(header, wayOutOf(*unreadableRow), m.text);
         m.style = vbOKOnly + vbExclamation;
         m.title = QStringLiteral("Warning!");
         m.continues = true;
@@ -147,8 +158,8 @@ void failInHandler(std::int16_t number)
     ExitProgram();
 }
 
-bool handleError(std::int16_t number, const QString& text, const QString& location, bool unreadableRow,
-                 bool damagedFile)
+bool handleError(std::int16_t number, const QString& text, const QString& location,
+                 const RowPlace* unreadableRow, bool damagedFile)
 {
     try {
         const QString header = buildHeader(number, text, location);
@@ -169,7 +180,7 @@ bool handleError(std::int16_t number, const QString& text, const QString& locati
 
 bool HandleError(std::int16_t number, const QString& text, const QString& location)
 {
-    return handleError(number, text, location, false, false);
+    return handleError(number, text, location, nullptr, false);
 }
 
 bool ReportError(const LqError& error, const char* location)
@@ -179,8 +190,8 @@ bool ReportError(const LqError& error, const char* location)
     const auto number = fits ? static_cast<std::int16_t>(error.number()) : Limits::min();
     const QString text
         = fits ? error.text() : QStringLiteral("%1 (%2)").arg(error.text()).arg(error.number());
-    return handleError(number, text, QString::fromLatin1(location), error.isUnreadableRow(),
-                       error.isDamagedFile());
+    return handleError(number, text, QString::fromLatin1(location),
+                       error.isUnreadableRow() ? &error.rowPlace() : nullptr, error.isDamagedFile());
 }
 
 bool ErrorExit(const LqError& error, const char* location)
@@ -315,13 +326,13 @@ void ErrTextShutdown(const QString& header, QString& text)
         + QStringLiteral("your data and calculations.");
 }
 
-void ErrTextUnreadableRow(const QString& header, QString& text)
+void ErrTextUnreadableRow(const QString& header, const QString& wayOut, QString& text)
 {
     text = header + QStringLiteral("A row of a data file holds a value that cannot be read where a ")
         + QStringLiteral("number, a date or a name belongs, names a block that is not there, or cannot ")
         + QStringLiteral("be told apart from another row. The file, the table and the row are named ")
-        + QStringLiteral("above. What you asked for was not done, and the file was not changed. ")
-        + QStringLiteral("Correct the row, or restore the file from a backup.");
+        + QStringLiteral("above. What you asked for was not done, and the file was not changed.")
+        + (wayOut.isEmpty() ? QString() : QStringLiteral("\n\n") + wayOut);
 }
 
 void ErrTextDBDamaged(const QString& header, QString& text)

@@ -38,8 +38,9 @@ void ErrTextOutOfMemory(const QString& header, QString& text); // the header is 
 void ErrTextFileInUse(const QString& header, QString& text);
 void ErrTextShutdown(const QString& header, QString& text);
 void ErrTextDBDamaged(const QString& header, QString& text);
-// A field's value that could not be read, its place in the header's error text.
-void ErrTextUnreadableRow(const QString& header, QString& text);
+// A field's value that could not be read, its place in the header's error text; the way out the
+// program offers for that row follows, when one is known (UnreadableRowWayOut).
+void ErrTextUnreadableRow(const QString& header, const QString& wayOut, QString& text);
 
 // Warns, without changing anything, about a transaction date that is no date or lies before 1913.
 void ChkTransDate(const QString& dateText);

@@ -72,10 +72,12 @@ Recordset buysInSecurity(std::int32_t lSecID)
     return openQuery(QStringLiteral("Buys In Security"), QStringLiteral("lSecID"), lSecID);
 }
 
+// A row whose date cannot be read is on no day: the question is about the rows known to be on it (a
+// purchase whose date is being written anew has none).
 bool isOn(Recordset& rs, const QDate& day)
 {
-    const FieldRef date = rs.Fields(F::Date);
-    return !date.isNull() && date.toDate() == day;
+    const Value date = rs.FieldValue(rs.fieldIndex(F::Date));
+    return date.kind() == Value::Kind::Date && date.toDate() == day;
 }
 
 bool typeIn(Recordset& rs, std::initializer_list<std::int16_t> types)
@@ -190,33 +192,59 @@ QString logText(const Value& v)
     }
 }
 
-// The stored value read through its row as what the new value is (a day, an amount, a share count),
-// so that one that cannot be read is named; Null stays Null.
-Value storedAs(const FieldRef& stored, const Value& value)
+// A stored value as a modification reads it; one that cannot be read is none, and the modification
+// writes the new one over it.
+struct StoredValue
+{
+    Value value;
+    bool readable = true;
+};
+
+// The stored value read through its row as what the new value is (a day, an amount, a share count);
+// Null stays Null.
+StoredValue storedAs(const FieldRef& stored, const Value& value)
 {
     if (stored.isNull()) {
         return {};
     }
-    switch (value.kind()) {
-    case Value::Kind::Date:
-        return Value(stored.toDateTime());
-    case Value::Kind::Currency:
-        return Value(stored.toCurrency());
-    default:
-        return Value(stored.toDouble());
+    try {
+        switch (value.kind()) {
+        case Value::Kind::Date:
+            return { Value(stored.toDateTime()) };
+        case Value::Kind::Currency:
+            return { Value(stored.toCurrency()) };
+        default:
+            return { Value(stored.toDouble()) };
+        }
+    } catch (const LqError& e) {
+        if (!e.isUnreadableRow()) {
+            throw;
+        }
+        return { Value(), false };
     }
 }
 
-// Stored and new values compare as what they are: a day with a day, an amount with an amount, a
-// share count with a share count. A stored field without a value differs from any new value.
-bool sameValue(const Value& stored, const Value& value)
+QString logText(const StoredValue& stored)
 {
+    return stored.readable ? logText(stored.value) : QLatin1String(UNREADABLE_TEXT);
+}
+
+// Stored and new values compare as what they are: a day with a day, an amount with an amount, a
+// share count with a share count. A stored field without a value, or with one that cannot be read,
+// differs from any new value.
+bool sameValue(const StoredValue& read, const Value& value)
+{
+    if (!read.readable) {
+        return false;
+    }
+    const Value& stored = read.value;
     if (stored.isNull()) {
         return value.isNull();
     }
     switch (value.kind()) {
     case Value::Kind::Date:
-        return stored.toDateTime() == value.toDateTime();
+        // The dialog takes a day: a time of day stored with it is no change of the user's.
+        return stored.toDate() == value.toDate();
     case Value::Kind::Currency:
         return stored.toCurrency() == value.toCurrency();
     default:
@@ -225,12 +253,19 @@ bool sameValue(const Value& stored, const Value& value)
 }
 
 // The row as the modification would leave it, against the rules every post keeps for its block. A
-// row that is no transaction of the security's blocks is left to the modification to find.
+// row that is no transaction of the security's blocks is left to the modification to find. The row
+// itself is read whatever its date and count hold, which the modification writes anew, and no other
+// block is read.
 std::optional<BlockRefusal> modificationRefusal(QLatin1StringView table, std::int32_t lSecID,
                                                 std::int32_t lUniqueID, const QList<FieldChange>& fields)
 {
     const TransTable kind = TransTableNamed(table);
-    const BlockReading read = ReadBlockTransactions(lSecID, QDate());
+    Recordset stored = gdbClient.OpenRecordset(Query_GetTransaction(table, Value(lUniqueID)), dbOpenSnapshot);
+    if (stored.Eof()) {
+        return std::nullopt;
+    }
+    const BlockReading read = ReadBlockTransactions(lSecID, QDate(), { TransRowKey(kind, lUniqueID) },
+                                                    QSet { stored.Fields(F::BlockNo).toWholeLong() });
     for (qsizetype i = 0; i < read.blocks.size(); ++i) {
         for (const DatedShares& row : read.transactions[i]) {
             if (row.Table != kind || row.UniqueID != lUniqueID) {
@@ -327,7 +362,7 @@ ModifyAttempt attemptModification(WriteTransaction& post, const PostAnswers& yes
     rs.Edit();
     const QDate today = Today();
     for (const FieldChange& change : m.fields) {
-        const Value stored = storedAs(rs.Fields(change.field), change.value);
+        const StoredValue stored = storedAs(rs.Fields(change.field), change.value);
         if (sameValue(stored, change.value)) {
             continue;
         }

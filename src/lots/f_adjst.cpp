@@ -89,7 +89,10 @@ void AdjustBlock_OK()
         const std::int32_t blockNo = SelectedBlockNo();
         const std::int32_t secID = SelectedSecID();
         // Told at once, with the focus back on the date; the post checks it again under its lock.
-        const QDate first = firstTransactionDate(ReadBlockTransactions(secID, QDate()), blockNo);
+        // Only this block's rows are read: one of another block that cannot be read keeps no adjustment
+        // of this one from its way.
+        const QDate first
+            = firstTransactionDate(ReadBlockTransactions(secID, QDate(), {}, QSet { blockNo }), blockNo);
         if (first.isValid() && first > date) {
             RefuseBoxValue(dtDate, BeforePurchaseText, vbOKOnly + vbExclamation, BeforePurchaseTitle);
             return;
@@ -111,7 +114,7 @@ void AdjustBlock_OK()
         const PostEnd end = RunLockedPost(
             *gwsMain, gdbClient,
             [&](WriteTransaction& post, const PostAnswers& yes) -> std::optional<PostBox> {
-                const BlockReading reading = ReadBlockTransactions(secID, QDate());
+                const BlockReading reading = ReadBlockTransactions(secID, QDate(), {}, QSet { blockNo });
                 removed = !BlockHeld(reading, blockNo);
                 if (removed) {
                     return BlockRemovedByOtherProgram(blockID);

@@ -21,6 +21,7 @@
 #include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -36,11 +37,19 @@ struct Mode
     const char* caption;
     bool cost; // the cost (or sale price) box shows
     bool fee;
+    bool typeUnreadable = false; // a row listed for its Type, which no kind of the table holds
 };
 
-// The first four texts whole, the two Split texts by their beginning.
+// The first four texts whole, the two Split texts and those of a Type that cannot be read by their
+// beginning.
 std::optional<Mode> modeOf(const QString& transaction)
 {
+    if (transaction.startsWith(QLatin1String(UNREADABLE_TYPE_PURCHASE))) {
+        return Mode { T::Buy, MODIFY_BUY, true, true, true };
+    }
+    if (transaction.startsWith(QLatin1String(UNREADABLE_TYPE_SPLIT))) {
+        return Mode { T::Split, MODIFY_SPLIT, false, false, true };
+    }
     if (transaction == QLatin1String("Buy")) {
         return Mode { T::Buy, MODIFY_BUY, true, true };
     }
@@ -82,13 +91,51 @@ std::optional<Currency> moneyIn(const Forms::TextBox& box)
     return ReadMoney(Forms::Text(box));
 }
 
+// A stored value as its box shows it; a box stays empty for a value that cannot be read, or a count
+// no number holds, which the user enters anew.
 QString stored(Recordset& rs, QLatin1StringView field, bool money)
 {
     const FieldRef v = rs.Fields(field);
-    if (money) {
-        return MoneyText(v.isNull() ? Currency() : v.toCurrency());
+    try {
+        if (money) {
+            return MoneyText(v.toCurrency());
+        }
+        const double shares = v.toDouble();
+        return std::isfinite(shares) ? SharesText(shares) : QString();
+    } catch (const LqError& e) {
+        if (!e.isUnreadableRow()) {
+            throw;
+        }
+        return {};
     }
-    return SharesText(v.isNull() ? 0 : v.toDouble());
+}
+
+QString storedDate(Recordset& rs)
+{
+    const FieldRef date = rs.Fields(F::Date);
+    try {
+        return formatUsDate(date.toDate());
+    } catch (const LqError& e) {
+        if (!e.isUnreadableRow()) {
+            throw;
+        }
+        return {};
+    }
+}
+
+// A row listed for a Type that no kind of its table holds cannot be modified as any kind: reading
+// its Type names it, and the way out.
+void requireKnownType(Recordset& rs, const Mode& mode)
+{
+    if (!mode.typeUnreadable) {
+        return;
+    }
+    const FieldRef type = rs.Fields(F::Type);
+    const std::int16_t code = type.toWholeInteger();
+    const bool purchase = mode.table == T::Buy;
+    if (code != (purchase ? TYPE_BUY : TYPE_SPLIT) && code != (purchase ? TYPE_REINVEST : TYPE_DIVIDEND)) {
+        throw type.unreadable(Err::TypeMismatch, QStringLiteral("No kind of transaction has this Type."));
+    }
 }
 
 bool askZero(const QString& what)
@@ -133,11 +180,11 @@ void ShowModifyTrans()
                 TransactionNotFound(uniqueID);
                 return;
             }
+            requireKnownType(rs, *mode);
             Forms::SetCaption(pnlSecurity, SelectedSecName());
             Forms::SetCaption(pnlBlock, SelectedBlockID());
             Forms::SetCaption(lblUniqueID, QString::number(uniqueID));
-            const FieldRef date = rs.Fields(F::Date);
-            Forms::SetText(dtDate, date.isNull() ? QString() : formatUsDate(date.toDate()));
+            Forms::SetText(dtDate, storedDate(rs));
             const bool sale = mode->table == T::Sell;
             Forms::SetText(CurrCostOfShares,
                            mode->cost ? stored(rs, sale ? F::SalePrice : F::Cost, true)

@@ -65,7 +65,9 @@ std::optional<std::int32_t> selectedBlock()
     return dcBlocks().hasCurrent() ? std::optional<std::int32_t>(SelectedBlockNo()) : std::nullopt;
 }
 
-// What the rollback would delete from the blocks.
+// What the rollback would delete from the blocks: the rows of the kinds checked whose day comes after
+// the date. Each row's date is read, so that one that cannot be read, which might fall either side,
+// stops the rollback with the row named before anything is deleted.
 BlockChanges rollbackRemoval(const QList<BlockBalance>& blocks, const QList<bool>& checked,
                              const QDate& dtDate)
 {
@@ -76,11 +78,14 @@ BlockChanges rollbackRemoval(const QList<BlockBalance>& blocks, const QList<bool
                 continue;
             }
             const QLatin1StringView table(Kinds[k].table);
-            Recordset rs = gdbClient.OpenRecordset(
-                Query_RollBackRows(table, Kinds[k].type, block.BlockNo, dtDate), dbOpenSnapshot);
+            Recordset rs = gdbClient.OpenRecordset(Query_RollBackRows(table, Kinds[k].type, block.BlockNo),
+                                                   dbOpenSnapshot);
             for (; !rs.Eof(); rs.MoveNext()) {
-                changes[block.BlockNo].removed
-                    << DatedShares { QDate(), 0, 0, TransTableNamed(table), rs.Fields(0).toWholeLong() };
+                const std::int32_t uniqueID = rs.Fields(0).toWholeLong();
+                if (rs.Fields(1).toDate() > dtDate) {
+                    changes[block.BlockNo].removed
+                        << DatedShares { QDate(), 0, 0, TransTableNamed(table), uniqueID };
+                }
             }
         }
     }
@@ -132,7 +137,7 @@ void removeEmptyBlocks(std::int32_t lSecID, int scope, std::optional<std::int32_
 {
     {
         WriteTransaction trans(*gwsMain, gdbClient);
-        removeEmpty(inScope(ReadBlocks(lSecID, QDate()), scope, selected));
+        removeEmpty(inScope(ReadBlocks(lSecID, QDate(), QSet<std::int32_t>()), scope, selected));
         trans.Commit();
     }
     showRemoval();
@@ -290,7 +295,10 @@ RollbackEnd rollBack(const QDate& dtDate)
                     removed = true;
                     return SecurityRemovedByOtherProgram();
                 }
-                const QList<BlockBalance> blocks = inScope(ReadBlocks(secID, QDate()), scope, selected);
+                // Their dates play no part: a block whose date cannot be read keeps no other from a
+                // rollback.
+                const QList<BlockBalance> blocks
+                    = inScope(ReadBlocks(secID, QDate(), QSet<std::int32_t>()), scope, selected);
                 const BlockChanges removal = rollbackRemoval(blocks, checked, dtDate);
                 const BlockReading stored
                     = ReadBlockTransactions(secID, QDate(), takenOut(removal),

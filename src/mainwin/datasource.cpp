@@ -1,6 +1,7 @@
 #include "mainwin/datasource.h"
 
 #include "core/datafiles/filenames.h"
+#include "core/datafiles/transrows.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
@@ -305,15 +306,17 @@ void DataSource::setRedraw(bool on)
 
 QString DataSource::formatted(const Value& value, Format format)
 {
+    // A date, a count or an amount that is not there or cannot be read as one (a text where shares
+    // belong) shows as such, its row listed all the same, so that the user can select it; whoever
+    // reads it fails with its row named.
+    const bool read = format == Format::Shares || format == Format::Money || format == Format::Date;
     if (value.isNull()) {
-        return QString();
+        return read ? QString::fromLatin1(UNREADABLE_TEXT) : QString();
     }
     try {
         return formattedAs(value, format);
     } catch (const LqError&) {
-        // A stored value that is not what its column shows (a text where shares belong) shows as it
-        // is; whoever reads it for a count fails with its row named.
-        return value.toString();
+        return read ? QString::fromLatin1(UNREADABLE_TEXT) : value.toString();
     }
 }
 
@@ -324,6 +327,9 @@ QString DataSource::formattedAs(const Value& value, Format format)
     case Format::Number:
         return value.toString();
     case Format::Shares:
+        if (value.kind() != Value::Kind::Integer && value.kind() != Value::Kind::Real) {
+            throwError(Err::TypeMismatch);
+        }
         return formatGeneralNumber(value.toDouble());
     case Format::Money: {
         const Currency money = value.toCurrency();
@@ -331,7 +337,10 @@ QString DataSource::formattedAs(const Value& value, Format format)
         return money.roundedToCents() < Currency() ? QLatin1Char('(') + amount + QLatin1Char(')') : amount;
     }
     case Format::Date:
-        return value.kind() == Value::Kind::Date ? formatUsDate(value.toDate()) : value.toString();
+        if (value.kind() != Value::Kind::Date) {
+            throwError(Err::TypeMismatch);
+        }
+        return formatUsDate(value.toDate());
     }
     return value.toString();
 }

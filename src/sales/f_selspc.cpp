@@ -89,16 +89,35 @@ SqlStatement bound(QString sql, std::int32_t lSecID, const QDate& dtLatest)
 // In the order of TransTable.
 const char* const transTables[] = { "Buy", "Adjust", "Sell", "Split" };
 
-// One statement per transaction table, so that a row that cannot be read is named by its table.
-SqlStatement sharesRows(const char* table, std::int32_t lSecID, const QDate& dtLatest)
+// The condition that keeps the blocks given, if any, their numbers bound.
+QString ofBlocks(SqlStatement& st, const std::optional<QSet<std::int32_t>>& blocks, const char* alias)
 {
-    return bound(
+    if (!blocks) {
+        return {};
+    }
+    QStringList names;
+    for (const std::int32_t blockNo : *blocks) {
+        const QString name = QStringLiteral("b%1").arg(names.size());
+        st.bind(name, Value(blockNo));
+        names << QLatin1Char(':') + name;
+    }
+    return QStringLiteral(" AND %1.[Block No] IN (%2)")
+        .arg(QLatin1String(alias), names.join(QLatin1Char(',')));
+}
+
+// One statement per transaction table, so that a row that cannot be read is named by its table.
+SqlStatement sharesRows(const char* table, std::int32_t lSecID, const QDate& dtLatest,
+                        const std::optional<QSet<std::int32_t>>& blocks)
+{
+    SqlStatement st = bound(
         QStringLiteral("SELECT t.[Block No], t.[Date], t.[Prec Sort], t.[Unique ID], t.[Shares] FROM "
                        "[Blocks] b INNER JOIN [%1] t ON t.[Block No] = b.[Block No] WHERE b.[Sec ID] = "
                        ":lSecID")
                 .arg(QLatin1String(table))
-            + onOrBefore(dtLatest, "b") + QLatin1Char(';'),
+            + onOrBefore(dtLatest, "b"),
         lSecID, dtLatest);
+    st.text += ofBlocks(st, blocks, "b") + QLatin1Char(';');
+    return st;
 }
 
 struct SharesRow
@@ -125,9 +144,33 @@ qint64 readDay(Recordset& rs, int field)
     return rs.Fields(field).toDateTime().date().toJulianDay();
 }
 
+// A row a post takes out is read whatever it holds: a date or a count that cannot be read counts for
+// nothing (a row without a date has no place in its block, an invalid day, and no shares), so that
+// the row can go while the rest of its block is checked.
+template <typename Read> auto readOrNone(Read read) -> std::optional<decltype(read())>
+{
+    try {
+        return read();
+    } catch (const LqError& e) {
+        if (!e.isUnreadableRow()) {
+            throw;
+        }
+        return std::nullopt;
+    }
+}
+
+void readTakenOut(Recordset& rs, SharesRow& row)
+{
+    const std::optional<qint64> day = readOrNone([&] { return readDay(rs, 1); });
+    row.Order.Day = day.value_or(QDate().toJulianDay());
+    row.Order.PrecSort = readOrNone([&] { return rs.Fields(2).toWholeInteger(); }).value_or(0);
+    row.Shares = day ? readOrNone([&] { return rs.Fields(4).toDouble(); }).value_or(0) : 0;
+}
+
 } // namespace
 
-QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
+QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest,
+                               const std::optional<QSet<std::int32_t>>& datedBlocks)
 {
     QList<BlockBalance> blocks;
     Recordset rs = gdbClient.OpenRecordset(
@@ -141,7 +184,9 @@ QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest)
         BlockBalance block;
         block.BlockNo = rs.Fields(0).toWholeLong();
         block.BlockID = rs.Fields(1).toStringOrEmpty();
-        block.Date = rs.Fields(2).toDate();
+        if (!datedBlocks || datedBlocks->contains(block.BlockNo)) {
+            block.Date = rs.Fields(2).toDate();
+        }
         blocks << block;
     }
     rs.Close();
@@ -181,27 +226,28 @@ BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest, c
     BlockReading read;
     read.SecID = lSecID;
     read.Latest = dtLatest;
-    read.blocks = ReadBlocks(lSecID, dtLatest);
+    read.blocks = ReadBlocks(lSecID, dtLatest, changedBlocks);
     const QHash<std::int32_t, qsizetype> position = BlockPositions(read.blocks);
     // A share count or date that cannot be read is an error, as it is for every walk over the blocks.
     // Each table's rows are kept apart, each in one allocation, and merged block by block.
     std::array<std::vector<SharesRow>, std::size(transTables)> tables;
     for (std::size_t kind = 0; kind < tables.size(); ++kind) {
-        Recordset rs
-            = gdbClient.OpenRecordset(sharesRows(transTables[kind], lSecID, dtLatest), dbOpenSnapshot);
+        Recordset rs = gdbClient.OpenRecordset(sharesRows(transTables[kind], lSecID, dtLatest, changedBlocks),
+                                               dbOpenSnapshot);
         std::vector<SharesRow>& rows = tables[kind];
         rows.reserve(rs.RecordCount());
         for (; !rs.Eof(); rs.MoveNext()) {
             SharesRow& row = rows.emplace_back();
             row.BlockNo = rs.Fields(0).toWholeLong();
-            row.Order.Day = readDay(rs, 1);
-            row.Order.PrecSort = rs.Fields(2).toWholeInteger();
             row.Order.Table = TransTable(kind);
             row.Order.UniqueID = rs.Fields(3).toWholeLong();
-            row.Shares = takenOut.contains(TransRowKey(TransTable(kind), row.Order.UniqueID))
-                    || (changedBlocks && !changedBlocks->contains(row.BlockNo))
-                ? rs.Fields(4).toDouble()
-                : rs.Fields(4).toShareCount();
+            if (takenOut.contains(TransRowKey(TransTable(kind), row.Order.UniqueID))) {
+                readTakenOut(rs, row);
+                continue;
+            }
+            row.Order.Day = readDay(rs, 1);
+            row.Order.PrecSort = rs.Fields(2).toWholeInteger();
+            row.Shares = rs.Fields(4).toShareCount();
         }
         rs.Close();
         std::sort(rows.begin(), rows.end(), listedBefore);

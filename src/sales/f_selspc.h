@@ -86,14 +86,18 @@ enum class BalanceRounding
 
 // The blocks of a security in the block list's order (the day, whatever time of day a stored date
 // holds, then label as text); blocks bought after
-// dtLatest are left out (an invalid date leaves none out). Their shares are left at 0.
-QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest);
+// dtLatest are left out (an invalid date leaves none out). Their shares are left at 0. Only the
+// dated blocks' dates are read, when those are given; the others' stay invalid.
+QList<BlockBalance> ReadBlocks(std::int32_t lSecID, const QDate& dtLatest,
+                               const std::optional<QSet<std::int32_t>>& datedBlocks = std::nullopt);
 // The same blocks with each one's transactions, read from the open taxpayer file. A block or a row
 // that cannot be read, and any row of the file that names no block, fails the reading with its place
-// named. The rows a post takes out (TransRowKey) are read even with a count beyond MaxShareCount, so
-// that such a row, an older build's or an outside tool's, can go while the rest of its block is checked.
-// So are the rows of every block but the changed ones, when those are given: a post that looks at
-// those alone is not kept from its way out by a like row in another block.
+// named. The rows a post takes out (TransRowKey) are read whatever they hold, so that such a row, an
+// older build's or an outside tool's, can go while the rest of its block is checked: a count beyond
+// MaxShareCount as it is, and a count or a date that cannot be read as nothing (no shares, and an
+// invalid date for a date). When the changed blocks are given, only their transactions are read (the
+// other blocks' lists stay empty, their dates invalid): a post that looks at those alone is not kept
+// from its way out by a row of another block.
 BlockReading ReadBlockTransactions(std::int32_t lSecID, const QDate& dtLatest,
                                    const QSet<quint64>& takenOut = {},
                                    const std::optional<QSet<std::int32_t>>& changedBlocks = std::nullopt);

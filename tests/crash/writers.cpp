@@ -745,6 +745,47 @@ void prepareBrokenIndex()
     markDamagedOnPurpose(doeFile());
 }
 
+// The holdings, with the sale of November 15 rewritten by an outside tool through SQLite alone.
+void plantInNov15Sale(const char* field, const char* stored)
+{
+    prepareHoldings();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(doeFile()).constData(), &db) == SQLITE_OK) {
+        const QByteArray sql = QByteArray("UPDATE \"Sell\" SET \"") + field + "\" = " + stored
+            + " WHERE \"Date\" = '2005-11-15';";
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
+void prepareNullCountSale()
+{
+    plantInNov15Sale("Shares", "NULL");
+}
+
+void prepareUndatedSale()
+{
+    plantInNov15Sale("Date", "'garbage'");
+}
+
+// The block of the sale of November 15 shown, that sale selected (its block's last); the security's
+// total meets the sale's count that cannot be read.
+void openNullCountSale()
+{
+    script().expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("Error Number:   94\n"),
+                                    vbOKOnly + vbExclamation, vbOK);
+    openBlock(QStringLiteral("01/15/2003-1"));
+    dcTransactions().setCurrentRow(dcTransactions().RecordCount() - 1);
+}
+
+std::int32_t undatedSale()
+{
+    Recordset rs = gdbClient.OpenRecordset(
+        SqlStatement(QStringLiteral("SELECT [Unique ID] FROM [Sell] WHERE [Date] = 'garbage'")),
+        dbOpenSnapshot);
+    return rs.Fields(0).toLong();
+}
+
 } // namespace
 
 void markDamagedOnPurpose(const QString& path)
@@ -997,6 +1038,38 @@ const std::vector<Writer>& writers()
         { "add-security-symbol-in-use", prepareHoldings, openHoldings,
           [] { addVfinx(otherProgramAddsVfinx, [] {}); }, false, true },
         // A symbol new to the central file too: both files in one post.
+        // A sale whose count no number holds, as an outside tool left it: it goes alone.
+        { "delete-unreadable-sale", prepareNullCountSale, openNullCountSale,
+          [] {
+              script().expectMsgBoxContaining(QStringLiteral("Delete Transaction?"),
+                                              QStringLiteral("the Sell on 11/15/2005"), vbYesNo + vbQuestion,
+                                              vbYes);
+              DeleteTransaction();
+          },
+          false, true },
+        // The same sale rolled back with the block's sales after November 1.
+        { "rollback-unreadable-sale", prepareNullCountSale, openNullCountSale,
+          [] {
+              using namespace dlgRollbackForm;
+              script().expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                              QStringLiteral("When transactions are rolled back"),
+                                              vbOKCancel + vbExclamation, vbOK);
+              script().expectModal(QLatin1String(form.name), [](QObject*) {
+                  Forms::SetText(dtDate, QStringLiteral("11/01/2005"));
+                  Forms::SetChecked(chkSells, true);
+                  click(btnOK);
+                  return 0;
+              });
+              ShowRollBack();
+          },
+          false, true },
+        // A sale whose date is none, given its date again: the row and its change log line together.
+        { "modify-undated-sale", prepareUndatedSale, openHoldings,
+          [] {
+              ModifySell(Port, secID(QStringLiteral("FMAGX")), undatedSale(), SoldNov15, money(1200),
+                         money(7.5), -40, QStringLiteral("sold"));
+          },
+          false, true },
         { "add-security-to-portfolio", prepareHoldings, openHoldings,
           [] {
               AddSec(Port, QStringLiteral("VFINX"), QStringLiteral("Roth"), QStringLiteral("Vanguard 500"),

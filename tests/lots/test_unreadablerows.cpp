@@ -109,10 +109,34 @@ struct Damaged : LotsWorld
     std::int32_t block = 0;
 };
 
-// What the message of a count beyond the largest a row may hold tells the user to do.
-const QString WayOut
-    = QStringLiteral(". Delete this transaction with Delete Transaction, or roll its block back "
-                     "to before its date with Rollback.");
+// What a message about a row of the first block tells the user to do, after its explanation: the
+// row, its block, and the commands that mend it or take it out.
+void verifyWayOut(const QString& shown, const QString& table, const QString& field)
+{
+    QVERIFY2(!shown.contains(QLatin1String("restore the file from a backup")), qPrintable(shown));
+    const QString wayOut = shown.section(QStringLiteral("\n\n"), -1);
+    const auto names = [&](const char* command) {
+        return wayOut.contains(QLatin1String(command));
+    };
+    if (field == QLatin1String("Block No") || field == QLatin1String("Unique ID")) {
+        // No command selects a row that names no block, or one another row shares the key of.
+        QVERIFY2(names("No command of the program can select this row") && names("Repair Files"),
+                 qPrintable(wayOut));
+        return;
+    }
+    QVERIFY2(wayOut.contains(QLatin1String(" in Block 03/15/2004-1 of ALPH (portfolio Growth)")),
+             qPrintable(wayOut));
+    const bool purchase = table == QLatin1String("Buy");
+    QVERIFY2(names("Delete Block") == purchase, qPrintable(wayOut));
+    QVERIFY2(names("Delete Transaction") == !purchase, qPrintable(wayOut));
+    const QStringList written = table == QLatin1String("Buy")
+        ? QStringList { "Date", "Shares", "Cost", "Fee" }
+        : table == QLatin1String("Sell")   ? QStringList { "Date", "Shares", "Sale Price", "Fee" }
+        : table == QLatin1String("Adjust") ? QStringList { "Date", "Shares", "Cost" }
+                                           : QStringList();
+    QVERIFY2(names("Modify Transaction") == written.contains(field), qPrintable(wayOut));
+    QVERIFY2(names("Rollback") == (!purchase && field != QLatin1String("Date")), qPrintable(wayOut));
+}
 
 void expectUnreadable(Damaged& w, int error)
 {
@@ -208,6 +232,14 @@ private slots:
     void blockWithoutItsPurchase();
     void rowsBeyondTheBoundGo_data();
     void rowsBeyondTheBoundGo();
+    void datesWithATime_data();
+    void datesWithATime();
+    void unreadableRowsGo_data();
+    void unreadableRowsGo();
+    void otherBlocksDoNotBlock_data();
+    void otherBlocksDoNotBlock();
+    void unreadableTypesListed_data();
+    void unreadableTypesListed();
 };
 
 void TestUnreadableRows::readersNameTheRow_data()
@@ -360,11 +392,9 @@ void TestUnreadableRows::readersNameTheRow()
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(w.script.endProcessCalls(), 0);
     const QString shown = w.script.asked().filter(QStringLiteral("Error Number")).value(0);
-    QString wanted = Damaged::place(table, QString::number(id), field);
-    if (error == 6 && field == QLatin1String("Shares")) {
-        wanted += WayOut;
-    }
+    const QString wanted = Damaged::place(table, QString::number(id), field);
     QVERIFY2(shown.contains(wanted), qPrintable(shown + QStringLiteral("\nwanted: ") + wanted));
+    verifyWayOut(shown, table, field);
     QCOMPARE(Damaged::everything(), rows);
     QCOMPARE(Damaged::bytes(), before);
 }
@@ -437,6 +467,7 @@ void TestUnreadableRows::rowsThatCannotBeToldApart()
     const QString shown = w.script.asked().filter(QStringLiteral("Error Number")).value(0);
     const QString wanted = Damaged::place(QStringLiteral("Buy"), row, QStringLiteral("Unique ID"));
     QVERIFY2(shown.contains(wanted), qPrintable(shown + QStringLiteral("\nwanted: ") + wanted));
+    verifyWayOut(shown, QStringLiteral("Buy"), QStringLiteral("Unique ID"));
     QCOMPARE(Damaged::everything(), rows);
     if (!atOK) {
         QCOMPARE(Damaged::bytes(), before);
@@ -474,6 +505,11 @@ void TestUnreadableRows::blockWithoutItsPurchase()
     const QString wanted = QStringLiteral("The block holds transactions but not its purchase.")
         + Damaged::place(QStringLiteral("Blocks"), QString::number(w.block), QStringLiteral("Block No"));
     QVERIFY2(shown.contains(wanted), qPrintable(shown + QStringLiteral("\nwanted: ") + wanted));
+    QVERIFY2(shown.section(QStringLiteral("\n\n"), -1)
+                 == QStringLiteral(
+                     "The row is Block 03/15/2004-1 of ALPH (portfolio Growth). To take it out, "
+                     "select the block and delete it, with all its transactions, with Delete Block."),
+             qPrintable(shown));
     QCOMPARE(Damaged::everything(), rows);
     QCOMPARE(Damaged::bytes(), before);
 }
@@ -552,10 +588,12 @@ void TestUnreadableRows::rowsBeyondTheBoundGo()
     expectUnreadable(w, 6);
     w.show(QStringLiteral("ALPH"));
     const QString shown = w.script.asked().filter(QStringLiteral("Error Number")).value(0);
-    QVERIFY2(shown.contains(
-                 (other ? QString() : Damaged::place(table, QString::number(id), QStringLiteral("Shares")))
-                 + WayOut),
+    // The other block's purchase is met first.
+    QVERIFY2(other || shown.contains(Damaged::place(table, QString::number(id), QStringLiteral("Shares"))),
              qPrintable(shown));
+    if (!other) {
+        verifyWayOut(shown, table, QStringLiteral("Shares"));
+    }
 
     if (operation == QLatin1String("delete")) {
         UpdateTransInBlock(0);
@@ -612,6 +650,495 @@ void TestUnreadableRows::rowsBeyondTheBoundGo()
     UpdateSharesInSec();
     QCOMPARE(w.script.mismatches(), QString());
     QVERIFY(w.find<QObject>("pnlTotalShares")->property("text").toString() != QLatin1String("Recalculate"));
+}
+
+namespace {
+
+// The transaction list of the selected block as the grid shows it, shown columns joined by "|".
+QStringList listed()
+{
+    const DataSource& list = dcTransactions();
+    QStringList rows;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 6; ++c) {
+            cells << list.index(r, c).data().toString();
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The rows of a transaction table, whole, by Unique ID.
+QStringList tableRows(const QString& table)
+{
+    return Damaged::column(QStringLiteral("SELECT * FROM [%1] ORDER BY [Unique ID]").arg(table), true);
+}
+
+// The Delete Transaction command on the first transaction listed so, its question answered Yes.
+void deleteListed(Damaged& w, const QString& transaction)
+{
+    Damaged::selectTransaction(transaction);
+    w.script.expectMsgBoxContaining(QStringLiteral("Delete Transaction?"), QString(), vbYesNo + vbQuestion,
+                                    vbYes);
+    w.mainWindow()->RunCommand(QStringLiteral("mnuDeleteTrans"));
+}
+
+// The command's dialog as the user works it: filled, then OK, and Escape when it stays open; what the
+// program shows once the dialog is shown is queued by then.
+void workDialog(Damaged& w, const char* command, const char* dialog, const LotsWorld::Driver& fill,
+                const std::function<void()>& then = {})
+{
+    w.expect(dialog, [fill](QWidget* d) {
+        fill(d);
+        LotsWorld::click(d, "btnOK");
+        if (d->isVisible()) {
+            QTest::keyClick(d, Qt::Key_Escape);
+        }
+    });
+    if (then) {
+        then();
+    }
+    w.mainWindow()->RunCommand(QLatin1String(command));
+}
+
+// The Rollback command on the selected block after the day (typed "mmddyyyy"), of the kinds ticked.
+void rollBack(Damaged& w, const QString& day, const QStringList& kinds,
+              const std::function<void()>& then = {})
+{
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("rolled back"),
+                                    vbOKCancel + vbExclamation, vbOK);
+    workDialog(
+        w, "mnuRollback", "dlgRollback",
+        [=](QWidget* d) {
+            LotsWorld::type(d, "dtDate", day);
+            for (const QString& kind : kinds) {
+                auto* box = control<QCheckBox>(d, qPrintable(kind));
+                box->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(box, Qt::Key_Space);
+            }
+        },
+        then);
+}
+
+// Modify Transaction on the first transaction listed so: the boxes show what they are given (a box not
+// given is not looked at), then take what is typed into them.
+void modifyListed(Damaged& w, const QString& transaction, const QHash<QString, QString>& shown,
+                  const QHash<QString, QString>& typed, const std::function<void()>& then = {})
+{
+    Damaged::selectTransaction(transaction);
+    workDialog(
+        w, "mnuModifyTrans", "dlgModifyTrans",
+        [=](QWidget* d) {
+            for (auto box = shown.cbegin(); box != shown.cend(); ++box) {
+                QCOMPARE(LotsWorld::text(d, qPrintable(box.key())), box.value());
+            }
+            for (auto box = typed.cbegin(); box != typed.cend(); ++box) {
+                LotsWorld::type(d, qPrintable(box.key()), box.value());
+            }
+        },
+        then);
+}
+
+QString totalShares(const Damaged& w)
+{
+    return w.find<QObject>("pnlTotalShares")->property("text").toString();
+}
+
+} // namespace
+
+void TestUnreadableRows::datesWithATime_data()
+{
+    QTest::addColumn<QString>("form"); // the stored text of a day, %1 standing for "yyyy-MM-dd"
+    QTest::addColumn<QString>("operation");
+    const QList<QPair<const char*, const char*>> forms = {
+        { "a T and seconds", "%1T12:00:00" },
+        { "a T and milliseconds", "%1T12:00:00.000" },
+        { "a blank and minutes", "%1 12:00" },
+        { "a T and minutes", "%1T23:59" },
+    };
+    for (const auto& [name, form] : forms) {
+        for (const char* operation : { "show", "delete", "rollback", "modify", "shares left", "split" }) {
+            QTest::addRow("%s, %s", operation, name) << form << operation;
+        }
+    }
+}
+
+// Another tool wrote every date of the security with a time of day in a common form: each reads as its
+// day, wherever the program reads it, as the date alone does.
+void TestUnreadableRows::datesWithATime()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, operation);
+
+    Damaged w;
+    for (const char* table : { "Blocks", "Buy", "Sell", "Split", "Adjust" }) {
+        Damaged::asOutsideTool(
+            QStringLiteral("UPDATE [%1] SET [Date] = replace('%2', '%3', substr([Date], 1, 10))")
+                .arg(QLatin1String(table), form, QStringLiteral("%1")));
+    }
+    QCOMPARE(Damaged::column(QStringLiteral("SELECT [Date] || '' FROM [Sell]")),
+             QStringList { form.arg(QStringLiteral("2004-03-17")) });
+
+    w.show(QStringLiteral("ALPH"));
+    QCOMPARE(w.script.asked(), QStringList());
+    QCOMPARE(totalShares(w), QStringLiteral("210"));
+    const QString split = QStringLiteral("03/18/2004|Stock Split (2 to 1)|85|$0.00|$0.00|$0.00");
+    QCOMPARE(listed(),
+             (QStringList { "03/15/2004|Buy|100|$1,000.00|$0.00|$0.00",
+                            "03/16/2004|Adjustment|5|$0.00|$0.00|$0.00",
+                            "03/17/2004|Sell|-20|$0.00|$500.00|$0.00", split }));
+
+    QStringList after = listed();
+    if (operation == QLatin1String("delete")) {
+        deleteListed(w, QStringLiteral("Stock Split"));
+        after.removeAll(split);
+    } else if (operation == QLatin1String("rollback")) {
+        // The split's day is after the 17th, and not after the 18th, whatever its time.
+        rollBack(w, QStringLiteral("03182004"), { QStringLiteral("chkSplits") });
+        QCOMPARE(listed(), after);
+        rollBack(w, QStringLiteral("03172004"), { QStringLiteral("chkSplits") });
+        after.removeAll(split);
+    } else if (operation == QLatin1String("modify")) {
+        // The day shows; kept, it is no change.
+        w.selectBlock(QStringLiteral("04/01/2004-1"));
+        modifyListed(w, QStringLiteral("Buy"), { { QStringLiteral("dtDate"), QStringLiteral("04/01/2004") } },
+                     { { QStringLiteral("DblNumShares"), QStringLiteral("45") } });
+        QCOMPARE(Damaged::changes().size(), 1);
+        QVERIFY2(Damaged::changes().first().endsWith(QLatin1String("field 'Shares' from 40 to 45")),
+                 qPrintable(Damaged::changes().first()));
+        QCOMPARE(Damaged::column(QStringLiteral("SELECT [Date] || '' FROM [Buy] WHERE [Shares] = 45")),
+                 QStringList { form.arg(QStringLiteral("2004-04-01")) });
+        QCOMPARE(totalShares(w), QStringLiteral("215"));
+        w.selectBlock(QStringLiteral("03/15/2004-1"));
+    } else if (operation == QLatin1String("shares left")) {
+        QCOMPARE(int(BuildSharesLeftList()), 2);
+        QCOMPARE(gaSharesLeft.first().Shares, 170.0);
+        QCOMPARE(gaSharesLeft.last().Shares, 40.0);
+    } else if (operation == QLatin1String("split")) {
+        // The split of every block reads each block's rows by their days: it would come before the
+        // block's split of the 18th.
+        workDialog(
+            w, "mnuStockSplit", "dlgSplitDiv",
+            [](QWidget* d) {
+                LotsWorld::type(d, "dtDate", QStringLiteral("03172004"));
+                LotsWorld::type(d, "DblPreRatio", QStringLiteral("2"));
+                LotsWorld::type(d, "DblPostRatio", QStringLiteral("1"));
+            },
+            [&] {
+                w.script.expectMsgBoxContaining(QStringLiteral("Later Stock Split"),
+                                                QStringLiteral("03/18/2004"), vbOKOnly + vbExclamation, vbOK);
+            });
+    }
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QCOMPARE(w.script.asked().filter(QStringLiteral("Error Number")), QStringList());
+    QCOMPARE(listed(), after);
+}
+
+void TestUnreadableRows::unreadableRowsGo_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored"); // SQL for the value written over the field
+    QTest::addColumn<int>("error"); // what showing the security meets, 0 for nothing
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("outcome"); // "gone", "kept" (refused, named) or the row's new fields
+
+    // A count no number holds (NaN, which SQLite stores as Null) or one of another script, a date that
+    // is none: the row goes with Delete Transaction, whatever its place in the block.
+    const QList<QList<const char*>> deleted = {
+        { "Sell", "Shares", "NULL", "94" },      { "Sell", "Shares", "'−25'", "13" },
+        { "Sell", "Date", "'garbage'", "0" },    { "Split", "Shares", "NULL", "94" },
+        { "Split", "Date", "NULL", "0" },        { "Adjust", "Date", "38062.5", "0" },
+        { "Adjust", "Shares", "X'00FF'", "13" }, { "Split", "Prec Sort", "'sixty'", "0" },
+    };
+    for (const QList<const char*>& row : deleted) {
+        QTest::addRow("Delete Transaction, %s %s %s", row[0], row[1], row[2])
+            << row[0] << row[1] << row[2] << QString::fromLatin1(row[3]).toInt() << "delete"
+            << "gone";
+    }
+    // A rollback takes out such a row when its day is in its range, and stops at one whose day cannot
+    // be read, which might be either side: that row names Delete Transaction.
+    const QList<QList<const char*>> rolledBack = {
+        { "Sell", "Shares", "NULL", "94", "gone" },
+        { "Split", "Shares", "NULL", "94", "gone" },
+        { "Sell", "Date", "'garbage'", "0", "kept" },
+        { "Sell", "Date", "38063", "0", "kept" },
+    };
+    for (const QList<const char*>& row : rolledBack) {
+        QTest::addRow("Rollback, %s %s %s", row[0], row[1], row[2])
+            << row[0] << row[1] << row[2] << QString::fromLatin1(row[3]).toInt() << "rollback" << row[4];
+    }
+    // Modify writes the count or date typed over one that cannot be read or is beyond the bound.
+    const QList<QList<const char*>> modified = {
+        { "Sell", "Shares", "NULL", "94", "-20" },          { "Sell", "Shares", "-1e20", "6", "-20" },
+        { "Sell", "Shares", "'−25'", "13", "-20" },         { "Sell", "Date", "'garbage'", "0", "03172004" },
+        { "Buy", "Shares", "NULL", "94", "100" },           { "Buy", "Shares", "1e13", "6", "100" },
+        { "Buy", "Date", "'2004-13-45'", "0", "03142004" }, { "Sell", "Sale Price", "NULL", "0", "500" },
+        { "Adjust", "Shares", "NULL", "94", "5" },
+    };
+    for (const QList<const char*>& row : modified) {
+        QTest::addRow("Modify, %s %s %s", row[0], row[1], row[2])
+            << row[0] << row[1] << row[2] << QString::fromLatin1(row[3]).toInt() << "modify" << row[4];
+    }
+}
+
+// A row another tool wrote that the program cannot read is listed in its block, its unreadable field
+// shown as such, and the command its message names takes it out or writes it anew; the rest of the
+// block stays and is checked, and the security counts again.
+void TestUnreadableRows::unreadableRowsGo()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(int, error);
+    QFETCH(QString, operation);
+    QFETCH(QString, outcome);
+
+    Damaged w;
+    if (operation == QLatin1String("modify")) {
+        // A split after the row would hold the row's count: the modification would be refused.
+        Damaged::execute(QStringLiteral("DELETE FROM [Split]"));
+    }
+    const std::int32_t id = w.plant(table, field, stored);
+    const QStringList planted = Damaged::everything();
+    const QStringList rowsPlanted = tableRows(table);
+    if (error != 0) {
+        expectUnreadable(w, error);
+    }
+    w.show(QStringLiteral("ALPH"));
+    QCOMPARE(w.script.mismatches(), QString());
+    const QString transaction = table == QLatin1String("Buy") ? QStringLiteral("Buy")
+        : table == QLatin1String("Sell")                      ? QStringLiteral("Sell")
+        : table == QLatin1String("Split")                     ? QStringLiteral("Stock Split")
+                                                              : QStringLiteral("Adjustment");
+    // Listed, what cannot be read shown as such.
+    const int column = field == QLatin1String("Date") ? 0 : field == QLatin1String("Shares") ? 2 : -1;
+    const QStringList rows = listed();
+    if (column >= 0 && error != 6) {
+        QVERIFY2(std::any_of(rows.cbegin(), rows.cend(),
+                             [&](const QString& row) {
+                                 return row.section(QLatin1Char('|'), 1, 1).startsWith(transaction)
+                                     && row.section(QLatin1Char('|'), column, column)
+                                     == QLatin1String("(unreadable)");
+                             }),
+                 qPrintable(rows.join(QLatin1Char('\n'))));
+    }
+
+    if (operation == QLatin1String("delete")) {
+        deleteListed(w, transaction);
+    } else if (operation == QLatin1String("rollback")) {
+        rollBack(
+            w, QStringLiteral("03162004"),
+            { table == QLatin1String("Sell") ? QStringLiteral("chkSells") : QStringLiteral("chkSplits") },
+            [&] {
+                if (outcome == QLatin1String("kept")) {
+                    expectUnreadable(w, 13);
+                    w.script.expectMsgBoxContaining(QStringLiteral("Rollback not completed"), QString(),
+                                                    vbOKOnly + vbExclamation, vbOK);
+                }
+            });
+    } else {
+        QHash<QString, QString> typed;
+        typed.insert(field == QLatin1String("Date")         ? QStringLiteral("dtDate")
+                         : field == QLatin1String("Shares") ? QStringLiteral("DblNumShares")
+                                                            : QStringLiteral("CurrCostOfShares"),
+                     outcome);
+        // The box of what cannot be read, or is beyond the bound, is empty for the user to fill.
+        QHash<QString, QString> shown;
+        if (error != 6) {
+            const QString box = typed.keys().first();
+            shown.insert(box, box == QLatin1String("dtDate") ? QStringLiteral("__/__/____") : QString());
+        }
+        modifyListed(w, transaction, shown, typed, [&] {
+            if (table == QLatin1String("Adjust")) {
+                // The fixture's adjustment adds shares at no cost.
+                w.script.expectMsgBoxContaining(QStringLiteral("Modify Transaction?"),
+                                                QStringLiteral("The Cost of Shares is zero"),
+                                                vbYesNo + vbQuestion, vbYes);
+            }
+        });
+    }
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QStringList errors = w.script.asked().filter(QStringLiteral("Error Number"));
+    if (outcome == QLatin1String("kept")) {
+        // Named, with Delete Transaction, the only way out: its day is not known.
+        const QString shown = errors.last();
+        QVERIFY2(shown.contains(Damaged::place(table, QString::number(id), field)), qPrintable(shown));
+        verifyWayOut(shown, table, field);
+        QCOMPARE(Damaged::everything(), planted);
+        return;
+    }
+    QCOMPARE(errors.size(), error != 0 ? 1 : 0);
+    if (outcome == QLatin1String("gone")) {
+        QStringList left = rowsPlanted;
+        left.removeIf(
+            [&](const QString& row) { return row.startsWith(QString::number(id) + QLatin1Char('|')); });
+        QCOMPARE(tableRows(table), left);
+        QCOMPARE(Damaged::everything().size(), planted.size() - 1);
+    } else {
+        QCOMPARE(tableRows(table).size(), rowsPlanted.size());
+        QVERIFY2(tableRows(table) != rowsPlanted, qPrintable(tableRows(table).join(QLatin1Char('\n'))));
+        const QString logged = Damaged::changes().join(QLatin1Char('\n'));
+        QVERIFY2(logged.contains(
+                     QStringLiteral("field '%1' from ")
+                         .arg(field == QLatin1String("Sale Price") ? QStringLiteral("[Sale Price]") : field)),
+                 qPrintable(logged));
+    }
+    // Nothing of the block is left that cannot be read: the security counts again.
+    UpdateSharesInSec();
+    QCOMPARE(w.script.mismatches(), QString());
+    QVERIFY(totalShares(w) != QLatin1String("Recalculate"));
+}
+
+void TestUnreadableRows::otherBlocksDoNotBlock_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("error"); // what showing the security meets, 0 for nothing
+    QTest::addColumn<QString>("operation");
+    for (const char* operation : { "delete", "rollback", "adjust" }) {
+        QTest::addRow("%s in the other block, Sell Shares Null", operation) << "Sell"
+                                                                            << "Shares"
+                                                                            << "NULL" << 94 << operation;
+        QTest::addRow("%s in the other block, Sell Date garbage", operation) << "Sell"
+                                                                             << "Date"
+                                                                             << "'garbage'" << 0 << operation;
+        QTest::addRow("%s in the other block, Adjust Date a number", operation) << "Adjust"
+                                                                                << "Date"
+                                                                                << "38062" << 0 << operation;
+        QTest::addRow("%s in the other block, Blocks Date garbage", operation)
+            << "Blocks"
+            << "Date"
+            << "'garbage'" << 0 << operation;
+    }
+}
+
+// A row that cannot be read in the first block keeps no post on the second block from its way:
+// Delete Transaction, Rollback of this block, Adjust Block.
+void TestUnreadableRows::otherBlocksDoNotBlock()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(int, error);
+    QFETCH(QString, operation);
+
+    Damaged w;
+    const std::int32_t other = Damaged::blockNo(QStringLiteral("04/01/2004-1"));
+    LotsWorld::setUp([&] { LotsWorld::addSell(other, QDate(2004, 4, 2), 100, -15, 0); });
+    if (table == QLatin1String("Blocks")) {
+        Damaged::asOutsideTool(
+            QStringLiteral("UPDATE [Blocks] SET [Date] = %1 WHERE [Block No] = %2").arg(stored).arg(w.block));
+    } else {
+        w.plant(table, field, stored);
+    }
+    if (error != 0) {
+        expectUnreadable(w, error);
+    }
+    w.show(QStringLiteral("ALPH"));
+    w.selectBlock(QStringLiteral("04/01/2004-1"));
+    const QStringList firstBlock = Damaged::everything();
+    // The security's total meets the first block's row again, once the post is done.
+    const auto totalMeetsIt = [&] {
+        if (error != 0) {
+            expectUnreadable(w, error);
+        }
+    };
+    if (operation == QLatin1String("delete")) {
+        Damaged::selectTransaction(QStringLiteral("Sell"));
+        w.script.expectMsgBoxContaining(QStringLiteral("Delete Transaction?"), QStringLiteral("04/01/2004-1"),
+                                        vbYesNo + vbQuestion, vbYes);
+        totalMeetsIt();
+        w.mainWindow()->RunCommand(QStringLiteral("mnuDeleteTrans"));
+    } else if (operation == QLatin1String("rollback")) {
+        rollBack(w, QStringLiteral("04012004"), { QStringLiteral("chkSells") }, totalMeetsIt);
+    } else {
+        workDialog(
+            w, "mnuAdjustBlock", "dlgAdjustBlock",
+            [](QWidget* d) {
+                LotsWorld::type(d, "dtDate", QStringLiteral("04052004"));
+                LotsWorld::type(d, "DblNumShares", QStringLiteral("1"));
+                LotsWorld::type(d, "CurrCostBasis", QStringLiteral("10"));
+            },
+            totalMeetsIt);
+    }
+    QCOMPARE(w.script.asked().filter(QStringLiteral("Error Number")).size(), error != 0 ? 2 : 0);
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    if (operation == QLatin1String("adjust")) {
+        QCOMPARE(
+            Damaged::column(QStringLiteral("SELECT count(*) FROM [Adjust] WHERE [Block No] = %1").arg(other)),
+            QStringList { "1" });
+        QCOMPARE(Damaged::everything().size(), firstBlock.size() + 1);
+        return;
+    }
+    QCOMPARE(Damaged::column(QStringLiteral("SELECT count(*) FROM [Sell] WHERE [Block No] = %1").arg(other)),
+             QStringList { "0" });
+    QCOMPARE(Damaged::everything().size(), firstBlock.size() - 1);
+}
+
+void TestUnreadableRows::unreadableTypesListed_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("listedAs");
+    QTest::addColumn<QString>("command");
+    for (const char* stored : { "NULL", "15", "'split'" }) {
+        QTest::addRow("Split Type %s, Delete Transaction", stored)
+            << "Split" << stored << "Split or Dividend (type unreadable)"
+            << "mnuDeleteTrans";
+        QTest::addRow("Buy Type %s, Modify Transaction", stored)
+            << "Buy" << stored << "Purchase (type unreadable)"
+            << "mnuModifyTrans";
+    }
+    QTest::newRow("Split Type 21.5, Modify Transaction") << "Split"
+                                                         << "21.5"
+                                                         << "Split or Dividend (type unreadable)"
+                                                         << "mnuModifyTrans";
+}
+
+// A Buy or Split row whose Type is none the program knows is listed in its block all the same, so that
+// the user can select it: Delete Transaction takes it out, and Modify names the way out.
+void TestUnreadableRows::unreadableTypesListed()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, stored);
+    QFETCH(QString, listedAs);
+    QFETCH(QString, command);
+
+    Damaged w;
+    const std::int32_t id = w.plant(table, QStringLiteral("Type"), stored);
+    const QStringList planted = Damaged::everything();
+    w.show(QStringLiteral("ALPH"));
+    QCOMPARE(listed().filter(listedAs).size(), 1);
+    Damaged::selectTransaction(listedAs);
+    if (command == QLatin1String("mnuDeleteTrans")) {
+        w.script.expectMsgBoxContaining(QStringLiteral("Delete Transaction?"), listedAs, vbYesNo + vbQuestion,
+                                        vbYes);
+    } else {
+        expectUnreadable(w, stored == QLatin1String("NULL") ? 94 : 13);
+    }
+    w.mainWindow()->RunCommand(command);
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    if (command == QLatin1String("mnuDeleteTrans")) {
+        QCOMPARE(tableRows(table).filter(QStringLiteral("%1|").arg(id)).size(), 0);
+        QCOMPARE(Damaged::everything().size(), planted.size() - 1);
+        QCOMPARE(listed().filter(listedAs).size(), 0);
+        return;
+    }
+    const QString shown = w.script.asked().filter(QStringLiteral("Error Number")).value(0);
+    QVERIFY2(shown.contains(Damaged::place(table, QString::number(id), QStringLiteral("Type"))),
+             qPrintable(shown));
+    verifyWayOut(shown, table, QStringLiteral("Type"));
+    QCOMPARE(Damaged::everything(), planted);
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgModifyTrans")));
 }
 
 QTEST_MAIN(TestUnreadableRows)

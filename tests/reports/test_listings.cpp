@@ -520,29 +520,31 @@ void TestListings::unreadableRowFailsTheFill()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    w.script.expectMsgBoxContaining(
-        QStringLiteral("Warning!"),
-        QStringLiteral("Error Number:   %1\n").arg(error) + QStringLiteral("Error Type:        ")
-            + QLatin1String(error == 94       ? "Invalid use of Null"
-                                : error == 13 ? "Type mismatch"
-                                : error == 6  ? "Overflow"
-                                              : "No block has this Block No.")
-            + QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)")
-                  .arg(QFileInfo(gdbClient.Name()).fileName(), table)
-                  .arg(id)
-                  .arg(field)
-            // A count beyond the largest names the way out.
-            + (error == 6 && field == QLatin1String("Shares") ? QStringLiteral(
-                   ". Delete this transaction with Delete Transaction, or roll its block back to "
-                   "before its date with Rollback.")
-                                                              : QString())
-            + QStringLiteral("\nLocation:           ") + writer,
-        vbOKOnly + vbExclamation, vbOK);
+    w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                    QStringLiteral("Error Number:   %1\n").arg(error)
+                                        + QStringLiteral("Error Type:        ")
+                                        + QLatin1String(error == 94       ? "Invalid use of Null"
+                                                            : error == 13 ? "Type mismatch"
+                                                            : error == 6  ? "Overflow"
+                                                                          : "No block has this Block No.")
+                                        + QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)")
+                                              .arg(QFileInfo(gdbClient.Name()).fileName(), table)
+                                              .arg(id)
+                                              .arg(field)
+                                        + QStringLiteral("\nLocation:           ") + writer,
+                                    vbOKOnly + vbExclamation, vbOK);
 
     RunTransListRpt(0, QStringLiteral("01/01/2006"), QStringLiteral("12/31/2006"), REPORT_VIEW);
 
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(w.script.endProcessCalls(), 0);
+    // The way out of the row: a purchase goes with its block, another row alone; one in no block is
+    // for Repair Files.
+    const QString wayOut = w.script.asked().last().section(QStringLiteral("\n\n"), -1);
+    QVERIFY2(wayOut.contains(QLatin1String(field == QLatin1String("Block No")  ? "Repair Files"
+                                               : table == QLatin1String("Buy") ? "Delete Block"
+                                                                               : "Delete Transaction")),
+             qPrintable(wayOut));
     QVERIFY(w.reports.caught.isEmpty());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);

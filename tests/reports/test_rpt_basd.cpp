@@ -68,6 +68,16 @@ std::int32_t addSoldBlock(BasisWorld& w, double cost, double shares, double sold
     return block;
 }
 
+// ALPH (oldest first) in portfolio Growth: 10 shares bought on 01/10/2005, 4 of them sold on 06/01/2005.
+void addAlphaSale(BasisWorld& w)
+{
+    w.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"));
+    w.addPortfolio(QStringLiteral("Growth"));
+    const auto alpha = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
+    const auto block = w.buy(alpha, QDate(2005, 1, 10), 100, 10, 1);
+    w.sell(block, QDate(2005, 6, 1), 4, 50, 0.5);
+}
+
 QByteArray taxpayerBytes()
 {
     QFile f(gdbClient.Name());
@@ -77,7 +87,8 @@ QByteArray taxpayerBytes()
 // The run over a taxpayer file another program damaged fails with one warning of that error number,
 // which names the place; the program goes on, nothing is reported and the taxpayer file is as it
 // was. A run over the security shows it first.
-void expectRunFailsNaming(BasisWorld& w, int scope, int kind, int error, const QString& place)
+void expectRunFailsNaming(BasisWorld& w, int scope, int kind, int error, const QString& place,
+                          const QString& wayOut = QString())
 {
     const QByteArray before = taxpayerBytes();
     if (scope == BASIS_SCOPE_SECURITY) {
@@ -94,6 +105,8 @@ void expectRunFailsNaming(BasisWorld& w, int scope, int kind, int error, const Q
     QCOMPARE(w.script.endProcessCalls(), 0);
     const QString shown = w.script.asked().last();
     QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
+    QVERIFY2(shown.section(QStringLiteral("\n\n"), -1).contains(wayOut),
+             qPrintable(shown + QStringLiteral("\nwanted: ") + wayOut));
     for (const char* written : { "BA Secs", "BA Blocks", "BA Trans", "Sched D" }) {
         QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [%1]").arg(QLatin1String(written))),
                  QStringList { "0" });
@@ -111,6 +124,8 @@ private slots:
     void init() { failOnQtWarnings(); }
     void cleanupTestCase() { m_world.reset(); }
     void buyAndSell();
+    void datesWithATime_data();
+    void datesWithATime();
     void scopes_data();
     void scopes();
     void methodPrompt_data();
@@ -154,11 +169,7 @@ private:
 void TestRptBasd::buyAndSell()
 {
     BasisWorld w;
-    w.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"));
-    w.addPortfolio(QStringLiteral("Growth"));
-    const auto alpha = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("ALPH"), 1);
-    const auto block = w.buy(alpha, QDate(2005, 1, 10), 100, 10, 1);
-    w.sell(block, QDate(2005, 6, 1), 4, 50, 0.5);
+    addAlphaSale(w);
     const auto beta = w.addSecurity(QStringLiteral("Growth"), QStringLiteral("BETA"), 0);
     w.buy(beta, QDate(2005, 2, 1), 10, 3);
 
@@ -182,6 +193,39 @@ void TestRptBasd::buyAndSell()
     QCOMPARE(w.window.helpBar.last(), QStringLiteral("please wait..."));
     QCOMPARE(w.window.gauge.first(), 0.0f);
     QCOMPARE(w.window.gauge.mid(w.window.gauge.size() - 2), QList<float>({ 100.0f, -1.0f }));
+}
+
+void TestRptBasd::datesWithATime_data()
+{
+    QTest::addColumn<QString>("form"); // the stored text of a day, %1 standing for "yyyy-MM-dd"
+    QTest::newRow("a T and seconds") << "%1T12:00:00";
+    QTest::newRow("a T and milliseconds") << "%1T12:00:00.000";
+    QTest::newRow("a blank and minutes") << "%1 12:00";
+}
+
+// Another tool wrote the dates with a time of day in a common form: the run reads each as its day.
+void TestRptBasd::datesWithATime()
+{
+    QFETCH(QString, form);
+    BasisWorld w;
+    addAlphaSale(w);
+    w.rows->Commit();
+    w.rows.reset();
+    for (const char* table : { "Blocks", "Buy", "Sell" }) {
+        QCOMPARE(executeAsOtherProgram(gdbClient.Name(),
+                                       QStringLiteral("UPDATE [%1] SET [Date] = replace('%2', '%3', [Date])")
+                                           .arg(QLatin1String(table), form, QStringLiteral("%1"))),
+                 QString());
+    }
+
+    QVERIFY(w.run(BASIS_SCOPE_TAXPAYER, YearEnd2005, BASIS_AND_SCHEDD_REPORT));
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.asked(), QStringList());
+    QCOMPARE(w.report(BlocksQuery), QStringList { "ALPH|Growth|01/10/2005-1|01/10/2005" });
+    QCOMPARE(w.report(transQuery()),
+             QStringList({ "01/10/2005-1|0|Buy|01/10/2005|01/10/2005|10|0|10|101|101|1|10.1",
+                           "01/10/2005-1|1|Sell|06/01/2005|01/10/2005|-4|50|6|-40.4|60.6|0.5|10.1" }));
+    QCOMPARE(w.report(SchedDQuery), QStringList { "01/10/2005|06/01/2005|4|ALPH|50|40.9|9.1|0" });
 }
 
 void TestRptBasd::scopes_data()
@@ -601,7 +645,12 @@ void TestRptBasd::unreadableRows()
     QCOMPARE(w.script.endProcessCalls(), 0);
     const QString shown = w.script.asked().last();
     QVERIFY2(shown.contains(place), qPrintable(shown + QStringLiteral("\nwanted: ") + place));
-    QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Secs]")), QStringList { "0" });
+    // The way out: the row, its block, and the command that mends it or takes it out.
+    const QString wayOut = shown.section(QStringLiteral("\n\n"), -1);
+    QVERIFY2(wayOut.contains(QLatin1String("of AAA (portfolio Growth)")), qPrintable(wayOut));
+    QVERIFY2(wayOut.contains(table == QLatin1String("Sell") ? QLatin1String("with Delete Transaction")
+                                                            : QLatin1String("with Delete Block")),
+             qPrintable(wayOut));
     QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")), QStringList { "0" });
     QFile after(gdbClient.Name());
     QVERIFY(after.open(QIODevice::ReadOnly));
@@ -784,12 +833,21 @@ void TestRptBasd::shareCountsOutOfRange()
     expectRunFailsNaming(
         w, BASIS_SCOPE_TAXPAYER, kind, 6,
         QStringLiteral("Overflow (file SMIT0101.mdb, table %1, row Unique ID %2, field Shares)")
-                .arg(table)
-                .arg(id)
-            + (beyond ? QStringLiteral(
-                   ". Delete this transaction with Delete Transaction, or roll its block back "
-                   "to before its date with Rollback.")
-                      : QString()));
+            .arg(table)
+            .arg(id),
+        // The row's way out: a count beyond the bound is written anew, or the row taken out.
+        !beyond ? QString()
+            : table == QLatin1String("Buy")
+            ? QStringLiteral("The row is the Buy of 01/03/2005 in Block 01/03/2005-1 "
+                             "of AAA (portfolio Growth). Select it in the block's "
+                             "Transaction List and enter its values again with Modify "
+                             "Transaction, or select the block and delete it")
+            : QStringLiteral("The row is the Sell of 06/01/2005 in Block 01/03/2005-1 "
+                             "of AAA (portfolio Growth). Select it in the block's "
+                             "Transaction List and enter its values again with Modify "
+                             "Transaction, or take it out with Delete Transaction, or "
+                             "with a Rollback of the block to a date before "
+                             "06/01/2005."));
 }
 
 void TestRptBasd::shareCountJustInside_data()

@@ -40,6 +40,33 @@ const TransKind transKinds[] = {
     { "'Adjustment'", true, false, false, "Adjust", 0 },
 };
 
+// The rows of the tables with kinds whose Type is none of them: the kind is -1, its transaction the
+// text itself.
+const TransKind otherTypeKinds[] = {
+    { UNREADABLE_TYPE_PURCHASE, true, false, true, "Buy", -1 },
+    { UNREADABLE_TYPE_SPLIT, false, false, false, "Split", -1 },
+};
+
+// The Type condition of the kinds' rows.
+QString typeCondition(const QStringList& types)
+{
+    return types.size() == 1
+        ? QStringLiteral("Type = ") + types.first()
+        : QStringLiteral("Type IN (") + types.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// The Types of the kinds of a table.
+QStringList typesOf(const char* table)
+{
+    QStringList types;
+    for (const TransKind& kind : transKinds) {
+        if (QLatin1String(kind.table) == QLatin1String(table) && kind.type != 0) {
+            types << QString::number(kind.type);
+        }
+    }
+    return types;
+}
+
 // The condition on [Security] that keeps one portfolio's securities, or one symbol's, with the names
 // bound as parameters so that they match exactly, whatever characters they hold. Empty for every
 // security.
@@ -67,10 +94,15 @@ QString transPart(std::initializer_list<const TransKind*> kinds, bool ofScope = 
     };
     QString text;
     QStringList types;
+    QString otherTypes;
     if (kinds.size() == 1) {
-        text = QLatin1String(k.transaction);
-        if (k.type != 0) {
+        text = k.type < 0 ? QLatin1Char('\'') + QLatin1String(k.transaction) + QLatin1Char('\'')
+                          : QLatin1String(k.transaction);
+        if (k.type > 0) {
             types << QString::number(k.type);
+        } else if (k.type < 0) {
+            otherTypes = QStringLiteral("(Type IS NULL OR NOT ") + typeCondition(typesOf(k.table))
+                + QLatin1Char(')');
         }
     } else {
         text = QStringLiteral("CASE Type");
@@ -106,10 +138,11 @@ QString transPart(std::initializer_list<const TransKind*> kinds, bool ofScope = 
             + QStringLiteral(".[Block No] INNER JOIN [Security] ON [Security].[Sec ID] = [Blocks].[Sec ID]");
         where << condition;
     }
-    if (types.size() == 1) {
-        where << QStringLiteral("Type = ") + types.first();
-    } else if (types.size() > 1) {
-        where << QStringLiteral("Type IN (") + types.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!types.isEmpty()) {
+        where << typeCondition(types);
+    }
+    if (!otherTypes.isEmpty()) {
+        where << otherTypes;
     }
     if (!where.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
@@ -205,20 +238,17 @@ SqlStatement Query_GetTransaction(const QString& sTable, const Value& vUniqueID)
 
 namespace {
 
-// The rows a rollback takes from a table of a block, after what comes before " WHERE".
-SqlStatement rolledBack(const QString& head, const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
-                        const QDate& dtDate)
+// The rows of a table of a block that a rollback looks at, of one Type unless 99, after what comes
+// before " WHERE".
+SqlStatement rollbackRows(const QString& head, const QString& sTable, std::int16_t iType,
+                          std::int32_t lBlockNo)
 {
-    SqlStatement st(head + table(sTable) + QStringLiteral(" WHERE [Block No] = :lBlockNo "));
+    SqlStatement st(head + table(sTable) + QStringLiteral(" WHERE [Block No] = :lBlockNo"));
     st.bind(QStringLiteral("lBlockNo"), Value(lBlockNo));
     if (iType != 99) {
-        st.text += QStringLiteral("AND Type = :iType ");
+        st.text += QStringLiteral(" AND Type = :iType");
         st.bind(QStringLiteral("iType"), Value(int(iType)));
     }
-    // From the next day on, compared as text: a row of the day that also holds a time of day sorts
-    // after the bare day, so "after the day" must not be "> day".
-    st.text += QStringLiteral("AND [Date] >= :dtNextDay;");
-    st.bind(QStringLiteral("dtNextDay"), Value(dtDate.addDays(1)));
     return st;
 }
 
@@ -227,13 +257,20 @@ SqlStatement rolledBack(const QString& head, const QString& sTable, std::int16_t
 SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
                             const QDate& dtDate)
 {
-    return rolledBack(QStringLiteral("DELETE FROM "), sTable, iType, lBlockNo, dtDate);
+    SqlStatement st = rollbackRows(QStringLiteral("DELETE FROM "), sTable, iType, lBlockNo);
+    // From the next day on, compared as text: a row of the day that also holds a time of day sorts
+    // after the bare day, so "after the day" must not be "> day".
+    st.text += QStringLiteral(" AND [Date] >= :dtNextDay;");
+    st.bind(QStringLiteral("dtNextDay"), Value(dtDate.addDays(1)));
+    return st;
 }
 
-SqlStatement Query_RollBackRows(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
-                                const QDate& dtDate)
+SqlStatement Query_RollBackRows(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo)
 {
-    return rolledBack(QStringLiteral("SELECT [Unique ID] FROM "), sTable, iType, lBlockNo, dtDate);
+    SqlStatement st
+        = rollbackRows(QStringLiteral("SELECT [Unique ID], [Date] FROM "), sTable, iType, lBlockNo);
+    st.text += QLatin1Char(';');
+    return st;
 }
 
 SqlStatement Query_SplitDivsInSec(std::int32_t lSecID)
@@ -258,6 +295,9 @@ SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind)
     QStringList parts;
     if (iKind == 0) {
         for (const TransKind& k : transKinds) {
+            parts << transPart({ &k });
+        }
+        for (const TransKind& k : otherTypeKinds) {
             parts << transPart({ &k });
         }
     } else if (iKind >= 1 && iKind <= 6) {

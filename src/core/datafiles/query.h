@@ -33,12 +33,13 @@ SqlStatement Query_GetClientsCDB(std::int16_t iOrder);
 SqlStatement Query_GetPort(const QString& sPortName);
 SqlStatement Query_GetTransaction(const QString& sTable, const Value& vUniqueID);
 // Deletes a block's rows of a table dated after the day, and of one Type unless 99: a row of the day
-// itself stays, whatever time of day its stored date holds.
+// itself stays, whatever time of day its stored date holds. The dates compare as text, so the caller
+// has read every date first (Query_RollBackRows): a text that is no date might go too.
 SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
                             const QDate& dtDate);
-// The Unique IDs of the rows Query_RollBack deletes.
-SqlStatement Query_RollBackRows(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo,
-                                const QDate& dtDate);
+// The Unique ID and Date of every row of the block that Query_RollBack looks at, whatever its date: the
+// caller reads each date, which tells the rows it deletes.
+SqlStatement Query_RollBackRows(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo);
 // Block No, Date, Type and the ratio of every split (11) and dividend (21) row of the security's blocks,
 // in no particular order.
 SqlStatement Query_SplitDivsInSec(std::int32_t lSecID);
@@ -46,7 +47,10 @@ SqlStatement Query_SplitDivsInSec(std::int32_t lSecID);
 SqlStatement Query_SecsInPort(const QString& sPortName);
 // A block's transactions of one kind (1 Buy ... 6 Adjustment) or all (0), in BlockRowOrder: by the
 // day (whatever time of day a stored date holds), Prec Sort, the table (Buy, Adjust, Sell, Split) and
-// the order they were entered in.
+// the order they were entered in. All of them takes in too the Buy and Split rows whose Type is none
+// of their table's kinds, so that the user can select them: their Transaction text is one of these.
+inline constexpr char UNREADABLE_TYPE_PURCHASE[] = "Purchase (type unreadable)";
+inline constexpr char UNREADABLE_TYPE_SPLIT[] = "Split or Dividend (type unreadable)";
 SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind);
 // The securities of one portfolio (vPortName) or one symbol (vSecSymbol), or of every one where the
 // value is Null, matched exactly:

@@ -5,6 +5,11 @@
 #include "platform/db/lqerror.h"
 #include "platform/db/recordset.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 namespace T = ClientFile::Table;
@@ -139,4 +144,183 @@ QDate TransactionDate(QLatin1StringView table, const Value& vUniqueID)
 {
     Recordset rs = theRowOf(table, vUniqueID);
     return rs.Eof() ? QDate() : rs.Fields(1).toDate();
+}
+
+namespace {
+
+namespace F = ClientFile::Field;
+
+bool isTransactionTable(const QString& table)
+{
+    return std::any_of(std::begin(transactionTables), std::end(transactionTables),
+                       [&](QLatin1StringView t) { return table.compare(t, Qt::CaseInsensitive) == 0; });
+}
+
+bool isFileNamed(const Database& db, const QString& fileName)
+{
+    return db.isOpen() && QFileInfo(db.Name()).fileName().compare(fileName, Qt::CaseInsensitive) == 0;
+}
+
+// A whole number as a row's place names it, if it is one.
+std::optional<std::int32_t> placeNumber(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok ? std::optional<std::int32_t>(n) : std::nullopt;
+}
+
+// Whether the Modify Transaction dialog writes the field of a row of the table anew.
+bool modifyWrites(TransTable table, const QString& field)
+{
+    const auto is = [&](QLatin1StringView name) {
+        return field.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    if (is(F::Date) || is(F::Shares)) {
+        return table != TransTable::Split;
+    }
+    switch (table) {
+    case TransTable::Buy:
+        return is(F::Cost) || is(F::Fee);
+    case TransTable::Sell:
+        return is(F::SalePrice) || is(F::Fee);
+    case TransTable::Adjust:
+        return is(F::Cost);
+    case TransTable::Split:
+        break;
+    }
+    return false;
+}
+
+// The kind of a transaction as its block's Transaction List names it.
+QString kindOf(TransTable table, const Value& type)
+{
+    const std::optional<std::int32_t> code = type.kind() == Value::Kind::Integer
+        ? std::optional<std::int32_t>(std::int32_t(type.toInt64()))
+        : std::nullopt;
+    switch (table) {
+    case TransTable::Buy:
+        return code == 20 ? QStringLiteral("Reinvestment")
+            : code == 10  ? QStringLiteral("Buy")
+                          : QStringLiteral("purchase");
+    case TransTable::Sell:
+        return QStringLiteral("Sell");
+    case TransTable::Adjust:
+        return QStringLiteral("Adjustment");
+    case TransTable::Split:
+        break;
+    }
+    return code == 21 ? QStringLiteral("Stock Dividend")
+        : code == 11  ? QStringLiteral("Stock Split")
+                      : QStringLiteral("Stock Split or Dividend");
+}
+
+// "Block 03/15/2004-1 of ALPH (portfolio Growth)", as the statement's first row gives it; none when
+// the row names no block of a security.
+std::optional<QString> blockNamed(Recordset& rs, int blockID, int symbol, int portfolio)
+{
+    if (rs.Eof() || rs.FieldValue(symbol).kind() != Value::Kind::Text) {
+        return std::nullopt;
+    }
+    const QString of = QStringLiteral(" of ") + rs.FieldValue(symbol).toString()
+        + QStringLiteral(" (portfolio ") + rs.FieldValue(portfolio).toStringOrEmpty() + QLatin1Char(')');
+    const Value id = rs.FieldValue(blockID);
+    if (id.kind() != Value::Kind::Text || id.toString().trimmed().isEmpty()) {
+        return QStringLiteral("the block") + of + QStringLiteral(" whose label cannot be read");
+    }
+    return QStringLiteral("Block ") + id.toString() + of;
+}
+
+const char* const blockJoin = " LEFT JOIN [Security] s ON s.[Sec ID] = b.[Sec ID]";
+
+QString deleteBlockWay()
+{
+    return QStringLiteral("select the block and delete it, with all its transactions, with Delete Block.");
+}
+
+QString blockWayOut(std::int32_t blockNo)
+{
+    Recordset rs = rowsOf(SqlStatement(
+        QStringLiteral(
+            "SELECT b.[Block ID], s.[Sec Symbol], s.[Port Name] FROM [Blocks] b%1 WHERE b.[Block No] "
+            "= :b LIMIT 1;")
+            .arg(QLatin1String(blockJoin)),
+        { { QStringLiteral("b"), Value(blockNo) } }));
+    const std::optional<QString> block = blockNamed(rs, 0, 1, 2);
+    if (!block) {
+        return {};
+    }
+    return QStringLiteral("The row is ") + *block + QStringLiteral(". To take it out, ") + deleteBlockWay();
+}
+
+QString transactionWayOut(TransTable table, const QString& tableName, std::int32_t uniqueID,
+                          const QString& field)
+{
+    const bool typed = table == TransTable::Buy || table == TransTable::Split;
+    Recordset rs = rowsOf(SqlStatement(
+        QStringLiteral(
+            "SELECT t.[Date], %1, b.[Block ID], s.[Sec Symbol], s.[Port Name] FROM [%2] t LEFT JOIN "
+            "[Blocks] b ON b.[Block No] = t.[Block No]%3 WHERE t.[Unique ID] = :id LIMIT 1;")
+            .arg(typed ? QStringLiteral("t.[Type]") : QStringLiteral("NULL"), tableName,
+                 QLatin1String(blockJoin)),
+        { { QStringLiteral("id"), Value(uniqueID) } }));
+    const std::optional<QString> block = blockNamed(rs, 2, 3, 4);
+    if (!block) {
+        return {};
+    }
+    const Value date = rs.FieldValue(0);
+    const bool dated = date.kind() == Value::Kind::Date && field.compare(F::Date, Qt::CaseInsensitive) != 0;
+    const QString kind = kindOf(table, rs.FieldValue(1));
+    QString text = QStringLiteral("The row is the ") + kind
+        + (dated ? QStringLiteral(" of ") + formatUsDate(date.toDate()) : QString()) + QStringLiteral(" in ")
+        + *block + (dated ? QStringLiteral(". ") : QStringLiteral("; its date cannot be read. "));
+    const bool modify = modifyWrites(table, field);
+    if (table == TransTable::Buy) {
+        return text
+            + (modify ? QStringLiteral(
+                   "Select it in the block's Transaction List and enter its values again with "
+                   "Modify Transaction, or ")
+                      : QStringLiteral("To take it out, "))
+            + deleteBlockWay();
+    }
+    text += QStringLiteral("Select it in the block's Transaction List and ")
+        + (modify
+               ? QStringLiteral("enter its values again with Modify Transaction, or take it out with Delete "
+                                "Transaction")
+               : QStringLiteral("take it out with Delete Transaction"));
+    if (dated) {
+        text += QStringLiteral(", or with a Rollback of the block to a date before ")
+            + formatUsDate(date.toDate());
+    }
+    return text + QLatin1Char('.');
+}
+
+QString repairWay()
+{
+    return QStringLiteral(
+        "No command of the program can select this row. Repair Files on the File menu keeps "
+        "the rows the program can read, keeps the file as it was as a backup, and names "
+        "what it could not keep.");
+}
+
+} // namespace
+
+QString UnreadableRowWayOut(const RowPlace& place)
+{
+    const bool taxpayerFile = isFileNamed(gdbClient, place.file);
+    if (!taxpayerFile) {
+        return isFileNamed(gdbCentral, place.file) ? repairWay() : QString();
+    }
+    QString way;
+    const bool namesRow = place.field.compare(F::UniqueID, Qt::CaseInsensitive) != 0
+        && place.field.compare(F::BlockNo, Qt::CaseInsensitive) != 0;
+    if (place.table.compare(T::Blocks, Qt::CaseInsensitive) == 0) {
+        if (const std::optional<std::int32_t> blockNo = placeNumber(place.rowValue(F::BlockNo))) {
+            way = blockWayOut(*blockNo);
+        }
+    } else if (isTransactionTable(place.table) && namesRow) {
+        if (const std::optional<std::int32_t> uniqueID = placeNumber(place.rowValue(F::UniqueID))) {
+            way = transactionWayOut(TransTableNamed(place.table), place.table, *uniqueID, place.field);
+        }
+    }
+    return way.isEmpty() ? repairWay() : way;
 }

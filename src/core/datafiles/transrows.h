@@ -16,6 +16,11 @@
 #include <cstdint>
 #include <optional>
 
+struct RowPlace;
+
+// What the program shows for a stored value that cannot be read, in the lists and the change log.
+inline constexpr char UNREADABLE_TEXT[] = "(unreadable)";
+
 // The table a transaction row is kept in, in the order of a block's rows of one day and Prec Sort.
 enum class TransTable : std::int16_t
 {
@@ -64,3 +69,10 @@ std::optional<std::int32_t> OneTransaction(QLatin1StringView table, const Value&
 
 // The Date of that one row, read from the row itself; an invalid date when no row has the Unique ID.
 QDate TransactionDate(QLatin1StringView table, const Value& vUniqueID);
+
+// What the user can do about a row of a data file that cannot be read, for the message that names
+// it: for a row of the open taxpayer file's blocks, the row (its kind, date, block, security and
+// portfolio) and the command that mends or takes it out (Modify Transaction, Delete Transaction,
+// Rollback, Delete Block); for a row of the program's files that no command reaches, Repair Files.
+// Empty for a row of any other file. Reads the taxpayer file; nothing it meets there stops it.
+QString UnreadableRowWayOut(const RowPlace& place);

@@ -7,11 +7,22 @@ LqError::LqError(int number, QString text)
 {
 }
 
-LqError LqError::unreadableRow(int number, QString text)
+LqError LqError::unreadableRow(int number, QString text, RowPlace place)
 {
     LqError error(number, std::move(text));
     error.m_unreadableRow = true;
+    error.m_place = std::move(place);
     return error;
+}
+
+QString RowPlace::rowValue(const QString& name) const
+{
+    for (const auto& [field, value] : row) {
+        if (field.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return {};
 }
 
 LqError LqError::damagedFile(int number, QString text)

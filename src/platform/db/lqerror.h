@@ -1,9 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <exception>
+
+// Where a value that cannot be read lies: the file and table, the fields that name its row with
+// their values as text ("Unique ID", "17"), and the field. The table is empty where the statement
+// does not tell it.
+struct RowPlace
+{
+    QString file;
+    QString table;
+    QList<QPair<QString, QString>> row;
+    QString field;
+
+    // The value of the field of that name among those that name the row; empty when none is there.
+    QString rowValue(const QString& name) const;
+};
 
 // An error of the database engine or of the runtime, carrying the number the program's error
 // handler and its callers test for.
@@ -14,7 +30,7 @@ public:
 
     // A field's value that could not be converted (94, 13), with the place of the field in the
     // text, as a recordset's field reads raise it: a damaged row, not a fault of the program.
-    static LqError unreadableRow(int number, QString text);
+    static LqError unreadableRow(int number, QString text, RowPlace place = {});
     // A file that is there but cannot be used as it is (a faulty report definition), told apart
     // from a missing one that raises the same number.
     static LqError damagedFile(int number, QString text);
@@ -24,6 +40,8 @@ public:
     const char* what() const noexcept override { return m_what.constData(); }
     bool isUnreadableRow() const noexcept { return m_unreadableRow; }
     bool isDamagedFile() const noexcept { return m_damagedFile; }
+    // The place of an unreadable row, as far as the reading that met it knew it.
+    const RowPlace& rowPlace() const noexcept { return m_place; }
 
 private:
     int m_number;
@@ -31,6 +49,7 @@ private:
     QByteArray m_what;
     bool m_unreadableRow = false;
     bool m_damagedFile = false;
+    RowPlace m_place;
 };
 
 // The numbers the engine and the runtime report, and the texts that go with them.

@@ -191,8 +191,9 @@ template <typename Convert> auto FieldRef::converted(Convert convert) const
 LqError FieldRef::unreadable(int number, const QString& text) const
 {
     const int index = m_index >= 0 ? m_index : m_rs.fieldIndex(m_name);
-    return LqError::unreadableRow(number,
-                                  text + QStringLiteral(" (") + m_rs.FieldPlace(index) + QLatin1Char(')'));
+    RowPlace place = m_rs.FieldPlace(index);
+    const QString placed = text + QStringLiteral(" (") + PlaceText(place) + QLatin1Char(')');
+    return LqError::unreadableRow(number, placed, std::move(place));
 }
 
 namespace {
@@ -254,11 +255,7 @@ double FieldRef::toShareCount() const
     const double shares = toDouble();
     // Not finite fails this too. Only such a row itself may go: the posts that take out rows read it.
     if (!(std::fabs(shares) <= MaxShareCount)) {
-        const LqError placed = unreadable(Err::Overflow, engineErrorText(Err::Overflow));
-        throw LqError::unreadableRow(
-            placed.number(),
-            placed.text() + QStringLiteral(". Delete this transaction with Delete Transaction, or roll ")
-                + QStringLiteral("its block back to before its date with Rollback."));
+        throw unreadable(Err::Overflow, engineErrorText(Err::Overflow));
     }
     return shares;
 }
@@ -268,14 +265,30 @@ Currency FieldRef::toCurrency() const
     return converted([](const Value& v) { return v.toCurrency(); });
 }
 
+// A date field reads as a date only in a form Value::fromStorageDate takes, which its loaded row
+// holds as a date already: a number or another text in it is none, so that every reader and the
+// repair tell the same rows apart.
+const Value& FieldRef::storedDate(const Value& v) const
+{
+    if (v.kind() != Value::Kind::Date && !v.isNull()) {
+        const int index = m_index >= 0 ? m_index : m_rs.fieldIndex(m_name);
+        const Recordset::Impl& i = m_rs.d();
+        if (index >= 0 && index < i.ncols() && i.cols[index].typed
+            && i.cols[index].def.type == FieldType::Date) {
+            throwError(Err::TypeMismatch);
+        }
+    }
+    return v;
+}
+
 QDate FieldRef::toDate() const
 {
-    return converted([](const Value& v) { return v.toDate(); });
+    return converted([this](const Value& v) { return storedDate(v).toDate(); });
 }
 
 QDateTime FieldRef::toDateTime() const
 {
-    return converted([](const Value& v) { return v.toDateTime(); });
+    return converted([this](const Value& v) { return storedDate(v).toDateTime(); });
 }
 
 bool FieldRef::toBool() const
@@ -496,24 +509,25 @@ int Recordset::fieldIndex(const QString& name) const
     return d().cols.indexOf(name);
 }
 
-QString Recordset::FieldPlace(int index)
+RowPlace Recordset::FieldPlace(int index)
 {
     Impl& i = d();
     if (index < 0 || index >= i.ncols()) {
         throwError(Err::ItemNotFound);
     }
     const dbimpl::Column& col = i.cols[index];
-    QStringList parts { QStringLiteral("file ") + QFileInfo(i.conn->path()).fileName() };
+    RowPlace place;
+    place.file = QFileInfo(i.conn->path()).fileName();
     // A compound statement's columns name the first part's table, whatever part a row came from:
     // its table stays unnamed, and its row is named by the "... ID" columns alone.
     const bool compound = !i.fromTable && compoundPattern().match(i.source.text).hasMatch();
-    if (!compound && !col.table.isEmpty()) {
-        parts << QStringLiteral("table ") + col.table;
+    if (!compound) {
+        place.table = col.table;
     }
-    QStringList row;
+    QList<QPair<QString, QString>>& row = place.row;
     const auto nameBy = [&i, &row](const QString& name, int c) {
         const Value v = i.read(c);
-        row << name + QLatin1Char(' ') + (v.isNull() ? QStringLiteral("Null") : v.toString());
+        row.append({ name, v.isNull() ? QStringLiteral("Null") : v.toString() });
     };
     for (int c = 0; c < i.ncols(); ++c) {
         const dbimpl::Column& other = i.cols[c];
@@ -535,17 +549,31 @@ QString Recordset::FieldPlace(int index)
         }
     }
     if (row.isEmpty() && i.byRowid() && i.pos >= 0 && i.pos < i.nrows()) {
-        row << QStringLiteral("rowid ") + QString::number(i.rows.rowid(int(i.pos)));
+        row.append({ QStringLiteral("rowid"), QString::number(i.rows.rowid(int(i.pos))) });
     }
     // Nothing else names the row: the field does, when it is the one that names rows (a Unique ID
     // that is Null or shared).
     if (row.isEmpty() && !compound && isRowName(col.origin, keys)) {
         nameBy(col.origin, index);
     }
+    place.field = compound || col.origin.isEmpty() ? col.name : col.origin;
+    return place;
+}
+
+QString PlaceText(const RowPlace& place)
+{
+    QStringList parts { QStringLiteral("file ") + place.file };
+    if (!place.table.isEmpty()) {
+        parts << QStringLiteral("table ") + place.table;
+    }
+    QStringList row;
+    for (const auto& [name, value] : place.row) {
+        row << name + QLatin1Char(' ') + value;
+    }
     if (!row.isEmpty()) {
         parts << QStringLiteral("row ") + row.join(QStringLiteral(", "));
     }
-    parts << QStringLiteral("field ") + (compound || col.origin.isEmpty() ? col.name : col.origin);
+    parts << QStringLiteral("field ") + place.field;
     return parts.join(QStringLiteral(", "));
 }
 

@@ -74,8 +74,7 @@ public:
     std::uint8_t toByte() const;
     std::int64_t toInt64() const;
     double toDouble() const;
-    // A share count: a number beyond MaxShareCount either way raises "Overflow" (6), its text naming
-    // the way out (Delete Transaction, Rollback).
+    // A share count: a number beyond MaxShareCount either way raises "Overflow" (6).
     double toShareCount() const;
     Currency toCurrency() const;
     QDate toDate() const;
@@ -89,12 +88,16 @@ public:
 
 private:
     template <typename Convert> auto converted(Convert convert) const;
+    const Value& storedDate(const Value& v) const;
 
     Recordset& m_rs;
     QString m_name;
     int m_index = -1;
     std::optional<Value> m_read;
 };
+
+// A place as an error's text tells it: "file SMIT0101.mdb, table Buy, row Unique ID 17, field Shares".
+QString PlaceText(const RowPlace& place);
 
 // The rows of a table, a stored query or a statement, loaded when opened (a table's rows when first
 // needed); no SQLite statement stays open between calls. Table and dynaset recordsets write their
@@ -156,10 +159,9 @@ public:
     // The stored value of a field of the current record.
     Value FieldValue(int index);
     Value FieldValue(const QString& name);
-    // The place of a field of the current record, for an error's text: "file SMIT0101.mdb, table
-    // Buy, row Unique ID 17, field Shares". The row is named by the fields of its table that the
-    // recordset holds among the table's key and its "... ID" fields.
-    QString FieldPlace(int index);
+    // The place of a field of the current record, for an error (PlaceText). The row is named by the
+    // fields of its table that the recordset holds among the table's key and its "... ID" fields.
+    RowPlace FieldPlace(int index);
     int fieldIndex(const QString& name) const;
     void SetField(const QString& name, const Value& value);
     void SetField(int index, const Value& value);

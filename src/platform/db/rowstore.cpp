@@ -113,6 +113,23 @@ void RowStore::storeText(Payload& p, quint8& type, const char* utf8, size_t leng
     type = SQLITE_TEXT;
 }
 
+bool RowStore::storeDate(int col, Payload& p, quint8& type, const char* utf8, qsizetype length) const
+{
+    const CellReading& reading = m_readings[size_t(col)];
+    if (!reading.typed || reading.type != FieldType::Date) {
+        return false;
+    }
+    bool ok = false;
+    qint64 day = 0;
+    int msecs = 0;
+    if (!Value::fromStorageDate(utf8, length, &ok).dayAndTime(&day, &msecs) || !ok || !fitsInt32(day)) {
+        return false;
+    }
+    p.date = { qint32(day), msecs };
+    type = DateCell;
+    return true;
+}
+
 void RowStore::append(sqlite3_stmt* h, bool withRowid)
 {
     const int first = withRowid ? 1 : 0;
@@ -145,18 +162,8 @@ void RowStore::append(sqlite3_stmt* h, bool withRowid)
             if (!text && length > 0) {
                 throwError(Err::OutOfMemory); // a text SQLite could not convert
             }
-            const CellReading& reading = m_readings[size_t(j)];
-            if (reading.typed && reading.type == FieldType::Date) {
-                // Parsed once here rather than at every read.
-                bool ok = false;
-                qint64 day = 0;
-                int msecs = 0;
-                if (Value::fromStorageDate(text, length, &ok).dayAndTime(&day, &msecs) && ok
-                    && fitsInt32(day)) {
-                    p.date = { qint32(day), msecs };
-                    types[j] = DateCell;
-                    break;
-                }
+            if (storeDate(j, p, types[j], text, length)) {
+                break;
             }
             if (const char* last = m_lastStored[size_t(j)]; last && storedLength(last) == quint32(length)
                 && (length == 0 || std::memcmp(last + sizeof(quint32), text, size_t(length)) == 0)) {
@@ -278,8 +285,11 @@ void RowStore::store(int row, int col, const Value& v)
         break;
     }
     case Value::Kind::Text: {
+        // A date column's text as a loaded row holds it: a date when it reads as one.
         const QByteArray bytes = v.toString().toUtf8();
-        storeText(c, type, bytes.constData(), size_t(bytes.size()));
+        if (!storeDate(col, c, type, bytes.constData(), bytes.size())) {
+            storeText(c, type, bytes.constData(), size_t(bytes.size()));
+        }
         break;
     }
     }

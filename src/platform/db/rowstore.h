@@ -96,6 +96,9 @@ private:
     void addRow(std::optional<qint64> rowid);
 
     void storeText(Payload& p, quint8& type, const char* utf8, size_t length);
+    // A text of a date column kept as the date it reads as (Value::fromStorageDate), parsed once here
+    // rather than at every read; false when it reads as none.
+    bool storeDate(int col, Payload& p, quint8& type, const char* utf8, qsizetype length) const;
     char* textSpace(size_t bytes);
 
     // The last text stored in each column, and the string last read from each: a run of one text

@@ -113,6 +113,9 @@ QString dateToStorage(const QDateTime& dt)
 Value Value::fromStorageDate(const char* utf8, qsizetype n, bool* ok)
 {
     auto digits = [&](qsizetype at, int width, int* v) {
+        if (at + width > n) {
+            return false;
+        }
         int x = 0;
         for (int i = 0; i < width; ++i) {
             const char c = utf8[at + i];
@@ -130,11 +133,23 @@ Value Value::fromStorageDate(const char* utf8, qsizetype n, bool* ok)
     int hh = 0;
     int mm = 0;
     int ss = 0;
-    bool good = (n == 10 || n == 19) && digits(0, 4, &y) && utf8[4] == '-' && digits(5, 2, &m)
-        && utf8[7] == '-' && digits(8, 2, &d);
-    if (good && n == 19) {
-        good = utf8[10] == ' ' && digits(11, 2, &hh) && utf8[13] == ':' && digits(14, 2, &mm)
-            && utf8[16] == ':' && digits(17, 2, &ss);
+    bool good = n >= 10 && digits(0, 4, &y) && utf8[4] == '-' && digits(5, 2, &m) && utf8[7] == '-'
+        && digits(8, 2, &d);
+    if (good && n > 10) {
+        // A time of day as other tools write it: after a blank or a "T", hours and minutes, then
+        // seconds and a fraction of a second if they are there. The day is what counts; the fraction
+        // is passed over. A time zone would move the day, so a text that names one is no date here.
+        constexpr qsizetype MostFractionDigits = 9;
+        good = n >= 16 && (utf8[10] == ' ' || utf8[10] == 'T') && digits(11, 2, &hh) && utf8[13] == ':'
+            && digits(14, 2, &mm);
+        if (good && n > 16) {
+            good = n >= 19 && utf8[16] == ':' && digits(17, 2, &ss);
+        }
+        if (good && n > 19) {
+            int fraction = 0;
+            good = n > 20 && n <= 20 + MostFractionDigits && utf8[19] == '.'
+                && digits(20, int(n - 20), &fraction);
+        }
     }
     const QDate date = good ? QDate(y, m, d) : QDate();
     good = good && date.isValid() && hh < 24 && mm < 60 && ss < 60;

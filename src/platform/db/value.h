@@ -84,7 +84,9 @@ public:
     }
     Value(QDate d);
     Value(const QDateTime& dt);
-    // A date in the files' storage form ("YYYY-MM-DD[ HH:MM:SS]", UTF-8); Null when it is none.
+    // A date as the files may hold it (UTF-8), Null when it is none: "YYYY-MM-DD", with or without a
+    // time of day after a blank or a "T" ("HH:MM", "HH:MM:SS" or "HH:MM:SS.fff", up to nine digits of
+    // a second, which are passed over). The one rule of which stored texts the program reads as dates.
     static Value fromStorageDate(const char* utf8, qsizetype length, bool* ok = nullptr);
     // A date as its Julian day and the milliseconds into that day, and back: the compact form in
     // which loaded rows keep their dates. dayAndTime() is false for anything but a date.

@@ -205,10 +205,10 @@ void TestQuery::rollBack()
         f.insert(table, row);
     }
     // The rollback runs on its block only, and keeps the rows of its very day, whatever their time.
-    QCOMPARE(columnOf(f.db, Query_RollBackRows(table, std::int16_t(type), f.block, Jan5),
-                      QStringLiteral("Unique ID"))
-                 .size(),
-             (typed ? 8 : 6) - left.size());
+    // It looks at every row of its block and type, whose dates it reads itself.
+    QCOMPARE(
+        columnOf(f.db, Query_RollBackRows(table, std::int16_t(type), f.block), QStringLiteral("Date")).size(),
+        type == 99 && typed ? 7 : 5);
     f.db.Execute(Query_RollBack(table, std::int16_t(type), f.block, Jan5));
     const QString rest = typed ? QStringLiteral(" || ' ' || Type") : QStringLiteral(" || ''");
     QCOMPARE(

@@ -30,6 +30,8 @@ private slots:
     void conversions_data();
     void conversions();
     void dateStorage();
+    void storedDateForms_data();
+    void storedDateForms();
 };
 
 void TestValues::ccurRoundsHalfToEven_data()
@@ -317,6 +319,46 @@ void TestValues::dateStorage()
     // Dates count from 30 December 1899, as numbers.
     QCOMPARE(Value(QDate(1900, 1, 1)).toDouble(), 2.0);
     QCOMPARE(Value(2.5).toDateTime(), makeDateTime(QDate(1900, 1, 1), QTime(12, 0)));
+}
+
+void TestValues::storedDateForms_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDateTime>("read"); // invalid: no date
+    const QDate day(2004, 5, 1);
+    const QDateTime noon = makeDateTime(day, QTime(12, 0));
+    QTest::newRow("the day") << "2004-05-01" << makeDateTime(day);
+    QTest::newRow("a blank and seconds") << "2004-05-01 12:00:00" << noon;
+    QTest::newRow("a T and seconds") << "2004-05-01T12:00:00" << noon;
+    QTest::newRow("a T and milliseconds") << "2004-05-01T12:00:00.000" << noon;
+    QTest::newRow("a T and nine digits of a second") << "2004-05-01T12:00:00.999999999" << noon;
+    QTest::newRow("a blank and minutes") << "2004-05-01 12:00" << noon;
+    QTest::newRow("a T and minutes") << "2004-05-01T23:59" << makeDateTime(day, QTime(23, 59));
+    // A time zone would move the day; anything else is no date the files hold.
+    for (const char* none :
+         { "2004-05-01T12:00:00Z", "2004-05-01T12:00:00+02:00", "2004-05-01T12", "2004-05-01T",
+           "2004-05-01 12:00:00.", "2004-05-01T12:00:00.1234567890", "2004-05-01t12:00", "2004-05-01T24:00",
+           "2004-05-01T12:60", "2004-05-01T12:00:60", "2004-05-01  12:00", "2004-05-01T12:0",
+           "2004-02-30T12:00", "2004/05/01 12:00", " 2004-05-01", "2004-05-01 ", "5/1/2004", "" }) {
+        QTest::addRow("%s", none) << none << QDateTime();
+    }
+}
+
+// What the files may hold as a date, as the one reader of stored dates reads it: the day, with a time
+// of day in the common forms other tools write.
+void TestValues::storedDateForms()
+{
+    QFETCH(QString, stored);
+    QFETCH(QDateTime, read);
+    const QByteArray utf8 = stored.toUtf8();
+    bool ok = true;
+    const Value v = Value::fromStorageDate(utf8.constData(), utf8.size(), &ok);
+    QCOMPARE(ok, read.isValid());
+    QCOMPARE(v.isNull(), !read.isValid());
+    if (read.isValid()) {
+        QCOMPARE(v.toDateTime(), read);
+        QCOMPARE(dateFromStorage(stored), read);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestValues)
