@@ -153,7 +153,7 @@ inline void fillHoldings(const QString& path)
               { QStringLiteral("d"), Value(date) } }));
         db.Execute(SqlStatement(
             QStringLiteral("INSERT INTO [Buy] ([Block No], [Date], [Type], [Cost], [Shares], [Fee], [Notes], "
-                           "[Prec Sort]) VALUES (:n, :d, 1, :c, 100, 0, 'bought', 0)"),
+                           "[Prec Sort]) VALUES (:n, :d, 10, :c, 100, 0, 'bought', 10)"),
             { { QStringLiteral("n"), Value(static_cast<std::int32_t>(i)) },
               { QStringLiteral("d"), Value(date) },
               { QStringLiteral("c"), Value(1000.0 + i) } }));
@@ -161,7 +161,7 @@ inline void fillHoldings(const QString& path)
     for (int i = 1; i <= 4; ++i) {
         db.Execute(SqlStatement(
             QStringLiteral("INSERT INTO [Sell] ([Block No], [Date], [Sale Price], [Fee], [Shares], [Notes], "
-                           "[Prec Sort]) VALUES (1, :d, 12.5, 0, 10, 'sold', 0)"),
+                           "[Prec Sort]) VALUES (1, :d, 12.5, 0, -10, 'sold', 40)"),
             { { QStringLiteral("d"), Value(QDate(2005, 3, 1).addDays(i)) } }));
     }
     t.Commit();
@@ -203,10 +203,22 @@ inline qint64 cellPointers(const QString& path, const QString& table)
     return bytesOf(path).at(int(page)) == 0x0D ? page + 8 : -1;
 }
 
-// One cell pointer of the table's leaf points outside the page.
+// One cell pointer of the table's leaf points outside the page: its row is still on the page.
 inline void cellPointerOutOfRange(const QString& path, const QString& table, int cell)
 {
     overwriteBytes(path, cellPointers(path, table) + 2 * cell, QByteArray("\xFF\xF0", 2));
+}
+
+// The start of one cell of the table's leaf overwritten: its row can no longer be read, where its
+// pointer leads or anywhere else.
+inline void garbleCell(const QString& path, const QString& table, int cell)
+{
+    const QByteArray bytes = bytesOf(path);
+    const qint64 pointers = cellPointers(path, table);
+    const qint64 page = pointers - 8; // never the first page: that is the schema's
+    const qint64 at = page
+        + (uchar(bytes.at(int(pointers + 2 * cell))) << 8 | uchar(bytes.at(int(pointers + 2 * cell + 1))));
+    overwriteBytes(path, at, QByteArray(6, '\xFF'));
 }
 
 // The table's leaf says it holds one cell fewer than it does: its last row is no longer read, and
@@ -250,13 +262,15 @@ inline void dropIndexEntry(const QString& path, const QString& index, const QStr
             .arg(index, partial, quotedDdl, table));
 }
 
-// The damage of a case by its name: "sale" a cell pointer of the second sale out of range,
-// "purchase" one bit flipped in the fifth purchase's record, "index" row 5 of Blocks missing from its
-// index, "sale index" the third sale missing from its index, "sale count" the last sale hidden by its
-// leaf's count of cells, "change page" a page of garbage amid the change log.
+// The damage of a case by its name: "sale" the second sale's cell overwritten, "sale pointer" its
+// cell pointer out of range, "purchase" one bit flipped in the fifth purchase's record, "index" row 5 of
+// Blocks missing from its index, "sale index" the third sale missing from its index, "sale count" the last
+// sale hidden by its leaf's count of cells, "change page" a page of garbage amid the change log.
 inline void apply(const QString& path, const QString& kind)
 {
     if (kind == QLatin1String("sale")) {
+        garbleCell(path, QStringLiteral("Sell"), 1);
+    } else if (kind == QLatin1String("sale pointer")) {
         cellPointerOutOfRange(path, QStringLiteral("Sell"), 1);
     } else if (kind == QLatin1String("purchase")) {
         flipTypeBit(path, QStringLiteral("Buy"), 4, 7); // the type of its notes

@@ -462,7 +462,7 @@ void TestMaintenanceDialogs::runOnDamagedFile_data()
     QTest::addColumn<QStringList>("told"); // in the notes
 
     const QString kept = QStringLiteral(" The file as it was before the repair is kept as ");
-    QTest::newRow("Repair, a cell pointer of a sale out of range")
+    QTest::newRow("Repair, a sale's cell overwritten")
         << false << "sale"
         << "Finished"
         << QStringList { "could not read 1 of the 4 rows of the table Sell;",
@@ -485,7 +485,7 @@ void TestMaintenanceDialogs::runOnDamagedFile_data()
         << "Not Done"
         << QStringList { "Able, Tom was not completed: the file ",
                          " is damaged, and compressing it would keep the damage." };
-    QTest::newRow("Compress, a cell pointer of a sale out of range")
+    QTest::newRow("Compress, a sale's cell overwritten")
         << true << "sale"
         << "Not Done"
         << QStringList { "Able, Tom was not completed: the file ",
@@ -508,6 +508,8 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     const QStringList rows = rowsOf(path);
     Damage::apply(path, damage);
     const QByteArray damaged = bytesOf(path);
+    // An index that lost a row leaves the file's pages whole: only such a file becomes a backup.
+    const bool whole = Damage::sql(path, QStringLiteral("PRAGMA quick_check")) == QLatin1String("ok");
     const bool lost = !compress && !told.isEmpty();
     const QString backup = m.taxpayerFile(QStringLiteral("ABLE0101.bak"));
     const QByteArray earlierBackup("the backup of an earlier run");
@@ -558,14 +560,14 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     }
     QCOMPARE(notes.isEmpty(), told.isEmpty());
     const QString kept = m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"));
-    QCOMPARE(bytesOf(kept), lost ? damaged : QByteArray());
+    QCOMPARE(bytesOf(kept), !compress && (lost || !whole) ? damaged : QByteArray());
     if (status == QLatin1String("Not Done")) {
         // A compress refused: the file and the earlier backup, perhaps the last sound copy, as they were.
         QCOMPARE(bytesOf(path), damaged);
         QCOMPARE(bytesOf(backup), earlierBackup);
         return;
     }
-    QCOMPARE(bytesOf(backup), damaged);
+    QCOMPARE(bytesOf(backup), whole ? damaged : earlierBackup);
     QCOMPARE(Damage::sql(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     const QStringList after = rowsOf(path);
     QCOMPARE(after.size(), rows.size() - (lost ? 1 : 0));
