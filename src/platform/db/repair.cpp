@@ -534,7 +534,7 @@ RepairReport FileHold::Repair(const RepairRules& rules, ReplaceFile replace,
     const std::vector<dbimpl::TableSalvage> read = dbimpl::salvageTables(file, *schema, shapes);
 
     RepairReport report;
-    report.originalWhole = dbimpl::passesQuickCheck(copy.path());
+    report.originalWhole = dbimpl::passesQuickCheck(path);
     for (size_t i = 0; i < t.tables.size(); ++i) {
         report.tables.push_back(reportOf(t.tables[i].def, read[i]));
     }

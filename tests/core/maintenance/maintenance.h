@@ -263,8 +263,11 @@ inline void dropIndexEntry(const QString& path, const QString& index, const QStr
 }
 
 // The damage of a case by its name: "sale" the second sale's cell overwritten, "sale pointer" its
-// cell pointer out of range, "purchase" one bit flipped in the fifth purchase's record, "index" row 5 of
-// Blocks missing from its index, "sale index" the third sale missing from its index, "sale count" the last
+// cell pointer out of range, "purchase" one bit flipped in the fifth purchase's record, "table name"
+// the sales' name changed in the schema, "encoding" a header claiming UTF-16, "root" the purchases'
+// root set to the sales', "count raised" the sales' leaf saying it holds one cell more,
+// "sequence" a row of the counters' table pointed away, "log" a garbage write-ahead log beside, "index" row 5
+// of Blocks missing from its index, "sale index" the third sale missing from its index, "sale count" the last
 // sale hidden by its leaf's count of cells, "change page" a page of garbage amid the change log.
 inline void apply(const QString& path, const QString& kind)
 {
@@ -280,6 +283,27 @@ inline void apply(const QString& path, const QString& kind)
         cellCountOneShort(path, QStringLiteral("Sell"));
     } else if (kind == QLatin1String("sale index")) {
         dropIndexEntry(path, QStringLiteral("Sell.Block No"), QStringLiteral("Sell"), 3);
+    } else if (kind == QLatin1String("table name")) {
+        sql(path,
+            QStringLiteral(
+                "PRAGMA writable_schema = ON; UPDATE sqlite_master SET name = 'Selk' WHERE name = 'Sell'"));
+    } else if (kind == QLatin1String("encoding")) {
+        overwriteBytes(path, 56, QByteArray("\0\0\0\2", 4));
+    } else if (kind == QLatin1String("root")) {
+        sql(path,
+            QStringLiteral(
+                "PRAGMA writable_schema = ON; UPDATE sqlite_master SET rootpage = (SELECT rootpage "
+                "FROM sqlite_master WHERE name = 'Sell') WHERE name = 'Buy'"));
+    } else if (kind == QLatin1String("count raised")) {
+        const qint64 count = cellPointers(path, QStringLiteral("Sell")) - 5;
+        const QByteArray bytes = bytesOf(path);
+        const int cells = uchar(bytes.at(int(count))) << 8 | uchar(bytes.at(int(count + 1)));
+        overwriteBytes(path, count, QByteArray(1, char((cells + 1) >> 8)) + char((cells + 1) & 0xFF));
+    } else if (kind == QLatin1String("sequence")) {
+        cellPointerOutOfRange(path, QStringLiteral("sqlite_sequence"), 1);
+    } else if (kind == QLatin1String("log")) {
+        overwriteBytes(path + QStringLiteral("-wal"), 0, QByteArray(8192, '\x5A'));
+        overwriteBytes(path + QStringLiteral("-shm"), 0, QByteArray(32768, '\x5A'));
     } else {
         const qint64 size = QFileInfo(path).size();
         overwriteBytes(path, (size / 4096 / 2) * 4096, QByteArray(4096, '\xA5'));
