@@ -211,8 +211,16 @@ QString tableLoss(const DBEngine::TableRepair& table)
         return QStringLiteral("at least %1 and at most %2 of the table %3")
             .arg(QString::number(table.rowsLost), rowsText(table.rowsLostAtMost), table.table);
     case Loss::AtLeast:
+        if (table.rowsRecovered == 0) {
+            return QStringLiteral("any row of the table %1, which held at least %2")
+                .arg(table.table, rowsText(table.rowsLost));
+        }
         return QStringLiteral("at least %1 of the table %2").arg(rowsText(table.rowsLost), table.table);
     case Loss::Unknown:
+        if (table.rowsRecovered == 0) {
+            return QStringLiteral("any row of the table %1, whose number of rows is not known")
+                .arg(table.table);
+        }
         return QStringLiteral("an unknown number of rows of the table %1").arg(table.table);
     }
     return {};

@@ -426,6 +426,10 @@ std::vector<std::pair<int, int>> PageFile::unaccounted(quint32 number, const Pag
 
 std::vector<int> PageFile::hiddenCellOffsets(quint32 number, const PageHeader& header)
 {
+    // Where the free blocks cannot be read, a stale pointer might lead to a deleted row's bytes.
+    if (!freeblocks(page(number), header)) {
+        return {};
+    }
     std::vector<std::pair<int, int>> cells;
     for (const int offset : cellOffsets(number, header)) {
         if (offset != 0) {

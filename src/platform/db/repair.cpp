@@ -223,7 +223,9 @@ private:
 struct TemplateTable
 {
     TableDef def;
-    bool hasRows = false; // rows the template itself holds (a file's first version row)
+    // The table holding the file's version: a file without that row cannot be opened, so the
+    // template's row stays when the damaged file's cannot be read.
+    bool version = false;
 };
 
 struct Template
@@ -244,10 +246,10 @@ Template readTemplate(const QString& path, const QString& versionTable)
         for (const QString& name : db.TableNames()) {
             TemplateTable table;
             table.def = db.TableDefs(name);
-            Recordset rs = db.OpenRecordset(name, dbOpenSnapshot);
-            table.hasRows = !rs.Eof();
-            if (table.hasRows && name.compare(versionTable, Qt::CaseInsensitive) == 0) {
-                t.version = rs.Fields(0).value();
+            table.version = name.compare(versionTable, Qt::CaseInsensitive) == 0;
+            if (table.version) {
+                Recordset rs = db.OpenRecordset(name, dbOpenSnapshot);
+                t.version = rs.Eof() ? Value() : rs.Fields(0).value();
             }
             t.tables.push_back(std::move(table));
         }
@@ -434,8 +436,8 @@ void bindRaw(sqlite3_stmt* st, int slot, const RawValue& v)
 }
 
 // The new file: the template's own, its tables holding the rows kept in place of the template's rows
-// (which stay in a table that kept none: the version row a file must have), and each counter at least
-// as high as any number the damaged file shows was given.
+// (but for the version row a file must have, when the damaged file's was lost), and each counter at
+// least as high as any number the damaged file shows was given.
 void fillNewFile(const QString& path, const Template& t, const std::vector<dbimpl::TableSalvage>& read,
                  const std::map<QString, qint64>& counters)
 {
@@ -450,7 +452,7 @@ void fillNewFile(const QString& path, const Template& t, const std::vector<dbimp
     for (size_t i = 0; i < t.tables.size(); ++i) {
         const TableDef& def = t.tables[i].def;
         const dbimpl::TableSalvage& rows = read[i];
-        if (rows.rows.empty()) {
+        if (rows.rows.empty() && t.tables[i].version) {
             continue;
         }
         sqlite::exec(db, QStringLiteral("DELETE FROM %1").arg(sqlite::quoted(def.name)));
