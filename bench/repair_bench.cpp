@@ -1,7 +1,7 @@
 // bench_repair: Repair and Compress of a large taxpayer file, whole and damaged in the ways that cost
 // a salvage the most.
 //
-//   bench_repair [--transactions 100000]
+//   bench_repair [--transactions 100000] [--damage NAME]
 //
 // Generates a taxpayer file of about that many transaction rows (as bench_basis bench does; 100,000
 // make some 10 MB), then times CompressFile on a whole copy and RepairFile on copies damaged so:
@@ -13,7 +13,8 @@
 //   one root      every table's root in the schema set to the purchases' root: each leaf is
 //                 contested by every table
 //   cycles        every child pointer of the purchases' interior pages set to their root
-// Prints each time and what the repair told. Build it in Release (see README.md).
+// Prints each time and what the repair told; --damage times only the damage of that name. Build it
+// in Release (see README.md).
 
 #include "basisgen.h"
 #include "basissession.h"
@@ -177,7 +178,7 @@ std::vector<Damage> damages()
     };
 }
 
-int run(long transactions)
+int run(long transactions, const QString& only)
 {
     QTemporaryDir dir;
     const QString original = dir.filePath(QStringLiteral("BENCH.mdb"));
@@ -206,6 +207,9 @@ int run(long transactions)
         std::printf("%-14s compress %6.2f s, result %d\n", "whole", double(t.nsecsElapsed()) / 1e9, result);
     }
     for (const Damage& damage : damages()) {
+        if (!only.isEmpty() && only != QLatin1String(damage.name)) {
+            continue;
+        }
         QFile::remove(path);
         QFile::copy(original, path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -231,17 +235,23 @@ int main(int argc, char** argv)
 {
     DBEngine::Start();
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    const QStringList args = QCoreApplication::arguments().mid(1);
     long transactions = 100000;
-    if (args.size() == 2 && args[0] == QLatin1String("--transactions")) {
-        bool ok = false;
-        transactions = args[1].toLong(&ok);
-        if (!ok || transactions <= 0) {
+    QString only;
+    for (qsizetype i = 0; i < args.size(); i += 2) {
+        bool ok = i + 1 < args.size();
+        if (ok && args[i] == QLatin1String("--transactions")) {
+            transactions = args[i + 1].toLong(&ok);
+            ok = ok && transactions > 0;
+        } else if (ok && args[i] == QLatin1String("--damage")) {
+            only = args[i + 1];
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fputs("usage: bench_repair [--transactions 100000] [--damage NAME]\n", stderr);
             return Usage;
         }
-    } else if (!args.isEmpty()) {
-        std::fputs("usage: bench_repair [--transactions 100000]\n", stderr);
-        return Usage;
     }
-    return run(transactions);
+    return run(transactions, only);
 }

@@ -227,6 +227,15 @@ QMap<QString, QMap<qint64, QString>> rowsOfTables(const QString& path)
     return rows;
 }
 
+// Each table's columns as SQLite reads them, "table.column", in order.
+QStringList columnsOf(const QString& path)
+{
+    return Damage::sql(path,
+                       QStringLiteral("SELECT group_concat(m.name || '.' || c.name, '|') FROM sqlite_master AS m, "
+                                      "pragma_table_info(m.name) AS c WHERE m.type = 'table'"))
+        .split(QLatin1Char('|'));
+}
+
 QStringList tablesOf(const QString& path)
 {
     QStringList names;
@@ -284,7 +293,7 @@ void TestRepairFaults::schemaNamesOutvoted_data()
         << "UPDATE sqlite_master SET sql = replace(sql, '\"Description\"', '\"Descriptinn\"') WHERE name = "
            "'Change'";
     QTest::newRow("a trigger's text")
-        << "UPDATE sqlite_master SET sql = replace(sql, 'RAISE', 'RAISF') WHERE type = 'trigger'";
+        << "UPDATE sqlite_master SET sql = replace(sql, 'BEGIN', 'BEGIM') WHERE type = 'trigger'";
 }
 
 // A schema whose text or names a damaged page changed rebuilds no table of its own and loses no row.
@@ -295,6 +304,7 @@ void TestRepairFaults::schemaNamesOutvoted()
     const QString path = ledger(m);
     const auto before = rowsOfTables(path);
     const QStringList tables = tablesOf(path);
+    const QStringList columns = columnsOf(path);
     editSchema(path, update);
 
     QString loss;
@@ -302,6 +312,7 @@ void TestRepairFaults::schemaNamesOutvoted()
     QCOMPARE(loss, QString());
     QCOMPARE(m.script.mismatches(), QString());
     QCOMPARE(tablesOf(path), tables);
+    QCOMPARE(columnsOf(path), columns);
     QCOMPARE(rowsOfTables(path), before);
     QCOMPARE(rawRows(path, QStringLiteral("lq_fields")),
              rawRows(TestProgramFolder::builtProgramFolder() + QStringLiteral("/LQ_CLNT.MDB"),
