@@ -7,6 +7,7 @@
 // failure once the lock is let go. A writer called while a database transaction is open writes inside
 // it. The callers check the input and refresh the main window.
 
+#include "core/datafiles/transrows.h"
 #include "core/lockedpost.h"
 #include "platform/db/currency.h"
 
@@ -16,21 +17,6 @@
 
 #include <cstdint>
 #include <optional>
-
-// Type codes of the Buy and Split rows; 99 stands for any type where rows are rolled back.
-inline constexpr std::int16_t TYPE_BUY = 10;
-inline constexpr std::int16_t TYPE_REINVEST = 20;
-inline constexpr std::int16_t TYPE_SPLIT = 11;
-inline constexpr std::int16_t TYPE_DIVIDEND = 21;
-inline constexpr std::int16_t TYPE_ANY = 99;
-
-// Prec Sort: the order of a block's transactions within one day.
-inline constexpr std::int16_t PREC_BUY = 10;
-inline constexpr std::int16_t PREC_REINVEST = 20;
-inline constexpr std::int16_t PREC_ADJUST = 30;
-inline constexpr std::int16_t PREC_SELL = 40;
-inline constexpr std::int16_t PREC_DIVIDEND = 50;
-inline constexpr std::int16_t PREC_SPLIT = 60;
 
 // The rows a same-date question is about.
 enum class SameDateRow

@@ -786,6 +786,31 @@ std::int32_t undatedSale()
     return rs.Fields(0).toLong();
 }
 
+// John Doe's file in another program's write-ahead log mode, its last change still only in the log
+// beside it, with the log's index.
+void prepareLogBeside()
+{
+    const QString path = doeFile();
+    const QString copy = path + QStringLiteral(".inlog");
+    sqlite3* other = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &other) == SQLITE_OK
+        && sqlite3_exec(other,
+                        "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; INSERT INTO \"Portfolio\" "
+                        "(\"Port Name\") VALUES ('From the log')",
+                        nullptr, nullptr, nullptr)
+            == SQLITE_OK) {
+        for (const char* suffix : { "", "-wal", "-shm" }) {
+            QFile::remove(copy + QLatin1String(suffix));
+            QFile::copy(path + QLatin1String(suffix), copy + QLatin1String(suffix));
+        }
+    }
+    sqlite3_close(other);
+    for (const char* suffix : { "", "-wal", "-shm" }) {
+        QFile::remove(path + QLatin1String(suffix));
+        QFile::rename(copy + QLatin1String(suffix), path + QLatin1String(suffix));
+    }
+}
+
 } // namespace
 
 void markDamagedOnPurpose(const QString& path)
@@ -856,6 +881,21 @@ const std::vector<Writer>& writers()
         { "repair-keeps-damaged", prepareDamagedChangeLog, nothingOpen,
           [] {
               RepairFile(doeFile());
+          } },
+        // A log another program left beside the file is brought in first, and none of its journal
+        // files stays beside the new file.
+        { "repair-log-beside", prepareLogBeside, nothingOpen,
+          [] {
+              RepairFile(doeFile());
+          } },
+        { "compress-log-beside", prepareLogBeside, nothingOpen,
+          [] {
+              CompressFile(doeFile());
+          } },
+        // A file of an older version is rebuilt from a template of its own version, made beside it.
+        { "repair-old-version", prepareOldTaxpayer, nothingOpen,
+          [] {
+              RepairFile(gsTaxpayerPath + QStringLiteral("Old000.mdb"));
           } },
         // The compacted copy's index is rebuilt before it takes the original's place.
         { "compress-rebuilds-index", prepareBrokenIndex, nothingOpen,

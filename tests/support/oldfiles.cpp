@@ -2,28 +2,11 @@
 
 #include "testsupport.h"
 
+#include "core/datafiles/versionshapes.h"
 #include "platform/db/database.h"
 #include "platform/db/workspace.h"
 
 namespace {
-
-// How far along the chain a schema is: the tag's place, today's for a tag outside the chain, the
-// oldest for a Null tag.
-int schemaAge(const std::optional<QString>& tag, const std::optional<QString>& schemaTag)
-{
-    const QStringList& tags = OldFiles::chainTags();
-    const std::optional<QString> schema = schemaTag ? schemaTag : tag;
-    if (!schema) {
-        return 0;
-    }
-    const int at = int(tags.indexOf(*schema));
-    return at < 0 ? int(tags.size()) - 1 : at;
-}
-
-bool before(int age, const char* tag)
-{
-    return age < OldFiles::chainTags().indexOf(QLatin1String(tag));
-}
 
 void setTag(Database& db, const std::optional<QString>& tag)
 {
@@ -34,23 +17,7 @@ void setTag(Database& db, const std::optional<QString>& tag)
     rs.Update();
 }
 
-// Before LQ2000.23 no field took the zero-length text.
-void refuseZeroLength(Database& db)
-{
-    static const QStringList names
-        = { QStringLiteral("Sec Name"), QStringLiteral("Description"), QStringLiteral("Cusip"),
-            QStringLiteral("2nd Line"), QStringLiteral("Notes") };
-    for (const QString& table : db.TableNames()) {
-        for (const FieldDef& f : db.TableDefs(table).fields) {
-            if (names.contains(f.name)) {
-                db.SetAllowZeroLength(table, f.name, false);
-            }
-        }
-    }
-}
-
-void replaceQuery(Database& db, const QString& name, const QString& sql,
-                  const QString& parameters = QString())
+void replaceQuery(Database& db, const QString& name, const QString& sql, const QString& parameters)
 {
     if (db.hasQueryDef(name)) {
         db.DeleteQueryDef(name);
@@ -58,45 +25,18 @@ void replaceQuery(Database& db, const QString& name, const QString& sql,
     db.CreateQueryDef(name, sql, parameters);
 }
 
-// Before LQ96.20 each security carried its own sell method and the queries read it from there.
-void perSecuritySellMethod(Database& db, bool with96_12Queries)
+// A file made from the kind's template, shaped as the schema's version and holding the tag.
+void make(const QString& path, DataFileKind kind, const std::optional<QString>& tag,
+          const std::optional<QString>& schemaTag)
 {
-    for (const char* name :
-         { "All Secs", "Distinct Secs", "Get a Security", "Secs In Port", "Get Ports For Sec",
-           "Get Entire Sell", "Delete Entire Sell", "Get Entire SplitDiv", "Delete Entire SplitDiv" }) {
-        db.DeleteQueryDef(QLatin1String(name));
-    }
-    db.Execute(SqlStatement(QStringLiteral("DROP TABLE \"Sell Method\"")));
-    db.Execute(SqlStatement(QStringLiteral("DELETE FROM lq_fields WHERE TableName = :t"),
-                            { { QStringLiteral("t"), QStringLiteral("Sell Method") } }));
-    db.Execute(SqlStatement(QStringLiteral("ALTER TABLE \"Security\" ADD COLUMN \"Sell Method\" INTEGER")));
-    db.Execute(SqlStatement(QStringLiteral("INSERT INTO lq_fields (TableName, FieldName, Type, Size, "
-                                           "AllowZeroLength, Counter) VALUES (:t, :f, :ty, 0, 0, 0)"),
-                            { { QStringLiteral("t"), QStringLiteral("Security") },
-                              { QStringLiteral("f"), QStringLiteral("Sell Method") },
-                              { QStringLiteral("ty"), int(FieldType::Integer) } }));
-    replaceQuery(db, QStringLiteral("All Secs"),
-                 QStringLiteral("SELECT [Port Name], [Sec Symbol], [2nd Line], [Sell Method], [Sec ID] FROM "
-                                "[Security] ORDER BY [Sec Symbol];"));
-    replaceQuery(db, QStringLiteral("Get a Security"),
-                 QStringLiteral("SELECT [2nd Line], [Sell Method], [Sec ID], [Port Name], [Sec Symbol] FROM "
-                                "[Security] WHERE [Port Name] = :sPortName AND [Sec Symbol] = :sSecSymbol;"),
-                 QStringLiteral("sPortName Text, sSecSymbol Text"));
-    replaceQuery(db, QStringLiteral("Secs In Port"),
-                 QStringLiteral("SELECT [Port Name], [Sec Symbol], [2nd Line], [Sell Method], [Sec ID] FROM "
-                                "[Security] WHERE [Port Name] = :sPortName ORDER BY [Sec Symbol];"),
-                 QStringLiteral("sPortName Text"));
-    if (with96_12Queries) {
-        replaceQuery(db, QStringLiteral("Distinct Secs"),
-                     QStringLiteral("SELECT DISTINCT [Sec Symbol], [Sell Method] FROM [Security] ORDER BY "
-                                    "[Sec Symbol] ASC;"));
-        replaceQuery(db, QStringLiteral("Get Ports For Sec"),
-                     QStringLiteral("SELECT [Port Name], [Sec ID] FROM [Security] WHERE [Sec Symbol] = "
-                                    ":sSecSymbol ORDER BY [Port Name] ASC;"),
-                     QStringLiteral("sSecSymbol Text"));
-    } else {
-        db.DeleteQueryDef(QStringLiteral("Total Shares Per Table"));
-    }
+    TestProgramFolder::copyTemplate(
+        kind == DataFileKind::Central ? QStringLiteral("LQ_CENT.MDB") : QStringLiteral("LQ_CLNT.MDB"), path);
+    const std::optional<QString> schema = schemaTag ? schemaTag : tag;
+    Workspace ws(QStringLiteral("OldFiles"));
+    Database db = ws.OpenDatabase(path, true);
+    ShapeAsVersion(db, kind, schema ? Value(*schema) : Value());
+    setTag(db, tag);
+    db.Close();
 }
 
 } // namespace
@@ -105,57 +45,19 @@ namespace OldFiles {
 
 const QStringList& chainTags()
 {
-    static const QStringList tags = {
-        QStringLiteral("LQ95.10"),   QStringLiteral("LQ96.10"),   QStringLiteral("LQ96.11"),
-        QStringLiteral("LQ96.12"),   QStringLiteral("LQ96.13"),   QStringLiteral("LQ96.20"),
-        QStringLiteral("LQ96.21"),   QStringLiteral("LQ97.10"),   QStringLiteral("LQ98.10"),
-        QStringLiteral("LQ98.20"),   QStringLiteral("LQ99.10"),   QStringLiteral("LQ1999.10"),
-        QStringLiteral("LQ1999.20"), QStringLiteral("LQ1999.21"), QStringLiteral("LQ2000.10"),
-        QStringLiteral("LQ2000.20"), QStringLiteral("LQ2000.23"), QStringLiteral("LQ2001.01"),
-        QStringLiteral("LQ2001.12"), QStringLiteral("LQ2005.20"),
-    };
-    return tags;
+    return VersionTags();
 }
 
 void makeCentral(const QString& path, const std::optional<QString>& tag,
                  const std::optional<QString>& schemaTag)
 {
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), path);
-    const int age = schemaAge(tag, schemaTag);
-    Workspace ws(QStringLiteral("OldFiles"));
-    Database db = ws.OpenDatabase(path, true);
-    if (before(age, "LQ2000.23")) {
-        refuseZeroLength(db);
-    }
-    if (before(age, "LQ2000.20")) {
-        db.DeleteQueryDef(QStringLiteral("Get a Client"));
-        db.DeleteQueryDef(QStringLiteral("DeleteClient"));
-    }
-    if (before(age, "LQ96.20")) {
-        db.QueryDefs(QStringLiteral("dlgOpenClient"))
-            .setSQL(QStringLiteral("SELECT [Client Name], [Client Code], [File Name] FROM [Clients] ORDER BY "
-                                   "[Client Name];"),
-                    QString());
-    }
-    setTag(db, tag);
-    db.Close();
+    make(path, DataFileKind::Central, tag, schemaTag);
 }
 
 void makeTaxpayer(const QString& path, const std::optional<QString>& tag,
                   const std::optional<QString>& schemaTag)
 {
-    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), path);
-    const int age = schemaAge(tag, schemaTag);
-    Workspace ws(QStringLiteral("OldFiles"));
-    Database db = ws.OpenDatabase(path, true);
-    if (before(age, "LQ96.20")) {
-        perSecuritySellMethod(db, !before(age, "LQ96.12"));
-    }
-    if (before(age, "LQ2000.23")) {
-        refuseZeroLength(db);
-    }
-    setTag(db, tag);
-    db.Close();
+    make(path, DataFileKind::Taxpayer, tag, schemaTag);
 }
 
 void useTextDayQueries(const QString& path)

@@ -6,6 +6,12 @@
 
 #include <QLatin1StringView>
 
+// The templates beside the program that new data files are made from.
+namespace TemplateFile {
+inline constexpr QLatin1StringView Central{"LQ_CENT.MDB"};
+inline constexpr QLatin1StringView Client{"LQ_CLNT.MDB"};
+} // namespace TemplateFile
+
 // The central file (CENTRAL.MDB): the Security Symbols File and the index of taxpayers.
 namespace CentralFile {
 namespace Table {

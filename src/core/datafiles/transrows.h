@@ -21,6 +21,21 @@ struct RowPlace;
 // What the program shows for a stored value that cannot be read, in the lists and the change log.
 inline constexpr char UNREADABLE_TEXT[] = "(unreadable)";
 
+// Type codes of the Buy and Split rows; 99 stands for any type where rows are rolled back.
+inline constexpr std::int16_t TYPE_BUY = 10;
+inline constexpr std::int16_t TYPE_REINVEST = 20;
+inline constexpr std::int16_t TYPE_SPLIT = 11;
+inline constexpr std::int16_t TYPE_DIVIDEND = 21;
+inline constexpr std::int16_t TYPE_ANY = 99;
+
+// Prec Sort: the order of a block's transactions within one day.
+inline constexpr std::int16_t PREC_BUY = 10;
+inline constexpr std::int16_t PREC_REINVEST = 20;
+inline constexpr std::int16_t PREC_ADJUST = 30;
+inline constexpr std::int16_t PREC_SELL = 40;
+inline constexpr std::int16_t PREC_DIVIDEND = 50;
+inline constexpr std::int16_t PREC_SPLIT = 60;
+
 // The table a transaction row is kept in, in the order of a block's rows of one day and Prec Sort.
 enum class TransTable : std::int16_t
 {

@@ -4,6 +4,7 @@
 #include "core/datafiles/db_cent.h"
 #include "core/datafiles/db_clnt.h"
 #include "core/datafiles/filenames.h"
+#include "core/datafiles/repairrules.h"
 #include "core/errhndlr.h"
 #include "core/maintenance/dlgcompressrepairform.h"
 #include "core/maintenance/dlgcr_reportform.h"
@@ -154,14 +155,29 @@ QString backupName(const QString& P)
     return P.chopped(4) + QStringLiteral(".bak");
 }
 
-// The file as it was before a repair that lost rows, kept under the first free name of the day:
-// nothing else writes to such a name, so it stays until the user deletes it.
+// The name a damaged file is kept under: the first free one of the day. Nothing else writes to such a
+// name, so the copy stays until the user deletes it.
+QString damagedName(const QString& P, int n)
+{
+    return P.chopped(4) + QStringLiteral(" damaged ") + Now().date().toString(Qt::ISODate)
+        + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".bak");
+}
+
+QString freeDamagedName(const QString& P)
+{
+    for (int n = 1; n < 1000; ++n) {
+        if (!QFileInfo::exists(damagedName(P, n))) {
+            return damagedName(P, n);
+        }
+    }
+    return damagedName(P, 1000);
+}
+
+// The file as it was before a repair, kept under a name of its own.
 QString keepDamaged(DBEngine::FileHold& hold, const QString& P)
 {
-    const QString stem = P.chopped(4) + QStringLiteral(" damaged ") + Now().date().toString(Qt::ISODate);
     for (int n = 1; n < 1000; ++n) {
-        const QString name
-            = stem + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".bak");
+        const QString name = damagedName(P, n);
         if (!QFileInfo::exists(name) && hold.CopyToNew(name)) {
             return name;
         }
@@ -171,106 +187,67 @@ QString keepDamaged(DBEngine::FileHold& hold, const QString& P)
         QStringLiteral("Path/File access error: no free name for the damaged file beside '%1'.").arg(P));
 }
 
-// Tables whose rows others stand on: a block's purchase and sales make its shares and basis.
-bool othersDependOn(const QString& table)
-{
-    static const QStringList tables
-        = { QStringLiteral("Blocks"), QStringLiteral("Buy"), QStringLiteral("Sell"), QStringLiteral("Split"),
-            QStringLiteral("Adjust") };
-    return tables.contains(table, Qt::CaseInsensitive);
-}
-
-// The securities of the rows a repair lost, as the tables' indexes still tell them, read from the
-// repaired file: "FMAGX in Main". allKnown is false when some lost row named none.
-QStringList securitiesOfLostRows(const QString& P, const DBEngine::RepairReport& report, bool* allKnown)
-{
-    QStringList names;
-    *allKnown = true;
-    try {
-        Workspace ws(QStringLiteral("Repaired"));
-        Database db = ws.OpenDatabase(P, false, true);
-        const auto securityOf = [&](const SqlStatement& query) {
-            Recordset rs = db.OpenRecordset(query, dbOpenSnapshot);
-            if (rs.Eof()) {
-                *allKnown = false;
-                return;
-            }
-            const QString name
-                = rs.Fields(0).toStringOrEmpty() + QStringLiteral(" in ") + rs.Fields(1).toStringOrEmpty();
-            if (!names.contains(name)) {
-                names << name;
-            }
-        };
-        for (const DBEngine::TableRepair& table : report.tables) {
-            if (table.rowsUnread == 0 || !othersDependOn(table.table)) {
-                continue;
-            }
-            if (!table.unreadExact || table.lostKeys.size() < table.rowsUnread) {
-                *allKnown = false;
-            }
-            const bool blocks = table.table.compare(QLatin1String("Blocks"), Qt::CaseInsensitive) == 0;
-            for (const QHash<QString, QVariant>& keys : table.lostKeys) {
-                const QVariant key
-                    = keys.value(blocks ? QStringLiteral("Sec ID") : QStringLiteral("Block No"));
-                if (!key.isValid() || key.isNull()) {
-                    *allKnown = false;
-                    continue;
-                }
-                const Value id(static_cast<std::int32_t>(key.toLongLong()));
-                securityOf(
-                    blocks ? SqlStatement(QStringLiteral("SELECT [Sec Symbol], [Port Name] FROM [Security] "
-                                                         "WHERE [Sec ID] = :i"),
-                                          { { QStringLiteral("i"), id } })
-                           : SqlStatement(
-                               QStringLiteral("SELECT s.[Sec Symbol], s.[Port Name] FROM [Blocks] AS b "
-                                              "INNER JOIN [Security] AS s ON s.[Sec ID] = b.[Sec ID] "
-                                              "WHERE b.[Block No] = :i"),
-                               { { QStringLiteral("i"), id } }));
-            }
-        }
-    } catch (const LqError&) {
-        *allKnown = false;
-    }
-    return names;
-}
-
 QString rowsText(long count)
 {
     return count == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(count);
 }
 
-// What a repair that lost rows tells the user: which file, which tables, how many rows, whose totals
-// to check, and where the file as it was is kept.
+// How many rows of one table a repair lost, as far as it is known.
+QString tableLoss(const DBEngine::TableRepair& table)
+{
+    using Loss = DBEngine::TableRepair::Loss;
+    switch (table.loss()) {
+    case Loss::None:
+        break;
+    case Loss::Exact:
+        return QStringLiteral("%1 of the %2 of the table %3")
+            .arg(QString::number(table.rowsLost), rowsText(table.rowsLost + table.rowsRecovered),
+                 table.table);
+    case Loss::Between:
+        if (table.rowsLost == 0) {
+            return QStringLiteral("at most %1 of the table %2")
+                .arg(rowsText(table.rowsLostAtMost), table.table);
+        }
+        return QStringLiteral("at least %1 and at most %2 of the table %3")
+            .arg(QString::number(table.rowsLost), rowsText(table.rowsLostAtMost), table.table);
+    case Loss::AtLeast:
+        if (table.rowsRecovered == 0) {
+            return QStringLiteral("any row of the table %1, which held at least %2")
+                .arg(table.table, rowsText(table.rowsLost));
+        }
+        return QStringLiteral("at least %1 of the table %2").arg(rowsText(table.rowsLost), table.table);
+    case Loss::Unknown:
+        if (table.rowsRecovered == 0) {
+            return QStringLiteral("any row of the table %1, whose number of rows is not known")
+                .arg(table.table);
+        }
+        return QStringLiteral("an unknown number of rows of the table %1").arg(table.table);
+    }
+    return {};
+}
+
+// What a repair that lost rows tells the user: which file, which tables, how many rows, which rows,
+// whose totals to check, and where the file as it was is kept.
 QString lossText(const QString& P, const DBEngine::RepairReport& report, const QString& keptAs)
 {
     QStringList tables;
     bool dependents = false;
     for (const DBEngine::TableRepair& table : report.tables) {
-        if (table.rowsUnread == 0) {
-            continue;
-        }
-        dependents = dependents || othersDependOn(table.table);
-        if (table.unreadExact) {
-            tables << QStringLiteral("%1 of the %2 of the table %3")
-                          .arg(QString::number(table.rowsUnread),
-                               rowsText(table.rowsUnread + table.rowsRecovered), table.table);
-        } else if (table.rowsUnreadAtMost > table.rowsUnread) {
-            tables << QStringLiteral("at least %1 and at most %2 of the table %3")
-                          .arg(QString::number(table.rowsUnread), rowsText(table.rowsUnreadAtMost),
-                               table.table);
-        } else if (table.rowsUnreadAtMost == table.rowsUnread) {
-            tables << QStringLiteral("%1 of the table %2").arg(rowsText(table.rowsUnread), table.table);
-        } else {
-            tables
-                << QStringLiteral("at least %1 of the table %2").arg(rowsText(table.rowsUnread), table.table);
+        if (table.loss() != DBEngine::TableRepair::Loss::None) {
+            tables << tableLoss(table);
+            dependents = dependents || OthersDependOn(table.table);
         }
     }
     QString text
         = QStringLiteral("The repair of %1 could not read %2; they are missing from the repaired file.")
               .arg(P, tables.join(QStringLiteral(", ")));
+    const QStringList rows = LostRowsTold(P, report, 10);
+    if (!rows.isEmpty()) {
+        text += QStringLiteral(" Missing: %1.").arg(rows.join(QStringLiteral("; ")));
+    }
     if (dependents) {
         bool allKnown = true;
-        const QStringList securities = securitiesOfLostRows(P, report, &allKnown);
+        const QStringList securities = SecuritiesOfLostRows(P, report, &allKnown);
         if (securities.isEmpty()) {
             text += QStringLiteral(" The totals of the securities in this file should be checked.");
         } else if (allKnown) {
@@ -524,21 +501,27 @@ std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace, QStri
         // that the compacted copy would not hold. An earlier backup is replaced only by a whole one.
         DBEngine::FileHold hold(P);
         // Compacted beside the original and renamed over it: the original stays until the copy is whole.
-        // The backup is taken only then: a compress refused for damage leaves the earlier backup, maybe
-        // the last sound copy, as it was.
-        hold.Compact(replace, [&] { hold.CopyTo(backupName(P)); });
-        return 0;
-    } catch (const LqError& e) {
-        if (e.number() == Err::UnrecognizedFormat && DBEngine::IsDatabaseFile(P)) {
-            // Compressing a damaged file would hand the damage on: only a repair can mend it.
-            if (refusal) {
-                *refusal = QStringLiteral("the file %1 is damaged, and compressing it would keep the damage. "
-                                          "It was left as it was. Repair it with Repair Files on the File "
-                                          "menu, then compress it again.")
-                               .arg(P);
-            }
-            return Err::UnrecognizedFormat;
+        // The backup is taken only then: a compress refused leaves the earlier backup, maybe the last
+        // sound copy, as it was.
+        const std::optional<LqError> refused = hold.Compact(replace, [&] { hold.CopyTo(backupName(P)); });
+        if (!refused) {
+            return 0;
         }
+        // Compressing a damaged file would hand the damage on, and whatever stopped the compaction
+        // leaves the file as it was: only a repair can mend it. A file that is no database at all
+        // is told as the run tells it.
+        if (refusal && DBEngine::IsDatabaseFile(P)) {
+            *refusal = refused->number() == Err::UnrecognizedFormat
+                ? QStringLiteral(
+                      "the file %1 is damaged, and compressing it would keep the damage. It was left as "
+                      "it was. Repair it with Repair Files on the File menu, then compress it again.")
+                      .arg(P)
+                : QStringLiteral("the file %1 could not be compressed (%2). It was left as it was. Repair it "
+                                 "with Repair Files on the File menu, then compress it again.")
+                      .arg(P, refused->text());
+        }
+        return Err::UnrecognizedFormat;
+    } catch (const LqError& e) {
         return fileFailed(P, e, "CompressFile");
     }
 }
@@ -550,11 +533,17 @@ std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace, QString
         QString keptAs;
         {
             DBEngine::FileHold hold(P);
-            hold.CopyTo(backupName(P));
-            // The damaged original is kept before the repaired file takes its place, so that the rows
-            // not read are never only in the ".bak" that the next run replaces.
-            report = hold.Repair(replace, [&](const DBEngine::RepairReport& repaired) {
-                if (repaired.rowsLost()) {
+            const DataFileRepair repair(P);
+            // Both copies are made before the repaired file takes the original's place. A whole
+            // file becomes the backup, as every run makes it; a damaged one never replaces that
+            // backup, perhaps the last sound copy, and is kept under a name of its own, as is any
+            // file whose rows were not all read, so that those rows are never only in a ".bak" that
+            // the next run replaces.
+            report = hold.Repair(repair.rules(), replace, [&](const DBEngine::RepairReport& repaired) {
+                if (repaired.originalWhole) {
+                    hold.CopyTo(backupName(P));
+                }
+                if (!repaired.originalWhole || repaired.rowsLost()) {
                     keptAs = keepDamaged(hold, P);
                 }
             });
@@ -586,7 +575,7 @@ void OfferCentralRepair(const QString& sPath)
         answer = MsgBox(QStringLiteral("The Security Symbols File ") + sPath
                             + QStringLiteral(" has been damaged. ")
                             + QStringLiteral("The program can repair it now, keeping the damaged file as ")
-                            + backupName(sPath) + QStringLiteral(". Do you want to repair it?"),
+                            + freeDamagedName(sPath) + QStringLiteral(". Do you want to repair it?"),
                         vbYesNo + vbQuestion, QStringLiteral("Repair Security Symbols File"));
     }
     QString notRepaired = QStringLiteral("its repair was declined");
@@ -614,8 +603,7 @@ void OfferCentralRepair(const QString& sPath)
         ui().setMousePointer(MousePointer::Default);
         MsgBox(QStringLiteral("The Security Symbols File ") + sPath
                    + QStringLiteral(" could not be repaired: ") + reason
-                   + QStringLiteral(". The file as it was is kept as ") + backupName(sPath)
-                   + QStringLiteral("."),
+                   + QStringLiteral(". It was left as it was."),
                vbOKOnly + vbCritical, QStringLiteral("Repair Security Symbols File"));
         notRepaired = QStringLiteral("it could not be repaired");
     }

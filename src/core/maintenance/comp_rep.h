@@ -21,21 +21,25 @@ void Button_Repair();
 // The progress dialog's one timer tick: the run over the chosen files.
 void StartCompressRepair();
 
-// Each keeps a backup copy "<name>.bak" beside the file before the file is replaced: a repair before
-// it works on the file, a compress once its compacted copy is whole (a compress not done leaves the
-// backup as it was). The result is 0 when done, 53 for a missing file, 70 for a file in use (the open
-// taxpayer file, or a file another program holds) and 3056 for a file that cannot be repaired; the
-// file is then as it was. Any other failure goes to the error handler, and its number is the result.
-// The replace step may be given for tests.
+// Each keeps a backup copy "<name>.bak" beside the file before the file is replaced: a compress once
+// its compacted copy is whole (a compress not done leaves the backup as it was), a repair of a file
+// whose pages are whole before the repaired file takes its place. The result is 0 when done, 53 for a
+// missing file, 70 for a file in use (the open taxpayer file, or a file another program holds) and
+// 3056 for a file that cannot be repaired (nothing of it can be read); the file and its copies are
+// then as they were. Any other failure goes to the error handler, and its number is the result. The
+// replace step may be given for tests.
 //
-// A damaged file, whose compacted copy would not be whole, is not compressed: the result is 3343,
+// A damaged file, or one whose compaction fails in any way, is not compressed: the result is 3343,
 // the file and its backup stay as they were, and refusal (when given) says so and points to Repair.
 std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace = nullptr,
                           QString* refusal = nullptr);
-// A repair that could not read every row keeps the file as it was under a name of its own,
-// "<name> damaged <yyyy-mm-dd>.bak" (with " (2)" and on when that is taken), which no later compress
-// or repair replaces; loss (when given) then tells which tables lost how many rows, which securities'
-// totals to check, and the kept file's name. It stays empty when every row was read.
+// The file is rebuilt from the program's template of its kind and version with every row it still
+// holds that the program can read (DataFileRepair). A damaged file never becomes the backup, which may
+// be the last sound copy: it is kept as it was under a name of its own, "<name> damaged
+// <yyyy-mm-dd>.bak" (with " (2)" and on when that is taken), which no later compress or repair
+// replaces, as is a file whose rows were not all read. loss (when given) then tells which tables lost
+// how many rows, which rows, which securities' totals to check, and the kept file's name; it stays
+// empty when every row was read.
 std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace = nullptr, QString* loss = nullptr);
 
 // True for the numbers the run reports per file (53, 70, 3056).

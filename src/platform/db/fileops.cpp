@@ -71,7 +71,7 @@ void syncFolderOf(const QString& path)
 
 const QRegularExpression& leftoverPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.~lq-(.+)\\.tmp(-journal)?$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\.~lq-(.+)\\.tmp(-journal|-wal|-shm)?$"));
     return pattern;
 }
 
@@ -348,7 +348,9 @@ int removeLeftovers(const QString& folder, bool fixedNamesToo)
             continue;
         }
         removed += remove(path) ? 1 : 0;
-        remove(path + QStringLiteral("-journal"));
+        for (const char* journal : { "-journal", "-wal", "-shm" }) {
+            remove(path + QLatin1String(journal));
+        }
         ::close(fd);
     }
     // Journals whose file has gone.
@@ -358,7 +360,7 @@ int removeLeftovers(const QString& folder, bool fixedNamesToo)
             continue;
         }
         const QString path = QDir(folder).filePath(name);
-        if (!QFileInfo::exists(path.chopped(8)) && QFileInfo::exists(path)) {
+        if (!QFileInfo::exists(path.chopped(m.captured(2).size())) && QFileInfo::exists(path)) {
             removed += remove(path) ? 1 : 0;
         }
     }

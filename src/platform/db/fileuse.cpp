@@ -205,11 +205,17 @@ bool hasJournal(const QString& path)
     return QFileInfo::exists(path + QStringLiteral("-journal"));
 }
 
+bool hasLog(const QString& path)
+{
+    return QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
 } // namespace
 
 void recoverHotJournal(const QString& path)
 {
-    if (!hasJournal(path)) {
+    const bool log = hasLog(path);
+    if (!hasJournal(path) && !log) {
         return;
     }
     sqlite3* db = nullptr;
@@ -221,6 +227,12 @@ void recoverHotJournal(const QString& path)
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    if (log) {
+        // Another program's write-ahead log: leaving its mode for the program's own brings its
+        // changes into the file and removes it, as every open of the layer would. A log SQLite
+        // cannot bring in stays; whoever reads the file next reads around it.
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
     // The write lock is taken after SQLite has rolled a hot journal back. Held, it shows that no
     // change is under way: a journal still there then is one SQLite found empty, and goes.
     rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);

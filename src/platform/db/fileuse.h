@@ -73,10 +73,11 @@ bool fileInUse(const QString& path);
 bool sqliteLockHeld(const QString& path);
 
 // A change that a stopped program left half-written is undone by an ordinary read-write open, which
-// rolls its journal back. Runs before any other open or check of a file that has a journal beside
-// it; a journal of a change still under way elsewhere is left to its owner. Raises 3051 naming the
-// file when the change cannot be undone here (a read-only file or folder), 3000 when the file stays
-// locked.
+// rolls its journal back; a write-ahead log another program left beside the file is brought into it
+// and removed, as far as SQLite can read it. Runs before any other open or check of a file that has
+// a journal beside it; a journal of a change still under way elsewhere is left to its owner. Raises 3051
+// naming the file when the change cannot be undone here (a read-only file or folder), 3000 when the file
+// stays locked.
 void recoverHotJournal(const QString& path);
 
 // Raises "unrecognized database format" unless the file looks like a whole SQLite database. Beside a

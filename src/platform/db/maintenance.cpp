@@ -3,8 +3,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/fileops.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/replacefile.h"
 #include "platform/db/rowmemory.h"
-#include "platform/db/salvage.h"
 #include "platform/db/sqliteutil.h"
 #include "platform/db/workspace.h"
 
@@ -33,42 +33,6 @@ void requireExists(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
         throwError(Err::FileNotFoundDb, QStringLiteral("Could not find file '%1'.").arg(path));
-    }
-}
-
-// What SQLite's check (the full "PRAGMA integrity_check" unless another is named) finds wrong with a
-// file: empty when it is whole.
-QStringList integrityProblems(sqlite3* db, const char* check = "PRAGMA integrity_check")
-{
-    QStringList problems;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, check, -1, &st, nullptr) != SQLITE_OK) {
-        problems << QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            if (line != QLatin1String("ok")) {
-                problems << line;
-            }
-        }
-        if (rc != SQLITE_DONE) {
-            problems << QString::fromUtf8(sqlite3_errmsg(db));
-        }
-    }
-    sqlite3_finalize(st);
-    return problems;
-}
-
-void checkWhole(const QString& path)
-{
-    sqlite3* db = nullptr;
-    const bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-            == SQLITE_OK
-        && integrityProblems(db, "PRAGMA quick_check").isEmpty();
-    sqlite3_close(db);
-    if (!ok) {
-        throwError(Err::UnrecognizedFormat, QStringLiteral("Unrecognized database format '%1'.").arg(path));
     }
 }
 
@@ -117,9 +81,29 @@ bool indexesHoldLostRows(sqlite3* db)
     return false;
 }
 
-// The compacted copy of original at path passes the full check, its indexes rebuilt where only
-// they disagree with their tables and hold no row the tables lost; otherwise it is refused, naming
-// the original.
+// Why a file cannot be compacted as it stands: the first thing SQLite's full check of it finds, unless
+// only its indexes disagree with their tables and hold no row the tables lost, which the compacted
+// copy rebuilds. None when it can. The copy is made from what the tables read: a row that only an
+// index still knows of would be dropped without a word.
+std::optional<QString> damageOf(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QStringList problems;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
+        problems << QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        problems = dbimpl::integrityProblems(db);
+        if (onlyIndexesDisagree(problems) && !indexesHoldLostRows(db)) {
+            problems.clear();
+        }
+    }
+    sqlite3_close(db);
+    return problems.isEmpty() ? std::nullopt : std::optional<QString>(problems.first());
+}
+
+// The compacted copy at path passes the full check, its indexes rebuilt where they disagree with
+// their tables; otherwise it is refused, naming the original.
 void requireWholeCopy(const QString& path, const QString& original)
 {
     sqlite3* db = nullptr;
@@ -129,12 +113,12 @@ void requireWholeCopy(const QString& path, const QString& original)
         != SQLITE_OK) {
         problems << QString::fromUtf8(sqlite3_errmsg(db));
     } else {
-        problems = integrityProblems(db);
+        problems = dbimpl::integrityProblems(db);
         // A private connection to a file nothing else knows of yet.
-        if (onlyIndexesDisagree(problems) && !indexesHoldLostRows(db)
+        if (onlyIndexesDisagree(problems)
             && sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK) {
             rebuilt = true;
-            problems = integrityProblems(db);
+            problems = dbimpl::integrityProblems(db);
         }
     }
     sqlite3_close(db);
@@ -145,27 +129,6 @@ void requireWholeCopy(const QString& path, const QString& original)
     // The compacted copy was synced when made; only rebuilt indexes are new.
     if (rebuilt) {
         FileOps::syncFile(path);
-    }
-}
-
-// Puts the finished new file in the original's place in one step; the original stays as it was
-// when that cannot be done.
-void replaceOriginal(FileOps::SiblingTemp& temp, const QString& path, DBEngine::ReplaceFile replace)
-{
-    QFile::setPermissions(temp.path(), QFile::permissions(path));
-    bool moved = false;
-    if (replace) {
-        moved = replace(temp.path(), path);
-        if (moved) {
-            temp.keep(); // under its new name now
-        }
-    } else {
-        moved = temp.moveTo(path);
-    }
-    if (!moved) {
-        throwError(
-            Err::PathFileAccess,
-            QStringLiteral("Path/File access error: '%1' could not be replaced; it is unchanged.").arg(path));
     }
 }
 
@@ -200,33 +163,6 @@ bool superJournalUnneeded(const QString& path)
         }
     }
     return true;
-}
-
-// Each counter goes on from where it was in the damaged file, as far as that can be read: a number
-// of a lost row (a block whose purchases were kept) is never given to a new one.
-void keepCounters(sqlite3* from, sqlite3* to)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(from, "SELECT name, seq FROM sqlite_sequence", -1, &st, nullptr) == SQLITE_OK) {
-        sqlite::Statement raise(
-            to, QStringLiteral("UPDATE sqlite_sequence SET seq = :s WHERE name = :n AND seq < :s"));
-        sqlite::Statement add(
-            to,
-            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT :n, :s "
-                           "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = :n) "
-                           "AND EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :n)"));
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            const Value seq(static_cast<long long>(sqlite3_column_int64(st, 1)));
-            for (sqlite::Statement* step : { &raise, &add }) {
-                step->reset();
-                step->bind(":n", Value(name));
-                step->bind(":s", seq);
-                step->exec();
-            }
-        }
-    }
-    sqlite3_finalize(st);
 }
 
 } // namespace
@@ -323,15 +259,26 @@ bool FileHold::CopyToNew(const QString& target)
                QStringLiteral("Path/File access error: the copy '%1' could not be made.").arg(target));
 }
 
-void FileHold::Compact(ReplaceFile replace, const std::function<void()>& beforeReplace)
+std::optional<LqError> FileHold::Compact(ReplaceFile replace, const std::function<void()>& beforeReplace)
 {
+    if (const std::optional<QString> damage = damageOf(m_path)) {
+        return LqError(Err::UnrecognizedFormat,
+                       QStringLiteral("The file '%1' is damaged (%2).").arg(m_path, *damage));
+    }
     FileOps::SiblingTemp temp(m_path);
-    compactInto(m_path, temp.path());
-    requireWholeCopy(temp.path(), m_path);
+    try {
+        compactInto(m_path, temp.path());
+        requireWholeCopy(temp.path(), m_path);
+    } catch (const LqError& e) {
+        // Whatever stopped the compaction (a full disk, a page the check did not reach), the file is
+        // as it was: the compress is refused, never the program ended.
+        return e;
+    }
     if (beforeReplace) {
         beforeReplace();
     }
-    replaceOriginal(temp, m_path, replace);
+    dbimpl::replaceOriginal(temp, m_path, replace);
+    return std::nullopt;
 }
 
 void CompactDatabase(const QString& src, const QString& dst)
@@ -343,120 +290,10 @@ void CompactDatabase(const QString& src, const QString& dst)
     compactInto(src, dst);
 }
 
-void CompactInPlace(const QString& path, ReplaceFile replace)
+std::optional<LqError> CompactInPlace(const QString& path, ReplaceFile replace)
 {
     FileHold hold(path);
-    hold.Compact(replace);
-}
-
-RepairReport RepairDatabase(const QString& path, ReplaceFile replace)
-{
-    FileHold hold(path);
-    return hold.Repair(replace);
-}
-
-RepairReport FileHold::Repair(ReplaceFile replace, const BeforeReplace& beforeReplace)
-{
-    const QString& path = m_path;
-    auto cannotRepair = [&] {
-        throwError(Err::CannotRepair, QStringLiteral("Couldn't repair the database '%1'.").arg(path));
-    };
-
-    struct SchemaRow
-    {
-        QString type;
-        QString name;
-        QString sql;
-        QString table;
-        int rootPage = 0;
-    };
-    QList<SchemaRow> schema;
-    sqlite3* from = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &from, SQLITE_OPEN_READONLY, nullptr)
-        != SQLITE_OK) {
-        sqlite3_close(from);
-        cannotRepair();
-    }
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> fromGuard(from, sqlite3_close);
-    try {
-        // A private read-only connection that only reads tables: schema errors, such as a table
-        // whose pages were cut off, must not hide the rows that remain.
-        int unused = 0;
-        sqlite3_db_config(from, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &unused);
-        sqlite3_db_config(from, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &unused);
-        sqlite::exec(from, QStringLiteral("PRAGMA writable_schema=ON"));
-        sqlite::Statement st(from,
-                             QStringLiteral("SELECT type, name, sql, tbl_name, rootpage FROM sqlite_master "
-                                            "WHERE sql IS NOT NULL ORDER BY rowid"));
-        while (st.step()) {
-            schema.append({ st.text(0), st.text(1), st.text(2), st.text(3), int(st.int64(4)) });
-        }
-    } catch (const LqError&) {
-        cannotRepair();
-    }
-    if (schema.isEmpty()) {
-        cannotRepair();
-    }
-
-    FileOps::SiblingTemp temp(path);
-    RepairReport report;
-    {
-        sqlite3* to = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(temp.path()).constData(), &to, SQLITE_OPEN_READWRITE, nullptr)
-            != SQLITE_OK) {
-            sqlite3_close(to);
-            throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'.").arg(temp.path()));
-        }
-        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> toGuard(to, sqlite3_close);
-        dbimpl::harden(to, 0);
-        // Keep rows whose parent was lost: the relations are checked again when they change.
-        sqlite::exec(to, QStringLiteral("PRAGMA foreign_keys=OFF; BEGIN;"));
-        // A schema whose damaged text no longer reads as SQL cannot be built again.
-        const auto rebuild = [&](const SchemaRow& row) {
-            try {
-                sqlite::exec(to, row.sql);
-            } catch (const LqError&) {
-                cannotRepair();
-            }
-        };
-        for (const SchemaRow& row : std::as_const(schema)) {
-            if (row.type == QLatin1String("table") && !row.name.startsWith(QLatin1String("sqlite_"))) {
-                rebuild(row);
-            }
-        }
-        for (const SchemaRow& row : std::as_const(schema)) {
-            if (row.type == QLatin1String("index")) {
-                rebuild(row);
-            }
-        }
-        for (const SchemaRow& row : std::as_const(schema)) {
-            if (row.type == QLatin1String("table") && !row.name.startsWith(QLatin1String("sqlite_"))) {
-                QStringList indexes;
-                for (const SchemaRow& index : std::as_const(schema)) {
-                    if (index.type == QLatin1String("index") && index.table == row.name) {
-                        indexes << index.name;
-                    }
-                }
-                DBEngine::TableRepair table
-                    = dbimpl::salvageTable(path, from, to, row.name, row.rootPage, indexes);
-                report.tables.push_back(std::move(table));
-            }
-        }
-        keepCounters(from, to);
-        for (const SchemaRow& row : std::as_const(schema)) {
-            if (row.type == QLatin1String("trigger") || row.type == QLatin1String("view")) {
-                rebuild(row);
-            }
-        }
-        sqlite::exec(to, QStringLiteral("COMMIT;"));
-    }
-    FileOps::syncFile(temp.path());
-    checkWhole(temp.path());
-    if (beforeReplace) {
-        beforeReplace(report);
-    }
-    replaceOriginal(temp, path, replace);
-    return report;
+    return hold.Compact(replace);
 }
 
 } // namespace DBEngine

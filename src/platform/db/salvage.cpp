@@ -1,678 +1,732 @@
 #include "platform/db/salvage.h"
 
-#include "platform/db/connection.h"
-#include "platform/db/sqliteutil.h"
-
-#include <QFile>
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
-#include <deque>
-#include <iterator>
 #include <limits>
-#include <map>
-#include <optional>
-#include <set>
-#include <vector>
 
-using sqlite::quoted;
+namespace dbimpl {
 
 namespace {
 
-constexpr qint64 MinRowid = std::numeric_limits<qint64>::min();
-constexpr qint64 MaxRowid = std::numeric_limits<qint64>::max();
-// Statements tried around the damage of one table before the scans give up on it.
-constexpr int ProbeBudget = 2000;
+using btree::Cell;
+using btree::PageFile;
+using btree::PageHeader;
+using btree::RawValue;
+using btree::Record;
+namespace Format = btree::Format;
 
-// The table's columns in the new file, and which one stands for the rowid.
-struct Columns
+// No tree of a file this program writes is nearly this deep; a deeper walk follows a cycle.
+constexpr int MaxDepth = 64;
+
+// Which of the keys, in their order, make a longest strictly rising run: the ones that keep their
+// place when a damaged key is out of order.
+template <typename Key, typename Less>
+std::vector<bool> longestRising(const std::vector<Key>& keys, Less less)
 {
-    QStringList quotedNames;
-    int rowidAlias = -1;
-};
-
-Columns columnsOf(sqlite3* to, const QString& table)
-{
-    Columns columns;
-    sqlite::Statement info(to, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(:t)"));
-    info.bind(":t", table);
-    int keys = 0;
-    int key = -1;
-    while (info.step()) {
-        if (info.int64(2) > 0) {
-            ++keys;
-            if (info.text(1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
-                key = int(columns.quotedNames.size());
-            }
+    std::vector<int> tails; // index of the smallest last key of a run of each length
+    std::vector<int> before(keys.size(), -1);
+    for (int i = 0; i < int(keys.size()); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), i, [&](int t, int k) {
+            return less(keys[size_t(t)], keys[size_t(k)]);
+        });
+        if (at != tails.begin()) {
+            before[size_t(i)] = *(at - 1);
         }
-        columns.quotedNames << quoted(info.text(0));
-    }
-    if (keys == 1) {
-        columns.rowidAlias = key;
-    }
-    return columns;
-}
-
-// One value of a record as the file stores it.
-struct RawValue
-{
-    enum Kind
-    {
-        Null,
-        Integer,
-        Real,
-        Text,
-        Blob
-    } kind
-        = Null;
-    qint64 integer = 0;
-    double real = 0;
-    QByteArray bytes;
-};
-
-// Inserts rows into the new table, each rowid once, and counts those it kept.
-class Inserter
-{
-public:
-    Inserter(sqlite3* to, const QString& table, const Columns& columns)
-        : m_to(to)
-        , m_columns(columns)
-    {
-        QStringList marks;
-        for (int i = 0; i <= columns.quotedNames.size(); ++i) {
-            marks << QStringLiteral("?");
-        }
-        m_insert.emplace(to,
-                         QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (%3)")
-                             .arg(quoted(table), columns.quotedNames.join(QStringLiteral(", ")),
-                                  marks.join(QStringLiteral(", "))));
-    }
-
-    bool has(qint64 rowid) const { return m_seen.count(rowid) != 0; }
-    const std::set<qint64>& seen() const { return m_seen; }
-    long kept() const { return m_kept; }
-
-    // A row as a statement reads it: the rowid, then the columns.
-    void fromStatement(sqlite3_stmt* st)
-    {
-        const qint64 rowid = sqlite3_column_int64(st, 0);
-        if (has(rowid)) {
-            return;
-        }
-        m_insert->reset();
-        for (int i = 0; i <= m_columns.quotedNames.size(); ++i) {
-            sqlite3_bind_value(m_insert->handle(), i + 1, sqlite3_column_value(st, i));
-        }
-        run(rowid);
-    }
-
-    // A row decoded from its cell; the rowid's column is stored as Null.
-    void fromRecord(qint64 rowid, const std::vector<RawValue>& values, bool utf16le, bool utf16be)
-    {
-        if (has(rowid)) {
-            return;
-        }
-        m_insert->reset();
-        sqlite3_stmt* ins = m_insert->handle();
-        sqlite3_bind_int64(ins, 1, rowid);
-        for (int i = 0; i < m_columns.quotedNames.size(); ++i) {
-            const int slot = i + 2;
-            if (i >= int(values.size())) {
-                sqlite3_bind_null(ins, slot);
-                continue;
-            }
-            const RawValue& v = values[size_t(i)];
-            switch (v.kind) {
-            case RawValue::Null:
-                if (i == m_columns.rowidAlias) {
-                    sqlite3_bind_int64(ins, slot, rowid);
-                } else {
-                    sqlite3_bind_null(ins, slot);
-                }
-                break;
-            case RawValue::Integer:
-                sqlite3_bind_int64(ins, slot, v.integer);
-                break;
-            case RawValue::Real:
-                sqlite3_bind_double(ins, slot, v.real);
-                break;
-            case RawValue::Text: {
-                QByteArray utf8 = v.bytes;
-                if (utf16le || utf16be) {
-                    QString s(int(v.bytes.size() / 2), Qt::Uninitialized);
-                    for (int c = 0; c < s.size(); ++c) {
-                        const auto lo = uchar(v.bytes[utf16le ? 2 * c : 2 * c + 1]);
-                        const auto hi = uchar(v.bytes[utf16le ? 2 * c + 1 : 2 * c]);
-                        s[c] = QChar(char16_t(hi << 8 | lo));
-                    }
-                    utf8 = s.toUtf8();
-                }
-                sqlite3_bind_text(ins, slot, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case RawValue::Blob:
-                sqlite3_bind_blob(ins, slot, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
-                break;
-            }
-        }
-        run(rowid);
-    }
-
-private:
-    void run(qint64 rowid)
-    {
-        m_insert->exec();
-        m_seen.insert(rowid);
-        // A row its table's rules refuse is lost as surely as one that could not be read.
-        m_kept += sqlite3_changes(m_to) > 0 ? 1 : 0;
-    }
-
-    sqlite3* m_to;
-    const Columns& m_columns;
-    std::optional<sqlite::Statement> m_insert;
-    std::set<qint64> m_seen;
-    long m_kept = 0;
-};
-
-// Reads with one statement until it ends or fails; the last rowid read, if any. True when it ended.
-bool readWith(sqlite3* from, const QByteArray& sql, qint64 lo, qint64 hi, Inserter& rows, int* budget,
-              std::optional<qint64>* last)
-{
-    --*budget;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(from, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return false;
-    }
-    const int params = sqlite3_bind_parameter_count(st);
-    if (params >= 1) {
-        sqlite3_bind_int64(st, 1, lo);
-    }
-    if (params >= 2) {
-        sqlite3_bind_int64(st, 2, hi);
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        rows.fromStatement(st);
-        *last = sqlite3_column_int64(st, 0);
-    }
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
-}
-
-// SQLite's own reading: a scan forward, then backward from the end, then the rowid ranges between
-// what those read, halved around the damage until each part reads or the budget is spent. True
-// when the first scan read the table to its end.
-bool readThroughSqlite(sqlite3* from, const QString& table, const Columns& columns, Inserter& rows)
-{
-    const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 ")
-                               .arg(columns.quotedNames.join(QStringLiteral(", ")), quoted(table));
-    const QByteArray forward = (select + QStringLiteral("ORDER BY rowid")).toUtf8();
-    const QByteArray backward = (select + QStringLiteral("ORDER BY rowid DESC")).toUtf8();
-    const QByteArray rangeUp
-        = (select + QStringLiteral("WHERE rowid > ? AND rowid < ? ORDER BY rowid")).toUtf8();
-    const QByteArray rangeDown
-        = (select + QStringLiteral("WHERE rowid > ? AND rowid < ? ORDER BY rowid DESC")).toUtf8();
-    const QByteArray one = (select + QStringLiteral("WHERE rowid = ?")).toUtf8();
-
-    int budget = ProbeBudget;
-    std::optional<qint64> forwardTo;
-    if (readWith(from, forward, 0, 0, rows, &budget, &forwardTo)) {
-        return true;
-    }
-    std::optional<qint64> backwardTo;
-    readWith(from, backward, 0, 0, rows, &budget, &backwardTo);
-
-    // The rowids strictly between lo and hi are not known yet.
-    std::deque<std::pair<qint64, qint64>> open;
-    open.emplace_back(forwardTo.value_or(MinRowid), backwardTo.value_or(MaxRowid));
-    while (!open.empty() && budget > 0) {
-        auto [lo, hi] = open.front();
-        open.pop_front();
-        // Unsigned: the first stretch may span every rowid there is.
-        const quint64 width = hi > lo ? quint64(hi) - quint64(lo) : 0;
-        if (width < 2) {
-            continue;
-        }
-        if (width == 2) {
-            std::optional<qint64> unused;
-            readWith(from, one, lo + 1, 0, rows, &budget, &unused);
-            continue;
-        }
-        std::optional<qint64> up;
-        if (readWith(from, rangeUp, lo, hi, rows, &budget, &up)) {
-            continue;
-        }
-        const qint64 a = up.value_or(lo);
-        std::optional<qint64> down;
-        if (readWith(from, rangeDown, a, hi, rows, &budget, &down)) {
-            continue;
-        }
-        const qint64 b = down.value_or(hi);
-        if (a != lo || b != hi) {
-            open.emplace_back(a, b);
+        if (at == tails.end()) {
+            tails.push_back(i);
         } else {
-            // Neither end reads: each half on its own, larger stretches first.
-            const qint64 mid = a + qint64((quint64(b) - quint64(a)) / 2);
-            open.emplace_back(a, mid + 1);
-            open.emplace_back(mid, b);
+            *at = i;
         }
     }
-    return false;
+    std::vector<bool> rising(keys.size(), false);
+    for (int i = tails.empty() ? -1 : tails.back(); i >= 0; i = before[size_t(i)]) {
+        rising[size_t(i)] = true;
+    }
+    return rising;
 }
 
-// The file's pages as they are on the disk, read without SQLite.
-class PageFile
+// The rowids a part of a table's tree may hold: above lo and at most hi, where those are known.
+struct Range
 {
-public:
-    explicit PageFile(const QString& path)
-        : m_file(path)
-    {
-        if (!m_file.open(QIODevice::ReadOnly)) {
-            return;
-        }
-        const QByteArray header = m_file.read(100);
-        if (header.size() < 100 || !header.startsWith("SQLite format 3")) {
-            return;
-        }
-        const int size = u16(header, 16);
-        m_pageSize = size == 1 ? 65536 : size;
-        m_usable = m_pageSize - uchar(header[20]);
-        m_encoding = u32(header, 56);
-        if (m_pageSize < 512 || (m_pageSize & (m_pageSize - 1)) != 0 || m_usable < 480) {
-            m_pageSize = 0;
-            return;
-        }
-        m_pages = quint32(m_file.size() / m_pageSize);
-    }
+    std::optional<qint64> lo;
+    std::optional<qint64> hi;
+    // A child of an interior page held a row at least: no page of a tree but its root is empty.
+    bool heldRow = false;
 
-    bool valid() const { return m_pageSize != 0; }
-    int usable() const { return m_usable; }
-    quint32 pages() const { return m_pages; }
-    bool utf16le() const { return m_encoding == 2; }
-    bool utf16be() const { return m_encoding == 3; }
-
-    // Empty for a page beyond the end of the file.
-    QByteArray page(quint32 number)
-    {
-        if (number == 0 || number > m_pages || !m_file.seek(qint64(number - 1) * m_pageSize)) {
-            return {};
-        }
-        QByteArray bytes = m_file.read(m_pageSize);
-        return bytes.size() == m_pageSize ? bytes.left(m_usable) : QByteArray();
-    }
-
-    static int u16(const QByteArray& b, int at) { return uchar(b[at]) << 8 | uchar(b[at + 1]); }
-    static quint32 u32(const QByteArray& b, int at)
-    {
-        return quint32(uchar(b[at])) << 24 | quint32(uchar(b[at + 1])) << 16 | quint32(uchar(b[at + 2])) << 8
-            | quint32(uchar(b[at + 3]));
-    }
-
-private:
-    QFile m_file;
-    int m_pageSize = 0;
-    int m_usable = 0;
-    quint32 m_encoding = 1;
-    quint32 m_pages = 0;
+    bool holds(qint64 rowid) const { return (!lo || rowid > *lo) && (!hi || rowid <= *hi); }
+    bool sameAs(const Range& other) const { return lo == other.lo && hi == other.hi; }
+    Range withoutRow() const { return { lo, hi, false }; }
 };
 
-// A varint at *at within end; false when it runs past it.
-bool varint(const QByteArray& b, int* at, int end, qint64* value)
+// What an index's part may hold: entries strictly between lo and hi, where those are known.
+struct KeyRange
 {
-    quint64 v = 0;
-    for (int i = 0; i < 9; ++i) {
-        if (*at >= end) {
+    std::optional<Record> lo;
+    std::optional<Record> hi;
+
+    bool holds(const Record& key) const
+    {
+        return (!lo || btree::compareRecords(*lo, key) < 0) && (!hi || btree::compareRecords(key, *hi) < 0);
+    }
+};
+
+// An object's name as a CREATE statement gives it: quoted in any of SQLite's ways, or bare.
+QString identifierAt(const QString& sql, int* at)
+{
+    while (*at < sql.size() && sql[*at].isSpace()) {
+        ++*at;
+    }
+    if (*at >= sql.size()) {
+        return {};
+    }
+    const QChar open = sql[*at];
+    const QChar close = open == u'[' ? u']' : open;
+    if (open == u'"' || open == u'[' || open == u'`' || open == u'\'') {
+        QString name;
+        for (int i = *at + 1; i < sql.size(); ++i) {
+            if (sql[i] == close) {
+                if (close != u']' && i + 1 < sql.size() && sql[i + 1] == close) {
+                    name += close;
+                    ++i;
+                    continue;
+                }
+                *at = i + 1;
+                return name;
+            }
+            name += sql[i];
+        }
+        return {};
+    }
+    const int start = *at;
+    while (*at < sql.size() && (sql[*at].isLetterOrNumber() || sql[*at] == u'_')) {
+        ++*at;
+    }
+    return sql.mid(start, *at - start);
+}
+
+// Skips the words, in order and in any case; false when the text does not go on with them.
+bool skipWords(const QString& sql, int* at, std::initializer_list<const char*> words)
+{
+    for (const char* word : words) {
+        int probe = *at;
+        while (probe < sql.size() && sql[probe].isSpace()) {
+            ++probe;
+        }
+        const QLatin1StringView w(word);
+        if (sql.mid(probe, w.size()).compare(w, Qt::CaseInsensitive) != 0) {
             return false;
         }
-        const auto byte = uchar(b[(*at)++]);
-        if (i == 8) {
-            v = (v << 8) | byte;
-            break;
-        }
-        v = (v << 7) | (byte & 0x7F);
-        if ((byte & 0x80) == 0) {
-            break;
-        }
+        *at = probe + int(w.size());
     }
-    *value = qint64(v);
     return true;
 }
 
-// The values of a record, or nothing when its header and body do not agree.
-std::optional<std::vector<RawValue>> decodeRecord(const QByteArray& record, int columnCount)
+void namesFromSql(const QString& sql, SchemaEntry* entry)
 {
     int at = 0;
-    qint64 headerSize = 0;
-    if (!varint(record, &at, int(record.size()), &headerSize) || headerSize < at
-        || headerSize > record.size()) {
-        return std::nullopt;
-    }
-    std::vector<qint64> types;
-    while (at < headerSize) {
-        qint64 type = 0;
-        if (!varint(record, &at, int(headerSize), &type) || type == 10 || type == 11 || type < 0) {
-            return std::nullopt;
+    if (skipWords(sql, &at, { "CREATE", "TABLE" })) {
+        int probe = at;
+        if (skipWords(sql, &probe, { "IF", "NOT", "EXISTS" })) {
+            at = probe;
         }
-        types.push_back(type);
+        entry->sqlName = identifierAt(sql, &at);
+        return;
     }
-    // Every row this program writes has all of its table's columns: a record of another length is
-    // no row of this table, whatever a damaged page pointed at.
-    if (at != headerSize || int(types.size()) != columnCount) {
-        return std::nullopt;
+    at = 0;
+    if (!skipWords(sql, &at, { "CREATE" })) {
+        return;
     }
-    static constexpr int intSizes[] = { 0, 1, 2, 3, 4, 6, 8 };
-    std::vector<RawValue> values;
-    qint64 body = headerSize;
-    for (const qint64 type : types) {
-        RawValue v;
-        qint64 size = 0;
-        if (type >= 1 && type <= 6) {
-            size = intSizes[type];
-        } else if (type == 7) {
-            size = 8;
-        } else if (type >= 12) {
-            size = (type - 12) / 2;
-        }
-        if (body + size > record.size()) {
-            return std::nullopt;
-        }
-        const char* p = record.constData() + body;
-        if (type == 0) {
-            v.kind = RawValue::Null;
-        } else if (type == 8 || type == 9) {
-            v.kind = RawValue::Integer;
-            v.integer = type - 8;
-        } else if (type <= 6) {
-            v.kind = RawValue::Integer;
-            qint64 n = qint8(p[0]); // sign-extended from the first byte
-            for (qint64 i = 1; i < size; ++i) {
-                n = (n << 8) | uchar(p[i]);
-            }
-            v.integer = n;
-        } else if (type == 7) {
-            quint64 bits = 0;
-            for (int i = 0; i < 8; ++i) {
-                bits = (bits << 8) | uchar(p[i]);
-            }
-            v.kind = RawValue::Real;
-            std::memcpy(&v.real, &bits, sizeof bits);
-        } else {
-            v.kind = (type % 2 == 0) ? RawValue::Blob : RawValue::Text;
-            v.bytes = QByteArray(p, int(size));
-        }
-        body += size;
-        values.push_back(std::move(v));
+    int probe = at;
+    if (skipWords(sql, &probe, { "UNIQUE" })) {
+        at = probe;
     }
-    if (body != record.size()) {
-        return std::nullopt;
+    if (!skipWords(sql, &at, { "INDEX" })) {
+        return;
     }
-    return values;
+    probe = at;
+    if (skipWords(sql, &probe, { "IF", "NOT", "EXISTS" })) {
+        at = probe;
+    }
+    entry->sqlName = identifierAt(sql, &at);
+    if (skipWords(sql, &at, { "ON" })) {
+        entry->sqlTable = identifierAt(sql, &at);
+    }
 }
 
-// The table's b-tree walked from its root page: the cells its leaves say they hold, and the rows
-// of those cells that decode whole.
-class TreeWalk
+bool sameName(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A table entry names the table when two of its three names do: one damaged name cannot move a
+// table's rows elsewhere.
+bool entryNamesTable(const SchemaEntry& e, const QString& table)
+{
+    const int votes
+        = int(sameName(e.name, table)) + int(sameName(e.tableName, table)) + int(sameName(e.sqlName, table));
+    return (e.type == QLatin1String("table") && votes >= 2) || votes == 3;
+}
+
+bool entryNamesIndex(const SchemaEntry& e, const QString& index, const QString& table)
+{
+    return e.type == QLatin1String("index") && (sameName(e.name, index) || sameName(e.sqlName, index))
+        && (sameName(e.tableName, table) || sameName(e.sqlTable, table));
+}
+
+QString textOf(const RawValue& v)
+{
+    return v.kind == RawValue::Text ? QString::fromUtf8(v.bytes) : QString();
+}
+
+// The rows of one leaf page as one table would read them.
+struct LeafReading
+{
+    std::map<qint64, Record> kept;
+    std::map<qint64, TableSalvage::Lost> refused;
+    bool damaged = false;
+    qint64 highest = 0;
+};
+
+class Salvager
 {
 public:
-    TreeWalk(PageFile& file, Inserter& rows, const Columns& columns)
+    Salvager(PageFile& file, const std::vector<SalvageTable>& tables)
         : m_file(file)
-        , m_rows(rows)
-        , m_columnCount(int(columns.quotedNames.size()))
-        , m_rowidAlias(columns.rowidAlias)
+        , m_tables(tables)
+        , m_out(tables.size())
+        , m_damage(tables.size())
+        , m_indexed(tables.size())
+        , m_conflicts(tables.size())
     {
     }
 
-    // Walks the page and what lies below it; every rowid under it is above lo and at most hi, where
-    // those are known.
-    void walk(quint32 page, int depth, std::optional<qint64> lo, std::optional<qint64> hi)
+    void readTree(int table, quint32 root)
     {
-        // A page that cannot be read held at least one row, each of a rowid in its range.
-        const auto unreadable = [&] {
-            m_unreadable.push_back({ lo, hi });
-        };
-        if (page == 0 || depth > 40 || m_visited.contains(page)) {
-            unreadable();
-            return;
+        QSet<quint32> visited;
+        walkTable(table, root, Range {}, 0, visited);
+    }
+
+    // An index read whole names every row its table held: then no row is lost that it does not name.
+    void readIndex(int table, int index, quint32 root)
+    {
+        QSet<quint32> visited;
+        bool whole = true;
+        walkIndex(table, index, root, KeyRange {}, 0, visited, &whole);
+        if (whole) {
+            m_indexWhole.insert(table);
         }
-        m_visited.insert(page);
-        const QByteArray data = m_file.page(page);
-        const int hdr = page == 1 ? 100 : 0;
-        if (data.size() < hdr + 12) {
-            unreadable();
-            return;
-        }
-        const auto type = uchar(data[hdr]);
-        const int cells = PageFile::u16(data, hdr + 3);
-        const int pointers = hdr + (type == 0x05 ? 12 : 8);
-        if ((type != 0x05 && type != 0x0D) || pointers + 2 * cells > data.size()) {
-            unreadable();
-            return;
-        }
-        if (type == 0x0D) {
-            // A cell that cannot be read is still counted: the leaf says how many it held.
-            m_cells += cells;
-            for (int i = 0; i < cells; ++i) {
-                const int cell = PageFile::u16(data, pointers + 2 * i);
-                if (cell >= pointers + 2 * cells && cell < data.size()) {
-                    readCell(data, cell);
+    }
+
+    // A table no entry of the schema names: none of its rows can be found.
+    void lostWhole(int table) { m_damage[size_t(table)].push_back(Range {}); }
+
+    std::vector<TableSalvage> finish()
+    {
+        settleLeaves();
+        for (size_t t = 0; t < m_tables.size(); ++t) {
+            TableSalvage& out = m_out[t];
+            for (auto& [rowid, keys] : m_indexed[t]) {
+                if (!out.rows.count(rowid)) {
+                    out.lost[rowid].indexed.insert(keys.begin(), keys.end());
                 }
             }
-            return;
-        }
-        std::optional<qint64> below = lo;
-        bool skipped = false; // a child whose cell could not be read, between below and the next key
-        for (int i = 0; i < cells; ++i) {
-            const int cell = PageFile::u16(data, pointers + 2 * i);
-            int at = cell + 4;
-            qint64 key = 0;
-            if (cell < pointers + 2 * cells || at > data.size()
-                || !varint(data, &at, int(data.size()), &key)) {
-                skipped = true;
-                continue;
+            std::erase_if(out.lost, [&](const auto& lost) { return out.rows.count(lost.first) != 0; });
+            if (!out.rows.empty()) {
+                out.highestRowid = std::max(out.highestRowid, out.rows.rbegin()->first);
             }
-            if (skipped) {
-                m_unreadable.push_back({ below, key });
-                skipped = false;
+            if (!out.lost.empty()) {
+                out.highestRowid = std::max(out.highestRowid, out.lost.rbegin()->first);
             }
-            walk(PageFile::u32(data, cell), depth + 1, below, key);
-            below = key;
-        }
-        if (skipped) {
-            m_unreadable.push_back({ below, hi });
-        }
-        walk(PageFile::u32(data, hdr + 8), depth + 1, below, hi);
-    }
-
-    long cells() const { return m_cells; }
-    bool complete() const { return m_unreadable.empty(); }
-    // Each page that could not be read held at least one row.
-    long unreadablePages() const { return long(m_unreadable.size()); }
-    // The most rows the pages that could not be read can have held that were not read otherwise:
-    // one for each free rowid of their ranges. Nothing when a range is open.
-    std::optional<long> mostInUnreadablePages() const
-    {
-        quint64 most = 0;
-        for (const auto& [lo, hi] : m_unreadable) {
-            if (!lo || !hi || *hi <= *lo) {
-                return std::nullopt;
-            }
-            const quint64 width = quint64(*hi) - quint64(*lo);
-            const auto& seen = m_rows.seen();
-            const auto read = quint64(std::distance(seen.upper_bound(*lo), seen.upper_bound(*hi)));
-            most += width - qMin(width, read);
-            if (most > quint64(std::numeric_limits<long>::max())) {
-                return std::nullopt;
+            out.damaged = !m_damage[t].empty();
+            if (out.damaged && m_indexWhole.contains(int(t))) {
+                out.mostUnknown = 0;
+            } else if (out.damaged) {
+                out.leastUnknown = leastUnknown(int(t));
+                out.mostUnknown = mostUnknown(int(t));
             }
         }
-        return long(most);
+        return std::move(m_out);
     }
 
 private:
-    void readCell(const QByteArray& data, int cell)
+    void damage(int table, const Range& range) { m_damage[size_t(table)].push_back(range); }
+
+    // The fewest rows the damaged places of the table held beyond those kept or known lost: one for
+    // each child of an interior page that could not be read where no such row lies, counted once
+    // however many trees led there.
+    qint64 leastUnknown(int table) const
     {
-        int at = cell;
-        qint64 payload = 0;
-        qint64 rowid = 0;
-        if (!varint(data, &at, int(data.size()), &payload) || !varint(data, &at, int(data.size()), &rowid)
-            || payload < 0 || m_rows.has(rowid)) {
-            return;
-        }
-        const qint64 u = m_file.usable();
-        const qint64 maxLocal = u - 35;
-        qint64 local = payload;
-        if (payload > maxLocal) {
-            const qint64 minLocal = (u - 12) * 32 / 255 - 23;
-            const qint64 k = minLocal + (payload - minLocal) % (u - 4);
-            local = k <= maxLocal ? k : minLocal;
-        }
-        if (at + local > data.size()) {
-            return;
-        }
-        QByteArray record = data.mid(at, int(local));
-        if (local < payload) {
-            if (at + local + 4 > data.size()) {
-                return;
-            }
-            quint32 next = PageFile::u32(data, int(at + local));
-            QSet<quint32> chain;
-            while (record.size() < payload) {
-                if (chain.contains(next)) {
-                    return;
-                }
-                chain.insert(next);
-                const QByteArray overflow = m_file.page(next);
-                if (overflow.size() < 4) {
-                    return;
-                }
-                record += overflow.mid(4, int(qMin<qint64>(overflow.size() - 4, payload - record.size())));
-                next = PageFile::u32(overflow, 0);
+        const TableSalvage& out = m_out[size_t(table)];
+        const auto empty = [&](const Range& r) {
+            const auto none = [&](const auto& rows) {
+                const auto from = r.lo ? rows.upper_bound(*r.lo) : rows.begin();
+                return from == rows.end() || !r.holds(from->first);
+            };
+            return none(out.rows) && none(out.lost);
+        };
+        std::vector<Range> held;
+        for (const Range& r : m_damage[size_t(table)]) {
+            if (r.heldRow && empty(r)) {
+                held.push_back(r);
             }
         }
-        const auto values = decodeRecord(record, m_columnCount);
-        // The column that stands for the rowid is stored empty in every row of its table.
-        if (values && (m_rowidAlias < 0 || (*values)[size_t(m_rowidAlias)].kind == RawValue::Null)) {
-            m_rows.fromRecord(rowid, *values, m_file.utf16le(), m_file.utf16be());
+        const qint64 lowest = std::numeric_limits<qint64>::min();
+        const qint64 highest = std::numeric_limits<qint64>::max();
+        std::sort(held.begin(), held.end(), [&](const Range& a, const Range& b) {
+            return a.hi.value_or(highest) < b.hi.value_or(highest);
+        });
+        qint64 count = 0;
+        std::optional<qint64> end;
+        for (const Range& r : held) {
+            if (!end || r.lo.value_or(lowest) >= *end) {
+                ++count;
+                end = r.hi.value_or(highest);
+            }
         }
+        return count;
+    }
+
+    // The most rows the damaged places of the table can have held beyond those kept or known lost: one
+    // for each rowid they allow that no such row takes. None when a place has no bound above. Rowids
+    // the program's tables are given start at 1, which bounds every place below.
+    std::optional<qint64> mostUnknown(int table) const
+    {
+        const SalvageTable& shape = m_tables[size_t(table)];
+        std::vector<std::pair<qint64, qint64>> ranges;
+        for (const Range& r : m_damage[size_t(table)]) {
+            const std::optional<qint64> hi = r.hi ? r.hi : shape.highestPossible;
+            if (!hi) {
+                return std::nullopt;
+            }
+            if (*hi > r.lo.value_or(0)) {
+                ranges.emplace_back(r.lo.value_or(0), *hi);
+            }
+        }
+        std::sort(ranges.begin(), ranges.end());
+        std::vector<std::pair<qint64, qint64>> merged;
+        for (const auto& r : ranges) {
+            if (!merged.empty() && r.first <= merged.back().second) {
+                merged.back().second = std::max(merged.back().second, r.second);
+            } else {
+                merged.push_back(r);
+            }
+        }
+        const TableSalvage& out = m_out[size_t(table)];
+        qint64 most = 0;
+        for (const auto& [lo, hi] : merged) {
+            const auto inside = [lo = lo, hi = hi](const auto& rows) {
+                return qint64(std::distance(rows.upper_bound(lo), rows.upper_bound(hi)));
+            };
+            most += std::max<qint64>(0, (hi - lo) - inside(out.rows) - inside(out.lost));
+            if (most > std::numeric_limits<qint64>::max() / 4) {
+                return std::nullopt;
+            }
+        }
+        return most;
+    }
+
+    // The cells of a page that a pointer gives, then those that pointers past the page's count give
+    // into bytes nothing else accounts for (hidden), each once.
+    std::vector<std::pair<const Cell*, bool>> cellsOf(quint32 page, const PageHeader& h)
+    {
+        std::vector<std::pair<const Cell*, bool>> cells;
+        QSet<int> seen;
+        for (const int offset : m_file.cellOffsets(page, h)) {
+            if (offset != 0 && !seen.contains(offset)) {
+                seen.insert(offset);
+                const Cell& c = m_file.cell(page, h, offset);
+                if (c.sizeOnPage > 0) {
+                    cells.emplace_back(&c, false);
+                }
+            }
+        }
+        for (const int offset : m_file.hiddenCellOffsets(page, h)) {
+            if (!seen.contains(offset)) {
+                seen.insert(offset);
+                const Cell& c = m_file.cell(page, h, offset);
+                if (c.sizeOnPage > 0) {
+                    cells.emplace_back(&c, true);
+                }
+            }
+        }
+        return cells;
+    }
+
+    void walkTable(int table, quint32 page, const Range& range, int depth, QSet<quint32>& visited)
+    {
+        const std::optional<PageHeader> h = m_file.header(page);
+        if (!h || !h->table() || depth > MaxDepth || visited.contains(page)) {
+            damage(table, range);
+            return;
+        }
+        visited.insert(page);
+        if (!h->interior()) {
+            m_claims[page].push_back({ table, range });
+            return;
+        }
+        const auto cells = cellsOf(page, *h);
+        std::vector<qint64> keys;
+        for (const auto& [c, hidden] : cells) {
+            keys.push_back(c->rowid);
+        }
+        std::vector<bool> good = longestRising(keys, std::less<qint64>());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            good[i] = good[i] && range.holds(keys[i]);
+        }
+        std::vector<std::pair<int, int>> used;
+        std::optional<qint64> previous = range.lo;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Cell& c = *cells[i].first;
+            if (good[i]) {
+                used.emplace_back(c.offset, c.sizeOnPage);
+                walkTable(table, c.child, Range { previous, c.rowid, true }, depth + 1, visited);
+                previous = c.rowid;
+            } else if (!cells[i].second && !visited.contains(c.child)) {
+                // A cell whose key is out of place may still lead to rows: they are held to the
+                // place between its neighbours.
+                std::optional<qint64> next = range.hi;
+                for (size_t j = i + 1; j < cells.size(); ++j) {
+                    if (good[j]) {
+                        next = cells[j].first->rowid;
+                        break;
+                    }
+                }
+                used.emplace_back(c.offset, c.sizeOnPage);
+                walkTable(table, c.child, Range { previous, next }, depth + 1, visited);
+            }
+        }
+        walkTable(table, h->rightChild, Range { previous, range.hi, true }, depth + 1, visited);
+        if (!m_file.unaccounted(page, *h, used).empty()) {
+            damage(table, range.withoutRow());
+        }
+    }
+
+    // Why a cell cannot be a row of the table: none when it can; an empty text when its record does
+    // not have the table's columns at all.
+    std::optional<QString> refusalOf(const SalvageTable& shape, const Cell& c) const
+    {
+        if (!c.record || int(c.record->size()) != shape.columns) {
+            return QString();
+        }
+        for (int col = 0; col < shape.columns; ++col) {
+            const RawValue& v = (*c.record)[size_t(col)];
+            if (col == shape.rowidAlias ? v.kind != RawValue::Null : !shape.valueReadable(col, v)) {
+                return QStringLiteral("a value that cannot be read");
+            }
+        }
+        if (shape.rowRefusal) {
+            if (QString refusal = shape.rowRefusal(c.rowid, *c.record); !refusal.isEmpty()) {
+                return refusal;
+            }
+        }
+        return std::nullopt;
+    }
+
+    LeafReading readLeaf(quint32 page, const PageHeader& h, int table, const Range& range)
+    {
+        const SalvageTable& shape = m_tables[size_t(table)];
+        LeafReading reading;
+        const auto cells = cellsOf(page, h);
+        std::vector<qint64> rowids;
+        for (const auto& [c, hidden] : cells) {
+            rowids.push_back(c->rowid);
+        }
+        const std::vector<bool> rising = longestRising(rowids, std::less<qint64>());
+        std::vector<std::pair<int, int>> used;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Cell& c = *cells[i].first;
+            const bool hidden = cells[i].second;
+            if (!rising[i] || !range.holds(c.rowid)) {
+                continue; // out of its place: not this table's row here
+            }
+            const std::optional<QString> refusal = refusalOf(shape, c);
+            if (hidden && refusal) {
+                continue; // a pointer left over from an earlier state of the page proves nothing
+            }
+            reading.highest = std::max(reading.highest, c.rowid);
+            used.emplace_back(c.offset, c.sizeOnPage);
+            if (!refusal) {
+                reading.kept.emplace(c.rowid, *c.record);
+            } else {
+                // A cell in its place is a row of the table, even when its record cannot be read.
+                reading.refused[c.rowid]
+                    = TableSalvage::Lost { refusal->isEmpty() ? std::nullopt : c.record, *refusal, {} };
+            }
+        }
+        // A cell whose pointer was lost still lies where no pointer accounts for the page's bytes:
+        // each such stretch is read from its start, cell after cell, as long as they read whole and
+        // are rows of the table.
+        for (const auto& [start, size] : m_file.unaccounted(page, h, used)) {
+            for (int at = start; at < start + size;) {
+                const Cell& c = m_file.cell(page, h, at);
+                if (c.sizeOnPage == 0 || at + c.sizeOnPage > start + size || !range.holds(c.rowid)
+                    || reading.kept.count(c.rowid) != 0 || reading.refused.count(c.rowid) != 0
+                    || refusalOf(shape, c)) {
+                    break;
+                }
+                reading.kept.emplace(c.rowid, *c.record);
+                reading.highest = std::max(reading.highest, c.rowid);
+                used.emplace_back(at, c.sizeOnPage);
+                at += c.sizeOnPage;
+            }
+        }
+        if (!m_file.unaccounted(page, h, used).empty()) {
+            reading.damaged = true;
+        }
+        return reading;
+    }
+
+    // Each leaf that trees reach goes to the one table whose rows it fits best; when none fits, or
+    // two fit alike, no table takes its rows, and each that reached it lost what lay there.
+    void settleLeaves()
+    {
+        for (auto& [page, claims] : m_claims) {
+            const std::optional<PageHeader> h = m_file.header(page);
+            struct Reading
+            {
+                int table;
+                Range range;
+                LeafReading leaf;
+            };
+            std::vector<Reading> readings;
+            for (const auto& [table, range] : claims) {
+                LeafReading leaf = readLeaf(page, *h, table, range);
+                auto same = std::find_if(readings.begin(), readings.end(),
+                                         [&](const Reading& r) { return r.table == table; });
+                if (same == readings.end()) {
+                    readings.push_back({ table, range, std::move(leaf) });
+                } else if (same->range.sameAs(range)) {
+                    continue; // two entries of the schema name one tree
+                } else if (leaf.kept.size() > same->leaf.kept.size()) {
+                    damage(table, same->range);
+                    *same = { table, range, std::move(leaf) };
+                } else {
+                    damage(table, range);
+                }
+            }
+            size_t best = 0;
+            bool tie = false;
+            for (size_t i = 1; i < readings.size(); ++i) {
+                if (readings[i].leaf.kept.size() > readings[best].leaf.kept.size()) {
+                    best = i;
+                    tie = false;
+                } else if (readings[i].leaf.kept.size() == readings[best].leaf.kept.size()) {
+                    tie = true;
+                }
+            }
+            for (size_t i = 0; i < readings.size(); ++i) {
+                if (i == best && !tie) {
+                    take(readings[i].table, readings[i].range, std::move(readings[i].leaf));
+                } else {
+                    damage(readings[i].table, readings[i].range);
+                }
+            }
+        }
+    }
+
+    // A leaf's rows join their table's: a rowid read twice with two different rows keeps neither.
+    void take(int table, const Range& range, LeafReading leaf)
+    {
+        TableSalvage& out = m_out[size_t(table)];
+        auto& conflicts = m_conflicts[size_t(table)];
+        for (auto& [rowid, record] : leaf.kept) {
+            if (conflicts.contains(rowid)) {
+                continue;
+            }
+            const auto there = out.rows.find(rowid);
+            if (there == out.rows.end()) {
+                out.rows.emplace(rowid, std::move(record));
+            } else if (there->second != record) {
+                conflicts.insert(rowid);
+                out.lost[rowid] = TableSalvage::Lost { there->second,
+                                                       QStringLiteral("two different rows under one number"),
+                                                       {} };
+                out.rows.erase(there);
+                damage(table, range);
+            }
+        }
+        for (auto& [rowid, lost] : leaf.refused) {
+            if (!out.rows.count(rowid)) {
+                out.lost.insert_or_assign(rowid, std::move(lost));
+            }
+        }
+        out.highestRowid = std::max(out.highestRowid, leaf.highest);
+        if (leaf.damaged) {
+            damage(table, range.withoutRow());
+        }
+    }
+
+    // An index's entries are what the file still says of its table's rows: the rowid, and the values
+    // of the columns it holds.
+    void walkIndex(int table, int index, quint32 page, const KeyRange& range, int depth,
+                   QSet<quint32>& visited, bool* whole)
+    {
+        const std::optional<PageHeader> h = m_file.header(page);
+        if (!h || h->table() || depth > MaxDepth || visited.contains(page)) {
+            *whole = false;
+            return;
+        }
+        visited.insert(page);
+        const SalvageTable& shape = m_tables[size_t(table)];
+        const std::vector<int>& columns = shape.indexes[size_t(index)].columns;
+        const auto cells = cellsOf(page, *h);
+        std::vector<const Record*> keys;
+        std::vector<bool> entry;
+        for (const auto& [c, hidden] : cells) {
+            bool sound = c->record && c->record->size() == columns.size() + 1
+                && c->record->back().kind == RawValue::Integer && range.holds(*c->record);
+            for (size_t k = 0; sound && k < columns.size(); ++k) {
+                sound = shape.valueReadable(columns[k], (*c->record)[k]);
+            }
+            entry.push_back(sound);
+            keys.push_back(sound ? &*c->record : nullptr);
+        }
+        std::vector<const Record*> soundKeys;
+        std::vector<size_t> at;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (entry[i]) {
+                soundKeys.push_back(keys[i]);
+                at.push_back(i);
+            }
+        }
+        const std::vector<bool> rising = longestRising(
+            soundKeys, [](const Record* a, const Record* b) { return btree::compareRecords(*a, *b) < 0; });
+        std::vector<bool> good(cells.size(), false);
+        for (size_t k = 0; k < at.size(); ++k) {
+            good[at[k]] = rising[k];
+        }
+        std::optional<Record> previous = range.lo;
+        std::vector<std::pair<int, int>> used;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Cell& c = *cells[i].first;
+            if (!good[i]) {
+                *whole = *whole && cells[i].second;
+                if (h->interior() && !cells[i].second && !visited.contains(c.child)) {
+                    std::optional<Record> next = range.hi;
+                    for (size_t j = i + 1; j < cells.size(); ++j) {
+                        if (good[j]) {
+                            next = *cells[j].first->record;
+                            break;
+                        }
+                    }
+                    walkIndex(table, index, c.child, KeyRange { previous, next }, depth + 1, visited, whole);
+                }
+                continue;
+            }
+            used.emplace_back(c.offset, c.sizeOnPage);
+            const Record& key = *c.record;
+            auto& known = m_indexed[size_t(table)][key.back().integer];
+            for (size_t k = 0; k < columns.size(); ++k) {
+                known[columns[k]] = key[k];
+            }
+            if (h->interior()) {
+                walkIndex(table, index, c.child, KeyRange { previous, key }, depth + 1, visited, whole);
+            }
+            previous = key;
+        }
+        if (h->interior()) {
+            walkIndex(table, index, h->rightChild, KeyRange { previous, range.hi }, depth + 1, visited,
+                      whole);
+        }
+        *whole = *whole && m_file.unaccounted(page, *h, used).empty();
     }
 
     PageFile& m_file;
-    Inserter& m_rows;
-    int m_columnCount;
-    int m_rowidAlias;
-    QSet<quint32> m_visited;
-    std::vector<std::pair<std::optional<qint64>, std::optional<qint64>>> m_unreadable;
-    long m_cells = 0;
+    const std::vector<SalvageTable>& m_tables;
+    std::vector<TableSalvage> m_out;
+    std::vector<std::vector<Range>> m_damage;
+    std::vector<std::map<qint64, std::map<int, RawValue>>> m_indexed;
+    std::vector<QSet<qint64>> m_conflicts;
+    QSet<int> m_indexWhole;
+    std::map<quint32, std::vector<std::pair<int, Range>>> m_claims;
 };
 
-// What the table's indexes hold of rows not read: per rowid, the indexed columns by name. An index
-// read only in part gives what it gave.
-QList<QHash<QString, QVariant>> keysOfRowsNotRead(sqlite3* from, sqlite3* to, const QString& table,
-                                                  const QStringList& indexes, const Inserter& rows)
+SalvageTable schemaTable()
 {
-    std::map<qint64, QHash<QString, QVariant>> lost;
-    for (const QString& index : indexes) {
-        const QStringList names = dbimpl::readIndexFields(to, index);
-        if (names.isEmpty() || names.contains(QString())) {
-            continue; // an index over expressions says nothing by name
+    SalvageTable t;
+    t.name = QStringLiteral("sqlite_master");
+    t.columns = 5;
+    t.valueReadable = [](int column, const RawValue& v) {
+        switch (column) {
+        case 3:
+            return v.kind == RawValue::Integer || v.kind == RawValue::Null;
+        case 4:
+            return v.kind == RawValue::Text || v.kind == RawValue::Null;
+        default:
+            return v.kind == RawValue::Text;
         }
-        QStringList quotedNames;
-        for (const QString& name : std::as_const(names)) {
-            quotedNames << quoted(name);
-        }
-        const QByteArray sql = QStringLiteral("SELECT rowid, %1 FROM %2 INDEXED BY %3")
-                                   .arg(quotedNames.join(QStringLiteral(", ")), quoted(table), quoted(index))
-                                   .toUtf8();
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(from, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const qint64 rowid = sqlite3_column_int64(st, 0);
-                if (rows.has(rowid)) {
-                    continue;
-                }
-                QHash<QString, QVariant>& keys = lost[rowid];
-                for (int i = 0; i < names.size(); ++i) {
-                    switch (sqlite3_column_type(st, i + 1)) {
-                    case SQLITE_INTEGER:
-                        keys.insert(names[i], QVariant::fromValue(qint64(sqlite3_column_int64(st, i + 1))));
-                        break;
-                    case SQLITE_FLOAT:
-                        keys.insert(names[i], sqlite3_column_double(st, i + 1));
-                        break;
-                    case SQLITE_NULL:
-                        keys.insert(names[i], QVariant());
-                        break;
-                    default:
-                        keys.insert(
-                            names[i],
-                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1))));
-                    }
-                }
-            }
-        }
-        sqlite3_finalize(st);
-    }
-    QList<QHash<QString, QVariant>> keys;
-    for (auto& [rowid, values] : lost) {
-        keys << values;
-    }
-    return keys;
+    };
+    return t;
 }
 
 } // namespace
 
-namespace dbimpl {
-
-DBEngine::TableRepair salvageTable(const QString& path, sqlite3* from, sqlite3* to, const QString& table,
-                                   int rootPage, const QStringList& indexes)
+std::optional<std::vector<SchemaEntry>> readSchema(btree::PageFile& file)
 {
-    DBEngine::TableRepair result;
-    result.table = table;
-    const Columns columns = columnsOf(to, table);
-    if (columns.quotedNames.isEmpty()) {
-        return result;
+    if (!file.valid() || !file.header(1)) {
+        return std::nullopt;
     }
-    Inserter rows(to, table, columns);
-    if (readThroughSqlite(from, table, columns, rows)) {
-        result.rowsRecovered = rows.kept();
-        result.rowsUnread = long(rows.seen().size()) - rows.kept();
-        // A page that says it holds fewer cells than it does reads to its end without an error: only
-        // the indexes still know of the rows it hid.
-        result.lostKeys = keysOfRowsNotRead(from, to, table, indexes, rows);
-        if (!result.lostKeys.isEmpty()) {
-            result.rowsUnread += long(result.lostKeys.size());
-            result.unreadExact = false;
-        }
-        return result;
+    const std::vector<SalvageTable> tables { schemaTable() };
+    Salvager salvager(file, tables);
+    salvager.readTree(0, 1);
+    const std::vector<TableSalvage> read = salvager.finish();
+    std::vector<SchemaEntry> schema;
+    for (const auto& [rowid, row] : read[0].rows) {
+        SchemaEntry e;
+        e.type = textOf(row[0]);
+        e.name = textOf(row[1]);
+        e.tableName = textOf(row[2]);
+        const qint64 root = row[3].kind == RawValue::Integer ? row[3].integer : 0;
+        e.root = root > 0 && root <= qint64(file.pageCount()) ? quint32(root) : 0;
+        namesFromSql(textOf(row[4]), &e);
+        schema.push_back(std::move(e));
     }
+    return schema;
+}
 
-    PageFile file(path);
-    long cells = 0;
-    bool complete = false;
-    long unreadablePages = 1; // a root that cannot be read at all
-    std::optional<long> most;
-    if (file.valid() && rootPage > 0) {
-        TreeWalk walk(file, rows, columns);
-        walk.walk(quint32(rootPage), 0, std::nullopt, std::nullopt);
-        cells = walk.cells();
-        complete = walk.complete();
-        unreadablePages = walk.unreadablePages();
-        most = walk.mostInUnreadablePages();
+int matchingTables(const std::vector<SchemaEntry>& schema, const QStringList& names)
+{
+    int matches = 0;
+    for (const QString& name : names) {
+        matches += std::any_of(schema.begin(), schema.end(),
+                               [&](const SchemaEntry& e) { return e.root != 0 && entryNamesTable(e, name); })
+            ? 1
+            : 0;
     }
-    result.rowsRecovered = rows.kept();
-    result.lostKeys = keysOfRowsNotRead(from, to, table, indexes, rows);
-    const long fromTree = qMax(0L, cells - result.rowsRecovered);
-    if (complete && result.lostKeys.size() <= fromTree) {
-        result.rowsUnread = fromTree;
-    } else {
-        result.rowsUnread = std::max({ fromTree + unreadablePages, long(result.lostKeys.size()), 1L });
-        result.unreadExact = false;
-        if (!complete && most && fromTree + *most >= result.rowsUnread) {
-            result.rowsUnreadAtMost = fromTree + *most;
+    return matches;
+}
+
+std::vector<TableSalvage> salvageTables(btree::PageFile& file, const std::vector<SchemaEntry>& schema,
+                                        const std::vector<SalvageTable>& tables)
+{
+    Salvager salvager(file, tables);
+    for (int t = 0; t < int(tables.size()); ++t) {
+        bool named = false;
+        for (const SchemaEntry& e : schema) {
+            if (entryNamesTable(e, tables[size_t(t)].name)) {
+                named = true;
+                if (e.root != 0) {
+                    salvager.readTree(t, e.root);
+                } else {
+                    salvager.lostWhole(t);
+                }
+            }
+        }
+        if (!named) {
+            salvager.lostWhole(t);
+        }
+        for (int i = 0; i < int(tables[size_t(t)].indexes.size()); ++i) {
+            for (const SchemaEntry& e : schema) {
+                if (e.root != 0
+                    && entryNamesIndex(e, tables[size_t(t)].indexes[size_t(i)].name,
+                                       tables[size_t(t)].name)) {
+                    salvager.readIndex(t, i, e.root);
+                }
+            }
         }
     }
-    return result;
+    return salvager.finish();
 }
 
 } // namespace dbimpl

@@ -1,21 +1,88 @@
 #pragma once
 
-// The rows of a damaged table that can still be read, for the repair.
+// The rows of a damaged file that can still be read, for the repair: what its schema says of where
+// each table's rows lie, and the rows of each table of the program's template that the file's pages
+// still hold, each one checked. Internal to the database layer.
 
-#include "platform/db/workspace.h"
-
-#include <sqlite3.h>
+#include "platform/db/btreefile.h"
 
 #include <QString>
 
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
 namespace dbimpl {
 
-// Copies every row of the table in the file at path (open read-only as from) that any sound way of
-// reading gives into the same table of to, which has the table's schema and no rows: SQLite's scans
-// forward and backward and by rowid ranges around the damage, then the cells of the table's own
-// b-tree read from the file's pages. Counts the rows the file held that none of these read, and
-// takes from the table's indexes what they still hold of them.
-DBEngine::TableRepair salvageTable(const QString& path, sqlite3* from, sqlite3* to, const QString& table,
-                                   int rootPage, const QStringList& indexes);
+// One entry of a file's schema as its pages hold it. Nothing of it is run: it only says where a
+// table's or an index's rows may be found.
+struct SchemaEntry
+{
+    QString type;
+    QString name;
+    QString tableName;
+    // The names its SQL text gives: the object's, and for an index the table's after ON.
+    QString sqlName;
+    QString sqlTable;
+    quint32 root = 0;
+};
+
+// The file's schema, read from page 1's tree; none when not even that can be read.
+std::optional<std::vector<SchemaEntry>> readSchema(btree::PageFile& file);
+
+// A table the salvage reads rows of, as the program's template has it.
+struct SalvageTable
+{
+    QString name;
+    int columns = 0;
+    int rowidAlias = -1; // the column that stands for the rowid (stored empty), if any
+    struct Index
+    {
+        QString name; // as SQLite names it
+        std::vector<int> columns; // the table's columns it holds, in order
+    };
+    std::vector<Index> indexes;
+    // Whether one value can stand in the column, and why a row of values that each can cannot be kept
+    // (empty when it can).
+    std::function<bool(int column, const btree::RawValue&)> valueReadable;
+    std::function<QString(qint64 rowid, const btree::Record&)> rowRefusal;
+    // The highest rowid the table can ever have given, when known (its counter): a bound on what a
+    // damaged end of its tree can have held.
+    std::optional<qint64> highestPossible;
+};
+
+// What the file gives of one table.
+struct TableSalvage
+{
+    std::map<qint64, btree::Record> rows; // the rows kept
+    // Rows the file shows were there that are not kept: their cell was read but refused (the record
+    // and why), or only an index still names them (what the index holds, by column).
+    struct Lost
+    {
+        std::optional<btree::Record> record;
+        QString refusal;
+        std::map<int, btree::RawValue> indexed;
+    };
+    std::map<qint64, Lost> lost;
+    // The table's tree was damaged where rows may have been that nothing shows: then rows may be lost
+    // beyond those known, at least leastUnknown of them, and at most mostUnknown when every such
+    // place is bounded.
+    bool damaged = false;
+    qint64 leastUnknown = 0;
+    std::optional<qint64> mostUnknown;
+    // The highest rowid any page or index of the file names for the table.
+    qint64 highestRowid = 0;
+};
+
+// Reads every table of tables from the file, each by the schema entries that name it (by at least two
+// of its name, its table's name and its SQL text's name). A page that several tables' trees reach goes
+// to the table whose rows it fits; a row outside its place in its tree, out of order, or refused by
+// its table's checks is not kept. The results are in the order of tables.
+std::vector<TableSalvage> salvageTables(btree::PageFile& file, const std::vector<SchemaEntry>& schema,
+                                        const std::vector<SalvageTable>& tables);
+
+// How many of the schema's tables are among the names: what tells which kind of file it was.
+int matchingTables(const std::vector<SchemaEntry>& schema, const QStringList& names);
 
 } // namespace dbimpl

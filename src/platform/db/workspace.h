@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dbimpl {
@@ -129,25 +130,52 @@ void RemoveLeftovers(const QString& folder, bool keptFilesToo = false);
 
 using ReplaceFile = bool (*)(const QString& from, const QString& to);
 
-// What a repair read of one table.
+// A row the repair did not keep: its rowid, and what is known of it by field name (all its fields
+// when its row was read but cannot stand, else what the table's indexes still hold of it).
+struct LostRow
+{
+    qint64 rowid = 0;
+    QHash<QString, Value> fields;
+    QString refusal; // why a row that was read cannot stand; empty when it could not be read
+};
+
+// What a repair read of one table of the file.
 struct TableRepair
 {
     QString table;
     long rowsRecovered = 0;
-    // Rows the file held that could not be read: exactly so many, or when not exact at least so many.
-    long rowsUnread = 0;
-    bool unreadExact = true;
-    // When not exact: the most rows that can have been lost (from the rowids the damaged pages can
-    // have held), or -1 when that is not known.
-    long rowsUnreadAtMost = -1;
-    // What the table's indexes still hold of the rows not read: per row, each indexed column's value
-    // by the column's name.
-    QList<QHash<QString, QVariant>> lostKeys;
+    // The rows the file held that the repair did not keep: at least rowsLost (those the evidence
+    // shows) and at most rowsLostAtMost, -1 when no bound is known. The two are equal when the count
+    // is exact.
+    long rowsLost = 0;
+    long rowsLostAtMost = 0;
+    QList<LostRow> lostRows;
+
+    enum class Loss
+    {
+        None,
+        Exact, // rowsLost of the rowsRecovered + rowsLost rows
+        Between, // at least rowsLost and at most rowsLostAtMost
+        AtLeast, // at least rowsLost, with no bound above
+        Unknown // the table is damaged, and nothing shows how many rows it lost
+    };
+    Loss loss() const
+    {
+        if (rowsLostAtMost == rowsLost) {
+            return rowsLost == 0 ? Loss::None : Loss::Exact;
+        }
+        if (rowsLostAtMost > rowsLost) {
+            return Loss::Between;
+        }
+        return rowsLost > 0 ? Loss::AtLeast : Loss::Unknown;
+    }
 };
 
 struct RepairReport
 {
-    std::vector<TableRepair> tables; // each table of the file, in the file's order
+    std::vector<TableRepair> tables; // each table of the program's template of the file, in its order
+    // The file as it was passed SQLite's check of its pages: a copy of it may stand as a backup.
+    bool originalWhole = false;
 
     long rowsRecovered() const
     {
@@ -157,16 +185,53 @@ struct RepairReport
         }
         return rows;
     }
-    // Tables in which some rows could not be read.
+    // Tables that lost rows, or may have.
     int tablesDamaged() const
     {
-        return int(std::count_if(tables.begin(), tables.end(),
-                                 [](const TableRepair& table) { return table.rowsUnread > 0; }));
+        return int(std::count_if(tables.begin(), tables.end(), [](const TableRepair& table) {
+            return table.loss() != TableRepair::Loss::None;
+        }));
     }
     bool rowsLost() const { return tablesDamaged() > 0; }
 };
 // Called once the repaired file is whole, before it takes the original's place.
 using BeforeReplace = std::function<void(const RepairReport&)>;
+
+// The fields of a row the repair read, by name, as the layer reads them.
+class RowValues
+{
+public:
+    RowValues(const QList<FieldDef>& fields, std::vector<Value> values)
+        : m_fields(fields)
+        , m_values(std::move(values))
+    {
+    }
+    // Null for a field the table does not have.
+    Value field(QLatin1StringView name) const;
+
+private:
+    const QList<FieldDef>& m_fields;
+    std::vector<Value> m_values;
+};
+
+// What the program knows of one kind of data file, for its repair: the template of each version it
+// has written, and where a file holds its version.
+struct RepairKind
+{
+    QString currentTemplate; // a file of the newest version, as the program makes it
+    QString versionTable; // its first row's first field holds the file's version tag
+    // A template of the version that tag (Null for a Null tag) names, when it is not the current
+    // template's; the current template for a tag it does not know.
+    std::function<QString(const Value& tag)> templateOfVersion;
+};
+
+struct RepairRules
+{
+    std::vector<RepairKind> kinds;
+    // Why a row whose every field reads as its type cannot stand in its table (a code no row of the
+    // table has, a count beyond the bound); empty when it can.
+    std::function<QString(const QString& table, const RowValues& row)> rowRefusal;
+};
 
 // A data file held against every other user, here or in another process, from the in-use test to
 // the end of the work on it: nothing can open it, and so nothing written elsewhere can be lost when
@@ -185,15 +250,23 @@ public:
     void CopyTo(const QString& target);
     // Like CopyTo, but never over a file that is there: false when target exists.
     bool CopyToNew(const QString& target);
-    // Compacts the file into a new file in its own folder, then an atomic rename over it. The new
-    // file must pass SQLite's full integrity check; indexes that disagree with their tables are
-    // rebuilt in it first. A file that still fails fails with "unrecognized format" (3343) naming
-    // the file. Any failure leaves the original untouched. beforeReplace runs once the new file is
-    // whole, before it takes the original's place. The replace step is injectable for tests.
-    void Compact(ReplaceFile replace = nullptr, const std::function<void()>& beforeReplace = {});
-    // Rebuilds the file with every row that can still be read, in place. Fails with "could not
-    // repair" (3056) when not even its schema can be read.
-    RepairReport Repair(ReplaceFile replace = nullptr, const BeforeReplace& beforeReplace = {});
+    // Compacts the file into a new file in its own folder, then an atomic rename over it. The file
+    // must first pass SQLite's full integrity check, where only indexes may disagree with their
+    // tables when they hold no row the tables lost: the new file's indexes are rebuilt then, and it
+    // must pass the check too. A file that does not, or whose compaction fails in any way (a full
+    // disk, a damaged page), is not compacted and is left as it was: the error that refused it comes
+    // back, "unrecognized format" (3343) naming the file for a damaged one. Any other failure raises,
+    // also leaving the original untouched. beforeReplace runs once the new file is whole, before it
+    // takes the original's place. The replace step is injectable for tests.
+    std::optional<LqError> Compact(ReplaceFile replace = nullptr,
+                                   const std::function<void()>& beforeReplace = {});
+    // Rebuilds the file in place from the program's template of its kind and version (rules), with
+    // every row of the template's tables that the file still holds where that table's rows belong and
+    // that the program can read; nothing of the damaged file's schema is run. Fails with "could not
+    // repair" (3056), the file left as it was, when not even its schema can be read or it names no
+    // table of any kind the rules know.
+    RepairReport Repair(const RepairRules& rules, ReplaceFile replace = nullptr,
+                        const BeforeReplace& beforeReplace = {});
 
 private:
     QString m_path;
@@ -203,6 +276,6 @@ private:
 // Compacts src into the new file dst (which must not exist). A file in use fails with 70.
 void CompactDatabase(const QString& src, const QString& dst);
 // FileHold's Compact and Repair, each under a hold of its own.
-void CompactInPlace(const QString& path, ReplaceFile replace = nullptr);
-RepairReport RepairDatabase(const QString& path, ReplaceFile replace = nullptr);
+std::optional<LqError> CompactInPlace(const QString& path, ReplaceFile replace = nullptr);
+RepairReport RepairDatabase(const QString& path, const RepairRules& rules, ReplaceFile replace = nullptr);
 } // namespace DBEngine

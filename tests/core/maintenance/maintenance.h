@@ -153,7 +153,7 @@ inline void fillHoldings(const QString& path)
               { QStringLiteral("d"), Value(date) } }));
         db.Execute(SqlStatement(
             QStringLiteral("INSERT INTO [Buy] ([Block No], [Date], [Type], [Cost], [Shares], [Fee], [Notes], "
-                           "[Prec Sort]) VALUES (:n, :d, 1, :c, 100, 0, 'bought', 0)"),
+                           "[Prec Sort]) VALUES (:n, :d, 10, :c, 100, 0, 'bought', 10)"),
             { { QStringLiteral("n"), Value(static_cast<std::int32_t>(i)) },
               { QStringLiteral("d"), Value(date) },
               { QStringLiteral("c"), Value(1000.0 + i) } }));
@@ -161,7 +161,7 @@ inline void fillHoldings(const QString& path)
     for (int i = 1; i <= 4; ++i) {
         db.Execute(SqlStatement(
             QStringLiteral("INSERT INTO [Sell] ([Block No], [Date], [Sale Price], [Fee], [Shares], [Notes], "
-                           "[Prec Sort]) VALUES (1, :d, 12.5, 0, 10, 'sold', 0)"),
+                           "[Prec Sort]) VALUES (1, :d, 12.5, 0, -10, 'sold', 40)"),
             { { QStringLiteral("d"), Value(QDate(2005, 3, 1).addDays(i)) } }));
     }
     t.Commit();
@@ -203,10 +203,22 @@ inline qint64 cellPointers(const QString& path, const QString& table)
     return bytesOf(path).at(int(page)) == 0x0D ? page + 8 : -1;
 }
 
-// One cell pointer of the table's leaf points outside the page.
+// One cell pointer of the table's leaf points outside the page: its row is still on the page.
 inline void cellPointerOutOfRange(const QString& path, const QString& table, int cell)
 {
     overwriteBytes(path, cellPointers(path, table) + 2 * cell, QByteArray("\xFF\xF0", 2));
+}
+
+// The start of one cell of the table's leaf overwritten: its row can no longer be read, where its
+// pointer leads or anywhere else.
+inline void garbleCell(const QString& path, const QString& table, int cell)
+{
+    const QByteArray bytes = bytesOf(path);
+    const qint64 pointers = cellPointers(path, table);
+    const qint64 page = pointers - 8; // never the first page: that is the schema's
+    const qint64 at = page
+        + (uchar(bytes.at(int(pointers + 2 * cell))) << 8 | uchar(bytes.at(int(pointers + 2 * cell + 1))));
+    overwriteBytes(path, at, QByteArray(6, '\xFF'));
 }
 
 // The table's leaf says it holds one cell fewer than it does: its last row is no longer read, and
@@ -250,13 +262,18 @@ inline void dropIndexEntry(const QString& path, const QString& index, const QStr
             .arg(index, partial, quotedDdl, table));
 }
 
-// The damage of a case by its name: "sale" a cell pointer of the second sale out of range,
-// "purchase" one bit flipped in the fifth purchase's record, "index" row 5 of Blocks missing from its
-// index, "sale index" the third sale missing from its index, "sale count" the last sale hidden by its
-// leaf's count of cells, "change page" a page of garbage amid the change log.
+// The damage of a case by its name: "sale" the second sale's cell overwritten, "sale pointer" its
+// cell pointer out of range, "purchase" one bit flipped in the fifth purchase's record, "table name"
+// the sales' name changed in the schema, "encoding" a header claiming UTF-16, "root" the purchases'
+// root set to the sales', "count raised" the sales' leaf saying it holds one cell more,
+// "sequence" a row of the counters' table pointed away, "log" a garbage write-ahead log beside, "index" row 5
+// of Blocks missing from its index, "sale index" the third sale missing from its index, "sale count" the last
+// sale hidden by its leaf's count of cells, "change page" a page of garbage amid the change log.
 inline void apply(const QString& path, const QString& kind)
 {
     if (kind == QLatin1String("sale")) {
+        garbleCell(path, QStringLiteral("Sell"), 1);
+    } else if (kind == QLatin1String("sale pointer")) {
         cellPointerOutOfRange(path, QStringLiteral("Sell"), 1);
     } else if (kind == QLatin1String("purchase")) {
         flipTypeBit(path, QStringLiteral("Buy"), 4, 7); // the type of its notes
@@ -266,6 +283,27 @@ inline void apply(const QString& path, const QString& kind)
         cellCountOneShort(path, QStringLiteral("Sell"));
     } else if (kind == QLatin1String("sale index")) {
         dropIndexEntry(path, QStringLiteral("Sell.Block No"), QStringLiteral("Sell"), 3);
+    } else if (kind == QLatin1String("table name")) {
+        sql(path,
+            QStringLiteral(
+                "PRAGMA writable_schema = ON; UPDATE sqlite_master SET name = 'Selk' WHERE name = 'Sell'"));
+    } else if (kind == QLatin1String("encoding")) {
+        overwriteBytes(path, 56, QByteArray("\0\0\0\2", 4));
+    } else if (kind == QLatin1String("root")) {
+        sql(path,
+            QStringLiteral(
+                "PRAGMA writable_schema = ON; UPDATE sqlite_master SET rootpage = (SELECT rootpage "
+                "FROM sqlite_master WHERE name = 'Sell') WHERE name = 'Buy'"));
+    } else if (kind == QLatin1String("count raised")) {
+        const qint64 count = cellPointers(path, QStringLiteral("Sell")) - 5;
+        const QByteArray bytes = bytesOf(path);
+        const int cells = uchar(bytes.at(int(count))) << 8 | uchar(bytes.at(int(count + 1)));
+        overwriteBytes(path, count, QByteArray(1, char((cells + 1) >> 8)) + char((cells + 1) & 0xFF));
+    } else if (kind == QLatin1String("sequence")) {
+        cellPointerOutOfRange(path, QStringLiteral("sqlite_sequence"), 1);
+    } else if (kind == QLatin1String("log")) {
+        overwriteBytes(path + QStringLiteral("-wal"), 0, QByteArray(8192, '\x5A'));
+        overwriteBytes(path + QStringLiteral("-shm"), 0, QByteArray(32768, '\x5A'));
     } else {
         const qint64 size = QFileInfo(path).size();
         overwriteBytes(path, (size / 4096 / 2) * 4096, QByteArray(4096, '\xA5'));

@@ -149,6 +149,8 @@ private slots:
     void repairTellsWhatWasLost_data();
     void repairTellsWhatWasLost();
     void repairTellsEachFileOfTheRun();
+    void repairReadsRowsThePageHides_data();
+    void repairReadsRowsThePageHides();
     void repairKeepsCounters();
     void startUpRepair_data();
     void startUpRepair();
@@ -396,11 +398,16 @@ void TestCompRep::repairDamaged()
 
     QCOMPARE(int(RepairFile(path)), result);
     QCOMPARE(m.script.mismatches(), QString());
-    QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101.bak"))), damaged);
+    // A damaged file never becomes the backup, which may be the last sound copy: it is kept under a
+    // name of its own. A file that cannot be repaired is left as it was, and no copy is made of it.
+    QVERIFY(!QFileInfo::exists(m.taxpayerFile(QStringLiteral("ABLE0101.bak"))));
+    const QString kept = m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"));
     if (result != 0) {
         QCOMPARE(bytesOf(path), damaged);
+        QCOMPARE(namesIn(gsTaxpayerPath), QStringList { "ABLE0101.mdb" });
         return;
     }
+    QCOMPARE(bytesOf(kept), damaged);
     // The repaired file opens, checks whole, keeps its version and gives back the rows that could be
     // read, each as it was.
     const QStringList changes = changeRows(path);
@@ -473,7 +480,7 @@ void TestCompRep::noDatabase_data()
 }
 
 // A file that is no database is a file the run could not do: its note, no shut-down, and the file as it
-// was; a repair's backup is that file, a compress makes none.
+// was, with no copy of it made.
 void TestCompRep::noDatabase()
 {
     QFETCH(bool, compress);
@@ -487,12 +494,7 @@ void TestCompRep::noDatabase()
     QCOMPARE(m.script.mismatches(), QString());
     QCOMPARE(m.script.endProcessCalls(), 0);
     QCOMPARE(bytesOf(path), content);
-    if (compress) {
-        QCOMPARE(namesIn(gsTaxpayerPath), QStringList { "JUNK0101.mdb" });
-        return;
-    }
-    QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("JUNK0101.bak"))), content);
-    QCOMPARE(namesIn(gsTaxpayerPath), (QStringList { "JUNK0101.bak", "JUNK0101.mdb" }));
+    QCOMPARE(namesIn(gsTaxpayerPath), QStringList { "JUNK0101.mdb" });
 }
 
 void TestCompRep::repairTellsWhatWasLost_data()
@@ -502,18 +504,12 @@ void TestCompRep::repairTellsWhatWasLost_data()
     QTest::addColumn<int>("rowsAfter"); // of it, at least, after the repair
     QTest::addColumn<QStringList>("told"); // in the note, besides the file and the kept file
 
-    QTest::newRow("a cell pointer of a sale out of range")
+    QTest::newRow("a sale's cell overwritten")
         << "sale"
         << "Sell" << 3
         << QStringList { "could not read 1 of the 4 rows of the table Sell;",
+                         "Missing: Sell row 2 (block 02/05/2004-1 of FMAGX in Main).",
                          "The totals of FMAGX in Main should be checked." };
-    // Nothing reading the table sees an error; the sales' index still holds the row.
-    QTest::newRow("a leaf's count of cells one short")
-        << "sale count"
-        << "Sell" << 3
-        << QStringList { "could not read at least 1 row of the table Sell;",
-                         "The totals of FMAGX in Main and of the other securities in this file should be "
-                         "checked." };
     // Some 16 change rows to a page, and every other rowid of the log free: how many the page held is
     // known only within the rowids it can have held.
     QTest::newRow("a page of the change log")
@@ -622,11 +618,44 @@ void TestCompRep::repairTellsEachFileOfTheRun()
                                  + QStringLiteral(" could not read 1 of the 12 rows of the table Buy;")),
              qPrintable(lines[1]));
     QVERIFY(lines[1].endsWith(m.taxpayerFile(QStringLiteral("BAKE0202 damaged 2006-07-31.bak."))));
-    QCOMPARE(namesIn(gsTaxpayerPath),
-             (QStringList { "ABLE0101 damaged 2006-07-31.bak", "ABLE0101.bak", "ABLE0101.mdb",
-                            "BAKE0202 damaged 2006-07-31.bak", "BAKE0202.bak", "BAKE0202.mdb", "COLE0303.bak",
-                            "COLE0303.mdb" }));
+    // The damaged files are kept only under their own names; the whole one gets its backup.
+    QCOMPARE(
+        namesIn(gsTaxpayerPath),
+        (QStringList { "ABLE0101 damaged 2006-07-31.bak", "ABLE0101.mdb", "BAKE0202 damaged 2006-07-31.bak",
+                       "BAKE0202.mdb", "COLE0303.bak", "COLE0303.mdb" }));
     QCOMPARE(namesIn(gsSSFPath), (QStringList { "CENTRAL.MDB", "CENTRAL.bak" }));
+}
+
+void TestCompRep::repairReadsRowsThePageHides_data()
+{
+    QTest::addColumn<QString>("damage");
+    // Nothing reading the table sees an error; the row's bytes are still on its page.
+    QTest::newRow("a leaf's count of cells one short") << "sale count";
+    QTest::newRow("a cell pointer of a sale out of range") << "sale pointer";
+}
+
+// A row whose page no longer points at it is still read where it lies: nothing is lost, nothing is
+// told, and the damaged file is kept under its own name beside an earlier backup left as it was.
+void TestCompRep::repairReadsRowsThePageHides()
+{
+    QFETCH(QString, damage);
+
+    Maintenance m;
+    const QString path = m.holdingsTaxpayer();
+    const QStringList before = rowsOf(path);
+    Damage::apply(path, damage);
+    const QByteArray damaged = bytesOf(path);
+    const QString backup = m.taxpayerFile(QStringLiteral("ABLE0101.bak"));
+    overwriteBytes(backup, 0, QByteArray("the backup of an earlier run"));
+
+    QString loss;
+    QCOMPARE(int(RepairFile(path, nullptr, &loss)), 0);
+    QCOMPARE(loss, QString());
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(rowsOf(path), before);
+    QCOMPARE(bytesOf(backup), QByteArray("the backup of an earlier run"));
+    QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"))), damaged);
+    QCOMPARE(Damage::sql(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
 // A row lost at the end of its table keeps its number: the next row gets a new one, so that nothing
@@ -635,7 +664,7 @@ void TestCompRep::repairKeepsCounters()
 {
     Maintenance m;
     const QString path = m.holdingsTaxpayer();
-    Damage::cellPointerOutOfRange(path, QStringLiteral("Sell"), 3); // the last sale, number 4
+    Damage::garbleCell(path, QStringLiteral("Sell"), 3); // the last sale, number 4
     QCOMPARE(int(RepairFile(path)), 0);
     QCOMPARE(tableRows(path, QStringLiteral("Sell")).size(), 3);
     Workspace ws(QStringLiteral("Next"));
@@ -660,7 +689,8 @@ void TestCompRep::startUpRepair_data()
         << "cut short" << int(vbNo) << false;
     QTest::newRow("one page of garbage, Yes: repaired, start-up goes on")
         << "one bad page" << int(vbYes) << true;
-    QTest::newRow("a cell pointer out of range, Yes: repaired, start-up goes on")
+    QTest::newRow("a cell overwritten, Yes: repaired, start-up goes on") << "cell" << int(vbYes) << true;
+    QTest::newRow("a cell pointer out of range, Yes: repaired with every row, start-up goes on")
         << "cell pointer" << int(vbYes) << true;
     QTest::newRow("one page of garbage, No: nothing written, the damage is reported, the program ends")
         << "one bad page" << int(vbNo) << false;
@@ -693,7 +723,8 @@ void TestCompRep::startUpRepair()
         Database db = ws.OpenDatabase(central);
         Transaction t(ws);
         // Twenty fit in one page, whose cells can be damaged one by one.
-        const int securities = file == QLatin1String("cell pointer") ? 20 : 2000;
+        const bool onePage = file == QLatin1String("cell pointer") || file == QLatin1String("cell");
+        const int securities = onePage ? 20 : 2000;
         for (int i = 0; i < securities; ++i) {
             db.Execute(SqlStatement(
                 QStringLiteral("INSERT INTO [Securities] ([Sec Symbol], [Sec Name], [Cusip]) "
@@ -711,9 +742,12 @@ void TestCompRep::startUpRepair()
         overwriteBytes(central, QFileInfo(central).size() / page / 2 * page, QByteArray(int(page), '\xA5'));
     } else if (file == QLatin1String("cell pointer")) {
         Damage::cellPointerOutOfRange(central, QStringLiteral("Securities"), 3);
+    } else if (file == QLatin1String("cell")) {
+        Damage::garbleCell(central, QStringLiteral("Securities"), 3);
     }
     const QByteArray before = bytesOf(central);
-    const int securitiesBefore = file == QLatin1String("cell pointer")
+    const bool onePage = file == QLatin1String("cell pointer") || file == QLatin1String("cell");
+    const int securitiesBefore = onePage
         ? Damage::sql(
               central,
               QStringLiteral("SELECT count(*) FROM \"Securities\" INDEXED BY \"Securities.PrimaryKey\""))
@@ -730,14 +764,14 @@ void TestCompRep::startUpRepair()
                                               + QStringLiteral(" has been damaged."),
                                           vbYesNo + vbQuestion, answer);
         }
-        if (answer == vbYes && goesOn) {
+        if (answer == vbYes && goesOn && file != QLatin1String("cell pointer")) {
             // What could not be read is told, and the file as it was kept under a name of its own.
             script.expectMsgBoxContaining(
                 QStringLiteral("Repair Security Symbols File"),
                 QStringLiteral("The Security Symbols File ") + central
                     + QStringLiteral(" was repaired. The repair of ") + central
                     + QStringLiteral(" could not read ")
-                    + (file == QLatin1String("cell pointer")
+                    + (file == QLatin1String("cell")
                            ? QStringLiteral("1 of the %1 rows of the table Securities;").arg(securitiesBefore)
                            : QString()),
                 vbOKOnly + vbExclamation, vbOK);
@@ -761,24 +795,25 @@ void TestCompRep::startUpRepair()
         QCOMPARE(script.endProcessCalls(), goesOn ? 0 : start);
         QVERIFY(!script.asked().join(QLatin1Char('\n')).contains(QLatin1String("3011")));
     }
-    const QString backup = folder.centralFolder() + QStringLiteral("/CENTRAL.bak");
-    QCOMPARE(QFileInfo::exists(backup), answer == vbYes);
-    if (answer == vbYes && file != QLatin1String("foreign")) {
-        QCOMPARE(bytesOf(backup), before); // another program's database was rebuilt by the first start
-    }
+    // A damaged file never becomes the backup: it is kept under a name of its own when it was repaired,
+    // and left as it was when it was not.
+    QVERIFY(!QFileInfo::exists(folder.centralFolder() + QStringLiteral("/CENTRAL.bak")));
     if (answer == vbYes && goesOn) {
         QVERIFY(gdbCentral.isOpen());
         Recordset usage = gdbCentral.OpenRecordset(QStringLiteral("Usage"));
         QVERIFY(!usage.Eof());
         const long securities
             = gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenSnapshot).RecordCount();
-        QVERIFY2(file == QLatin1String("cell pointer") ? securities == securitiesBefore - 1
-                                                       : securities > 1500,
+        const int expected = file == QLatin1String("cell pointer") ? securitiesBefore
+            : file == QLatin1String("cell")                        ? securitiesBefore - 1
+                                                                   : 1500;
+        QVERIFY2(onePage ? securities == expected : securities > expected,
                  qPrintable(QString::number(securities)));
         QCOMPARE(bytesOf(kept), before);
-    } else if (answer == vbNo || (!goesOn && file != QLatin1String("foreign"))) {
-        // Declined, the file is not written to at all: neither its rows nor its header.
+    } else if (answer == vbNo || !goesOn) {
+        // Declined, or not repairable, the file is not written to at all: neither its rows nor its header.
         QCOMPARE(bytesOf(central), before);
+        QVERIFY(!QFileInfo::exists(kept));
     }
 }
 

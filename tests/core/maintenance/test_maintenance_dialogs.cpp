@@ -462,7 +462,7 @@ void TestMaintenanceDialogs::runOnDamagedFile_data()
     QTest::addColumn<QStringList>("told"); // in the notes
 
     const QString kept = QStringLiteral(" The file as it was before the repair is kept as ");
-    QTest::newRow("Repair, a cell pointer of a sale out of range")
+    QTest::newRow("Repair, a sale's cell overwritten")
         << false << "sale"
         << "Finished"
         << QStringList { "could not read 1 of the 4 rows of the table Sell;",
@@ -485,12 +485,34 @@ void TestMaintenanceDialogs::runOnDamagedFile_data()
         << "Not Done"
         << QStringList { "Able, Tom was not completed: the file ",
                          " is damaged, and compressing it would keep the damage." };
-    QTest::newRow("Compress, a cell pointer of a sale out of range")
+    QTest::newRow("Compress, a sale's cell overwritten")
         << true << "sale"
         << "Not Done"
         << QStringList { "Able, Tom was not completed: the file ",
                          " is damaged, and compressing it would keep the damage. It was left as it was. "
                          "Repair it with Repair Files on the File menu, then compress it again." };
+    // The schema's word on a table's name is outvoted by its other two; its text is never run.
+    QTest::newRow("Repair, a table's name changed in the schema") << false << "table name"
+                                                                  << "Finished" << QStringList();
+    QTest::newRow("Repair, a header that claims UTF-16") << false << "encoding"
+                                                         << "Finished" << QStringList();
+    // The sales' rows are no purchases: none lands in the purchases, which lost all theirs.
+    QTest::newRow("Repair, the purchases' root set to the sales'")
+        << false << "root"
+        << "Finished"
+        << QStringList { "could not read 12 of the 12 rows of the table Buy;",
+                         "The totals of FMAGX in Main should be checked.", kept };
+    // The pointer the raised count adds leads to no row.
+    QTest::newRow("Repair, a leaf's cell count raised by one") << false << "count raised"
+                                                               << "Finished" << QStringList();
+    QTest::newRow("Repair, the counters' table damaged") << false << "sequence"
+                                                         << "Finished" << QStringList();
+    // A log another program left is read with the file and goes with it; a garbage one changes
+    // nothing, and ends nothing.
+    QTest::newRow("Repair, a garbage log beside") << false << "log"
+                                                  << "Finished" << QStringList();
+    QTest::newRow("Compress, a garbage log beside") << true << "log"
+                                                    << "Finished" << QStringList();
 }
 
 // Compress and Repair through their own dialogs on a taxpayer file damaged here: all taxpayer files
@@ -508,7 +530,10 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     const QStringList rows = rowsOf(path);
     Damage::apply(path, damage);
     const QByteArray damaged = bytesOf(path);
+    // An index that lost a row leaves the file's pages whole: only such a file becomes a backup.
+    const bool whole = Damage::sql(path, QStringLiteral("PRAGMA quick_check")) == QLatin1String("ok");
     const bool lost = !compress && !told.isEmpty();
+    const int rowsLost = damage == QLatin1String("root") ? 12 : 1;
     const QString backup = m.taxpayerFile(QStringLiteral("ABLE0101.bak"));
     const QByteArray earlierBackup("the backup of an earlier run");
     overwriteBytes(backup, 0, earlierBackup);
@@ -558,17 +583,20 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     }
     QCOMPARE(notes.isEmpty(), told.isEmpty());
     const QString kept = m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"));
-    QCOMPARE(bytesOf(kept), lost ? damaged : QByteArray());
+    QCOMPARE(bytesOf(kept), !compress && (lost || !whole) ? damaged : QByteArray());
     if (status == QLatin1String("Not Done")) {
         // A compress refused: the file and the earlier backup, perhaps the last sound copy, as they were.
         QCOMPARE(bytesOf(path), damaged);
         QCOMPARE(bytesOf(backup), earlierBackup);
         return;
     }
-    QCOMPARE(bytesOf(backup), damaged);
+    QCOMPARE(bytesOf(backup), whole ? damaged : earlierBackup);
     QCOMPARE(Damage::sql(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     const QStringList after = rowsOf(path);
-    QCOMPARE(after.size(), rows.size() - (lost ? 1 : 0));
+    QCOMPARE(after.size(), rows.size() - (lost ? rowsLost : 0));
+    for (const char* suffix : { "-wal", "-shm", "-journal" }) {
+        QVERIFY2(!QFileInfo::exists(path + QLatin1String(suffix)), suffix);
+    }
     for (const QString& row : after) {
         QVERIFY2(rows.contains(row), qPrintable(row));
     }

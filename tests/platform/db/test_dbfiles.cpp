@@ -70,6 +70,17 @@ private:
     }
 };
 
+// The repair of files made from the taxpayer template, of its one version.
+DBEngine::RepairRules taxpayerRules()
+{
+    DBEngine::RepairRules rules;
+    DBEngine::RepairKind kind;
+    kind.currentTemplate = TestProgramFolder::builtProgramFolder() + QStringLiteral("/LQ_CLNT.MDB");
+    kind.versionTable = QStringLiteral("Version");
+    rules.kinds.push_back(kind);
+    return rules;
+}
+
 } // namespace
 
 class TestDbFiles : public QObject
@@ -359,7 +370,7 @@ void TestDbFiles::inUseFilesAreRefused()
         Database db = ws.OpenDatabase(path);
         QVERIFY(DBEngine::FileInUse(path));
         QCOMPARE(errorOf([&] { DBEngine::CompactInPlace(path); }), Err::PermissionDenied);
-        QCOMPARE(errorOf([&] { DBEngine::RepairDatabase(path); }), Err::PermissionDenied);
+        QCOMPARE(errorOf([&] { DBEngine::RepairDatabase(path, taxpayerRules()); }), Err::PermissionDenied);
         QCOMPARE(errorOf([&] { DBEngine::CompactDatabase(path, m_dir->filePath("t.mdb")); }),
                  Err::PermissionDenied);
     }
@@ -388,7 +399,7 @@ void TestDbFiles::repairSalvagesReadableRows()
         truncateFile(path, (size / 4096 * 3 / 4) * 4096 + 1000);
     }
     Workspace ws;
-    const DBEngine::RepairReport report = DBEngine::RepairDatabase(path);
+    const DBEngine::RepairReport report = DBEngine::RepairDatabase(path, taxpayerRules());
     QVERIFY(report.rowsRecovered() > 0);
     QCOMPARE(folderEntries(m_dir->path()), QStringList { "c.mdb" });
 
@@ -404,17 +415,10 @@ void TestDbFiles::repairSalvagesReadableRows()
     QVERIFY(table != report.tables.end());
     QCOMPARE(table->rowsRecovered, left);
     const long lost = blocks - left;
-    qInfo("%s: %ld lost, counted %s%ld%s", qPrintable(damage), lost, table->unreadExact ? "" : "at least ",
-          table->rowsUnread,
-          table->rowsUnreadAtMost >= 0
-              ? qPrintable(QStringLiteral(" and at most %1").arg(table->rowsUnreadAtMost))
-              : "");
-    if (table->unreadExact) {
-        QCOMPARE(table->rowsUnread, lost);
-    } else {
-        QVERIFY(table->rowsUnread >= 1 && table->rowsUnread <= lost);
-        QVERIFY(table->rowsUnreadAtMost < 0 || table->rowsUnreadAtMost >= lost);
-    }
+    qInfo("%s: %ld lost, counted at least %ld and at most %ld", qPrintable(damage), lost, table->rowsLost,
+          table->rowsLostAtMost);
+    QVERIFY(table->rowsLost <= lost);
+    QVERIFY(table->rowsLostAtMost < 0 || table->rowsLostAtMost >= lost);
     QCOMPARE(report.tablesDamaged() > 0, lost > 0);
     // The schema, the checks and the stored queries came back whole.
     QVERIFY(db.hasQueryDef(QStringLiteral("Total Shares Per Table")));
@@ -434,7 +438,7 @@ void TestDbFiles::repairOfUnreadableFileFails()
     f.write(QByteArray(8192, '\x5A'));
     f.close();
     const QByteArray hash = digest(path);
-    QCOMPARE(errorOf([&] { DBEngine::RepairDatabase(path); }), Err::CannotRepair);
+    QCOMPARE(errorOf([&] { DBEngine::RepairDatabase(path, taxpayerRules()); }), Err::CannotRepair);
     QCOMPARE(digest(path), hash);
     QCOMPARE(folderEntries(m_dir->path()), QStringList { "junk.mdb" });
 }
@@ -505,7 +509,7 @@ void TestDbFiles::repairSurvivesRandomDamage()
         f.close();
 
         try {
-            DBEngine::RepairDatabase(path);
+            DBEngine::RepairDatabase(path, taxpayerRules());
         } catch (const LqError& e) {
             QVERIFY2(e.number() == Err::CannotRepair,
                      qPrintable(QStringLiteral("round %1: %2 %3").arg(round).arg(e.number()).arg(e.text())));

@@ -1,0 +1,257 @@
+// bench_repair: Repair and Compress of a large taxpayer file, whole and damaged in the ways that cost
+// a salvage the most.
+//
+//   bench_repair [--transactions 100000] [--damage NAME]
+//
+// Generates a taxpayer file of about that many transaction rows (as bench_basis bench does; 100,000
+// make some 10 MB), then times CompressFile on a whole copy and RepairFile on copies damaged so:
+//   whole         nothing wrong: every row is read and checked
+//   garbage page  a page amid the purchases overwritten with random bytes
+//   every leaf    the first 64 bytes of every other page overwritten: headers and cell pointers
+//   one cell      a leaf whose every cell pointer leads to one cell, whose payload claims most of the
+//                 file over an overflow chain through the file's last pages
+//   one root      every table's root in the schema set to the purchases' root: each leaf is
+//                 contested by every table
+//   cycles        every child pointer of the purchases' interior pages set to their root
+// Prints each time and what the repair told; --damage times only the damage of that name. Build it
+// in Release (see README.md).
+
+#include "basisgen.h"
+#include "basissession.h"
+
+#include "core/maintenance/comp_rep.h"
+#include "core/shell/lq1.h"
+#include "platform/db/workspace.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+
+constexpr int Usage = 2;
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write(bytes);
+    }
+}
+
+// The first column of each row the statement gives, run on the file through SQLite alone.
+QList<qint64> numbers(const QString& path, const char* sql)
+{
+    QList<qint64> values;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                values << sqlite3_column_int64(st, 0);
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+void put32(QByteArray& b, qint64 at, quint32 v)
+{
+    b[at] = char(v >> 24);
+    b[at + 1] = char(v >> 16);
+    b[at + 2] = char(v >> 8);
+    b[at + 3] = char(v);
+}
+
+void put16(QByteArray& b, qint64 at, int v)
+{
+    b[at] = char(v >> 8);
+    b[at + 1] = char(v);
+}
+
+struct Damage
+{
+    const char* name;
+    std::function<void(const QString& path, QByteArray& bytes)> apply;
+};
+
+std::vector<Damage> damages()
+{
+    constexpr int page = 4096;
+    return {
+        { "whole",
+          [](const QString&, QByteArray&) {
+          } },
+        { "garbage page",
+          [](const QString& path, QByteArray& b) {
+              const QList<qint64> leaves
+                  = numbers(path, "SELECT pageno FROM dbstat WHERE name = 'Buy' AND pagetype = 'leaf'");
+              std::mt19937 random(39);
+              const qint64 at = (leaves.value(leaves.size() / 2) - 1) * page;
+              for (int i = 0; i < page; ++i) {
+                  b[at + i] = char(random());
+              }
+          } },
+        { "every leaf",
+          [](const QString&, QByteArray& b) {
+              std::mt19937 random(40);
+              for (qint64 at = 2 * page; at + page <= b.size(); at += 2 * page) {
+                  for (int i = 0; i < 64; ++i) {
+                      b[at + i] = char(random());
+                  }
+              }
+          } },
+        { "one cell",
+          [](const QString& path, QByteArray& b) {
+              const QList<qint64> leaves
+                  = numbers(path, "SELECT pageno FROM dbstat WHERE name = 'Change' AND pagetype = 'leaf'");
+              const qint64 at = (leaves.value(0, 2) - 1) * page;
+              const int pages = int(b.size() / page);
+              const int chain = pages / 2;
+              // A payload that keeps its least on the page and fills the chain's pages to the end.
+              const int local = (page - 12) * 32 / 255 - 23;
+              const qint64 payload = local + qint64(chain) * (page - 4);
+              QByteArray head;
+              for (int shift = 28; shift >= 0; shift -= 7) {
+                  head += char(((payload >> shift) & 0x7F) | (shift ? 0x80 : 0));
+              }
+              head += char(1); // the rowid
+              const int cell = page - (int(head.size()) + local + 4);
+              b.replace(at + cell, head.size(), head);
+              put32(b, at + cell + head.size() + local, quint32(pages - chain + 1));
+              for (int p = pages - chain + 1; p < pages; ++p) {
+                  put32(b, qint64(p - 1) * page, quint32(p + 1));
+              }
+              // As many pointers to it as the page holds.
+              const int pointers = (cell - 8) / 2;
+              put16(b, at + 3, pointers);
+              put16(b, at + 5, cell);
+              for (int i = 0; i < pointers; ++i) {
+                  put16(b, at + 8 + 2 * i, cell);
+              }
+          } },
+        { "one root",
+          [](const QString& path, QByteArray&) {
+              sqlite3* db = nullptr;
+              sqlite3_open(QFile::encodeName(path).constData(), &db);
+              sqlite3_exec(
+                  db,
+                  "PRAGMA writable_schema = ON; UPDATE sqlite_master SET rootpage = (SELECT rootpage "
+                  "FROM sqlite_master WHERE name = 'Buy') WHERE type = 'table';",
+                  nullptr, nullptr, nullptr);
+              sqlite3_close(db);
+          } },
+        { "cycles",
+          [](const QString& path, QByteArray& b) {
+              const QList<qint64> root
+                  = numbers(path, "SELECT rootpage FROM sqlite_master WHERE name = 'Buy'");
+              const QList<qint64> interior
+                  = numbers(path, "SELECT pageno FROM dbstat WHERE name = 'Buy' AND pagetype = 'internal'");
+              for (const qint64 p : interior) {
+                  const qint64 at = (p - 1) * page;
+                  const int cells = uchar(b[at + 3]) << 8 | uchar(b[at + 4]);
+                  for (int i = 0; i < cells; ++i) {
+                      const int cell = uchar(b[at + 12 + 2 * i]) << 8 | uchar(b[at + 13 + 2 * i]);
+                      if (cell + 4 <= page) {
+                          put32(b, at + cell, quint32(root.value(0)));
+                      }
+                  }
+                  put32(b, at + 8, quint32(root.value(0)));
+              }
+          } },
+    };
+}
+
+int run(long transactions, const QString& only)
+{
+    QTemporaryDir dir;
+    const QString original = dir.filePath(QStringLiteral("BENCH.mdb"));
+    {
+        if (!BasisSession::CreateTaxpayer(original)) {
+            return 1;
+        }
+        BasisSession session(original);
+        if (!session.ok()) {
+            return 1;
+        }
+        const GeneratedFile file = GenerateTaxpayer(transactions);
+        std::printf("%ld transactions, %ld blocks, %d securities\n", file.transactions, file.blocks,
+                    file.securities);
+        gdbClient.Close();
+    }
+    std::printf("file of %.1f MB\n", double(QFile(original).size()) / 1e6);
+    const QString path = dir.filePath(QStringLiteral("DAMAGED.mdb"));
+    {
+        QFile::remove(path);
+        QFile::copy(original, path);
+        QElapsedTimer t;
+        t.start();
+        QString refusal;
+        const int result = CompressFile(path, nullptr, &refusal);
+        std::printf("%-14s compress %6.2f s, result %d\n", "whole", double(t.nsecsElapsed()) / 1e9, result);
+    }
+    for (const Damage& damage : damages()) {
+        if (!only.isEmpty() && only != QLatin1String(damage.name)) {
+            continue;
+        }
+        QFile::remove(path);
+        QFile::copy(original, path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray bytes = bytesOf(path);
+        damage.apply(path, bytes);
+        if (bytes != bytesOf(original)) {
+            writeBytes(path, bytes);
+        }
+        QElapsedTimer t;
+        t.start();
+        QString loss;
+        const int result = RepairFile(path, nullptr, &loss);
+        std::printf("%-14s repair   %6.2f s, result %d: %s\n", damage.name, double(t.nsecsElapsed()) / 1e9,
+                    result, qPrintable(loss.left(300)));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    DBEngine::Start();
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    long transactions = 100000;
+    QString only;
+    for (qsizetype i = 0; i < args.size(); i += 2) {
+        bool ok = i + 1 < args.size();
+        if (ok && args[i] == QLatin1String("--transactions")) {
+            transactions = args[i + 1].toLong(&ok);
+            ok = ok && transactions > 0;
+        } else if (ok && args[i] == QLatin1String("--damage")) {
+            only = args[i + 1];
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fputs("usage: bench_repair [--transactions 100000] [--damage NAME]\n", stderr);
+            return Usage;
+        }
+    }
+    return run(transactions, only);
+}

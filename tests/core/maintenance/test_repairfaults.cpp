@@ -1,0 +1,645 @@
+// Repair and compress of files damaged in the ways that once fooled them: a schema that describes
+// itself wrongly, pages of one table reached from another's tree, cells that make rows up or hide
+// them, counters, a damaged index the compaction would have dropped, and journals left beside.
+
+#include "core/datafiles/repairrules.h"
+#include "core/maintenance/comp_rep.h"
+#include "maintenance.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr qint64 Page = 4096;
+
+// Every row of a table as SQLite alone reads it, by rowid: each value with its storage class, so
+// that a text and a number of the same digits differ.
+QMap<qint64, QString> rawRows(const QString& path, const QString& table)
+{
+    QMap<qint64, QString> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT rowid, * FROM \"%1\"").arg(table).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList values;
+                for (int i = 1; i < sqlite3_column_count(st); ++i) {
+                    values << QString::number(sqlite3_column_type(st, i)) + QLatin1Char(':')
+                            + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+                }
+                rows.insert(sqlite3_column_int64(st, 0), values.join(QLatin1Char('|')));
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// The first column of each row of a statement run on the file through SQLite alone.
+QList<qint64> numbers(const QString& path, const QString& sql)
+{
+    QList<qint64> values;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                values << sqlite3_column_int64(st, 0);
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+// The schema's rows changed as only a damaged page could change them.
+void editSchema(const QString& path, const QString& update)
+{
+    Damage::sql(path, QStringLiteral("PRAGMA writable_schema = ON; ") + update);
+}
+
+// The pages of a table's tree of a kind ("leaf", "internal"), in order.
+QList<qint64> pagesOf(const QString& path, const QString& table, const char* kind)
+{
+    return numbers(
+        path,
+        QStringLiteral("SELECT pageno FROM dbstat WHERE name = '%1' AND pagetype = '%2' ORDER BY pageno")
+            .arg(table, QLatin1String(kind)));
+}
+
+qint64 rootOf(const QString& path, const QString& table)
+{
+    return numbers(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(table))
+        .value(0);
+}
+
+int u16At(const QByteArray& b, qint64 at)
+{
+    return uchar(b[at]) << 8 | uchar(b[at + 1]);
+}
+
+QByteArray u16(int v)
+{
+    QByteArray b(2, '\0');
+    b[0] = char(v >> 8);
+    b[1] = char(v);
+    return b;
+}
+
+QByteArray u32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        b[i] = char(v >> (24 - 8 * i));
+    }
+    return b;
+}
+
+// A taxpayer file whose tables span many pages: FMAGX and VFINX in Main, 400 blocks each with its
+// purchase, a split and an adjustment, a sale from every fourth, and 300 change log rows.
+QString ledger(Maintenance& m)
+{
+    m.addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"), false);
+    const QString path = m.taxpayerFile(QStringLiteral("ABLE0101.mdb"));
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), path);
+    Workspace ws(QStringLiteral("Fill"));
+    Database db = ws.OpenDatabase(path);
+    Transaction t(ws);
+    const auto run = [&](const QString& sql, const QList<QPair<QString, Value>>& values = {}) {
+        db.Execute(SqlStatement(sql, values));
+    };
+    run(QStringLiteral("INSERT INTO [Portfolio] ([Port Name]) VALUES ('Main')"));
+    for (const char* symbol : { "FMAGX", "VFINX" }) {
+        run(QStringLiteral("INSERT INTO [Security] ([Sec Symbol], [Port Name]) VALUES (:s, 'Main')"),
+            { { QStringLiteral("s"), Value(symbol) } });
+        run(QStringLiteral("INSERT INTO [Sell Method] ([Sec Symbol], [Sell Method]) VALUES (:s, 0)"),
+            { { QStringLiteral("s"), Value(symbol) } });
+    }
+    for (int i = 1; i <= 400; ++i) {
+        const QDate date = QDate(2001, 1, 2).addDays(i);
+        const Value block(static_cast<std::int32_t>(i));
+        run(QStringLiteral("INSERT INTO [Blocks] ([Sec ID], [Block ID], [Date]) VALUES (:s, :b, :d)"),
+            { { QStringLiteral("s"), Value(static_cast<std::int32_t>(1 + i % 2)) },
+              { QStringLiteral("b"), Value(date.toString(QStringLiteral("MM/dd/yyyy-1"))) },
+              { QStringLiteral("d"), Value(date) } });
+        run(QStringLiteral("INSERT INTO [Buy] ([Block No], [Date], [Type], [Cost], [Shares], [Fee], [Notes], "
+                           "[Prec Sort]) VALUES (:n, :d, 10, :c, 100, 5, 'bought for the long run', 10)"),
+            { { QStringLiteral("n"), block },
+              { QStringLiteral("d"), Value(date) },
+              { QStringLiteral("c"), Value(Currency::fromRaw(10000000 + i)) } });
+        run(QStringLiteral(
+                "INSERT INTO [Split] ([Block No], [Date], [Type], [Pre Ratio], [Post Ratio], [Shares], "
+                "[Notes], [Prec Sort]) VALUES (:n, :d, 11, 1, 2, 100, 'two for one', 60)"),
+            { { QStringLiteral("n"), block }, { QStringLiteral("d"), Value(date.addDays(30)) } });
+        run(QStringLiteral(
+                "INSERT INTO [Adjust] ([Block No], [Date], [Shares], [Cost], [Notes], [Prec Sort]) "
+                "VALUES (:n, :d, 1, 0, 'rounding', 30)"),
+            { { QStringLiteral("n"), block }, { QStringLiteral("d"), Value(date.addDays(40)) } });
+        if (i % 4 == 0) {
+            run(QStringLiteral(
+                    "INSERT INTO [Sell] ([Block No], [Date], [Sale Price], [Fee], [Shares], [Notes], "
+                    "[Prec Sort]) VALUES (:n, :d, :p, 0, -10, 'sold some', 40)"),
+                { { QStringLiteral("n"), block },
+                  { QStringLiteral("d"), Value(date.addDays(50)) },
+                  { QStringLiteral("p"), Value(Currency::fromRaw(1250000)) } });
+        }
+    }
+    for (int i = 0; i < 300; ++i) {
+        run(QStringLiteral(
+                "INSERT INTO [Change] ([Date], [Port Name], [Sec ID], [Description]) VALUES (:d, 'Main', "
+                ":i, :s)"),
+            { { QStringLiteral("d"), Value(QDate(2002, 1, 1).addDays(i)) },
+              { QStringLiteral("i"), Value(static_cast<std::int32_t>(1 + i % 2)) },
+              { QStringLiteral("s"), Value(QStringLiteral("Change number %1 of the ledger").arg(i)) } });
+    }
+    t.Commit();
+    db.Close();
+    return path;
+}
+
+const QStringList& ledgerTables()
+{
+    static const QStringList tables = { "Client", "Portfolio", "Security", "Sell Method", "Blocks", "Buy",
+                                        "Sell",   "Split",     "Adjust",   "Change",      "Version" };
+    return tables;
+}
+
+// What a repair told of one table.
+const DBEngine::TableRepair* tableOf(const DBEngine::RepairReport& report, const QString& table)
+{
+    for (const DBEngine::TableRepair& t : report.tables) {
+        if (t.table == table) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+DBEngine::RepairReport repair(const QString& path)
+{
+    DBEngine::FileHold hold(path);
+    const DataFileRepair rules(path);
+    return hold.Repair(rules.rules());
+}
+
+// Every row the repaired file holds is the row of that rowid of its table before the damage; the
+// rows lost of each table are within what the repair told of it.
+void requireTrueRepair(const QString& path, const QMap<QString, QMap<qint64, QString>>& before,
+                       const DBEngine::RepairReport& report)
+{
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const QMap<qint64, QString> after = rawRows(path, it.key());
+        for (auto row = after.begin(); row != after.end(); ++row) {
+            QVERIFY2(
+                it.value().value(row.key()) == row.value(),
+                qPrintable(QStringLiteral("%1 row %2: %3").arg(it.key()).arg(row.key()).arg(row.value())));
+        }
+        const long lost = long(it.value().size() - after.size());
+        const DBEngine::TableRepair* told = tableOf(report, it.key());
+        QVERIFY2(told, qPrintable(it.key()));
+        const QString counts = QStringLiteral("%1: lost %2, told at least %3 and at most %4")
+                                   .arg(it.key())
+                                   .arg(lost)
+                                   .arg(told->rowsLost)
+                                   .arg(told->rowsLostAtMost);
+        QVERIFY2(told->rowsLost <= lost && (told->rowsLostAtMost < 0 || lost <= told->rowsLostAtMost),
+                 qPrintable(counts));
+        QVERIFY2((told->loss() == DBEngine::TableRepair::Loss::None) == (lost == 0), qPrintable(counts));
+    }
+    QCOMPARE(Damage::sql(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+QMap<QString, QMap<qint64, QString>> rowsOfTables(const QString& path)
+{
+    QMap<QString, QMap<qint64, QString>> rows;
+    for (const QString& table : ledgerTables()) {
+        rows.insert(table, rawRows(path, table));
+    }
+    return rows;
+}
+
+// Each table's columns as SQLite reads them, "table.column", in order.
+QStringList columnsOf(const QString& path)
+{
+    return Damage::sql(path,
+                       QStringLiteral("SELECT group_concat(m.name || '.' || c.name, '|') FROM sqlite_master AS m, "
+                                      "pragma_table_info(m.name) AS c WHERE m.type = 'table'"))
+        .split(QLatin1Char('|'));
+}
+
+QStringList tablesOf(const QString& path)
+{
+    QStringList names;
+    for (const QString& name :
+         Damage::sql(path,
+                     QStringLiteral("SELECT group_concat(name, '|') FROM sqlite_master WHERE type = 'table'"))
+             .split(QLatin1Char('|'))) {
+        names << name;
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestRepairFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void schemaNamesOutvoted_data();
+    void schemaNamesOutvoted();
+    void schemaTextIsNeverRun();
+    void claimedEncoding_data();
+    void claimedEncoding();
+    void rowsOfAnotherTable_data();
+    void rowsOfAnotherTable();
+    void noRowIsMadeUp_data();
+    void noRowIsMadeUp();
+    void lossesToldTrue_data();
+    void lossesToldTrue();
+    void countersNeverGoDown();
+    void compressChecksTheOriginal();
+    void journalsBesideGo();
+    void oneCellManyPointers();
+};
+
+void TestRepairFaults::init()
+{
+    failOnQtWarnings();
+}
+
+void TestRepairFaults::schemaNamesOutvoted_data()
+{
+    QTest::addColumn<QString>("update");
+    // One of a table's three names in the schema changed by a byte: the other two still name it.
+    QTest::newRow("its name") << "UPDATE sqlite_master SET name = 'Selk' WHERE name = 'Sell'";
+    QTest::newRow("its table's name") << "UPDATE sqlite_master SET tbl_name = 'Selk' WHERE name = 'Sell'";
+    QTest::newRow("its SQL text's name")
+        << "UPDATE sqlite_master SET sql = replace(sql, '\"Sell\"', '\"Selk\"') WHERE name = 'Sell'";
+    // A column's name in the text flipped: the template's columns stand, and no literal fills them.
+    QTest::newRow("a column's name in its text")
+        << "UPDATE sqlite_master SET sql = replace(sql, '\"Description\"', '\"Descriptinn\"') WHERE name = "
+           "'Change'";
+    QTest::newRow("a trigger's text")
+        << "UPDATE sqlite_master SET sql = replace(sql, 'BEGIN', 'BEGIM') WHERE type = 'trigger'";
+}
+
+// A schema whose text or names a damaged page changed rebuilds no table of its own and loses no row.
+void TestRepairFaults::schemaNamesOutvoted()
+{
+    QFETCH(QString, update);
+    Maintenance m;
+    const QString path = ledger(m);
+    const auto before = rowsOfTables(path);
+    const QStringList tables = tablesOf(path);
+    const QStringList columns = columnsOf(path);
+    editSchema(path, update);
+
+    QString loss;
+    QCOMPARE(int(RepairFile(path, nullptr, &loss)), 0);
+    QCOMPARE(loss, QString());
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(tablesOf(path), tables);
+    QCOMPARE(columnsOf(path), columns);
+    QCOMPARE(rowsOfTables(path), before);
+    QCOMPARE(rawRows(path, QStringLiteral("lq_fields")),
+             rawRows(TestProgramFolder::builtProgramFolder() + QStringLiteral("/LQ_CLNT.MDB"),
+                     QStringLiteral("lq_fields")));
+}
+
+// Statements added to a schema's text add nothing to the repaired file.
+void TestRepairFaults::schemaTextIsNeverRun()
+{
+    Maintenance m;
+    const QString path = ledger(m);
+    const auto before = rowsOfTables(path);
+    const QStringList tables = tablesOf(path);
+    editSchema(
+        path,
+        QStringLiteral("UPDATE sqlite_master SET sql = sql || '; CREATE TABLE \"Extra\" (x); INSERT INTO "
+                       "\"Portfolio\" (\"Port Name\") VALUES (''Planted'')' WHERE name = 'Sell'"));
+    QCOMPARE(int(RepairFile(path)), 0);
+    QCOMPARE(tablesOf(path), tables);
+    QCOMPARE(rowsOfTables(path), before);
+}
+
+void TestRepairFaults::claimedEncoding_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::newRow("UTF-16le") << 2;
+    QTest::newRow("UTF-16be") << 3;
+    QTest::newRow("7") << 7;
+    QTest::newRow("255") << 255;
+}
+
+// A header that claims another text encoding than the UTF-8 the program writes: every row is read
+// as written, the file does not become empty, and a second repair loses nothing either.
+void TestRepairFaults::claimedEncoding()
+{
+    QFETCH(int, encoding);
+    Maintenance m;
+    const QString path = ledger(m);
+    const auto before = rowsOfTables(path);
+    overwriteBytes(path, 56, u32(quint32(encoding)));
+    const QByteArray damaged = bytesOf(path);
+
+    QString loss;
+    QCOMPARE(int(RepairFile(path, nullptr, &loss)), 0);
+    QCOMPARE(loss, QString());
+    QCOMPARE(rowsOfTables(path), before);
+    QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"))), damaged);
+    QCOMPARE(int(RepairFile(path, nullptr, &loss)), 0);
+    QCOMPARE(rowsOfTables(path), before);
+    QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"))), damaged);
+}
+
+void TestRepairFaults::rowsOfAnotherTable_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("table"); // that loses rows
+    QTest::addColumn<QString>("other"); // whose rows must not land in it
+    QTest::newRow("the purchases' root set to the splits'") << "root"
+                                                            << "Buy"
+                                                            << "Split";
+    QTest::newRow("a purchases' interior page leads to a leaf of the splits") << "interior"
+                                                                              << "Buy"
+                                                                              << "Split";
+    QTest::newRow("an adjustments' interior page leads to the leaf of the sales") << "interior"
+                                                                                  << "Adjust"
+                                                                                  << "Sell";
+}
+
+// Rows that a damaged pointer shows under another table stay their own table's: none lands in the
+// table the pointer led from, the table they belong to keeps them, and what the other lost is told.
+void TestRepairFaults::rowsOfAnotherTable()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, table);
+    QFETCH(QString, other);
+    Maintenance m;
+    const QString path = ledger(m);
+    const auto before = rowsOfTables(path);
+    if (damage == QLatin1String("root")) {
+        editSchema(path,
+                   QStringLiteral("UPDATE sqlite_master SET rootpage = %1 WHERE name = '%2'")
+                       .arg(rootOf(path, other))
+                       .arg(table));
+    } else {
+        const qint64 interior = pagesOf(path, table, "internal").value(0);
+        const qint64 leaf = pagesOf(path, other, "leaf").value(0);
+        QVERIFY(interior > 0 && leaf > 0);
+        const QByteArray bytes = bytesOf(path);
+        const qint64 at = (interior - 1) * Page;
+        overwriteBytes(path, at + u16At(bytes, at + 12), u32(quint32(leaf))); // its first child
+    }
+
+    const DBEngine::RepairReport report = repair(path);
+    requireTrueRepair(path, before, report);
+    QCOMPARE(rawRows(path, other), before.value(other));
+    const DBEngine::TableRepair* told = tableOf(report, table);
+    QVERIFY(told->rowsLost > 0);
+}
+
+void TestRepairFaults::noRowIsMadeUp_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a leaf's cell count raised by one") << "count raised";
+    QTest::newRow("a cell pointer into the pointer array") << "pointer array";
+    QTest::newRow("a cell pointer to the page's last byte") << "last byte";
+    QTest::newRow("200 bytes of garbage over a purchases' page") << "garbage";
+    QTest::newRow("the file cut short amid a page") << "cut short";
+}
+
+// Bytes that only look like a row, or a row with garbage in it, are never kept: every row of the
+// repaired file is a row of the file before, and what was lost is told truly.
+void TestRepairFaults::noRowIsMadeUp()
+{
+    QFETCH(QString, damage);
+    Maintenance m;
+    const QString path = ledger(m);
+    const auto before = rowsOfTables(path);
+    const qint64 leaf = pagesOf(path, QStringLiteral("Buy"), "leaf").value(2);
+    const qint64 at = (leaf - 1) * Page;
+    const QByteArray bytes = bytesOf(path);
+    const int cells = u16At(bytes, at + 3);
+    if (damage == QLatin1String("count raised")) {
+        overwriteBytes(path, at + 3, u16(cells + 1));
+    } else if (damage == QLatin1String("pointer array")) {
+        overwriteBytes(path, at + 8 + 2 * 3, u16(8 + 2));
+    } else if (damage == QLatin1String("last byte")) {
+        overwriteBytes(path, at + 8 + 2 * 3, u16(int(Page) - 1));
+    } else if (damage == QLatin1String("garbage")) {
+        QByteArray garbage(200, '\0');
+        quint32 x = 39;
+        for (char& c : garbage) {
+            x = x * 1103515245u + 12345u;
+            c = char(x >> 16);
+        }
+        overwriteBytes(path, at + Page / 2, garbage);
+    } else {
+        truncateFile(path, QFileInfo(path).size() - 2 * Page - 1000);
+    }
+
+    const DBEngine::RepairReport report = repair(path);
+    requireTrueRepair(path, before, report);
+}
+
+void TestRepairFaults::lossesToldTrue_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("lost");
+    // The hidden rows are still on their page: they come back.
+    QTest::newRow("a change log leaf's count lowered by 3") << "count lowered"
+                                                            << "Change" << false;
+    // Tables with no index of their own lose rows only where the pages say so.
+    QTest::newRow("a change log interior pointer out of the file") << "interior"
+                                                                   << "Change" << true;
+    QTest::newRow("a change log leaf of garbage") << "leaf garbage"
+                                                  << "Change" << true;
+    QTest::newRow("a block's leaf of garbage") << "leaf garbage"
+                                               << "Blocks" << true;
+    QTest::newRow("the securities' leaf count raised by one") << "count raised"
+                                                              << "Security" << false;
+}
+
+// What a repair says a table lost is true of it, for tables with indexes and without.
+void TestRepairFaults::lossesToldTrue()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, table);
+    QFETCH(bool, lost);
+    Maintenance m;
+    const QString path = ledger(m);
+    const auto before = rowsOfTables(path);
+    const QList<qint64> leaves = pagesOf(path, table, "leaf");
+    const qint64 leaf = leaves.isEmpty() ? rootOf(path, table) : leaves.value(leaves.size() / 2);
+    const qint64 at = (leaf - 1) * Page;
+    const QByteArray bytes = bytesOf(path);
+    if (damage == QLatin1String("count lowered")) {
+        overwriteBytes(path, at + 3, u16(u16At(bytes, at + 3) - 3));
+    } else if (damage == QLatin1String("count raised")) {
+        overwriteBytes(path, at + 3, u16(u16At(bytes, at + 3) + 1));
+    } else if (damage == QLatin1String("interior")) {
+        const qint64 interior = (rootOf(path, table) - 1) * Page;
+        overwriteBytes(path, interior + u16At(bytes, interior + 12), u32(0x7FFFFFF0));
+    } else {
+        overwriteBytes(path, at, QByteArray(int(Page), '\xA5'));
+    }
+
+    const DBEngine::RepairReport report = repair(path);
+    requireTrueRepair(path, before, report);
+    QCOMPARE(tableOf(report, table)->loss() != DBEngine::TableRepair::Loss::None, lost);
+}
+
+// A damaged row of SQLite's table of counters lowers no counter: each goes on from at least where
+// the damaged file's rows show it was.
+void TestRepairFaults::countersNeverGoDown()
+{
+    Maintenance m;
+    const QString path = ledger(m);
+    const QMap<qint64, QString> counters = rawRows(path, QStringLiteral("sqlite_sequence"));
+    // The last purchases and sales deleted, so that their counters lie above the rows left.
+    Damage::sql(path, QStringLiteral("DELETE FROM Buy WHERE rowid > 395; DELETE FROM Sell WHERE rowid > 95"));
+    const qint64 leaf = rootOf(path, QStringLiteral("sqlite_sequence"));
+    const qint64 at = (leaf - 1) * Page;
+    overwriteBytes(path, at + 8 + 2, u16(0xFFF0)); // the pointer of its second row
+
+    QCOMPARE(int(RepairFile(path)), 0);
+    const QMap<qint64, QString> after = rawRows(path, QStringLiteral("sqlite_sequence"));
+    QCOMPARE(after.size(), counters.size());
+    const auto seqOf = [](const QMap<qint64, QString>& rows, const QString& table) {
+        for (const QString& row : rows) {
+            const QStringList parts = row.split(QLatin1Char('|'));
+            if (parts.value(0).endsWith(QLatin1Char(':') + table)) {
+                return parts.value(1).section(QLatin1Char(':'), 1).toLongLong();
+            }
+        }
+        return -1LL;
+    };
+    for (const char* table : { "Blocks", "Buy", "Sell", "Split", "Adjust", "Security" }) {
+        QVERIFY2(seqOf(after, table) >= seqOf(counters, table), qPrintable(table));
+    }
+}
+
+// A file whose index knows of a row its table hides is not compressed: the compaction would drop the
+// row without a word. The refusal names the file and points to Repair; the program goes on.
+void TestRepairFaults::compressChecksTheOriginal()
+{
+    Maintenance m;
+    const QString path = ledger(m);
+    const qint64 leaf = rootOf(path, QStringLiteral("Client"));
+    // The one taxpayer row hidden by its leaf's count; its index still holds it.
+    Damage::sql(
+        path, QStringLiteral("INSERT INTO Client ([Client Name], [Client Code]) VALUES ('Able, Tom', 'A1')"));
+    const QByteArray bytes = bytesOf(path);
+    const qint64 at = (leaf - 1) * Page;
+    overwriteBytes(path, at + 3, u16(u16At(bytes, at + 3) - 1));
+    QVERIFY(Damage::sql(
+                path, QStringLiteral("SELECT group_concat(integrity_check, ' ') FROM pragma_integrity_check"))
+                .contains(QLatin1String("wrong # of entries in index Client.PrimaryKey")));
+    const QByteArray damaged = bytesOf(path);
+
+    QString refusal;
+    QCOMPARE(int(CompressFile(path, nullptr, &refusal)), int(Err::UnrecognizedFormat));
+    QCOMPARE(m.script.endProcessCalls(), 0);
+    QVERIFY2(refusal.contains(path) && refusal.contains(QLatin1String("Repair Files")), qPrintable(refusal));
+    QCOMPARE(bytesOf(path), damaged);
+    // Repair brings the hidden row back; then the file compresses.
+    QCOMPARE(int(RepairFile(path)), 0);
+    QCOMPARE(rawRows(path, QStringLiteral("Client")).size(), 1);
+    QCOMPARE(int(CompressFile(path)), 0);
+    QCOMPARE(rawRows(path, QStringLiteral("Client")).size(), 1);
+}
+
+// A write-ahead log another program left beside a file is read with it, and none of its journal
+// files stays beside the repaired or compressed file to be applied to it.
+void TestRepairFaults::journalsBesideGo()
+{
+    for (const bool compress : { false, true }) {
+        Maintenance m;
+        const QString path = ledger(m);
+        const QString copy = m.taxpayerFile(QStringLiteral("COPY.mdb"));
+        {
+            // Another program's connection in the log's mode, its last change still only in the log.
+            sqlite3* other = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other,
+                                  "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; INSERT INTO "
+                                  "Portfolio ([Port Name]) VALUES ('From the log')",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            QVERIFY(QFile::copy(path, copy));
+            QVERIFY(QFile::copy(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+            sqlite3_close(other);
+        }
+        QVERIFY(QFileInfo::exists(copy + QStringLiteral("-wal")));
+        // Garbage beside it too, where SQLite keeps the log's index.
+        overwriteBytes(copy + QStringLiteral("-shm"), 0, QByteArray(32768, '\x5A'));
+
+        QString note;
+        const int result = compress ? CompressFile(copy, nullptr, &note) : RepairFile(copy, nullptr, &note);
+        QCOMPARE(result, 0);
+        QCOMPARE(m.script.endProcessCalls(), 0);
+        for (const char* suffix : { "-wal", "-shm", "-journal" }) {
+            QVERIFY2(!QFileInfo::exists(copy + QLatin1String(suffix)), suffix);
+        }
+        QCOMPARE(Damage::sql(copy, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(
+            Damage::sql(copy,
+                        QStringLiteral("SELECT count(*) FROM Portfolio WHERE [Port Name] = 'From the log'")),
+            QStringLiteral("1"));
+    }
+}
+
+// A leaf whose every pointer leads to one cell that claims a payload over a long overflow chain:
+// the chain is read once, and the one cell is no row.
+void TestRepairFaults::oneCellManyPointers()
+{
+    Maintenance m;
+    const QString path = ledger(m);
+    const auto before = rowsOfTables(path);
+    QByteArray bytes = bytesOf(path);
+    const qint64 leaf = pagesOf(path, QStringLiteral("Change"), "leaf").value(1);
+    const qint64 at = (leaf - 1) * Page;
+    const int pages = int(bytes.size() / Page);
+    const int chain = pages / 2;
+    const int local = int((Page - 12) * 32 / 255 - 23);
+    const qint64 payload = local + qint64(chain) * (Page - 4);
+    QByteArray head;
+    for (int shift = 28; shift >= 0; shift -= 7) {
+        head += char(((payload >> shift) & 0x7F) | (shift ? 0x80 : 0));
+    }
+    head += char(1);
+    const int cell = int(Page) - (int(head.size()) + local + 4);
+    bytes.replace(at + cell, head.size(), head);
+    bytes.replace(at + cell + head.size() + local, 4, u32(quint32(pages - chain + 1)));
+    for (int p = pages - chain + 1; p < pages; ++p) {
+        bytes.replace(qint64(p - 1) * Page, 4, u32(quint32(p + 1)));
+    }
+    const int pointers = (cell - 8) / 2;
+    bytes.replace(at + 3, 2, u16(pointers));
+    bytes.replace(at + 5, 2, u16(cell));
+    for (int i = 0; i < pointers; ++i) {
+        bytes.replace(at + 8 + 2 * i, 2, u16(cell));
+    }
+    overwriteBytes(path, 0, bytes);
+
+    const DBEngine::RepairReport report = repair(path);
+    requireTrueRepair(path, before, report);
+}
+
+QTEST_GUILESS_MAIN(TestRepairFaults)
+#include "test_repairfaults.moc"
