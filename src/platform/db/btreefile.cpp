@@ -85,7 +85,7 @@ bool readVarint(const uchar* data, int* at, int end, qint64* value)
     return true;
 }
 
-std::optional<Record> decodeRecord(QByteArrayView record)
+std::optional<Record> decodeRecord(QByteArrayView record, std::pmr::memory_resource* memory)
 {
     const auto* data = reinterpret_cast<const uchar*>(record.data());
     const int size = int(record.size());
@@ -109,7 +109,7 @@ std::optional<Record> decodeRecord(QByteArrayView record)
     if (at != headerSize) {
         return std::nullopt;
     }
-    Record values;
+    Record values(memory);
     values.reserve(count);
     qint64 body = headerSize;
     for (at = typesAt; at < headerSize;) {
@@ -331,7 +331,7 @@ Cell PageFile::readCell(quint32 number, const PageHeader& header, int offset)
     }
     c.sizeOnPage = std::max(at - offset + onPage, Format::MinCellSize);
     if (bytes) {
-        c.record = decodeRecord(*bytes);
+        c.record = decodeRecord(*bytes, &m_memory);
     }
     return c;
 }

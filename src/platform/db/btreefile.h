@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -78,19 +79,23 @@ struct RawValue
         Blob
     } kind
         = Null;
-    qint64 integer = 0;
-    double real = 0;
+    // One of the two, as kind says: a file's records are many, and each value is kept.
+    union {
+        qint64 integer = 0;
+        double real;
+    };
     QByteArrayView bytes;
 
     friend bool operator==(const RawValue& a, const RawValue& b);
 };
-using Record = std::vector<RawValue>;
+using Record = std::pmr::vector<RawValue>;
 
 // A varint at *at, not read past end; false when it runs past it.
 bool readVarint(const uchar* data, int* at, int end, qint64* value);
 
 // The values of a record, or none when its header and body do not agree or it uses a reserved type.
-std::optional<Record> decodeRecord(QByteArrayView record);
+std::optional<Record> decodeRecord(QByteArrayView record,
+                                   std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
 // SQLite's order of two values, texts compared without regard to ASCII letter case as the program's
 // columns are declared: Null, then numbers, then texts, then blobs.
@@ -186,7 +191,10 @@ private:
     quint32 m_pages = 0;
     quint32 m_freelistTrunk = 0;
     quint32 m_freelistCount = 0;
-    std::unordered_map<quint64, Cell> m_cells; // by page << 32 | offset; a cell stays where it is
+    // What the cells read take: a file holds very many small ones, and all go together with the file.
+    std::pmr::monotonic_buffer_resource m_memory;
+    // By page << 32 | offset; a cell stays where it is.
+    std::pmr::unordered_map<quint64, Cell> m_cells { &m_memory };
     std::unordered_set<quint32> m_overflowUsed; // overflow pages a chain has taken
 };
 
