@@ -1,7 +1,7 @@
 // bench_repair: Repair and Compress of a large taxpayer file, whole and damaged in the ways that cost
 // a salvage the most.
 //
-//   bench_repair [--transactions 100000] [--damage NAME]
+//   bench_repair [--transactions 100000] [--damage NAME] [--runs 1]
 //
 // Generates a taxpayer file of about that many transaction rows (as bench_basis bench does; 100,000
 // make some 10 MB), then times CompressFile on a whole copy and RepairFile on copies damaged so:
@@ -13,8 +13,9 @@
 //   one root      every table's root in the schema set to the purchases' root: each leaf is
 //                 contested by every table
 //   cycles        every child pointer of the purchases' interior pages set to their root
-// Prints each time and what the repair told; --damage times only the damage of that name. Build it
-// in Release (see README.md).
+// Prints each time and what the repair told; --damage times only the damage of that name, --runs
+// times each that many times on fresh copies and prints the fastest, as a shared machine's times
+// scatter. Build it in Release (see README.md).
 
 #include "basisgen.h"
 #include "basissession.h"
@@ -30,6 +31,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -178,7 +180,24 @@ std::vector<Damage> damages()
     };
 }
 
-int run(long transactions, const QString& only)
+// The fastest of runs timings of the step, each on a fresh copy of the bytes.
+double fastest(int runs, const QString& path, const QByteArray& bytes, const std::function<void()>& step)
+{
+    double best = 0;
+    for (int i = 0; i < runs; ++i) {
+        QFile::remove(path);
+        writeBytes(path, bytes);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QElapsedTimer t;
+        t.start();
+        step();
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        best = i == 0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
+
+int run(long transactions, const QString& only, int runs)
 {
     QTemporaryDir dir;
     const QString original = dir.filePath(QStringLiteral("BENCH.mdb"));
@@ -198,13 +217,12 @@ int run(long transactions, const QString& only)
     std::printf("file of %.1f MB\n", double(QFile(original).size()) / 1e6);
     const QString path = dir.filePath(QStringLiteral("DAMAGED.mdb"));
     {
-        QFile::remove(path);
-        QFile::copy(original, path);
-        QElapsedTimer t;
-        t.start();
-        QString refusal;
-        const int result = CompressFile(path, nullptr, &refusal);
-        std::printf("%-14s compress %6.2f s, result %d\n", "whole", double(t.nsecsElapsed()) / 1e9, result);
+        int result = 0;
+        const double seconds = fastest(runs, path, bytesOf(original), [&] {
+            QString refusal;
+            result = CompressFile(path, nullptr, &refusal);
+        });
+        std::printf("%-14s compress %6.2f s, result %d\n", "whole", seconds, result);
     }
     for (const Damage& damage : damages()) {
         if (!only.isEmpty() && only != QLatin1String(damage.name)) {
@@ -215,15 +233,14 @@ int run(long transactions, const QString& only)
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QByteArray bytes = bytesOf(path);
         damage.apply(path, bytes);
-        if (bytes != bytesOf(original)) {
-            writeBytes(path, bytes);
+        if (bytes == bytesOf(original)) {
+            bytes = bytesOf(path); // damaged through SQLite
         }
-        QElapsedTimer t;
-        t.start();
+        int result = 0;
         QString loss;
-        const int result = RepairFile(path, nullptr, &loss);
-        std::printf("%-14s repair   %6.2f s, result %d: %s\n", damage.name, double(t.nsecsElapsed()) / 1e9,
-                    result, qPrintable(loss.left(300)));
+        const double seconds = fastest(runs, path, bytes, [&] { result = RepairFile(path, nullptr, &loss); });
+        std::printf("%-14s repair   %6.2f s, result %d: %s\n", damage.name, seconds, result,
+                    qPrintable(loss.left(300)));
         std::fflush(stdout);
     }
     return 0;
@@ -238,6 +255,7 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments().mid(1);
     long transactions = 100000;
     QString only;
+    int runs = 1;
     for (qsizetype i = 0; i < args.size(); i += 2) {
         bool ok = i + 1 < args.size();
         if (ok && args[i] == QLatin1String("--transactions")) {
@@ -245,13 +263,16 @@ int main(int argc, char** argv)
             ok = ok && transactions > 0;
         } else if (ok && args[i] == QLatin1String("--damage")) {
             only = args[i + 1];
+        } else if (ok && args[i] == QLatin1String("--runs")) {
+            runs = args[i + 1].toInt(&ok);
+            ok = ok && runs > 0;
         } else {
             ok = false;
         }
         if (!ok) {
-            std::fputs("usage: bench_repair [--transactions 100000] [--damage NAME]\n", stderr);
+            std::fputs("usage: bench_repair [--transactions 100000] [--damage NAME] [--runs 1]\n", stderr);
             return Usage;
         }
     }
-    return run(transactions, only);
+    return run(transactions, only, runs);
 }

@@ -85,31 +85,36 @@ bool readVarint(const uchar* data, int* at, int end, qint64* value)
     return true;
 }
 
-std::optional<Record> decodeRecord(const QByteArray& record)
+std::optional<Record> decodeRecord(QByteArrayView record, std::pmr::memory_resource* memory)
 {
-    const auto* data = reinterpret_cast<const uchar*>(record.constData());
+    const auto* data = reinterpret_cast<const uchar*>(record.data());
     const int size = int(record.size());
     int at = 0;
     qint64 headerSize = 0;
     if (!readVarint(data, &at, size, &headerSize) || headerSize < at || headerSize > size) {
         return std::nullopt;
     }
-    std::vector<qint64> types;
+    // The header is read twice, first to check it and count its values, so that the values take one
+    // allocation.
+    const int typesAt = at;
+    size_t count = 0;
     while (at < headerSize) {
         qint64 type = 0;
         if (!readVarint(data, &at, int(headerSize), &type) || type < 0
             || (type >= Format::SerialFirstReserved && type < Format::SerialFirstSized)) {
             return std::nullopt;
         }
-        types.push_back(type);
+        ++count;
     }
     if (at != headerSize) {
         return std::nullopt;
     }
-    Record values;
-    values.reserve(types.size());
+    Record values(memory);
+    values.reserve(count);
     qint64 body = headerSize;
-    for (const qint64 type : types) {
+    for (at = typesAt; at < headerSize;) {
+        qint64 type = 0;
+        readVarint(data, &at, int(headerSize), &type);
         RawValue v;
         qint64 width = 0;
         if (type >= 1 && type <= 6) {
@@ -144,10 +149,10 @@ std::optional<Record> decodeRecord(const QByteArray& record)
             std::memcpy(&v.real, &bits, sizeof bits);
         } else {
             v.kind = (type % 2 == 0) ? RawValue::Blob : RawValue::Text;
-            v.bytes = QByteArray(reinterpret_cast<const char*>(p), int(width));
+            v.bytes = QByteArrayView(p, width);
         }
         body += width;
-        values.push_back(std::move(v));
+        values.push_back(v);
     }
     if (body != size) {
         return std::nullopt;
@@ -320,18 +325,19 @@ Cell PageFile::readCell(quint32 number, const PageHeader& header, int offset)
         return c;
     }
     int onPage = 0;
-    const std::optional<QByteArray> bytes = payload(p, at, size, header.table(), &onPage);
+    const std::optional<QByteArrayView> bytes = payload(p, at, size, header.table(), &onPage, &c.assembled);
     if (onPage == 0) {
         return c;
     }
     c.sizeOnPage = std::max(at - offset + onPage, Format::MinCellSize);
     if (bytes) {
-        c.record = decodeRecord(*bytes);
+        c.record = decodeRecord(*bytes, &m_memory);
     }
     return c;
 }
 
-std::optional<QByteArray> PageFile::payload(const uchar* p, int at, qint64 size, bool table, int* sizeOnPage)
+std::optional<QByteArrayView> PageFile::payload(const uchar* p, int at, qint64 size, bool table,
+                                                int* sizeOnPage, QByteArray* assembled)
 {
     *sizeOnPage = 0;
     // No payload is larger than the file that holds it.
@@ -344,25 +350,30 @@ std::optional<QByteArray> PageFile::payload(const uchar* p, int at, qint64 size,
         return std::nullopt;
     }
     *sizeOnPage = int(local) + (overflows ? Format::OverflowHeaderSize : 0);
-    QByteArray bytes(reinterpret_cast<const char*>(p + at), int(local));
     if (!overflows) {
-        return bytes;
+        return QByteArrayView(p + at, local);
     }
-    bytes.reserve(int(size));
+    // The chain is followed to its end before its bytes are copied: a damaged size claims a chain
+    // far longer than any the file holds.
+    std::vector<quint32> chain;
     quint32 next = u32(p + at + local);
-    while (bytes.size() < size) {
-        const uchar* overflow = page(next);
+    for (qint64 left = size - local; left > 0; left -= m_usable - Format::OverflowHeaderSize) {
         // A page of another chain, or one this chain has passed already, is damage: each overflow
         // page is read once.
-        if (!overflow || m_overflowUsed.count(next) != 0) {
+        const uchar* overflow = page(next);
+        if (!overflow || !m_overflowUsed.insert(next).second) {
             return std::nullopt;
         }
-        m_overflowUsed.insert(next);
-        const qint64 take = std::min<qint64>(m_usable - Format::OverflowHeaderSize, size - bytes.size());
-        bytes.append(reinterpret_cast<const char*>(overflow + Format::OverflowHeaderSize), int(take));
+        chain.push_back(next);
         next = u32(overflow);
     }
-    return bytes;
+    assembled->reserve(size);
+    assembled->append(reinterpret_cast<const char*>(p + at), local);
+    for (const quint32 number : chain) {
+        const qint64 take = std::min<qint64>(m_usable - Format::OverflowHeaderSize, size - assembled->size());
+        assembled->append(reinterpret_cast<const char*>(page(number) + Format::OverflowHeaderSize), take);
+    }
+    return QByteArrayView(*assembled);
 }
 
 std::optional<std::vector<std::pair<int, int>>> PageFile::freeblocks(const uchar* p,

@@ -5,10 +5,12 @@
 // checked against the page it lies in before it is used. Internal to the database layer.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -64,7 +66,8 @@ inline constexpr std::int64_t SerialFirstSized = 12;
 } // namespace Format
 
 // One value of a record as the file stores it. Texts are read as UTF-8, the only encoding the program
-// writes, whatever the file's header claims.
+// writes, whatever the file's header claims. A text's or blob's bytes are not copied: they lie in what
+// the record was decoded from (for a cell, in its PageFile) and are valid as long as that is.
 struct RawValue
 {
     enum Kind
@@ -76,19 +79,23 @@ struct RawValue
         Blob
     } kind
         = Null;
-    qint64 integer = 0;
-    double real = 0;
-    QByteArray bytes;
+    // One of the two, as kind says: a file's records are many, and each value is kept.
+    union {
+        qint64 integer = 0;
+        double real;
+    };
+    QByteArrayView bytes;
 
     friend bool operator==(const RawValue& a, const RawValue& b);
 };
-using Record = std::vector<RawValue>;
+using Record = std::pmr::vector<RawValue>;
 
 // A varint at *at, not read past end; false when it runs past it.
 bool readVarint(const uchar* data, int* at, int end, qint64* value);
 
 // The values of a record, or none when its header and body do not agree or it uses a reserved type.
-std::optional<Record> decodeRecord(const QByteArray& record);
+std::optional<Record> decodeRecord(QByteArrayView record,
+                                   std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
 // SQLite's order of two values, texts compared without regard to ASCII letter case as the program's
 // columns are declared: Null, then numbers, then texts, then blobs.
@@ -121,6 +128,9 @@ struct Cell
     quint32 child = 0; // interior pages
     qint64 rowid = 0; // table pages: the rowid, or an interior page's key
     std::optional<Record> record; // leaf cells of tables, every cell of an index
+    // A payload that went on over overflow pages, put together: the record's values lie in it. One that
+    // fits its page is read where it lies.
+    QByteArray assembled;
 };
 
 // The pages of a database file, read from a private copy that nothing else writes. Each page and each
@@ -166,7 +176,9 @@ public:
 
 private:
     Cell readCell(quint32 number, const PageHeader& header, int offset);
-    std::optional<QByteArray> payload(const uchar* page, int at, qint64 size, bool table, int* sizeOnPage);
+    // The payload at at of the page: a view of the page, or of *assembled where it overflows.
+    std::optional<QByteArrayView> payload(const uchar* page, int at, qint64 size, bool table, int* sizeOnPage,
+                                          QByteArray* assembled);
     // The free blocks of a page by offset and size; none when their chain is damaged.
     std::optional<std::vector<std::pair<int, int>>> freeblocks(const uchar* page,
                                                                const PageHeader& header) const;
@@ -179,7 +191,10 @@ private:
     quint32 m_pages = 0;
     quint32 m_freelistTrunk = 0;
     quint32 m_freelistCount = 0;
-    std::unordered_map<quint64, Cell> m_cells; // by page << 32 | offset; a cell stays where it is
+    // What the cells read take: a file holds very many small ones, and all go together with the file.
+    std::pmr::monotonic_buffer_resource m_memory;
+    // By page << 32 | offset; a cell stays where it is.
+    std::pmr::unordered_map<quint64, Cell> m_cells { &m_memory };
     std::unordered_set<quint32> m_overflowUsed; // overflow pages a chain has taken
 };
 

@@ -54,7 +54,7 @@ Sqlite openRaw(const QString& path, int flags)
 
 // --- what the program's readers take -----------------------------------------------------------
 
-bool validUtf8(const QByteArray& bytes)
+bool validUtf8(QByteArrayView bytes)
 {
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype n = bytes.size();
@@ -93,7 +93,7 @@ bool validUtf8(const QByteArray& bytes)
     return true;
 }
 
-qsizetype characters(const QByteArray& utf8)
+qsizetype characters(QByteArrayView utf8)
 {
     return std::count_if(utf8.begin(), utf8.end(), [](char c) { return (uchar(c) & 0xC0) != 0x80; });
 }
@@ -332,8 +332,8 @@ std::map<QString, qint64> damagedCounters(dbimpl::btree::PageFile& file,
     std::map<QString, qint64> counters;
     const std::vector<dbimpl::TableSalvage> read = dbimpl::salvageTables(file, schema, tables);
     for (const auto& [rowid, row] : read[0].rows) {
-        qint64& seq = counters[QString::fromUtf8(row[0].bytes).toLower()];
-        seq = std::max(seq, row[1].integer);
+        qint64& seq = counters[QString::fromUtf8((*row)[0].bytes).toLower()];
+        seq = std::max(seq, (*row)[1].integer);
     }
     return counters;
 }
@@ -372,7 +372,7 @@ Template templateOf(const QString& path, dbimpl::btree::PageFile& file,
     if (read.rows.empty()) {
         return *current;
     }
-    const Value tag = fieldValue(version->def.fields.value(0), read.rows.begin()->second.at(0));
+    const Value tag = fieldValue(version->def.fields.value(0), read.rows.begin()->second->at(0));
     if (tag == current->version) {
         return *current;
     }
@@ -473,7 +473,7 @@ void fillNewFile(const QString& path, const Template& t, const std::vector<dbimp
                 if (def.fields[c].counter) {
                     sqlite3_bind_int64(insert.handle(), c + 2, rowid);
                 } else {
-                    bindRaw(insert.handle(), c + 2, record[size_t(c)]);
+                    bindRaw(insert.handle(), c + 2, (*record)[size_t(c)]);
                 }
             }
             insert.exec();

@@ -59,11 +59,12 @@ struct Range
     Range withoutRow() const { return { lo, hi, false }; }
 };
 
-// What an index's part may hold: entries strictly between lo and hi, where those are known.
+// What an index's part may hold: entries strictly between lo and hi, where those are known. The keys
+// are cells' records, which stay where the file keeps them.
 struct KeyRange
 {
-    std::optional<Record> lo;
-    std::optional<Record> hi;
+    const Record* lo = nullptr;
+    const Record* hi = nullptr;
 
     bool holds(const Record& key) const
     {
@@ -179,10 +180,10 @@ QString textOf(const RawValue& v)
     return v.kind == RawValue::Text ? QString::fromUtf8(v.bytes) : QString();
 }
 
-// The rows of one leaf page as one table would read them.
+// The rows of one leaf page as one table would read them; the records kept are the file's cells'.
 struct LeafReading
 {
-    std::map<qint64, Record> kept;
+    std::map<qint64, const Record*> kept;
     std::map<qint64, TableSalvage::Lost> refused;
     bool damaged = false;
     qint64 highest = 0;
@@ -226,9 +227,12 @@ public:
         settleLeaves();
         for (size_t t = 0; t < m_tables.size(); ++t) {
             TableSalvage& out = m_out[t];
-            for (auto& [rowid, keys] : m_indexed[t]) {
-                if (!out.rows.count(rowid)) {
-                    out.lost[rowid].indexed.insert(keys.begin(), keys.end());
+            for (const Indexed& entry : m_indexed[t]) {
+                if (!out.rows.count(entry.rowid)) {
+                    auto& known = out.lost[entry.rowid].indexed;
+                    for (size_t k = 0; k < entry.columns->size(); ++k) {
+                        known[(*entry.columns)[k]] = (*entry.key)[k];
+                    }
                 }
             }
             std::erase_if(out.lost, [&](const auto& lost) { return out.rows.count(lost.first) != 0; });
@@ -331,10 +335,11 @@ private:
     std::vector<std::pair<const Cell*, bool>> cellsOf(quint32 page, const PageHeader& h)
     {
         std::vector<std::pair<const Cell*, bool>> cells;
-        QSet<int> seen;
+        cells.reserve(size_t(h.cells));
+        std::vector<bool> seen(size_t(m_file.usableSize()), false);
         for (const int offset : m_file.cellOffsets(page, h)) {
-            if (offset != 0 && !seen.contains(offset)) {
-                seen.insert(offset);
+            if (offset != 0 && !seen[size_t(offset)]) {
+                seen[size_t(offset)] = true;
                 const Cell& c = m_file.cell(page, h, offset);
                 if (c.sizeOnPage > 0) {
                     cells.emplace_back(&c, false);
@@ -342,8 +347,8 @@ private:
             }
         }
         for (const int offset : m_file.hiddenCellOffsets(page, h)) {
-            if (!seen.contains(offset)) {
-                seen.insert(offset);
+            if (!seen[size_t(offset)]) {
+                seen[size_t(offset)] = true;
                 const Cell& c = m_file.cell(page, h, offset);
                 if (c.sizeOnPage > 0) {
                     cells.emplace_back(&c, true);
@@ -447,7 +452,7 @@ private:
             reading.highest = std::max(reading.highest, c.rowid);
             used.emplace_back(c.offset, c.sizeOnPage);
             if (!refusal) {
-                reading.kept.emplace(c.rowid, *c.record);
+                reading.kept.emplace(c.rowid, &*c.record);
             } else {
                 // A cell in its place is a row of the table, even when its record cannot be read.
                 reading.refused[c.rowid]
@@ -465,7 +470,7 @@ private:
                     || refusalOf(shape, c)) {
                     break;
                 }
-                reading.kept.emplace(c.rowid, *c.record);
+                reading.kept.emplace(c.rowid, &*c.record);
                 reading.highest = std::max(reading.highest, c.rowid);
                 used.emplace_back(at, c.sizeOnPage);
                 at += c.sizeOnPage;
@@ -530,16 +535,16 @@ private:
     {
         TableSalvage& out = m_out[size_t(table)];
         auto& conflicts = m_conflicts[size_t(table)];
-        for (auto& [rowid, record] : leaf.kept) {
+        for (const auto& [rowid, record] : leaf.kept) {
             if (conflicts.contains(rowid)) {
                 continue;
             }
             const auto there = out.rows.find(rowid);
             if (there == out.rows.end()) {
-                out.rows.emplace(rowid, std::move(record));
-            } else if (there->second != record) {
+                out.rows.emplace(rowid, record);
+            } else if (*there->second != *record) {
                 conflicts.insert(rowid);
-                out.lost[rowid] = TableSalvage::Lost { there->second,
+                out.lost[rowid] = TableSalvage::Lost { *there->second,
                                                        QStringLiteral("two different rows under one number"),
                                                        {} };
                 out.rows.erase(there);
@@ -596,17 +601,17 @@ private:
         for (size_t k = 0; k < at.size(); ++k) {
             good[at[k]] = rising[k];
         }
-        std::optional<Record> previous = range.lo;
+        const Record* previous = range.lo;
         std::vector<std::pair<int, int>> used;
         for (size_t i = 0; i < cells.size(); ++i) {
             const Cell& c = *cells[i].first;
             if (!good[i]) {
                 *whole = *whole && cells[i].second;
                 if (h->interior() && !cells[i].second && !visited.contains(c.child)) {
-                    std::optional<Record> next = range.hi;
+                    const Record* next = range.hi;
                     for (size_t j = i + 1; j < cells.size(); ++j) {
                         if (good[j]) {
-                            next = *cells[j].first->record;
+                            next = &*cells[j].first->record;
                             break;
                         }
                     }
@@ -616,14 +621,11 @@ private:
             }
             used.emplace_back(c.offset, c.sizeOnPage);
             const Record& key = *c.record;
-            auto& known = m_indexed[size_t(table)][key.back().integer];
-            for (size_t k = 0; k < columns.size(); ++k) {
-                known[columns[k]] = key[k];
-            }
+            m_indexed[size_t(table)].push_back({ key.back().integer, &key, &columns });
             if (h->interior()) {
-                walkIndex(table, index, c.child, KeyRange { previous, key }, depth + 1, visited, whole);
+                walkIndex(table, index, c.child, KeyRange { previous, &key }, depth + 1, visited, whole);
             }
-            previous = key;
+            previous = &key;
         }
         if (h->interior()) {
             walkIndex(table, index, h->rightChild, KeyRange { previous, range.hi }, depth + 1, visited,
@@ -636,7 +638,15 @@ private:
     const std::vector<SalvageTable>& m_tables;
     std::vector<TableSalvage> m_out;
     std::vector<std::vector<Range>> m_damage;
-    std::vector<std::map<qint64, std::map<int, RawValue>>> m_indexed;
+    // What the indexes hold of each table's rows, in the order read: where one row is named twice,
+    // the later entry's values hold.
+    struct Indexed
+    {
+        qint64 rowid;
+        const Record* key;
+        const std::vector<int>* columns;
+    };
+    std::vector<std::vector<Indexed>> m_indexed;
     std::vector<QSet<qint64>> m_conflicts;
     QSet<int> m_indexWhole;
     std::map<quint32, std::vector<std::pair<int, Range>>> m_claims;
@@ -672,7 +682,8 @@ std::optional<std::vector<SchemaEntry>> readSchema(btree::PageFile& file)
     salvager.readTree(0, 1);
     const std::vector<TableSalvage> read = salvager.finish();
     std::vector<SchemaEntry> schema;
-    for (const auto& [rowid, row] : read[0].rows) {
+    for (const auto& [rowid, record] : read[0].rows) {
+        const Record& row = *record;
         SchemaEntry e;
         e.type = textOf(row[0]);
         e.name = textOf(row[1]);

@@ -52,10 +52,10 @@ struct SalvageTable
     std::optional<qint64> highestPossible;
 };
 
-// What the file gives of one table.
+// What the file gives of one table. The records kept are those the PageFile read and holds.
 struct TableSalvage
 {
-    std::map<qint64, btree::Record> rows; // the rows kept
+    std::map<qint64, const btree::Record*> rows; // the rows kept
     // Rows the file shows were there that are not kept: their cell was read but refused (the record
     // and why), or only an index still names them (what the index holds, by column).
     struct Lost

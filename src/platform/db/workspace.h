@@ -2,8 +2,8 @@
 
 #include "platform/db/database.h"
 
-#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 
@@ -135,7 +135,8 @@ using ReplaceFile = bool (*)(const QString& from, const QString& to);
 struct LostRow
 {
     qint64 rowid = 0;
-    QHash<QString, Value> fields;
+    // A map: a table may lose many rows of a few fields each, and a hash costs far more per row.
+    QMap<QString, Value> fields;
     QString refusal; // why a row that was read cannot stand; empty when it could not be read
 };
 
