@@ -424,6 +424,20 @@ std::vector<std::pair<int, int>> PageFile::unaccounted(quint32 number, const Pag
     return gaps;
 }
 
+bool PageFile::inFreeSpace(quint32 number, const PageHeader& header, int offset, int size) const
+{
+    const auto blocks = freeblocks(page(number), header);
+    if (!blocks) {
+        return false;
+    }
+    if (offset >= header.pointersEnd() && offset + size <= std::min(header.contentStart, m_usable)) {
+        return true;
+    }
+    return std::any_of(blocks->begin(), blocks->end(), [&](const std::pair<int, int>& block) {
+        return offset >= block.first && offset + size <= block.first + block.second;
+    });
+}
+
 std::vector<int> PageFile::hiddenCellOffsets(quint32 number, const PageHeader& header)
 {
     // Where the free blocks cannot be read, a stale pointer might lead to a deleted row's bytes.

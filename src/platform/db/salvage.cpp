@@ -53,10 +53,11 @@ struct Range
     std::optional<qint64> hi;
     // A child of an interior page held a row at least: no page of a tree but its root is empty.
     bool heldRow = false;
+    quint32 tree = 0; // the root of the walk that reached it
 
     bool holds(qint64 rowid) const { return (!lo || rowid > *lo) && (!hi || rowid <= *hi); }
     bool sameAs(const Range& other) const { return lo == other.lo && hi == other.hi; }
-    Range withoutRow() const { return { lo, hi, false }; }
+    Range withoutRow() const { return { lo, hi, false, tree }; }
 };
 
 // What an index's part may hold: entries strictly between lo and hi, where those are known.
@@ -198,13 +199,14 @@ public:
         , m_damage(tables.size())
         , m_indexed(tables.size())
         , m_conflicts(tables.size())
+        , m_treesTaken(tables.size())
     {
     }
 
     void readTree(int table, quint32 root)
     {
         QSet<quint32> visited;
-        walkTable(table, root, Range {}, 0, visited);
+        walkTable(table, root, Range { {}, {}, false, root }, 0, visited);
     }
 
     // An index read whole names every row its table held: then no row is lost that it does not name.
@@ -254,7 +256,8 @@ private:
 
     // The fewest rows the damaged places of the table held beyond those kept or known lost: one for
     // each child of an interior page that could not be read where no such row lies, counted once
-    // however many trees led there.
+    // however many trees led there. Only a tree that gave the table rows elsewhere is its own: the
+    // interior pages of a tree that a damaged root leads to are no evidence of its rows.
     qint64 leastUnknown(int table) const
     {
         const TableSalvage& out = m_out[size_t(table)];
@@ -267,7 +270,7 @@ private:
         };
         std::vector<Range> held;
         for (const Range& r : m_damage[size_t(table)]) {
-            if (r.heldRow && empty(r)) {
+            if (r.heldRow && m_treesTaken[size_t(table)].contains(r.tree) && empty(r)) {
                 held.push_back(r);
             }
         }
@@ -380,7 +383,7 @@ private:
             const Cell& c = *cells[i].first;
             if (good[i]) {
                 used.emplace_back(c.offset, c.sizeOnPage);
-                walkTable(table, c.child, Range { previous, c.rowid, true }, depth + 1, visited);
+                walkTable(table, c.child, Range { previous, c.rowid, true, range.tree }, depth + 1, visited);
                 previous = c.rowid;
             } else if (!cells[i].second && !visited.contains(c.child)) {
                 // A cell whose key is out of place may still lead to rows: they are held to the
@@ -393,10 +396,10 @@ private:
                     }
                 }
                 used.emplace_back(c.offset, c.sizeOnPage);
-                walkTable(table, c.child, Range { previous, next }, depth + 1, visited);
+                walkTable(table, c.child, Range { previous, next, false, range.tree }, depth + 1, visited);
             }
         }
-        walkTable(table, h->rightChild, Range { previous, range.hi, true }, depth + 1, visited);
+        walkTable(table, h->rightChild, Range { previous, range.hi, true, range.tree }, depth + 1, visited);
         if (!m_file.unaccounted(page, *h, used).empty()) {
             damage(table, range.withoutRow());
         }
@@ -427,7 +430,11 @@ private:
     {
         const SalvageTable& shape = m_tables[size_t(table)];
         LeafReading reading;
-        const auto cells = cellsOf(page, h);
+        auto cells = cellsOf(page, h);
+        // A pointer to a cell the page has freed leads to a deleted row.
+        std::erase_if(cells, [&](const std::pair<const Cell*, bool>& cell) {
+            return m_file.inFreeSpace(page, h, cell.first->offset, cell.first->sizeOnPage);
+        });
         std::vector<qint64> rowids;
         for (const auto& [c, hidden] : cells) {
             rowids.push_back(c->rowid);
@@ -472,6 +479,15 @@ private:
             }
         }
         if (!m_file.unaccounted(page, h, used).empty()) {
+            reading.damaged = true;
+        }
+        // A leaf none of whose cells has the table's columns is another tree's: its cells are no rows
+        // the table lost.
+        if (reading.kept.empty() && !reading.refused.empty()
+            && std::all_of(reading.refused.begin(), reading.refused.end(),
+                           [](const auto& lost) { return lost.second.refusal.isEmpty(); })) {
+            reading.refused.clear();
+            reading.highest = 0;
             reading.damaged = true;
         }
         return reading;
@@ -552,6 +568,9 @@ private:
             }
         }
         out.highestRowid = std::max(out.highestRowid, leaf.highest);
+        if (!leaf.kept.empty() || !leaf.refused.empty()) {
+            m_treesTaken[size_t(table)].insert(range.tree);
+        }
         if (leaf.damaged) {
             damage(table, range.withoutRow());
         }
@@ -639,6 +658,7 @@ private:
     std::vector<std::map<qint64, std::map<int, RawValue>>> m_indexed;
     std::vector<QSet<qint64>> m_conflicts;
     QSet<int> m_indexWhole;
+    std::vector<QSet<quint32>> m_treesTaken; // by table, the roots of the trees it took a leaf of
     std::map<quint32, std::vector<std::pair<int, Range>>> m_claims;
 };
 
