@@ -114,7 +114,16 @@ std::optional<std::map<QString, Told>> toldIn(const QString& loss, const QString
     static const QRegularExpression atMost(QStringLiteral("^at most (\\d+) rows? of the table (.+)$"));
     static const QRegularExpression atLeast(QStringLiteral("^at least (\\d+) rows? of the table (.+)$"));
     static const QRegularExpression unknown(QStringLiteral("^an unknown number of rows of the table (.+)$"));
-    for (const QString& part : loss.mid(start.size(), stop - start.size()).split(QStringLiteral(", "))) {
+    static const QRegularExpression noneHeld(
+        QStringLiteral("^any row of the table (.+), which held at least (\\d+) rows?$"));
+    static const QRegularExpression noneUnknown(
+        QStringLiteral("^any row of the table (.+), whose number of rows is not known$"));
+    // A table none of whose rows was read is told with a comma of its own.
+    QString tables = loss.mid(start.size(), stop - start.size());
+    tables.replace(QStringLiteral(", which held "), QStringLiteral("\x01which held "))
+        .replace(QStringLiteral(", whose number "), QStringLiteral("\x01whose number "));
+    for (QString part : tables.split(QStringLiteral(", "))) {
+        part.replace(QLatin1Char('\x01'), QStringLiteral(", "));
         if (const auto m = exact.match(part); m.hasMatch()) {
             told[m.captured(3)]
                 = toldLoss(m.captured(1).toLong(), m.captured(1).toLong(), m.captured(2).toLong());
@@ -125,6 +134,10 @@ std::optional<std::map<QString, Told>> toldIn(const QString& loss, const QString
         } else if (const auto m = atLeast.match(part); m.hasMatch()) {
             told[m.captured(2)] = toldLoss(m.captured(1).toLong(), -1);
         } else if (const auto m = unknown.match(part); m.hasMatch()) {
+            told[m.captured(1)] = toldLoss(0, -1);
+        } else if (const auto m = noneHeld.match(part); m.hasMatch()) {
+            told[m.captured(1)] = toldLoss(m.captured(2).toLong(), -1);
+        } else if (const auto m = noneUnknown.match(part); m.hasMatch()) {
             told[m.captured(1)] = toldLoss(0, -1);
         } else {
             return std::nullopt;
