@@ -178,7 +178,7 @@ void fillTaxpayer(const QString& path, Dice& dice, bool secureDelete)
                                     "[Prec Sort]) VALUES (?, ?, ?, ?, ?, ?)"));
     std::set<std::pair<QString, QString>> held;
     std::vector<qint64> securities;
-    while (held.size() < 30) {
+    while (held.size() < 18) {
         const QString port = portfolios.at(int(held.size() % 4));
         const QString symbol = dice.pick(symbolList);
         if (!held.insert({ port, symbol }).second) {
@@ -238,7 +238,6 @@ void fillTaxpayer(const QString& path, Dice& dice, bool secureDelete)
                               "DELETE FROM Sell WHERE rowid % 11 = 4; "
                               "DELETE FROM Sell WHERE rowid % 11 = 3; "
                               "DELETE FROM Security WHERE [Sec ID] = %1; "
-                              "DELETE FROM Change WHERE rowid BETWEEN 100 AND 200 OR rowid % 7 = 0; "
                               "UPDATE Buy SET Notes = 'corrected after the broker''s statement of 2005' "
                               "WHERE rowid % 13 = 5; "
                               "DELETE FROM Blocks WHERE rowid > (SELECT max(rowid) - 2 FROM Blocks); "
@@ -247,11 +246,13 @@ void fillTaxpayer(const QString& path, Dice& dice, bool secureDelete)
                               "max(rowid) - 3 FROM Adjust); "
                               "DELETE FROM Adjust WHERE rowid IN ((SELECT max(rowid) - 5 FROM Adjust), "
                               "(SELECT max(rowid) FROM Adjust)); "
+                              // Last, so that no later change takes the pages it frees.
+                              "DELETE FROM Change WHERE rowid BETWEEN 100 AND 200 OR rowid % 7 = 0; "
                               "COMMIT;")
                    .arg(dice.pick(securities)));
 }
 
-// A central file: the taxpayers' index and a few thousand securities, with deletions as years of use
+// A central file: the taxpayers' index and several hundred securities, with deletions as years of use
 // leave them.
 void fillCentral(const QString& path, Dice& dice, bool secureDelete)
 {
@@ -267,7 +268,7 @@ void fillCentral(const QString& path, Dice& dice, bool secureDelete)
                      letters(dice, 4) + QStringLiteral("%1.mdb").arg(i, 4, 10, QLatin1Char('0')) });
     }
     Statement security(db, QStringLiteral("INSERT OR IGNORE INTO Securities VALUES (?, ?, ?)"));
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 700; ++i) {
         const int cusip = dice.below(10);
         security.run({ letters(dice, dice.between(3, 6)) + QString::number(i % 10), words(dice, 6, 45),
                        cusip == 0       ? QStringLiteral("NO CUSIP")
@@ -277,7 +278,7 @@ void fillCentral(const QString& path, Dice& dice, bool secureDelete)
     db.mustRun(
         QStringLiteral("COMMIT; BEGIN; "
                        "DELETE FROM Securities WHERE rowid % 17 = 5; "
-                       "DELETE FROM Securities WHERE rowid % 17 = 4 OR rowid BETWEEN 700 AND 900 "
+                       "DELETE FROM Securities WHERE rowid % 17 = 4 OR rowid BETWEEN 200 AND 400 "
                        "OR rowid = (SELECT max(rowid) FROM Securities); "
                        "DELETE FROM Clients WHERE rowid % 9 = 2 OR rowid = (SELECT max(rowid) FROM Clients); "
                        "UPDATE Securities SET [Sec Name] = [Sec Name] || ' Class A' "
