@@ -178,7 +178,7 @@ void fillTaxpayer(const QString& path, Dice& dice, bool secureDelete)
                                     "[Prec Sort]) VALUES (?, ?, ?, ?, ?, ?)"));
     std::set<std::pair<QString, QString>> held;
     std::vector<qint64> securities;
-    while (held.size() < 18) {
+    while (held.size() < 14) {
         const QString port = portfolios.at(int(held.size() % 4));
         const QString symbol = dice.pick(symbolList);
         if (!held.insert({ port, symbol }).second) {

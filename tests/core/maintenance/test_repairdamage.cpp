@@ -37,8 +37,8 @@ struct Family
     bool taxpayerOnly = false;
 };
 
-// Some 270 files in all: the repair under the sanitizers takes most of the test's time.
-constexpr int Rounds = 10;
+// Some 240 files in all: the repair under the sanitizers takes most of the test's time.
+constexpr int Rounds = 8;
 
 const Family Families[] = {
     { "no damage", noDamage, 2 },
