@@ -432,8 +432,13 @@ private:
         LeafReading reading;
         auto cells = cellsOf(page, h);
         // A pointer to a cell the page has freed leads to a deleted row.
+        const std::vector<std::pair<int, int>> free = m_file.freeSpace(page, h);
         std::erase_if(cells, [&](const std::pair<const Cell*, bool>& cell) {
-            return m_file.inFreeSpace(page, h, cell.first->offset, cell.first->sizeOnPage);
+            const int offset = cell.first->offset;
+            return std::any_of(free.begin(), free.end(), [&](const std::pair<int, int>& stretch) {
+                return offset >= stretch.first
+                    && offset + cell.first->sizeOnPage <= stretch.first + stretch.second;
+            });
         });
         std::vector<qint64> rowids;
         for (const auto& [c, hidden] : cells) {
@@ -441,6 +446,8 @@ private:
         }
         const std::vector<bool> rising = longestRising(rowids, std::less<qint64>());
         std::vector<std::pair<int, int>> used;
+        std::vector<std::pair<int, int>> keptAt;
+        std::map<qint64, std::pair<int, int>> refusedAt;
         for (size_t i = 0; i < cells.size(); ++i) {
             const Cell& c = *cells[i].first;
             const bool hidden = cells[i].second;
@@ -455,10 +462,12 @@ private:
             used.emplace_back(c.offset, c.sizeOnPage);
             if (!refusal) {
                 reading.kept.emplace(c.rowid, *c.record);
+                keptAt.emplace_back(c.offset, c.sizeOnPage);
             } else {
                 // A cell in its place is a row of the table, even when its record cannot be read.
                 reading.refused[c.rowid]
                     = TableSalvage::Lost { refusal->isEmpty() ? std::nullopt : c.record, *refusal, {} };
+                refusedAt[c.rowid] = { c.offset, c.sizeOnPage };
             }
         }
         // A cell whose pointer was lost still lies where no pointer accounts for the page's bytes:
@@ -475,7 +484,17 @@ private:
                 reading.kept.emplace(c.rowid, *c.record);
                 reading.highest = std::max(reading.highest, c.rowid);
                 used.emplace_back(at, c.sizeOnPage);
+                keptAt.emplace_back(at, c.sizeOnPage);
                 at += c.sizeOnPage;
+            }
+        }
+        // A pointer into the bytes of a row read whole misreads that row: it gives no row of its own.
+        for (const auto& [rowid, cell] : refusedAt) {
+            if (std::any_of(keptAt.begin(), keptAt.end(), [&cell = cell](const std::pair<int, int>& kept) {
+                    return cell.first < kept.first + kept.second && kept.first < cell.first + cell.second;
+                })) {
+                reading.refused.erase(rowid);
+                std::erase(used, cell);
             }
         }
         if (!m_file.unaccounted(page, h, used).empty()) {
