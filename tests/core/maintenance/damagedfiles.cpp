@@ -846,6 +846,74 @@ Damaged cutShort(const BaseFile& base, const QString& path, Dice& dice, int roun
     return { QStringLiteral("cut short to %1 of its %2 bytes").arg(size).arg(base.bytes.size()), false };
 }
 
+Damaged zeroed(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    std::vector<quint32> pages;
+    for (const auto& [page, owner] : base.layout.owner) {
+        if (page != 1) {
+            pages.push_back(page);
+        }
+    }
+    const quint32 page = dice.pick(pages);
+    const int pageSize = base.layout.pageSize;
+    int from = 0;
+    int n = pageSize;
+    if (round % 3 == 1) {
+        n = dice.between(1, 64);
+    } else if (round % 3 == 2) {
+        from = dice.between(64, pageSize - 64);
+        n = dice.between(1, 256);
+    }
+    n = std::min(n, pageSize - from);
+    QByteArray bytes = base.bytes;
+    bytes.replace(base.pageStart(page) + from, n, QByteArray(n, '\0'));
+    writeFile(path, bytes);
+    return { QStringLiteral("%1: %2 bytes zeroed from its byte %3").arg(base.pageName(page)).arg(n).arg(from),
+             false };
+}
+
+Damaged cycle(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const Layout& layout = base.layout;
+    const QString table = dice.pick(base.tablesWith(layout.interiors));
+    const quint32 page = dice.pick(layout.interiors.at(table));
+    QByteArray bytes = base.bytes;
+    const qint64 start = base.pageStart(page);
+    const int cells = u16(bytes, start + 3);
+    const int k = dice.below(cells + 1);
+    const qint64 at = start + (k < cells ? u16(bytes, start + 12 + 2 * k) : 8);
+    const quint32 to = round % 2 == 0 ? quint32(layout.entry(table)->root) : page;
+    const QString how = put32(bytes, at, to);
+    writeFile(path, bytes);
+    return { QStringLiteral("%1, child %2 of %3 leads back to page %4: ")
+                     .arg(base.pageName(page))
+                     .arg(k)
+                     .arg(cells)
+                     .arg(to)
+                 + how,
+             false };
+}
+
+Damaged layoutBit(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const Layout& layout = base.layout;
+    const QString table = dice.pick(base.tablesWith(layout.leaves));
+    const bool interior = layout.interiors.count(table) && dice.chance(25);
+    const quint32 page = dice.pick((interior ? layout.interiors : layout.leaves).at(table));
+    QByteArray bytes = base.bytes;
+    const qint64 start = base.pageStart(page) + headerAt(page);
+    const int header = interior ? 12 : 8;
+    const int cells = u16(bytes, start + 3);
+    // Half of the flips fall in the header's fields after its type, the others among the pointers.
+    const int at
+        = round % 2 == 0 || cells == 0 ? dice.between(1, header - 1) : header + dice.below(2 * cells);
+    const int bit = dice.below(8);
+    bytes[start + at] = char(bytes.at(start + at) ^ (1 << bit));
+    writeFile(path, bytes);
+    return { QStringLiteral("%1, bit %2 of its byte %3 flipped").arg(base.pageName(page)).arg(bit).arg(at),
+             false };
+}
+
 Damaged sequencePointer(const BaseFile& base, const QString& path, Dice& dice, int round)
 {
     const quint32 page = quint32(base.layout.entry(QStringLiteral("sqlite_sequence"))->root);

@@ -173,6 +173,13 @@ Damaged garbageHeader(const BaseFile& base, const QString& path, Dice& dice, int
 // A whole page of garbage, now and then the schema's.
 Damaged garbagePage(const BaseFile& base, const QString& path, Dice& dice, int round);
 Damaged cutShort(const BaseFile& base, const QString& path, Dice& dice, int round);
+// Zeros over a page of some tree: all of it, or a stretch from its start or amid its cells.
+Damaged zeroed(const BaseFile& base, const QString& path, Dice& dice, int round);
+// A child pointer of a table's interior page leads back up its tree: to its root or to the page itself.
+Damaged cycle(const BaseFile& base, const QString& path, Dice& dice, int round);
+// One bit flipped where a table's page keeps its layout: its header (free blocks, count of cells,
+// content start, fragments, right child) or its cell pointers.
+Damaged layoutBit(const BaseFile& base, const QString& path, Dice& dice, int round);
 // The leaf of SQLite's table of counters: a cell pointer damaged, or its count of cells changed.
 Damaged sequencePointer(const BaseFile& base, const QString& path, Dice& dice, int round);
 // The list of free pages damaged: in the header, in a trunk page, or leading into the trees.

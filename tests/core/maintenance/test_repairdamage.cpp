@@ -37,8 +37,8 @@ struct Family
     bool taxpayerOnly = false;
 };
 
-// Some 240 files in all: the repair under the sanitizers takes most of the test's time.
-constexpr int Rounds = 8;
+// Some 250 files in all: the repair under the sanitizers takes most of the test's time.
+constexpr int Rounds = 7;
 
 const Family Families[] = {
     { "no damage", noDamage, 2 },
@@ -54,6 +54,9 @@ const Family Families[] = {
     { "garbage over a page's start", garbageHeader, Rounds },
     { "a page of garbage", garbagePage, Rounds },
     { "cut short", cutShort, Rounds },
+    { "zeros over a page", zeroed, Rounds },
+    { "a child leading back up its tree", cycle, Rounds },
+    { "a bit of a page's layout", layoutBit, Rounds },
     { "a cell of the counters", sequencePointer, Rounds, true },
     { "the free pages", freelist, Rounds },
     { "the page size", pageSize, Rounds },
@@ -660,10 +663,13 @@ private slots:
     void taxpayerFiles();
     void centralFiles_data();
     void centralFiles();
+    void foundRounds_data();
+    void foundRounds();
 
 private:
     void families(Kind kind);
     void rounds(Kind kind);
+    QString runRound(Kind kind, int family, int round, Tally& tally);
 
     std::unique_ptr<Maintenance> m_m;
     std::vector<BaseFile> m_bases; // two of each kind
@@ -746,19 +752,8 @@ void TestRepairDamage::rounds(Kind kind)
     Tally tally;
     QStringList failures;
     for (int round = 0; round < f.rounds; ++round) {
-        const BaseFile& base = m_bases[size_t(2 * int(kind) + round % 2)];
-        const quint32 seed = 7919u * quint32(family + 1) + 104729u * quint32(kind) + quint32(round);
-        RoundCheck check(*m_m, base, m_templateRows[kind], m_templateSchema[kind],
-                         m_m->folder.file(QStringLiteral("ROUND")));
-        QString how;
-        const QStringList problems = check.run(f, round, seed, tally, &how);
-        if (!problems.isEmpty()) {
-            failures << QStringLiteral("%1, %2, round %3 (base file of seed %4, damage seed %5): %6\n    %7")
-                            .arg(kindName(kind), QLatin1String(f.name))
-                            .arg(round)
-                            .arg(base.seed)
-                            .arg(seed)
-                            .arg(how, problems.join(QStringLiteral("\n    ")));
+        if (const QString failure = runRound(kind, family, round, tally); !failure.isEmpty()) {
+            failures << failure;
         }
     }
     qInfo("%s: %d files, %d not repaired, %d with a loss told, %lld rows lost, %d through the run, "
@@ -770,6 +765,53 @@ void TestRepairDamage::rounds(Kind kind)
         QFAIL(qPrintable(QStringLiteral("%1 of %2 rounds went wrong:\n").arg(failures.size()).arg(f.rounds)
                          + failures.join(QLatin1Char('\n'))));
     }
+}
+
+// One round of a family: what went wrong, or nothing.
+QString TestRepairDamage::runRound(Kind kind, int family, int round, Tally& tally)
+{
+    const Family& f = Families[family];
+    const BaseFile& base = m_bases[size_t(2 * int(kind) + round % 2)];
+    const quint32 seed = 7919u * quint32(family + 1) + 104729u * quint32(kind) + quint32(round);
+    RoundCheck check(*m_m, base, m_templateRows[kind], m_templateSchema[kind],
+                     m_m->folder.file(QStringLiteral("ROUND")));
+    QString how;
+    const QStringList problems = check.run(f, round, seed, tally, &how);
+    if (problems.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("%1, %2, round %3 (base file of seed %4, damage seed %5): %6\n    %7")
+        .arg(kindName(kind), QLatin1String(f.name))
+        .arg(round)
+        .arg(base.seed)
+        .arg(seed)
+        .arg(how, problems.join(QStringLiteral("\n    ")));
+}
+
+// Rounds beyond those every run takes that once went wrong: a cell pointer moved by one byte into the
+// one row of its leaf, and a content start past the end of its page.
+void TestRepairDamage::foundRounds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("round");
+    QTest::newRow("taxpayer file, a bit of a page's layout, round 37")
+        << int(Kind::Taxpayer) << QStringLiteral("a bit of a page's layout") << 37;
+    QTest::newRow("central file, a bit of a page's layout, round 52")
+        << int(Kind::Central) << QStringLiteral("a bit of a page's layout") << 52;
+}
+
+void TestRepairDamage::foundRounds()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, family);
+    QFETCH(int, round);
+    const auto f = std::find_if(std::begin(Families), std::end(Families),
+                                [&](const Family& each) { return family == QLatin1String(each.name); });
+    QVERIFY(f != std::end(Families));
+    Tally tally;
+    const QString failure = runRound(Kind(kind), int(f - std::begin(Families)), round, tally);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_GUILESS_MAIN(TestRepairDamage)
