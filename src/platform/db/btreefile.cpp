@@ -435,6 +435,35 @@ std::vector<std::pair<int, int>> PageFile::unaccounted(quint32 number, const Pag
     return gaps;
 }
 
+std::vector<std::pair<int, int>> PageFile::freeSpace(quint32 number, const PageHeader& header)
+{
+    const auto blocks = freeblocks(page(number), header);
+    if (!blocks) {
+        return {};
+    }
+    const std::vector<int> offsets = cellOffsets(number, header);
+    std::vector<std::pair<int, int>> free = *blocks;
+    // A free block that takes part of a counted cell's bytes is damage: the chain is not to be trusted.
+    for (const int offset : offsets) {
+        const int end = offset == 0 ? 0 : offset + cell(number, header, offset).sizeOnPage;
+        for (const auto& [at, size] : free) {
+            const bool inside = offset >= at && end <= at + size;
+            if (end > offset && offset < at + size && end > at && !inside) {
+                return {};
+            }
+        }
+    }
+    // The bytes before the content start are free only where the start is where SQLite leaves it: at
+    // the page's first cell, before every free block. A damaged start would hide the rows below it.
+    const bool startSound = header.contentStart <= m_usable
+        && (blocks->empty() || blocks->front().first >= header.contentStart)
+        && std::find(offsets.begin(), offsets.end(), header.contentStart) != offsets.end();
+    if (startSound && header.contentStart > header.pointersEnd()) {
+        free.emplace_back(header.pointersEnd(), header.contentStart - header.pointersEnd());
+    }
+    return free;
+}
+
 std::vector<int> PageFile::hiddenCellOffsets(quint32 number, const PageHeader& header)
 {
     // Where the free blocks cannot be read, a stale pointer might lead to a deleted row's bytes.

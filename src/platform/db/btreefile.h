@@ -173,6 +173,10 @@ public:
     // fragments cannot be read gives its whole content area. Where there are none, no row can hide.
     std::vector<std::pair<int, int>> unaccounted(quint32 number, const PageHeader& header,
                                                  std::vector<std::pair<int, int>> cells) const;
+    // The stretches (offset, size) the page itself says are free: its free blocks, and the bytes
+    // before its content start where that start is sound. None where its free blocks cannot be read or
+    // take part of a cell its pointers count.
+    std::vector<std::pair<int, int>> freeSpace(quint32 number, const PageHeader& header);
 
 private:
     Cell readCell(quint32 number, const PageHeader& header, int offset);

@@ -53,10 +53,11 @@ struct Range
     std::optional<qint64> hi;
     // A child of an interior page held a row at least: no page of a tree but its root is empty.
     bool heldRow = false;
+    quint32 tree = 0; // the root of the walk that reached it
 
     bool holds(qint64 rowid) const { return (!lo || rowid > *lo) && (!hi || rowid <= *hi); }
     bool sameAs(const Range& other) const { return lo == other.lo && hi == other.hi; }
-    Range withoutRow() const { return { lo, hi, false }; }
+    Range withoutRow() const { return { lo, hi, false, tree }; }
 };
 
 // What an index's part may hold: entries strictly between lo and hi, where those are known. The keys
@@ -199,13 +200,14 @@ public:
         , m_damage(tables.size())
         , m_indexed(tables.size())
         , m_conflicts(tables.size())
+        , m_treesTaken(tables.size())
     {
     }
 
     void readTree(int table, quint32 root)
     {
         QSet<quint32> visited;
-        walkTable(table, root, Range {}, 0, visited);
+        walkTable(table, root, Range { {}, {}, false, root }, 0, visited);
     }
 
     // An index read whole names every row its table held: then no row is lost that it does not name.
@@ -258,7 +260,8 @@ private:
 
     // The fewest rows the damaged places of the table held beyond those kept or known lost: one for
     // each child of an interior page that could not be read where no such row lies, counted once
-    // however many trees led there.
+    // however many trees led there. Only a tree that gave the table rows elsewhere is its own: the
+    // interior pages of a tree that a damaged root leads to are no evidence of its rows.
     qint64 leastUnknown(int table) const
     {
         const TableSalvage& out = m_out[size_t(table)];
@@ -271,7 +274,7 @@ private:
         };
         std::vector<Range> held;
         for (const Range& r : m_damage[size_t(table)]) {
-            if (r.heldRow && empty(r)) {
+            if (r.heldRow && m_treesTaken[size_t(table)].contains(r.tree) && empty(r)) {
                 held.push_back(r);
             }
         }
@@ -385,7 +388,7 @@ private:
             const Cell& c = *cells[i].first;
             if (good[i]) {
                 used.emplace_back(c.offset, c.sizeOnPage);
-                walkTable(table, c.child, Range { previous, c.rowid, true }, depth + 1, visited);
+                walkTable(table, c.child, Range { previous, c.rowid, true, range.tree }, depth + 1, visited);
                 previous = c.rowid;
             } else if (!cells[i].second && !visited.contains(c.child)) {
                 // A cell whose key is out of place may still lead to rows: they are held to the
@@ -398,10 +401,10 @@ private:
                     }
                 }
                 used.emplace_back(c.offset, c.sizeOnPage);
-                walkTable(table, c.child, Range { previous, next }, depth + 1, visited);
+                walkTable(table, c.child, Range { previous, next, false, range.tree }, depth + 1, visited);
             }
         }
-        walkTable(table, h->rightChild, Range { previous, range.hi, true }, depth + 1, visited);
+        walkTable(table, h->rightChild, Range { previous, range.hi, true, range.tree }, depth + 1, visited);
         if (!m_file.unaccounted(page, *h, used).empty()) {
             damage(table, range.withoutRow());
         }
@@ -432,13 +435,24 @@ private:
     {
         const SalvageTable& shape = m_tables[size_t(table)];
         LeafReading reading;
-        const auto cells = cellsOf(page, h);
+        auto cells = cellsOf(page, h);
+        // A pointer to a cell the page has freed leads to a deleted row.
+        const std::vector<std::pair<int, int>> free = m_file.freeSpace(page, h);
+        std::erase_if(cells, [&](const std::pair<const Cell*, bool>& cell) {
+            const int offset = cell.first->offset;
+            return std::any_of(free.begin(), free.end(), [&](const std::pair<int, int>& stretch) {
+                return offset >= stretch.first
+                    && offset + cell.first->sizeOnPage <= stretch.first + stretch.second;
+            });
+        });
         std::vector<qint64> rowids;
         for (const auto& [c, hidden] : cells) {
             rowids.push_back(c->rowid);
         }
         const std::vector<bool> rising = longestRising(rowids, std::less<qint64>());
         std::vector<std::pair<int, int>> used;
+        std::vector<std::pair<int, int>> keptAt;
+        std::map<qint64, std::pair<int, int>> refusedAt;
         for (size_t i = 0; i < cells.size(); ++i) {
             const Cell& c = *cells[i].first;
             const bool hidden = cells[i].second;
@@ -453,10 +467,12 @@ private:
             used.emplace_back(c.offset, c.sizeOnPage);
             if (!refusal) {
                 reading.kept.emplace(c.rowid, &*c.record);
+                keptAt.emplace_back(c.offset, c.sizeOnPage);
             } else {
                 // A cell in its place is a row of the table, even when its record cannot be read.
                 reading.refused[c.rowid]
                     = TableSalvage::Lost { refusal->isEmpty() ? std::nullopt : c.record, *refusal, {} };
+                refusedAt[c.rowid] = { c.offset, c.sizeOnPage };
             }
         }
         // A cell whose pointer was lost still lies where no pointer accounts for the page's bytes:
@@ -473,10 +489,29 @@ private:
                 reading.kept.emplace(c.rowid, &*c.record);
                 reading.highest = std::max(reading.highest, c.rowid);
                 used.emplace_back(at, c.sizeOnPage);
+                keptAt.emplace_back(at, c.sizeOnPage);
                 at += c.sizeOnPage;
             }
         }
+        // A pointer into the bytes of a row read whole misreads that row: it gives no row of its own.
+        for (const auto& [rowid, cell] : refusedAt) {
+            if (std::any_of(keptAt.begin(), keptAt.end(), [&cell = cell](const std::pair<int, int>& kept) {
+                    return cell.first < kept.first + kept.second && kept.first < cell.first + cell.second;
+                })) {
+                reading.refused.erase(rowid);
+                std::erase(used, cell);
+            }
+        }
         if (!m_file.unaccounted(page, h, used).empty()) {
+            reading.damaged = true;
+        }
+        // A leaf none of whose cells has the table's columns is another tree's: its cells are no rows
+        // the table lost.
+        if (reading.kept.empty() && !reading.refused.empty()
+            && std::all_of(reading.refused.begin(), reading.refused.end(),
+                           [](const auto& lost) { return lost.second.refusal.isEmpty(); })) {
+            reading.refused.clear();
+            reading.highest = 0;
             reading.damaged = true;
         }
         return reading;
@@ -557,6 +592,9 @@ private:
             }
         }
         out.highestRowid = std::max(out.highestRowid, leaf.highest);
+        if (!leaf.kept.empty() || !leaf.refused.empty()) {
+            m_treesTaken[size_t(table)].insert(range.tree);
+        }
         if (leaf.damaged) {
             damage(table, range.withoutRow());
         }
@@ -649,6 +687,7 @@ private:
     std::vector<std::vector<Indexed>> m_indexed;
     std::vector<QSet<qint64>> m_conflicts;
     QSet<int> m_indexWhole;
+    std::vector<QSet<quint32>> m_treesTaken; // by table, the roots of the trees it took a leaf of
     std::map<quint32, std::vector<std::pair<int, Range>>> m_claims;
 };
 

@@ -1,0 +1,982 @@
+#include "damagedfiles.h"
+
+#include "core/datafiles/transrows.h"
+#include "maintenance.h"
+#include "support/testsupport.h"
+
+#include <QDate>
+#include <QFile>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+using namespace StoredRows;
+
+namespace RandomDamage {
+
+int u16(const QByteArray& b, qint64 at)
+{
+    return uchar(b.at(at)) << 8 | uchar(b.at(at + 1));
+}
+
+quint32 u32(const QByteArray& b, qint64 at)
+{
+    return quint32(u16(b, at)) << 16 | quint32(u16(b, at + 2));
+}
+
+QString put16(QByteArray& b, qint64 at, int v)
+{
+    const QString was = QString::number(u16(b, at));
+    b[at] = char(v >> 8 & 0xFF);
+    b[at + 1] = char(v & 0xFF);
+    return QStringLiteral("the 2 bytes at %1 from %2 to %3").arg(at).arg(was).arg(v);
+}
+
+QString put32(QByteArray& b, qint64 at, quint32 v)
+{
+    const QString was = QString::number(u32(b, at));
+    for (int i = 0; i < 4; ++i) {
+        b[at + i] = char(v >> (8 * (3 - i)) & 0xFF);
+    }
+    return QStringLiteral("the 4 bytes at %1 from %2 to %3").arg(at).arg(was).arg(v);
+}
+
+int headerAt(quint32 page)
+{
+    return page == 1 ? 100 : 0;
+}
+
+std::pair<qint64, int> varint(const QByteArray& b, int at)
+{
+    qint64 v = 0;
+    for (int i = 0; i < 9 && at + i < b.size(); ++i) {
+        const uchar c = uchar(b.at(at + i));
+        if (i == 8) {
+            return { v << 8 | c, at + 9 };
+        }
+        v = v << 7 | (c & 0x7F);
+        if (c < 0x80) {
+            return { v, at + i + 1 };
+        }
+    }
+    return { -1, int(b.size()) };
+}
+
+QByteArray Dice::bytes(int n)
+{
+    QByteArray b(n, '\0');
+    for (char& c : b) {
+        c = char(below(256));
+    }
+    return b;
+}
+
+namespace {
+
+// --- the files: filled like real ones, the same for the same seed -----------------------------------
+
+const QStringList Words
+    = { "Growth", "Income",   "Value",     "Index",    "Bond",      "Equity", "Capital",  "Global",
+        "Select", "Balanced", "Municipal", "Treasury", "Dividend",  "Small",  "Cap",      "International",
+        "Realty", "Granite",  "Prairie",   "Lakeside", "Total",     "Market", "Emerging", "Short",
+        "Term",   "High",     "Yield",     "Trust",    "réinvesti", "Zürich", "€ 1.000",  "Ørsted",
+        "naïve",  "Fund",     "Class A",   "Maple" };
+
+QString words(Dice& dice, int least, int most)
+{
+    const int length = dice.between(least, most);
+    QString text;
+    while (text.size() < length) {
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + dice.pick(Words);
+    }
+    return text.left(length).trimmed();
+}
+
+QString letters(Dice& dice, int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i) {
+        s += QChar(u'A' + dice.below(26));
+    }
+    return s;
+}
+
+QString isoDate(const QDate& date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+QDate someDate(Dice& dice, int fromYear, int years)
+{
+    return QDate(fromYear, 1, 1).addDays(dice.below(365 * years));
+}
+
+// A note as users write them: mostly short, sometimes none or empty.
+QVariant note(Dice& dice)
+{
+    const int kind = dice.below(10);
+    if (kind == 0) {
+        return {};
+    }
+    if (kind == 1) {
+        return QString();
+    }
+    return words(dice, 4, 50);
+}
+
+qint64 money(Dice& dice, int mostDollars)
+{
+    return qint64(dice.between(0, mostDollars)) * 10000 + dice.below(100) * 100;
+}
+
+double shares(Dice& dice, int most)
+{
+    return dice.between(1, most * 1000) / 1000.0;
+}
+
+// A taxpayer's file: portfolios, securities (some symbols in two portfolios), their sell methods,
+// blocks each with its purchase, sales, splits and dividends, adjustments and the change log; then
+// edits and deletions as years of use leave them, so that pages hold free space and the file free
+// pages.
+void fillTaxpayer(const QString& path, Dice& dice, bool secureDelete)
+{
+    const RawFile db(path, SQLITE_OPEN_READWRITE);
+    db.mustRun(
+        QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA secure_delete=%1; BEGIN;").arg(secureDelete ? 1 : 0));
+    Statement(db, QStringLiteral("INSERT INTO Client VALUES (?, ?, ?, ?, ?)"))
+        .run({ QStringLiteral("Able, Tom"), QStringLiteral("Able, Tom"), QStringLiteral("A1"),
+               QStringLiteral("and Ann Able"), isoDate(QDate(2005, 12, 31)) });
+    const QStringList portfolios = { QStringLiteral("Main"), QStringLiteral("IRA Rollover"),
+                                     QStringLiteral("Joint with Ann"), QStringLiteral("Trust for Emma") };
+    Statement portfolio(db, QStringLiteral("INSERT INTO Portfolio VALUES (?, ?, 'A1')"));
+    for (const QString& name : portfolios) {
+        portfolio.run({ name, dice.chance(50) ? QVariant(words(dice, 5, 40)) : QVariant() });
+    }
+    std::set<QString> symbols;
+    while (symbols.size() < 20) {
+        symbols.insert(letters(dice, dice.between(3, 4)) + QStringLiteral("X"));
+    }
+    const std::vector<QString> symbolList(symbols.begin(), symbols.end());
+    Statement security(db,
+                       QStringLiteral("INSERT INTO Security ([Sec Symbol], [Port Name], [2nd Line]) "
+                                      "VALUES (?, ?, ?)"));
+    Statement method(db, QStringLiteral("INSERT OR IGNORE INTO [Sell Method] VALUES (?, ?)"));
+    Statement block(db, QStringLiteral("INSERT INTO Blocks ([Sec ID], [Block ID], [Date]) VALUES (?, ?, ?)"));
+    Statement buy(db,
+                  QStringLiteral("INSERT INTO Buy ([Block No], [Date], [Type], [Cost], [Shares], [Fee], "
+                                 "[Notes], [Prec Sort]) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    Statement sell(db,
+                   QStringLiteral("INSERT INTO Sell ([Block No], [Date], [Sale Price], [Fee], [Shares], "
+                                  "[Notes], [Prec Sort]) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    Statement split(db,
+                    QStringLiteral("INSERT INTO Split ([Block No], [Date], [Type], [Pre Ratio], "
+                                   "[Post Ratio], [Shares], [Notes], [Prec Sort]) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    Statement adjust(db,
+                     QStringLiteral("INSERT INTO Adjust ([Block No], [Date], [Shares], [Cost], [Notes], "
+                                    "[Prec Sort]) VALUES (?, ?, ?, ?, ?, ?)"));
+    std::set<std::pair<QString, QString>> held;
+    std::vector<qint64> securities;
+    while (held.size() < 14) {
+        const QString port = portfolios.at(int(held.size() % 4));
+        const QString symbol = dice.pick(symbolList);
+        if (!held.insert({ port, symbol }).second) {
+            continue;
+        }
+        security.run({ symbol, port, dice.chance(30) ? QVariant(words(dice, 5, 50)) : QVariant() });
+        const qint64 secId = sqlite3_last_insert_rowid(db.handle());
+        securities.push_back(secId);
+        method.run({ symbol, dice.below(4) });
+        std::map<QDate, int> onDate;
+        for (int b = 0, blocks = dice.between(8, 14); b < blocks; ++b) {
+            const QDate date = someDate(dice, 1990, 15);
+            const QString label
+                = date.toString(QStringLiteral("MM/dd/yyyy-")) + QString::number(++onDate[date]);
+            block.run({ secId, label, isoDate(date) });
+            const qint64 blockNo = sqlite3_last_insert_rowid(db.handle());
+            const bool reinvested = dice.chance(30);
+            const double bought = shares(dice, 5000);
+            buy.run({ blockNo, isoDate(date), reinvested ? TYPE_REINVEST : TYPE_BUY,
+                      qint64(bought * dice.between(5, 200)) * 10000, bought,
+                      dice.chance(50) ? 0 : money(dice, 50), note(dice),
+                      reinvested ? PREC_REINVEST : PREC_BUY });
+            for (int s = 0, sales = dice.chance(55) ? dice.between(1, 3) : 0; s < sales; ++s) {
+                const double sold = std::min(bought / 4, shares(dice, 1000));
+                sell.run({ blockNo, isoDate(date.addDays(dice.between(30, 3000))),
+                           qint64(sold * dice.between(5, 300)) * 10000, money(dice, 40), -sold, note(dice),
+                           PREC_SELL });
+            }
+            if (dice.chance(60)) {
+                const bool isSplit = dice.chance(50);
+                split.run({ blockNo, isoDate(date.addDays(dice.between(30, 3000))),
+                            isSplit ? TYPE_SPLIT : TYPE_DIVIDEND, 1.0,
+                            isSplit ? double(dice.between(2, 3)) : 1.0 + dice.between(1, 50) / 1000.0,
+                            isSplit ? bought : shares(dice, 100), note(dice),
+                            isSplit ? PREC_SPLIT : PREC_DIVIDEND });
+            }
+            if (dice.chance(60)) {
+                adjust.run({ blockNo, isoDate(date.addDays(dice.between(1, 2000))),
+                             dice.between(-5000, 5000) / 1000.0, money(dice, 2000) - 10000000, note(dice),
+                             PREC_ADJUST });
+            }
+        }
+    }
+    Statement change(db, QStringLiteral("INSERT INTO Change VALUES (?, ?, ?, ?)"));
+    for (int i = 0; i < 400; ++i) {
+        const QDate date = someDate(dice, 2000, 7);
+        change.run({ dice.chance(50) ? isoDate(date)
+                                     : isoDate(date)
+                             + QStringLiteral(" %1:%2:07")
+                                   .arg(dice.below(24), 2, 10, QLatin1Char('0'))
+                                   .arg(dice.below(60), 2, 10, QLatin1Char('0')),
+                     portfolios.at(dice.below(4)),
+                     dice.chance(90) ? QVariant(dice.pick(securities)) : QVariant(), words(dice, 20, 255) });
+    }
+    db.mustRun(QStringLiteral("COMMIT"));
+    db.mustRun(QStringLiteral("BEGIN; "
+                              "DELETE FROM Sell WHERE rowid % 11 = 4; "
+                              "DELETE FROM Sell WHERE rowid % 11 = 3; "
+                              "DELETE FROM Security WHERE [Sec ID] = %1; "
+                              "UPDATE Buy SET Notes = 'corrected after the broker''s statement of 2005' "
+                              "WHERE rowid % 13 = 5; "
+                              "DELETE FROM Blocks WHERE rowid > (SELECT max(rowid) - 2 FROM Blocks); "
+                              "UPDATE Adjust SET Notes = 'checked against the statement of 2005' "
+                              "WHERE rowid BETWEEN (SELECT max(rowid) - 5 FROM Adjust) AND (SELECT "
+                              "max(rowid) - 3 FROM Adjust); "
+                              "DELETE FROM Adjust WHERE rowid IN ((SELECT max(rowid) - 5 FROM Adjust), "
+                              "(SELECT max(rowid) FROM Adjust)); "
+                              // Last, so that no later change takes the pages it frees.
+                              "DELETE FROM Change WHERE rowid BETWEEN 100 AND 200 OR rowid % 7 = 0; "
+                              "COMMIT;")
+                   .arg(dice.pick(securities)));
+}
+
+// A central file: the taxpayers' index and several hundred securities, with deletions as years of use
+// leave them.
+void fillCentral(const QString& path, Dice& dice, bool secureDelete)
+{
+    const RawFile db(path, SQLITE_OPEN_READWRITE);
+    db.mustRun(QStringLiteral("PRAGMA secure_delete=%1; BEGIN; UPDATE Usage SET [Usage Count] = 57;")
+                   .arg(secureDelete ? 1 : 0));
+    Statement client(db, QStringLiteral("INSERT INTO Clients VALUES (?, ?, ?, ?)"));
+    for (int i = 0; i < 150; ++i) {
+        const QString last = Words.at(dice.below(int(Words.size()))).left(20);
+        const QString first = letters(dice, 1) + QStringLiteral("ann");
+        client.run({ last + QStringLiteral(", ") + first, last + QStringLiteral(", ") + first,
+                     QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')),
+                     letters(dice, 4) + QStringLiteral("%1.mdb").arg(i, 4, 10, QLatin1Char('0')) });
+    }
+    Statement security(db, QStringLiteral("INSERT OR IGNORE INTO Securities VALUES (?, ?, ?)"));
+    for (int i = 0; i < 700; ++i) {
+        const int cusip = dice.below(10);
+        security.run({ letters(dice, dice.between(3, 6)) + QString::number(i % 10), words(dice, 6, 45),
+                       cusip == 0       ? QStringLiteral("NO CUSIP")
+                           : cusip == 1 ? QString()
+                                        : letters(dice, 3) + QString::number(dice.between(100000, 999999)) });
+    }
+    db.mustRun(
+        QStringLiteral("COMMIT; BEGIN; "
+                       "DELETE FROM Securities WHERE rowid % 17 = 5; "
+                       "DELETE FROM Securities WHERE rowid % 17 = 4 OR rowid BETWEEN 200 AND 400 "
+                       "OR rowid = (SELECT max(rowid) FROM Securities); "
+                       "DELETE FROM Clients WHERE rowid % 9 = 2 OR rowid = (SELECT max(rowid) FROM Clients); "
+                       "UPDATE Securities SET [Sec Name] = [Sec Name] || ' Class A' "
+                       "WHERE rowid % 23 = 1 AND length([Sec Name]) < 70; "
+                       "COMMIT;"));
+}
+
+// The tables whose last rows the fill deletes: the pointers after the last one of their last leaf may
+// still lead to those rows.
+QStringList deletedLast(Kind kind)
+{
+    return kind == Kind::Taxpayer ? QStringList { "Blocks", "Buy", "Adjust" }
+                                  : QStringList { "Securities", "Clients" };
+}
+
+// Tables whose rows look alike: where a damaged pointer most likely leads a reader astray.
+QString lookalike(Kind kind, const QString& table)
+{
+    static const std::map<QString, QString> taxpayer
+        = { { "Buy", "Split" },           { "Split", "Buy" },          { "Sell", "Adjust" },
+            { "Adjust", "Sell" },         { "Blocks", "Buy" },         { "Change", "Sell" },
+            { "Security", "Blocks" },     { "Client", "Portfolio" },   { "Portfolio", "Client" },
+            { "Sell Method", "Version" }, { "Version", "Sell Method" } };
+    static const std::map<QString, QString> central = { { "Securities", "Clients" },
+                                                        { "Clients", "Securities" },
+                                                        { "Usage", "Version" },
+                                                        { "Version", "Usage" } };
+    const auto& pairs = kind == Kind::Taxpayer ? taxpayer : central;
+    const auto it = pairs.find(table);
+    return it == pairs.end() ? QString() : it->second;
+}
+
+Layout layoutOf(const QString& path)
+{
+    Layout layout;
+    layout.pageSize = column(path, QStringLiteral("PRAGMA page_size")).value(0).toInt();
+    layout.pages = column(path, QStringLiteral("PRAGMA page_count")).value(0).toUInt();
+    const RawFile file(path);
+    {
+        Statement st(file,
+                     QStringLiteral("SELECT rowid, type, name, tbl_name, rootpage, sql FROM sqlite_master"));
+        while (st.step() == SQLITE_ROW) {
+            SchemaRow row;
+            row.rowid = sqlite3_column_int64(st.handle(), 0);
+            row.type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 1)));
+            row.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 2)));
+            row.table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 3)));
+            row.root = sqlite3_column_int64(st.handle(), 4);
+            row.sql = Stored::of(st.handle(), 5).bytes;
+            layout.schema.push_back(row);
+        }
+    }
+    // In the order of each tree, left to right.
+    Statement st(file, QStringLiteral("SELECT name, pageno, pagetype FROM dbstat ORDER BY name, path"));
+    if (!st.prepared()) {
+        qFatal("no dbstat: %s", qPrintable(file.error()));
+    }
+    while (st.step() == SQLITE_ROW) {
+        const QString name
+            = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 0)));
+        const quint32 page = quint32(sqlite3_column_int64(st.handle(), 1));
+        const QByteArray type = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 2));
+        layout.owner[page] = name;
+        if (type == "leaf") {
+            layout.leaves[name].push_back(page);
+        } else if (type == "internal") {
+            layout.interiors[name].push_back(page);
+        }
+    }
+    for (quint32 page = 2; page <= layout.pages; ++page) {
+        if (!layout.owner.count(page)) {
+            layout.freePages.push_back(page);
+        }
+    }
+    return layout;
+}
+
+// The cells of deleted rows that still lie whole in the free space of the tables' leaves: freeing a
+// cell writes over the first bytes of its free block only, moving cells leaves their old copies in
+// the unused middle of the page, and SQLite's upstream build zeroes neither.
+std::vector<BaseFile::OldCell> oldCells(const BaseFile& base)
+{
+    std::vector<BaseFile::OldCell> found;
+    for (const QString& table : base.tables) {
+        const Rows& rows = base.rows.at(table);
+        const QString key = table.toLower();
+        const qint64 highest = std::max(base.counters.count(key) ? base.counters.at(key) : 0,
+                                        rows.empty() ? 0 : rows.rbegin()->first);
+        for (const quint32 page :
+             base.layout.leaves.count(table) ? base.layout.leaves.at(table) : std::vector<quint32>()) {
+            const QByteArray b = base.bytes.mid(base.pageStart(page), base.layout.pageSize);
+            const int header = headerAt(page);
+            // The free stretches: between the cell pointers and the cells, and each free block.
+            std::vector<std::pair<int, int>> free { { header + 8 + 2 * u16(b, header + 3),
+                                                      u16(b, header + 5) } };
+            for (int block = u16(b, header + 1), steps = 0; block > 0 && block + 4 <= b.size() && steps < 100;
+                 block = u16(b, block), ++steps) {
+                free.emplace_back(block + 4, std::min<int>(block + u16(b, block + 2), int(b.size())));
+            }
+            for (const auto& [from, end] : free) {
+                for (int at = from; at < end; ++at) {
+                    const auto [size, afterSize] = varint(b, at);
+                    const auto [rowid, afterRowid] = varint(b, afterSize);
+                    if (rowid < 1 || rowid > highest || rows.count(rowid) || size < 2
+                        || afterRowid + size > end) {
+                        continue;
+                    }
+                    // A whole record: as many values as the table has columns, filling the payload.
+                    const auto [recordHeader, afterHeader] = varint(b, afterRowid);
+                    int columns = 0;
+                    qint64 body = 0;
+                    for (int t = afterHeader; t < afterRowid + recordHeader && t < end;) {
+                        const auto [type, next] = varint(b, t);
+                        static const int sizes[] = { 0, 1, 2, 3, 4, 6, 8, 8, 0, 0 };
+                        if (type < 0 || type == 10 || type == 11) {
+                            body = -size; // no record
+                            break;
+                        }
+                        body += type < 10 ? sizes[type] : (type - 12) / 2;
+                        ++columns;
+                        t = next;
+                    }
+                    if (recordHeader > 1 && recordHeader + body == size
+                        && columns == base.columns.at(table).size()) {
+                        found.push_back({ page, at, table, rowid });
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// Writes one row of the file's schema as a stray write would leave it.
+void rewriteSchemaRow(const QString& path, const SchemaRow& row)
+{
+    const RawFile db(path, SQLITE_OPEN_READWRITE);
+    db.mustRun(QStringLiteral("PRAGMA writable_schema=ON"));
+    Statement st(db,
+                 QStringLiteral("UPDATE sqlite_master SET name = ?, tbl_name = ?, rootpage = ?, sql = ? "
+                                "WHERE rowid = ?"));
+    if (st.run({ row.name, row.table, row.root, row.sql, row.rowid }) != SQLITE_DONE) {
+        qFatal("cannot damage the schema of %s: %s", qPrintable(path), qPrintable(db.error()));
+    }
+}
+
+QString describe(const SchemaRow& row)
+{
+    return QStringLiteral("sqlite_master row %1 now: type '%2', name '%3', tbl_name '%4', rootpage %5, "
+                          "sql '%6'")
+        .arg(row.rowid)
+        .arg(row.type, row.name, row.table)
+        .arg(row.root)
+        .arg(QString::fromUtf8(row.sql).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+}
+
+// One letter of a name changed to another.
+QString misspelt(const QString& name, Dice& dice)
+{
+    std::vector<int> at;
+    for (int i = 0; i < name.size(); ++i) {
+        if (name[i].isLetter() && name[i].unicode() < 128) {
+            at.push_back(i);
+        }
+    }
+    QString damaged = name;
+    const int i = dice.pick(at);
+    QChar other;
+    do {
+        other = QChar(u'a' + dice.below(26));
+    } while (other == name[i].toLower());
+    damaged[i] = name[i].isUpper() ? other.toUpper() : other;
+    return damaged;
+}
+
+// Where a CREATE statement gives the object's name: [start, end).
+std::pair<int, int> nameInSql(const QByteArray& sql)
+{
+    const int quote = sql.indexOf('"');
+    const int paren = sql.indexOf('(');
+    if (quote >= 0 && (paren < 0 || quote < paren)) {
+        return { quote + 1, int(sql.indexOf('"', quote + 1)) };
+    }
+    const int start = sql.indexOf("TABLE ") + 6;
+    return { start, paren };
+}
+
+std::vector<const SchemaRow*> entries(const BaseFile& base,
+                                      const std::function<bool(const SchemaRow&)>& which)
+{
+    std::vector<const SchemaRow*> found;
+    for (const SchemaRow& row : base.layout.schema) {
+        if (which(row)) {
+            found.push_back(&row);
+        }
+    }
+    return found;
+}
+
+const SchemaRow& programTable(const BaseFile& base, Dice& dice)
+{
+    return *dice.pick(entries(base, [&](const SchemaRow& r) { return base.tables.contains(r.name); }));
+}
+
+// One cell pointer of a page set out of range, into the pointer array, to the page's last byte, or to
+// another cell's offset.
+QString damagePointer(const BaseFile& base, QByteArray& bytes, quint32 page, Dice& dice, int variant)
+{
+    const qint64 start = base.pageStart(page);
+    const int header = headerAt(page);
+    const bool interior = bytes.at(start + header) == 0x05 || bytes.at(start + header) == 0x02;
+    const int pointers = header + (interior ? 12 : 8);
+    const int cells = u16(bytes, start + header + 3);
+    const int k = dice.below(cells);
+    int to = 0;
+    QString what;
+    switch (variant % 4) {
+    case 0:
+        to = dice.between(base.layout.pageSize, 65535);
+        what = QStringLiteral("out of range");
+        break;
+    case 1:
+        to = pointers + 2 * dice.below(cells);
+        what = QStringLiteral("into the pointer array");
+        break;
+    case 2:
+        to = base.layout.pageSize - 1;
+        what = QStringLiteral("to the page's last byte");
+        break;
+    default:
+        to = cells > 1 ? u16(bytes, start + pointers + 2 * ((k + 1) % cells)) : base.layout.pageSize - 1;
+        what = cells > 1 ? QStringLiteral("to another cell") : QStringLiteral("to the page's last byte");
+    }
+    return QStringLiteral("%1, cell pointer %2 of %3 %4: ")
+               .arg(base.pageName(page))
+               .arg(k)
+               .arg(cells)
+               .arg(what)
+        + put16(bytes, start + pointers + 2 * k, to);
+}
+
+} // namespace
+
+QString kindName(Kind kind)
+{
+    return kind == Kind::Taxpayer ? QStringLiteral("taxpayer file") : QStringLiteral("central file");
+}
+
+QString fileNameOf(Kind kind)
+{
+    return kind == Kind::Taxpayer ? QStringLiteral("ABLE0101.mdb") : QStringLiteral("CENTRAL.MDB");
+}
+
+QString templateOf(Kind kind)
+{
+    return kind == Kind::Taxpayer ? QStringLiteral("LQ_CLNT.MDB") : QStringLiteral("LQ_CENT.MDB");
+}
+
+const SchemaRow* Layout::entry(const QString& name) const
+{
+    const auto it
+        = std::find_if(schema.begin(), schema.end(), [&](const SchemaRow& r) { return r.name == name; });
+    return it == schema.end() ? nullptr : &*it;
+}
+
+QString BaseFile::pageName(quint32 page) const
+{
+    const auto it = layout.owner.find(page);
+    if (it == layout.owner.end()) {
+        return QStringLiteral("page %1 (free)").arg(page);
+    }
+    const auto& interiors = layout.interiors;
+    const bool interior = interiors.count(it->second)
+        && std::count(interiors.at(it->second).begin(), interiors.at(it->second).end(), page);
+    return QStringLiteral("page %1 (%2 of %3)")
+        .arg(page)
+        .arg(interior ? QStringLiteral("an interior page") : QStringLiteral("a leaf"), it->second);
+}
+
+std::vector<QString> BaseFile::tablesWith(const std::map<QString, std::vector<quint32>>& pages) const
+{
+    std::vector<QString> names;
+    for (const QString& t : tables) {
+        if (pages.count(t) && !rows.at(t).empty()) {
+            names.push_back(t);
+        }
+    }
+    return names;
+}
+
+QStringList tableNames(const QString& path, bool own)
+{
+    return column(
+        path,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                       "'sqlite!_%' ESCAPE '!' AND (name LIKE 'lq!_%' ESCAPE '!') = %1 ORDER BY rowid")
+            .arg(own ? 1 : 0));
+}
+
+BaseFile makeBase(Kind kind, quint32 seed, const QString& folder)
+{
+    BaseFile base;
+    base.kind = kind;
+    base.seed = seed;
+    const QString path = folder + QStringLiteral("/base %1 %2").arg(int(kind)).arg(seed);
+    TestProgramFolder::copyTemplate(templateOf(kind), path);
+    Dice dice(seed);
+    // One of each kind as SQLite's upstream build leaves deleted rows on their pages, one as Debian's
+    // build zeroes them.
+    const bool secureDelete = seed % 2 == 0;
+    kind == Kind::Taxpayer ? fillTaxpayer(path, dice, secureDelete) : fillCentral(path, dice, secureDelete);
+    base.tables = tableNames(path, false);
+    base.ownTables = tableNames(path, true);
+    for (const QString& table : base.tables) {
+        base.columns[table]
+            = column(path, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table));
+    }
+    FileState state(path, base.tables + base.ownTables);
+    base.rows = std::move(*state.rows);
+    base.counters = state.counters;
+    const RawFile file(path);
+    Statement st(file, QStringLiteral("SELECT rowid, name FROM sqlite_sequence"));
+    while (st.prepared() && st.step() == SQLITE_ROW) {
+        base.counterRows[sqlite3_column_int64(st.handle(), 0)]
+            = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 1)));
+    }
+    base.layout = layoutOf(path);
+    base.bytes = bytesOf(path);
+    base.oldCells = oldCells(base);
+    return base;
+}
+
+Damaged noDamage(const BaseFile&, const QString&, Dice&, int)
+{
+    return { QStringLiteral("none"), true };
+}
+
+Damaged schemaName(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const SchemaRow& chosen
+        = dice.chance(75) ? programTable(base, dice) : *dice.pick(entries(base, [](const SchemaRow& r) {
+              return r.type != QLatin1String("trigger") && !r.sql.isEmpty();
+          }));
+    SchemaRow row = chosen;
+    const int which = round % 4;
+    if (which == 0 || which == 3) {
+        row.name = misspelt(row.name, dice);
+    }
+    if (which == 1 || which == 3) {
+        row.table = misspelt(row.table, dice);
+    }
+    if (which == 2) {
+        const auto [start, end] = nameInSql(row.sql);
+        const QString name = QString::fromUtf8(row.sql.mid(start, end - start));
+        row.sql.replace(start, end - start, misspelt(name, dice).toUtf8());
+    }
+    rewriteSchemaRow(path, row);
+    // A table that lost two of its three names is lost whole; an index or the counters only as
+    // evidence.
+    const bool tableLost = which == 3 && base.tables.contains(chosen.name);
+    return { describe(row), !tableLost };
+}
+
+Damaged schemaAppend(const BaseFile& base, const QString& path, Dice& dice, int)
+{
+    SchemaRow row = *dice.pick(entries(base, [](const SchemaRow& r) { return !r.sql.isEmpty(); }));
+    const QString table = programTable(base, dice).name;
+    const QStringList tails = {
+        QStringLiteral(
+            "; CREATE TABLE \"Intruder\" (\"Text\" TEXT); INSERT INTO \"Intruder\" VALUES ('made up')"),
+        QStringLiteral("; INSERT INTO \"%1\" DEFAULT VALUES").arg(table),
+        QStringLiteral("; DELETE FROM \"%1\"").arg(table),
+        QStringLiteral("; DROP TABLE \"%1\"").arg(table),
+        QStringLiteral("; CREATE TRIGGER \"Intruder\" AFTER INSERT ON \"%1\" BEGIN DELETE FROM \"%1\"; END")
+            .arg(table),
+        QStringLiteral("; CREATE INDEX \"Intruder\" ON \"%1\" (rowid); PRAGMA writable_schema=ON").arg(table),
+    };
+    row.sql += dice.pick(tails).toUtf8();
+    rewriteSchemaRow(path, row);
+    return { describe(row), true };
+}
+
+Damaged columnBit(const BaseFile& base, const QString& path, Dice& dice, int)
+{
+    SchemaRow row = programTable(base, dice);
+    const QString name = dice.pick(base.columns.at(row.name));
+    const int at = int(row.sql.indexOf('"' + name.toUtf8() + "\" ", row.sql.indexOf('('))) + 1;
+    const int i = at + dice.below(int(name.toUtf8().size()));
+    row.sql[i] = char(row.sql[i] ^ (1 << dice.below(7)));
+    rewriteSchemaRow(path, row);
+    return { QStringLiteral("column %1 of %2: ").arg(name, row.name) + describe(row), true };
+}
+
+Damaged encoding(const BaseFile& base, const QString& path, Dice&, int round)
+{
+    QByteArray bytes = base.bytes;
+    const quint32 values[] = { 2, 3, 7, 255 };
+    const QString how = put32(bytes, 56, values[round % 4]);
+    writeFile(path, bytes);
+    return { QStringLiteral("the text encoding: ") + how, true };
+}
+
+Damaged triggerText(const BaseFile& base, const QString& path, Dice& dice, int)
+{
+    SchemaRow row
+        = *dice.pick(entries(base, [](const SchemaRow& r) { return r.type == QLatin1String("trigger"); }));
+    const int i = dice.below(int(row.sql.size()));
+    const QByteArray printable = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ()'\";,.";
+    char c = row.sql[i];
+    while (c == row.sql[i]) {
+        c = printable[dice.below(int(printable.size()))];
+    }
+    row.sql[i] = c;
+    rewriteSchemaRow(path, row);
+    return { QStringLiteral("character %1: ").arg(i) + describe(row), true };
+}
+
+Damaged rootSwap(const BaseFile& base, const QString& path, Dice& dice, int)
+{
+    SchemaRow row = programTable(base, dice);
+    QString other = lookalike(base.kind, row.name);
+    if (other.isEmpty() || dice.chance(40)) {
+        do {
+            other = dice.pick(base.tables + base.ownTables);
+        } while (other == row.name);
+    }
+    row.root = base.layout.entry(other)->root;
+    rewriteSchemaRow(path, row);
+    return { QStringLiteral("the root of %1 set to that of %2: ").arg(row.name, other) + describe(row),
+             false };
+}
+
+Damaged interiorChild(const BaseFile& base, const QString& path, Dice& dice, int)
+{
+    const Layout& layout = base.layout;
+    const QString table = dice.pick(base.tablesWith(layout.interiors));
+    const quint32 page = dice.pick(layout.interiors.at(table));
+    QByteArray bytes = base.bytes;
+    const qint64 start = base.pageStart(page);
+    const int cells = u16(bytes, start + 3);
+    const int k = dice.below(cells + 1);
+    const qint64 at = start + (k < cells ? u16(bytes, start + 12 + 2 * k) : 8);
+    QString other = lookalike(base.kind, table);
+    if (other.isEmpty() || !layout.leaves.count(other) || dice.chance(40)) {
+        const std::vector<QString> withLeaves = base.tablesWith(layout.leaves);
+        do {
+            other = dice.pick(withLeaves);
+        } while (other == table);
+    }
+    const quint32 leaf = dice.pick(layout.leaves.at(other));
+    const QString how = put32(bytes, at, leaf);
+    writeFile(path, bytes);
+    return { QStringLiteral("%1, child %2 of %3 set to %4: ")
+                     .arg(base.pageName(page))
+                     .arg(k)
+                     .arg(cells)
+                     .arg(base.pageName(leaf))
+                 + how,
+             false };
+}
+
+Damaged cellCount(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const bool last = round % 4 == 0;
+    const QStringList lastDeleted = deletedLast(base.kind);
+    const QString table = last ? lastDeleted.at(round / 4 % lastDeleted.size())
+                               : dice.pick(base.tablesWith(base.layout.leaves));
+    const std::vector<quint32>& leaves = base.layout.leaves.at(table);
+    const quint32 page = last ? leaves.back() : dice.pick(leaves);
+    QByteArray bytes = base.bytes;
+    const qint64 at = base.pageStart(page) + headerAt(page) + 3;
+    const int cells = u16(bytes, at);
+    const int deltas[] = { 1, -1, 2, -3, 1, 500, -cells, -2 };
+    int count = std::clamp(cells + deltas[round % 8], 0, 65535);
+    if (count == cells) {
+        count = cells + 1;
+    }
+    const QString how = put16(bytes, at, count);
+    writeFile(path, bytes);
+    return { QStringLiteral("%1, its count of cells: ").arg(base.pageName(page)) + how, false };
+}
+
+Damaged cellPointer(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    if (round % 5 == 4 && !base.oldCells.empty()) {
+        // The pointer of the first row after a deleted one set to where the deleted row's cell still lies
+        // whole: in the order of the page's rows, it takes the place of the row it hides.
+        const BaseFile::OldCell& old = dice.pick(base.oldCells);
+        QByteArray bytes = base.bytes;
+        const qint64 start = base.pageStart(old.page);
+        const int pointers = headerAt(old.page) + 8;
+        const int cells = u16(bytes, start + headerAt(old.page) + 3);
+        int k = 0;
+        while (k + 1 < cells) {
+            const int cell = u16(bytes, start + pointers + 2 * k);
+            const QByteArray page = bytes.mid(start, base.layout.pageSize);
+            if (varint(page, varint(page, cell).second).first > old.rowid) {
+                break;
+            }
+            ++k;
+        }
+        const QString how
+            = QStringLiteral("%1, cell pointer %2 of %3 set to the old cell of its deleted row %4: ")
+                  .arg(base.pageName(old.page))
+                  .arg(k)
+                  .arg(cells)
+                  .arg(old.rowid)
+            + put16(bytes, start + pointers + 2 * k, old.offset);
+        writeFile(path, bytes);
+        return { how, false };
+    }
+    const Layout& layout = base.layout;
+    const QString table = dice.pick(base.tablesWith(layout.leaves));
+    const bool interior = layout.interiors.count(table) && dice.chance(25);
+    const quint32 page = dice.pick((interior ? layout.interiors : layout.leaves).at(table));
+    QByteArray bytes = base.bytes;
+    if (u16(bytes, base.pageStart(page) + headerAt(page) + 3) == 0) {
+        return noDamage(base, path, dice, round);
+    }
+    const QString how = damagePointer(base, bytes, page, dice, round);
+    writeFile(path, bytes);
+    return { how, false };
+}
+
+Damaged garbageHeader(const BaseFile& base, const QString& path, Dice& dice, int)
+{
+    std::vector<quint32> pages;
+    for (const auto& [page, owner] : base.layout.owner) {
+        if (page != 1) {
+            pages.push_back(page);
+        }
+    }
+    const quint32 page = dice.pick(pages);
+    const int n = dice.between(4, 200);
+    const QByteArray garbage = dice.chance(25) ? QByteArray(n, '\xFF') : dice.bytes(n);
+    QByteArray bytes = base.bytes;
+    bytes.replace(base.pageStart(page), n, garbage);
+    writeFile(path, bytes);
+    return { QStringLiteral("%1: %2 bytes of garbage at its start, %3")
+                 .arg(base.pageName(page))
+                 .arg(n)
+                 .arg(QString::fromLatin1(garbage.toHex())),
+             false };
+}
+
+Damaged garbagePage(const BaseFile& base, const QString& path, Dice& dice, int)
+{
+    const quint32 page = dice.chance(8) ? 1 : quint32(dice.between(2, int(base.layout.pages)));
+    QByteArray bytes = base.bytes;
+    bytes.replace(base.pageStart(page), base.layout.pageSize, dice.bytes(base.layout.pageSize));
+    writeFile(path, bytes);
+    return { QStringLiteral("%1: all garbage (from the round's seed)")
+                 .arg(page == 1 ? QStringLiteral("page 1 (the schema)") : base.pageName(page)),
+             false };
+}
+
+Damaged cutShort(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const int pageSize = base.layout.pageSize;
+    qint64 size = dice.between(2 * pageSize, int(base.bytes.size()) - 1);
+    if (round % 2 == 0) {
+        size -= size % pageSize;
+    }
+    writeFile(path, base.bytes.left(size));
+    return { QStringLiteral("cut short to %1 of its %2 bytes").arg(size).arg(base.bytes.size()), false };
+}
+
+Damaged zeroed(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    std::vector<quint32> pages;
+    for (const auto& [page, owner] : base.layout.owner) {
+        if (page != 1) {
+            pages.push_back(page);
+        }
+    }
+    const quint32 page = dice.pick(pages);
+    const int pageSize = base.layout.pageSize;
+    int from = 0;
+    int n = pageSize;
+    if (round % 3 == 1) {
+        n = dice.between(1, 64);
+    } else if (round % 3 == 2) {
+        from = dice.between(64, pageSize - 64);
+        n = dice.between(1, 256);
+    }
+    n = std::min(n, pageSize - from);
+    QByteArray bytes = base.bytes;
+    bytes.replace(base.pageStart(page) + from, n, QByteArray(n, '\0'));
+    writeFile(path, bytes);
+    return { QStringLiteral("%1: %2 bytes zeroed from its byte %3").arg(base.pageName(page)).arg(n).arg(from),
+             false };
+}
+
+Damaged cycle(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const Layout& layout = base.layout;
+    const QString table = dice.pick(base.tablesWith(layout.interiors));
+    const quint32 page = dice.pick(layout.interiors.at(table));
+    QByteArray bytes = base.bytes;
+    const qint64 start = base.pageStart(page);
+    const int cells = u16(bytes, start + 3);
+    const int k = dice.below(cells + 1);
+    const qint64 at = start + (k < cells ? u16(bytes, start + 12 + 2 * k) : 8);
+    const quint32 to = round % 2 == 0 ? quint32(layout.entry(table)->root) : page;
+    const QString how = put32(bytes, at, to);
+    writeFile(path, bytes);
+    return { QStringLiteral("%1, child %2 of %3 leads back to page %4: ")
+                     .arg(base.pageName(page))
+                     .arg(k)
+                     .arg(cells)
+                     .arg(to)
+                 + how,
+             false };
+}
+
+Damaged layoutBit(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const Layout& layout = base.layout;
+    const QString table = dice.pick(base.tablesWith(layout.leaves));
+    const bool interior = layout.interiors.count(table) && dice.chance(25);
+    const quint32 page = dice.pick((interior ? layout.interiors : layout.leaves).at(table));
+    QByteArray bytes = base.bytes;
+    const qint64 start = base.pageStart(page) + headerAt(page);
+    const int header = interior ? 12 : 8;
+    const int cells = u16(bytes, start + 3);
+    // Half of the flips fall in the header's fields after its type, the others among the pointers.
+    const int at
+        = round % 2 == 0 || cells == 0 ? dice.between(1, header - 1) : header + dice.below(2 * cells);
+    const int bit = dice.below(8);
+    bytes[start + at] = char(bytes.at(start + at) ^ (1 << bit));
+    writeFile(path, bytes);
+    return { QStringLiteral("%1, bit %2 of its byte %3 flipped").arg(base.pageName(page)).arg(bit).arg(at),
+             false };
+}
+
+Damaged sequencePointer(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const quint32 page = quint32(base.layout.entry(QStringLiteral("sqlite_sequence"))->root);
+    QByteArray bytes = base.bytes;
+    QString how;
+    if (round % 5 < 3) {
+        how = damagePointer(base, bytes, page, dice, round % 5);
+    } else {
+        const qint64 at = base.pageStart(page) + 3;
+        const int cells = u16(bytes, at);
+        how = base.pageName(page) + QStringLiteral(", its count of cells: ")
+            + put16(bytes, at, round % 5 == 3 ? dice.between(0, cells - 1) : cells + dice.between(1, 3));
+    }
+    writeFile(path, bytes);
+    return { how, true };
+}
+
+Damaged freelist(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    QByteArray bytes = base.bytes;
+    const quint32 trunk = u32(bytes, 32);
+    const qint64 trunkAt = base.pageStart(trunk);
+    const std::vector<QString> tables = base.tablesWith(base.layout.leaves);
+    const auto someLeaf = [&] {
+        return dice.pick(base.layout.leaves.at(dice.pick(tables)));
+    };
+    QString how;
+    switch (round % 6) {
+    case 0:
+        how = QStringLiteral("the first trunk page: ") + put32(bytes, 32, someLeaf());
+        break;
+    case 1:
+        how = QStringLiteral("trunk page %1 leads to itself: ").arg(trunk) + put32(bytes, trunkAt, trunk);
+        break;
+    case 2:
+        how = QStringLiteral("trunk page %1 leads into a tree: ").arg(trunk)
+            + put32(bytes, trunkAt, someLeaf());
+        break;
+    case 3:
+        how = QStringLiteral("trunk page %1's count of pages: ").arg(trunk)
+            + put32(bytes, trunkAt + 4, 0xFFFFFFFF);
+        break;
+    case 4:
+        for (int i = 0, n = std::min<int>(dice.between(1, 8), int(u32(bytes, trunkAt + 4))); i < n; ++i) {
+            how += QStringLiteral("trunk page %1's free page %2: ").arg(trunk).arg(i)
+                + put32(bytes, trunkAt + 8 + 4 * i, someLeaf()) + QStringLiteral("; ");
+        }
+        break;
+    default:
+        how = QStringLiteral("the count of free pages: ")
+            + put32(bytes, 36, quint32(dice.between(1, 1000000)));
+    }
+    writeFile(path, bytes);
+    return { how, true };
+}
+
+Damaged pageSize(const BaseFile& base, const QString& path, Dice&, int round)
+{
+    QByteArray bytes = base.bytes;
+    const int sizes[] = { 512, 1024, 2048, 8192, 16384, 32768, 1, 1000, 0, 4097, 12288 };
+    const QString how = put16(bytes, 16, sizes[round % 11]);
+    writeFile(path, bytes);
+    return { QStringLiteral("the page size: ") + how, false };
+}
+
+} // namespace RandomDamage
