@@ -711,16 +711,34 @@ Damaged rootSwap(const BaseFile& base, const QString& path, Dice& dice, int)
              false };
 }
 
+// One child pointer of an interior page of some table: cell k's, or the right-most one when k is the
+// page's cell count.
+struct ChildPointer
+{
+    QString table;
+    quint32 page = 0;
+    int cells = 0;
+    int k = 0;
+    qint64 at = 0; // where the pointer lies in the file
+};
+
+ChildPointer anyChildPointer(const BaseFile& base, Dice& dice)
+{
+    ChildPointer c;
+    c.table = dice.pick(base.tablesWith(base.layout.interiors));
+    c.page = dice.pick(base.layout.interiors.at(c.table));
+    const qint64 start = base.pageStart(c.page);
+    c.cells = u16(base.bytes, start + 3);
+    c.k = dice.below(c.cells + 1);
+    c.at = start + (c.k < c.cells ? u16(base.bytes, start + 12 + 2 * c.k) : 8);
+    return c;
+}
+
 Damaged interiorChild(const BaseFile& base, const QString& path, Dice& dice, int)
 {
     const Layout& layout = base.layout;
-    const QString table = dice.pick(base.tablesWith(layout.interiors));
-    const quint32 page = dice.pick(layout.interiors.at(table));
+    const auto [table, page, cells, k, at] = anyChildPointer(base, dice);
     QByteArray bytes = base.bytes;
-    const qint64 start = base.pageStart(page);
-    const int cells = u16(bytes, start + 3);
-    const int k = dice.below(cells + 1);
-    const qint64 at = start + (k < cells ? u16(bytes, start + 12 + 2 * k) : 8);
     QString other = lookalike(base.kind, table);
     if (other.isEmpty() || !layout.leaves.count(other) || dice.chance(40)) {
         const std::vector<QString> withLeaves = base.tablesWith(layout.leaves);
@@ -875,13 +893,8 @@ Damaged zeroed(const BaseFile& base, const QString& path, Dice& dice, int round)
 Damaged cycle(const BaseFile& base, const QString& path, Dice& dice, int round)
 {
     const Layout& layout = base.layout;
-    const QString table = dice.pick(base.tablesWith(layout.interiors));
-    const quint32 page = dice.pick(layout.interiors.at(table));
+    const auto [table, page, cells, k, at] = anyChildPointer(base, dice);
     QByteArray bytes = base.bytes;
-    const qint64 start = base.pageStart(page);
-    const int cells = u16(bytes, start + 3);
-    const int k = dice.below(cells + 1);
-    const qint64 at = start + (k < cells ? u16(bytes, start + 12 + 2 * k) : 8);
     const quint32 to = round % 2 == 0 ? quint32(layout.entry(table)->root) : page;
     const QString how = put32(bytes, at, to);
     writeFile(path, bytes);
