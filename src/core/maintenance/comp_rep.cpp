@@ -238,9 +238,10 @@ QString lossText(const QString& P, const DBEngine::RepairReport& report, const Q
             dependents = dependents || OthersDependOn(table.table);
         }
     }
+    // Tables are set apart by semicolons, as a table none of whose rows was read is told with a comma.
     QString text
         = QStringLiteral("The repair of %1 could not read %2; they are missing from the repaired file.")
-              .arg(P, tables.join(QStringLiteral(", ")));
+              .arg(P, tables.join(QStringLiteral("; ")));
     const QStringList rows = LostRowsTold(P, report, 10);
     if (!rows.isEmpty()) {
         text += QStringLiteral(" Missing: %1.").arg(rows.join(QStringLiteral("; ")));

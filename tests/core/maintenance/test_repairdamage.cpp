@@ -121,12 +121,8 @@ std::optional<std::map<QString, Told>> toldIn(const QString& loss, const QString
         QStringLiteral("^any row of the table (.+), which held at least (\\d+) rows?$"));
     static const QRegularExpression noneUnknown(
         QStringLiteral("^any row of the table (.+), whose number of rows is not known$"));
-    // A table none of whose rows was read is told with a comma of its own.
-    QString tables = loss.mid(start.size(), stop - start.size());
-    tables.replace(QStringLiteral(", which held "), QStringLiteral("\x01which held "))
-        .replace(QStringLiteral(", whose number "), QStringLiteral("\x01whose number "));
-    for (QString part : tables.split(QStringLiteral(", "))) {
-        part.replace(QLatin1Char('\x01'), QStringLiteral(", "));
+    const QString tables = loss.mid(start.size(), stop - start.size());
+    for (const QString& part : tables.split(QStringLiteral("; "))) {
         if (const auto m = exact.match(part); m.hasMatch()) {
             told[m.captured(3)]
                 = toldLoss(m.captured(1).toLong(), m.captured(1).toLong(), m.captured(2).toLong());
