@@ -5,6 +5,7 @@
 #include "core/datafiles/repairrules.h"
 #include "core/maintenance/comp_rep.h"
 #include "maintenance.h"
+#include "storedrows.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -16,48 +17,31 @@ namespace {
 constexpr qint64 Page = 4096;
 
 // Every row of a table as SQLite alone reads it, by rowid: each value with its storage class, so
-// that a text and a number of the same digits differ.
+// that a text and a number of the same digits differ. The rows read before an error are kept.
 QMap<qint64, QString> rawRows(const QString& path, const QString& table)
 {
+    const StoredRows::RawFile file(path);
+    StoredRows::Statement st(file, QStringLiteral("SELECT rowid, * FROM \"%1\"").arg(table));
     QMap<qint64, QString> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT rowid, * FROM \"%1\"").arg(table).toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                QStringList values;
-                for (int i = 1; i < sqlite3_column_count(st); ++i) {
-                    values << QString::number(sqlite3_column_type(st, i)) + QLatin1Char(':')
-                            + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-                }
-                rows.insert(sqlite3_column_int64(st, 0), values.join(QLatin1Char('|')));
-            }
+    while (st.step() == SQLITE_ROW) {
+        StoredRows::Row row;
+        for (int i = 1; i < sqlite3_column_count(st.handle()); ++i) {
+            row.push_back(StoredRows::Stored::of(st.handle(), i));
         }
-        sqlite3_finalize(st);
+        rows.insert(sqlite3_column_int64(st.handle(), 0), StoredRows::shown(row));
     }
-    sqlite3_close(db);
     return rows;
 }
 
 // The first column of each row of a statement run on the file through SQLite alone.
 QList<qint64> numbers(const QString& path, const QString& sql)
 {
+    const StoredRows::RawFile file(path);
+    StoredRows::Statement st(file, sql);
     QList<qint64> values;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                values << sqlite3_column_int64(st, 0);
-            }
-        }
-        sqlite3_finalize(st);
+    while (st.step() == SQLITE_ROW) {
+        values << sqlite3_column_int64(st.handle(), 0);
     }
-    sqlite3_close(db);
     return values;
 }
 
@@ -230,9 +214,10 @@ QMap<QString, QMap<qint64, QString>> rowsOfTables(const QString& path)
 // Each table's columns as SQLite reads them, "table.column", in order.
 QStringList columnsOf(const QString& path)
 {
-    return Damage::sql(path,
-                       QStringLiteral("SELECT group_concat(m.name || '.' || c.name, '|') FROM sqlite_master AS m, "
-                                      "pragma_table_info(m.name) AS c WHERE m.type = 'table'"))
+    return Damage::sql(
+               path,
+               QStringLiteral("SELECT group_concat(m.name || '.' || c.name, '|') FROM sqlite_master AS m, "
+                              "pragma_table_info(m.name) AS c WHERE m.type = 'table'"))
         .split(QLatin1Char('|'));
 }
 
