@@ -233,8 +233,6 @@ PageFile::PageFile(const QString& path)
     m_pageSize = pageSize;
     m_usable = usable;
     m_pages = quint32(m_size / pageSize);
-    m_freelistTrunk = u32(m_data + Format::FreelistTrunkAt);
-    m_freelistCount = u32(m_data + Format::FreelistCountAt);
 }
 
 const uchar* PageFile::page(quint32 number) const

@@ -24,8 +24,6 @@ inline constexpr int HeaderSize = 100; // the file header, at the start of page 
 inline constexpr char Magic[] = "SQLite format 3";
 inline constexpr int PageSizeAt = 16; // 2 bytes; 1 stands for 65536
 inline constexpr int ReservedAt = 20; // bytes unused at the end of each page
-inline constexpr int FreelistTrunkAt = 32; // 4 bytes: the first trunk page of the free pages
-inline constexpr int FreelistCountAt = 36; // 4 bytes: how many pages are free
 inline constexpr int EncodingAt = 56; // 4 bytes: 1 UTF-8, 2 and 3 UTF-16
 inline constexpr int MinPageSize = 512;
 inline constexpr int MaxPageSize = 65536;
@@ -144,11 +142,8 @@ public:
     PageFile& operator=(const PageFile&) = delete;
 
     bool valid() const { return m_pageSize != 0; }
-    int pageSize() const { return m_pageSize; }
     int usableSize() const { return m_usable; }
     quint32 pageCount() const { return m_pages; }
-    quint32 freelistTrunk() const { return m_freelistTrunk; }
-    quint32 freelistCount() const { return m_freelistCount; }
 
     // The usable bytes of a page; null for a page the file does not hold.
     const uchar* page(quint32 number) const;
@@ -193,8 +188,6 @@ private:
     int m_pageSize = 0;
     int m_usable = 0;
     quint32 m_pages = 0;
-    quint32 m_freelistTrunk = 0;
-    quint32 m_freelistCount = 0;
     // What the cells read take: a file holds very many small ones, and all go together with the file.
     std::pmr::monotonic_buffer_resource m_memory;
     // By page << 32 | offset; a cell stays where it is.

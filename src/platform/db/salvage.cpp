@@ -46,6 +46,17 @@ std::vector<bool> longestRising(const std::vector<Key>& keys, Less less)
     return rising;
 }
 
+// The first cell after the one at i that keeps its place; none when no later one does.
+std::optional<size_t> nextGood(const std::vector<bool>& good, size_t i)
+{
+    for (size_t j = i + 1; j < good.size(); ++j) {
+        if (good[j]) {
+            return j;
+        }
+    }
+    return std::nullopt;
+}
+
 // The rowids a part of a table's tree may hold: above lo and at most hi, where those are known.
 struct Range
 {
@@ -393,13 +404,8 @@ private:
             } else if (!cells[i].second && !visited.contains(c.child)) {
                 // A cell whose key is out of place may still lead to rows: they are held to the
                 // place between its neighbours.
-                std::optional<qint64> next = range.hi;
-                for (size_t j = i + 1; j < cells.size(); ++j) {
-                    if (good[j]) {
-                        next = cells[j].first->rowid;
-                        break;
-                    }
-                }
+                const std::optional<size_t> j = nextGood(good, i);
+                const std::optional<qint64> next = j ? std::optional(cells[*j].first->rowid) : range.hi;
                 used.emplace_back(c.offset, c.sizeOnPage);
                 walkTable(table, c.child, Range { previous, next, false, range.tree }, depth + 1, visited);
             }
@@ -531,13 +537,14 @@ private:
             };
             std::vector<Reading> readings;
             for (const auto& [table, range] : claims) {
-                LeafReading leaf = readLeaf(page, *h, table, range);
                 auto same = std::find_if(readings.begin(), readings.end(),
                                          [&](const Reading& r) { return r.table == table; });
+                if (same != readings.end() && same->range.sameAs(range)) {
+                    continue; // two entries of the schema name one tree
+                }
+                LeafReading leaf = readLeaf(page, *h, table, range);
                 if (same == readings.end()) {
                     readings.push_back({ table, range, std::move(leaf) });
-                } else if (same->range.sameAs(range)) {
-                    continue; // two entries of the schema name one tree
                 } else if (leaf.kept.size() > same->leaf.kept.size()) {
                     damage(table, same->range);
                     *same = { table, range, std::move(leaf) };
@@ -614,22 +621,17 @@ private:
         const SalvageTable& shape = m_tables[size_t(table)];
         const std::vector<int>& columns = shape.indexes[size_t(index)].columns;
         const auto cells = cellsOf(page, *h);
-        std::vector<const Record*> keys;
-        std::vector<bool> entry;
-        for (const auto& [c, hidden] : cells) {
-            bool sound = c->record && c->record->size() == columns.size() + 1
-                && c->record->back().kind == RawValue::Integer && range.holds(*c->record);
-            for (size_t k = 0; sound && k < columns.size(); ++k) {
-                sound = shape.valueReadable(columns[k], (*c->record)[k]);
-            }
-            entry.push_back(sound);
-            keys.push_back(sound ? &*c->record : nullptr);
-        }
         std::vector<const Record*> soundKeys;
-        std::vector<size_t> at;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (entry[i]) {
-                soundKeys.push_back(keys[i]);
+        std::vector<size_t> at; // the cell of each sound key
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Cell& c = *cells[i].first;
+            bool sound = c.record && c.record->size() == columns.size() + 1
+                && c.record->back().kind == RawValue::Integer && range.holds(*c.record);
+            for (size_t k = 0; sound && k < columns.size(); ++k) {
+                sound = shape.valueReadable(columns[k], (*c.record)[k]);
+            }
+            if (sound) {
+                soundKeys.push_back(&*c.record);
                 at.push_back(i);
             }
         }
@@ -646,13 +648,8 @@ private:
             if (!good[i]) {
                 *whole = *whole && cells[i].second;
                 if (h->interior() && !cells[i].second && !visited.contains(c.child)) {
-                    const Record* next = range.hi;
-                    for (size_t j = i + 1; j < cells.size(); ++j) {
-                        if (good[j]) {
-                            next = &*cells[j].first->record;
-                            break;
-                        }
-                    }
+                    const std::optional<size_t> j = nextGood(good, i);
+                    const Record* next = j ? &*cells[*j].first->record : range.hi;
                     walkIndex(table, index, c.child, KeyRange { previous, next }, depth + 1, visited, whole);
                 }
                 continue;
