@@ -54,45 +54,6 @@ Sqlite openRaw(const QString& path, int flags)
 
 // --- what the program's readers take -----------------------------------------------------------
 
-bool validUtf8(QByteArrayView bytes)
-{
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        const uchar c = p[i];
-        int more = 0;
-        quint32 min = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0) {
-            more = 1;
-            min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            more = 2;
-            min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            more = 3;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        quint32 code = c & (0x3F >> more);
-        for (int k = 1; k <= more; ++k) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
-                return false;
-            }
-            code = code << 6 | (p[i + k] & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += more + 1;
-    }
-    return true;
-}
-
 qsizetype characters(QByteArrayView utf8)
 {
     return std::count_if(utf8.begin(), utf8.end(), [](char c) { return (uchar(c) & 0xC0) != 0x80; });
@@ -136,7 +97,7 @@ bool fieldReadable(const FieldDef& field, const RawValue& v)
     }
     case FieldType::Text:
     case FieldType::Memo:
-        return v.kind == RawValue::Text && !v.bytes.contains('\0') && validUtf8(v.bytes)
+        return v.kind == RawValue::Text && !v.bytes.contains('\0') && v.bytes.isValidUtf8()
             && (field.size <= 0 || characters(v.bytes) <= field.size);
     }
     return false;
@@ -232,7 +193,6 @@ struct Template
 {
     QString path;
     std::vector<TemplateTable> tables;
-    std::map<QString, qint64> counters; // the template's own sqlite_sequence, by table in lower case
     Value version; // the first field of its version table's first row
 };
 
@@ -254,16 +214,6 @@ Template readTemplate(const QString& path, const QString& versionTable)
             t.tables.push_back(std::move(table));
         }
     }
-    const Sqlite db = openRaw(path, SQLITE_OPEN_READONLY);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db.get(), "SELECT name, seq FROM sqlite_sequence", -1, &st, nullptr)
-        == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            t.counters[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower()]
-                = sqlite3_column_int64(st, 1);
-        }
-    }
-    sqlite3_finalize(st);
     return t;
 }
 
@@ -360,10 +310,8 @@ Template templateOf(const QString& path, dbimpl::btree::PageFile& file,
     if (!kind) {
         cannotRepair(path);
     }
-    const auto version
-        = std::find_if(current->tables.begin(), current->tables.end(), [&](const TemplateTable& t) {
-              return t.def.name.compare(kind->versionTable, Qt::CaseInsensitive) == 0;
-          });
+    const auto version = std::find_if(current->tables.begin(), current->tables.end(),
+                                      [](const TemplateTable& t) { return t.version; });
     if (version == current->tables.end() || !kind->templateOfVersion) {
         return *current;
     }
@@ -485,11 +433,10 @@ void fillNewFile(const QString& path, const Template& t, const std::vector<dbimp
             continue;
         }
         const QString key = def.name.toLower();
+        // The new file is the template's copy, whose own counters stay where they are higher.
         qint64 seq = read[i].highestRowid;
-        for (const auto* known : { &counters, &t.counters }) {
-            if (const auto it = known->find(key); it != known->end()) {
-                seq = std::max(seq, it->second);
-            }
+        if (const auto it = counters.find(key); it != counters.end()) {
+            seq = std::max(seq, it->second);
         }
         if (seq <= 0) {
             continue;
