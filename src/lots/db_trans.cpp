@@ -301,16 +301,15 @@ std::optional<QDate> newDate(Recordset& row, const QList<FieldChange>& fields)
 // A modification of one stored row of a table, found by its Unique ID.
 struct RowModification
 {
-    QLatin1StringView table;
-    const char* tableWord; // the table as the change log names it
+    QLatin1StringView table; // also as the change log names it
     QString sPortName;
     std::int32_t lSecID = 0;
     std::int32_t lUniqueID = 0;
     QList<FieldChange> fields;
     QString sNotes;
-    // A purchase's: a new date re-dates and re-labels its block, once the security's same-date
-    // question about purchases is answered.
-    bool redatesBlock = false;
+    // A purchase's new date re-dates and re-labels its block, once the security's same-date question
+    // about purchases is answered.
+    bool redatesBlock() const { return table == T::Buy; }
 };
 
 // How one attempt of a modification ended.
@@ -352,7 +351,7 @@ ModifyAttempt attemptModification(WriteTransaction& post, const PostAnswers& yes
         return { .step = newDate(rs, m.fields) ? ModifyStep::RefusedNewDate : ModifyStep::Refused,
                  .box = BlockRefusalBox(*refusal) };
     }
-    if (const std::optional<QDate> moved = m.redatesBlock ? newDate(rs, m.fields) : std::nullopt) {
+    if (const std::optional<QDate> moved = m.redatesBlock() ? newDate(rs, m.fields) : std::nullopt) {
         if (std::optional<PostBox> question
             = SameDateQuestion(SameDateRow::MovedPurchase, m.lSecID, *moved, yes)) {
             return { .step = ModifyStep::Asked, .box = question };
@@ -366,14 +365,14 @@ ModifyAttempt attemptModification(WriteTransaction& post, const PostAnswers& yes
         if (sameValue(stored, change.value)) {
             continue;
         }
-        if (change.field == F::Date && m.redatesBlock) {
+        if (change.field == F::Date && m.redatesBlock()) {
             done.redated = rs.Fields(F::BlockNo).toWholeLong();
             UpdateBlock(m.lSecID, *done.redated, change.value.toDate());
         }
-        if (std::optional<PostBox> notice = LogChange(
-                m.sPortName, m.lSecID, today,
-                ChangeDescription(QLatin1String(m.tableWord), m.lUniqueID, QLatin1String(change.logName),
-                                  logText(stored), logText(change.value)))) {
+        if (std::optional<PostBox> notice
+            = LogChange(m.sPortName, m.lSecID, today,
+                        ChangeDescription(m.table, m.lUniqueID, QLatin1String(change.logName),
+                                          logText(stored), logText(change.value)))) {
             done.logNotice = notice;
         }
         rs[change.field] = change.value;
@@ -403,9 +402,8 @@ ModifyEnd modifyRow(const char* location, const RowModification& m)
         case PostEnd::Declined:
             return ModifyEnd::NotModified;
         case PostEnd::Refused:
-            return last.step == ModifyStep::RefusedNewDate ? ModifyEnd::RefusedNewDate
-                : last.step == ModifyStep::Refused         ? ModifyEnd::Refused
-                                                           : ModifyEnd::NotModified;
+            // Only the block's rules refuse: the question comes back declined.
+            return last.step == ModifyStep::RefusedNewDate ? ModifyEnd::RefusedNewDate : ModifyEnd::Refused;
         case PostEnd::Ran:
             break;
         }
@@ -603,7 +601,6 @@ ModifyEnd ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32
 {
     return modifyRow("ModifyAdjust",
                      { .table = T::Adjust,
-                       .tableWord = "Adjust",
                        .sPortName = sPortName,
                        .lSecID = lSecID,
                        .lUniqueID = lUniqueID,
@@ -618,7 +615,6 @@ ModifyEnd ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t 
 {
     return modifyRow("ModifyBuy",
                      { .table = T::Buy,
-                       .tableWord = "Buy",
                        .sPortName = sPortName,
                        .lSecID = lSecID,
                        .lUniqueID = lUniqueID,
@@ -626,8 +622,7 @@ ModifyEnd ModifyBuy(const QString& sPortName, std::int32_t lSecID, std::int32_t 
                                    { F::Cost, "Cost", Value(cCost) },
                                    { F::Fee, "Fee", Value(cFee) },
                                    { F::Shares, "Shares", Value(dShares) } },
-                       .sNotes = sNotes,
-                       .redatesBlock = true });
+                       .sNotes = sNotes });
 }
 
 ModifyEnd ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
@@ -636,7 +631,6 @@ ModifyEnd ModifySell(const QString& sPortName, std::int32_t lSecID, std::int32_t
 {
     return modifyRow("ModifySell",
                      { .table = T::Sell,
-                       .tableWord = "Sell",
                        .sPortName = sPortName,
                        .lSecID = lSecID,
                        .lUniqueID = lUniqueID,
@@ -653,7 +647,6 @@ ModifyEnd ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_
     return modifyRow(
         "ModifySplit",
         { .table = T::Split,
-          .tableWord = "Split",
           .sPortName = sPortName,
           .lSecID = lSecID,
           .lUniqueID = lUniqueID,
