@@ -255,17 +255,14 @@ bool sameValue(const StoredValue& read, const Value& value)
 // The row as the modification would leave it, against the rules every post keeps for its block. A
 // row that is no transaction of the security's blocks is left to the modification to find. The row
 // itself is read whatever its date and count hold, which the modification writes anew, and no other
-// block is read.
+// block than the row's, lBlockNo, is read.
 std::optional<BlockRefusal> modificationRefusal(QLatin1StringView table, std::int32_t lSecID,
-                                                std::int32_t lUniqueID, const QList<FieldChange>& fields)
+                                                std::int32_t lUniqueID, std::int32_t lBlockNo,
+                                                const QList<FieldChange>& fields)
 {
     const TransTable kind = TransTableNamed(table);
-    Recordset stored = gdbClient.OpenRecordset(Query_GetTransaction(table, Value(lUniqueID)), dbOpenSnapshot);
-    if (stored.Eof()) {
-        return std::nullopt;
-    }
-    const BlockReading read = ReadBlockTransactions(lSecID, QDate(), { TransRowKey(kind, lUniqueID) },
-                                                    QSet { stored.Fields(F::BlockNo).toWholeLong() });
+    const BlockReading read
+        = ReadBlockTransactions(lSecID, QDate(), { TransRowKey(kind, lUniqueID) }, QSet { lBlockNo });
     for (qsizetype i = 0; i < read.blocks.size(); ++i) {
         for (const DatedShares& row : read.transactions[i]) {
             if (row.Table != kind || row.UniqueID != lUniqueID) {
@@ -346,8 +343,9 @@ ModifyAttempt attemptModification(WriteTransaction& post, const PostAnswers& yes
     if (!found) {
         return { .step = ModifyStep::NotFound };
     }
+    const std::int32_t blockNo = rs.Fields(F::BlockNo).toWholeLong();
     if (const std::optional<BlockRefusal> refusal
-        = modificationRefusal(m.table, m.lSecID, m.lUniqueID, m.fields)) {
+        = modificationRefusal(m.table, m.lSecID, m.lUniqueID, blockNo, m.fields)) {
         return { .step = newDate(rs, m.fields) ? ModifyStep::RefusedNewDate : ModifyStep::Refused,
                  .box = BlockRefusalBox(*refusal) };
     }
@@ -366,7 +364,7 @@ ModifyAttempt attemptModification(WriteTransaction& post, const PostAnswers& yes
             continue;
         }
         if (change.field == F::Date && m.redatesBlock()) {
-            done.redated = rs.Fields(F::BlockNo).toWholeLong();
+            done.redated = blockNo;
             UpdateBlock(m.lSecID, *done.redated, change.value.toDate());
         }
         if (std::optional<PostBox> notice
