@@ -1,6 +1,7 @@
 #include "core/datafiles/versionshapes.h"
 
 #include "core/datafiles/filenames.h"
+#include "core/datafiles/zerolen.h"
 #include "core/shell/lq1.h"
 #include "platform/db/fileops.h"
 #include "platform/db/workspace.h"
@@ -22,21 +23,6 @@ int schemaAge(const Value& tag)
 bool before(int age, const char* tag)
 {
     return age < VersionTags().indexOf(QLatin1String(tag));
-}
-
-// Before LQ2000.23 no field took the zero-length text.
-void refuseZeroLength(Database& db)
-{
-    static const QStringList names
-        = { CentralFile::Field::SecName, ClientFile::Field::Description, CentralFile::Field::Cusip,
-            ClientFile::Field::SecondLine, ClientFile::Field::Notes };
-    for (const QString& table : db.TableNames()) {
-        for (const FieldDef& f : db.TableDefs(table).fields) {
-            if (names.contains(f.name)) {
-                db.SetAllowZeroLength(table, f.name, false);
-            }
-        }
-    }
 }
 
 void replaceQuery(Database& db, const QString& name, const QString& sql,
@@ -122,7 +108,7 @@ void ShapeAsVersion(Database& db, DataFileKind kind, const Value& schemaTag)
         perSecuritySellMethod(db, !before(age, "LQ96.12"));
     }
     if (before(age, "LQ2000.23")) {
-        refuseZeroLength(db);
+        SetZeroLengthFields(db, false); // no field took the zero-length text yet
     }
     if (kind == DataFileKind::Central && before(age, "LQ2000.20")) {
         db.DeleteQueryDef(QStringLiteral("Get a Client"));

@@ -64,20 +64,25 @@ bool AddSellMethodTable()
     }
 }
 
-bool AllowZeroLenField(Database& db)
+void SetZeroLengthFields(Database& db, bool allowed)
 {
     static const QStringList names
         = { CentralFile::Field::SecName, ClientFile::Field::Description, CentralFile::Field::Cusip,
             ClientFile::Field::SecondLine, ClientFile::Field::Notes };
-    try {
-        const QStringList tables = db.TableNames();
-        for (const QString& table : tables) {
-            for (const FieldDef& field : db.TableDefs(table).fields) {
-                if (names.contains(field.name, Qt::CaseSensitive)) {
-                    db.SetAllowZeroLength(table, field.name, true);
-                }
+    const QStringList tables = db.TableNames();
+    for (const QString& table : tables) {
+        for (const FieldDef& field : db.TableDefs(table).fields) {
+            if (names.contains(field.name, Qt::CaseSensitive)) {
+                db.SetAllowZeroLength(table, field.name, allowed);
             }
         }
+    }
+}
+
+bool AllowZeroLenField(Database& db)
+{
+    try {
+        SetZeroLengthFields(db, true);
         return true;
     } catch (const LqError& e) {
         ErrorExit(e, "AllowZeroLenField");

@@ -10,3 +10,5 @@ class Database;
 bool AddSellMethodTable();
 // Lets every field named "Sec Name", "Description", "Cusip", "2nd Line" or "Notes" hold "".
 bool AllowZeroLenField(Database& db);
+// The same fields' hold of "" set to allowed or not; raises what the file raises.
+void SetZeroLengthFields(Database& db, bool allowed);
