@@ -2,6 +2,7 @@
 
 #include "testsupport.h"
 
+#include "core/datafiles/querytexts.h"
 #include "core/datafiles/versionshapes.h"
 #include "platform/db/database.h"
 #include "platform/db/workspace.h"
@@ -15,14 +16,6 @@ void setTag(Database& db, const std::optional<QString>& tag)
     rs.Edit();
     rs[QStringLiteral("Version")] = tag ? Value(*tag) : Value();
     rs.Update();
-}
-
-void replaceQuery(Database& db, const QString& name, const QString& sql, const QString& parameters)
-{
-    if (db.hasQueryDef(name)) {
-        db.DeleteQueryDef(name);
-    }
-    db.CreateQueryDef(name, sql, parameters);
 }
 
 // A file made from the kind's template, shaped as the schema's version and holding the tag.
@@ -62,12 +55,7 @@ void makeTaxpayer(const QString& path, const std::optional<QString>& tag,
 
 void useTextDayQueries(const QString& path)
 {
-    const struct
-    {
-        const char* name;
-        const char* parameters;
-        const char* sql;
-    } forms[] = {
+    const QueryText forms[] = {
         { "Get Entire Sell", "lSecID Long, dtDate DateTime",
           "SELECT [Sell].[Sale Price], [Sell].[Shares], [Sell].[Fee], [Sell].[Notes], [Blocks].[Block ID], "
           "[Blocks].[Block No], [Sell].[Unique ID], [Sell].[Date] FROM [Blocks] INNER JOIN [Sell] ON "
@@ -88,8 +76,8 @@ void useTextDayQueries(const QString& path)
     };
     Workspace ws(QStringLiteral("OldFiles"));
     Database db = ws.OpenDatabase(path, true);
-    for (const auto& q : forms) {
-        replaceQuery(db, QLatin1String(q.name), QLatin1String(q.sql), QLatin1String(q.parameters));
+    for (const QueryText& q : forms) {
+        ReplaceQuery(db, q);
     }
     db.Close();
 }

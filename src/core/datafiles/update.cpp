@@ -1,6 +1,7 @@
 #include "core/datafiles/update.h"
 
 #include "core/datafiles/filenames.h"
+#include "core/datafiles/querytexts.h"
 #include "core/datafiles/zerolen.h"
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
@@ -102,22 +103,6 @@ QSet<QString> storedQueryNames(const Database& db)
     return names;
 }
 
-struct QueryText
-{
-    const char* name;
-    const char* parameters;
-    const char* sql;
-};
-
-// The forms of a file whose Security table still carries its Sell Method column.
-constexpr QueryText olderDistinctSecs
-    = { "Distinct Secs", "",
-        "SELECT DISTINCT [Sec Symbol], [Sell Method] FROM [Security] ORDER BY [Sec Symbol] ASC;" };
-constexpr QueryText olderPortsForSec = {
-    "Get Ports For Sec", "sSecSymbol Text",
-    "SELECT [Port Name], [Sec ID] FROM [Security] WHERE [Sec Symbol] = :sSecSymbol ORDER BY [Port Name] ASC;"
-};
-
 constexpr QueryText totalSharesPerTable = {
     "Total Shares Per Table", "lSecID Long",
     "SELECT 'Sell' AS Type, Sum(Shares) AS [Total Shares] FROM (Security INNER JOIN Blocks ON Security.[Sec "
@@ -195,12 +180,6 @@ constexpr QueryText centralClientQueries[] = {
       "SELECT Clients.[Client Code] FROM Clients WHERE Clients.[Client Code] = :sClientCode;" },
     { "DeleteClient", "sClientCode Text", "DELETE FROM Clients WHERE Clients.[Client Code] = :sClientCode;" },
 };
-
-void create(Database& db, const QueryText& q)
-{
-    db.CreateQueryDef(QString::fromLatin1(q.name), QString::fromLatin1(q.sql),
-                      QString::fromLatin1(q.parameters));
-}
 
 // Within the chain's transaction, so a kill leaves the old forms or the new ones, never some of each.
 void giveDayQueries(Database& db)
@@ -315,11 +294,7 @@ bool CentralTo2000_20()
     try {
         // Replaced when present, so that running the step again (Update All, a Null tag) does no harm.
         for (const QueryText& q : centralClientQueries) {
-            const QString name = QString::fromLatin1(q.name);
-            if (gdbCentral.hasQueryDef(name)) {
-                gdbCentral.DeleteQueryDef(name);
-            }
-            create(gdbCentral, q);
+            ReplaceQuery(gdbCentral, q);
         }
         return true;
     } catch (const LqError& e) {
@@ -338,13 +313,13 @@ bool ClientTo96_12()
             = gdbClient.TableDefs(ClientFile::Table::Security).field(ClientFile::Field::SellMethod)
             != nullptr;
         const QueryText wanted[] = {
-            oldSecurity ? olderDistinctSecs : sellMethodQueries[1],
-            oldSecurity ? olderPortsForSec : sellMethodQueries[4],
+            oldSecurity ? OlderDistinctSecs : sellMethodQueries[1],
+            oldSecurity ? OlderPortsForSec : sellMethodQueries[4],
             totalSharesPerTable,
         };
         for (const QueryText& q : wanted) {
             if (!existing.contains(QString::fromLatin1(q.name))) {
-                create(gdbClient, q);
+                CreateQuery(gdbClient, q);
             }
         }
         return true;
@@ -382,7 +357,7 @@ bool ClientTo96_20()
                 if (existing.contains(name)) {
                     gdbClient.DeleteQueryDef(name);
                 }
-                create(gdbClient, q);
+                CreateQuery(gdbClient, q);
             }
             for (const char* n : templateQueries) {
                 const QString name = QString::fromLatin1(n);

@@ -1,6 +1,7 @@
 #include "core/datafiles/versionshapes.h"
 
 #include "core/datafiles/filenames.h"
+#include "core/datafiles/querytexts.h"
 #include "core/datafiles/zerolen.h"
 #include "core/shell/lq1.h"
 #include "platform/db/fileops.h"
@@ -25,14 +26,20 @@ bool before(int age, const char* tag)
     return age < VersionTags().indexOf(QLatin1String(tag));
 }
 
-void replaceQuery(Database& db, const QString& name, const QString& sql,
-                  const QString& parameters = QString())
-{
-    if (db.hasQueryDef(name)) {
-        db.DeleteQueryDef(name);
-    }
-    db.CreateQueryDef(name, sql, parameters);
-}
+// The forms of the queries that read the Security table's own Sell Method column.
+constexpr QueryText olderSecurityQueries[] = {
+    { "All Secs", "",
+      "SELECT [Port Name], [Sec Symbol], [2nd Line], [Sell Method], [Sec ID] FROM [Security] ORDER BY [Sec "
+      "Symbol];" },
+    { "Get a Security", "sPortName Text, sSecSymbol Text",
+      "SELECT [2nd Line], [Sell Method], [Sec ID], [Port Name], [Sec Symbol] FROM [Security] WHERE [Port "
+      "Name] "
+      "= :sPortName AND [Sec Symbol] = :sSecSymbol;" },
+    { "Secs In Port", "sPortName Text",
+      "SELECT [Port Name], [Sec Symbol], [2nd Line], [Sell Method], [Sec ID] FROM [Security] WHERE [Port "
+      "Name] "
+      "= :sPortName ORDER BY [Sec Symbol];" },
+};
 
 // Before LQ96.20 each security carried its own sell method and the queries read it from there; before
 // LQ96.12 two of them were not there yet.
@@ -52,25 +59,12 @@ void perSecuritySellMethod(Database& db, bool with96_12Queries)
                             { { QStringLiteral("t"), Value(ClientFile::Table::Security) },
                               { QStringLiteral("f"), Value(ClientFile::Field::SellMethod) },
                               { QStringLiteral("ty"), int(FieldType::Integer) } }));
-    replaceQuery(db, QStringLiteral("All Secs"),
-                 QStringLiteral("SELECT [Port Name], [Sec Symbol], [2nd Line], [Sell Method], [Sec ID] FROM "
-                                "[Security] ORDER BY [Sec Symbol];"));
-    replaceQuery(db, QStringLiteral("Get a Security"),
-                 QStringLiteral("SELECT [2nd Line], [Sell Method], [Sec ID], [Port Name], [Sec Symbol] FROM "
-                                "[Security] WHERE [Port Name] = :sPortName AND [Sec Symbol] = :sSecSymbol;"),
-                 QStringLiteral("sPortName Text, sSecSymbol Text"));
-    replaceQuery(db, QStringLiteral("Secs In Port"),
-                 QStringLiteral("SELECT [Port Name], [Sec Symbol], [2nd Line], [Sell Method], [Sec ID] FROM "
-                                "[Security] WHERE [Port Name] = :sPortName ORDER BY [Sec Symbol];"),
-                 QStringLiteral("sPortName Text"));
+    for (const QueryText& q : olderSecurityQueries) {
+        ReplaceQuery(db, q);
+    }
     if (with96_12Queries) {
-        replaceQuery(db, QStringLiteral("Distinct Secs"),
-                     QStringLiteral("SELECT DISTINCT [Sec Symbol], [Sell Method] FROM [Security] ORDER BY "
-                                    "[Sec Symbol] ASC;"));
-        replaceQuery(db, QStringLiteral("Get Ports For Sec"),
-                     QStringLiteral("SELECT [Port Name], [Sec ID] FROM [Security] WHERE [Sec Symbol] = "
-                                    ":sSecSymbol ORDER BY [Port Name] ASC;"),
-                     QStringLiteral("sSecSymbol Text"));
+        ReplaceQuery(db, OlderDistinctSecs);
+        ReplaceQuery(db, OlderPortsForSec);
     } else {
         db.DeleteQueryDef(QStringLiteral("Total Shares Per Table"));
     }
