@@ -811,6 +811,16 @@ void prepareLogBeside()
     }
 }
 
+// The central file with its securities and no taxpayer, John Doe's file gone with his row: a new
+// central file in its place leaves no taxpayer file for the next start to ask about.
+void prepareCentralAlone()
+{
+    OpenCDB(gsCentralFile);
+    gdbCentral.Execute(SqlStatement(QStringLiteral("DELETE FROM [Clients]")));
+    CloseCDB();
+    QFile::remove(doeFile());
+}
+
 } // namespace
 
 void markDamagedOnPurpose(const QString& path)
@@ -901,6 +911,12 @@ const std::vector<Writer>& writers()
         { "compress-rebuilds-index", prepareBrokenIndex, nothingOpen,
           [] {
               CompressFile(doeFile());
+          } },
+        // A central file that no repair made usable is kept aside under a name of its own, and a new
+        // one takes its place.
+        { "central-new-file", prepareCentralAlone, nothingOpen,
+          [] {
+              StartWithNewCentral(gsCentralFile);
           } },
         { "usage-count", nothingMore, openCentral,
           [] {

@@ -14,6 +14,12 @@ namespace {
 
 namespace T = ClientFile::Table;
 namespace F = ClientFile::Field;
+namespace CT = CentralFile::Table;
+namespace CF = CentralFile::Field;
+
+// The sell method codes a Sell Method row can hold: specific identification, first in first out, the
+// two averages, and none chosen yet.
+constexpr std::int16_t SellMethodCodes[] = { 0, 1, 2, 3, 255 };
 
 bool isTable(const QString& table, QLatin1StringView name)
 {
@@ -44,6 +50,57 @@ QList<QLatin1StringView> requiredFields(const QString& table)
         return { F::SecID, F::Date };
     }
     return {};
+}
+
+// The fields that name a row of the table to its user, when its table has such: a taxpayer's code,
+// a symbol, a portfolio's name.
+QList<QLatin1StringView> keyFields(const QString& table)
+{
+    if (isTable(table, CT::Clients)) {
+        return { CF::ClientCode, CF::ClientName };
+    }
+    if (isTable(table, CT::Securities) || isTable(table, T::SellMethod)) {
+        return { F::SecSymbol };
+    }
+    if (isTable(table, T::Client)) {
+        return { F::ClientCode };
+    }
+    if (isTable(table, T::Portfolio)) {
+        return { F::PortName };
+    }
+    return {};
+}
+
+// The fields by which the program finds a row of the table: a row whose own one names nothing is
+// found by no reader.
+QList<QLatin1StringView> namingFields(const QString& table)
+{
+    if (isTable(table, CT::Clients) || isTable(table, T::Client)) {
+        return { F::ClientCode };
+    }
+    if (isTable(table, CT::Securities) || isTable(table, T::SellMethod)) {
+        return { F::SecSymbol };
+    }
+    if (isTable(table, T::Portfolio)) {
+        return { F::PortName };
+    }
+    if (isTable(table, T::Security)) {
+        return { F::SecSymbol, F::PortName };
+    }
+    return {};
+}
+
+// Whether the text can name a row: a code, a symbol, a name, which the program writes from what was
+// typed into one line. An empty one or one with control characters names nothing.
+bool namesSomething(const Value& v)
+{
+    if (v.isNull()) {
+        return true; // the field's own rules say whether it may be empty
+    }
+    const QString text = v.toString();
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control;
+    });
 }
 
 // Where the lost rows of a taxpayer file belonged, read from its repaired file: each block's label
@@ -120,6 +177,29 @@ private:
     QHash<qint64, std::pair<QString, Value>> m_blocks;
 };
 
+// What names a lost row to its user, as far as its known fields give it: "FMAGX in Main", "DOE01, Doe,
+// John".
+QString keyOf(const QString& table, const DBEngine::LostRow& row)
+{
+    const auto known = [&](QLatin1StringView field) {
+        const Value v = row.fields.value(field);
+        return namesSomething(v) ? v.toStringOrEmpty() : QString();
+    };
+    if (isTable(table, T::Security)) {
+        const QString symbol = known(F::SecSymbol);
+        const QString portfolio = known(F::PortName);
+        return symbol.isEmpty() || portfolio.isEmpty() ? symbol + portfolio
+                                                       : symbol + QStringLiteral(" in ") + portfolio;
+    }
+    QStringList parts;
+    for (const QLatin1StringView field : keyFields(table)) {
+        if (!known(field).isEmpty()) {
+            parts << known(field);
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 DataFileRepair::DataFileRepair(const QString& path)
@@ -147,12 +227,30 @@ QString RepairRowRefusal(const QString& table, const DBEngine::RowValues& row)
             return QStringLiteral("its %1 is empty").arg(field);
         }
     }
+    for (const QLatin1StringView field : namingFields(table)) {
+        if (!namesSomething(row.field(field))) {
+            return QStringLiteral("its %1 names nothing").arg(field);
+        }
+    }
     const Value type = row.field(F::Type);
     if (isTable(table, T::Buy) && type.toInt64() != TYPE_BUY && type.toInt64() != TYPE_REINVEST) {
         return QStringLiteral("its Type %1 is no purchase's or reinvestment's").arg(type.toString());
     }
     if (isTable(table, T::Split) && type.toInt64() != TYPE_SPLIT && type.toInt64() != TYPE_DIVIDEND) {
         return QStringLiteral("its Type %1 is no split's or dividend's").arg(type.toString());
+    }
+    if (isTable(table, T::SellMethod)) {
+        const Value method = row.field(F::SellMethod);
+        if (method.isNull()) {
+            return QStringLiteral("its Sell Method is empty");
+        }
+        if (std::find(std::begin(SellMethodCodes), std::end(SellMethodCodes), method.toInt64())
+            == std::end(SellMethodCodes)) {
+            return QStringLiteral("its Sell Method %1 is no method's").arg(method.toString());
+        }
+    }
+    if (isTable(table, CT::Usage) && row.field(CF::UsageCount).toInt64() < 0) {
+        return QStringLiteral("its Usage Count %1 is below 0").arg(row.field(CF::UsageCount).toString());
     }
     if (!requiredFields(table).isEmpty()) {
         for (const QLatin1StringView field : { F::Shares, F::PreRatio, F::PostRatio }) {
@@ -200,6 +298,51 @@ QStringList SecuritiesOfLostRows(const QString& path, const DBEngine::RepairRepo
     return names;
 }
 
+QStringList SellMethodsLost(const QString& path, const DBEngine::RepairReport& report)
+{
+    const auto table = std::find_if(report.tables.begin(), report.tables.end(),
+                                    [](const auto& t) { return isTable(t.table, T::SellMethod); });
+    if (table == report.tables.end() || table->loss() == DBEngine::TableRepair::Loss::None) {
+        return {};
+    }
+    QStringList symbols;
+    const auto add = [&](const QString& symbol) {
+        if (!symbol.isEmpty() && !symbols.contains(symbol, Qt::CaseInsensitive)) {
+            symbols << symbol;
+        }
+    };
+    try {
+        Workspace ws(QStringLiteral("Repaired"));
+        Database db = ws.OpenDatabase(path, false, true);
+        // The symbols the table holds no row of any more: those its securities hold, and those of
+        // its own rows that were lost.
+        Recordset rs
+            = db.OpenRecordset(SqlStatement(QStringLiteral(
+                                   "SELECT DISTINCT [Sec Symbol] FROM [Security] WHERE [Sec Symbol] NOT IN "
+                                   "(SELECT [Sec Symbol] FROM [Sell Method]) ORDER BY [Sec Symbol]")),
+                               dbOpenSnapshot);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            add(rs.Fields(0).toStringOrEmpty());
+        }
+        for (const DBEngine::LostRow& row : table->lostRows) {
+            const Value symbol = row.fields.value(F::SecSymbol);
+            if (symbol.isNull()) {
+                continue;
+            }
+            Recordset held = db.OpenRecordset(
+                SqlStatement(QStringLiteral("SELECT 1 FROM [Sell Method] WHERE [Sec Symbol] = :s"),
+                             { { QStringLiteral("s"), symbol } }),
+                dbOpenSnapshot);
+            if (held.Eof()) {
+                add(symbol.toStringOrEmpty());
+            }
+        }
+    } catch (const LqError&) {
+        // A file the repair made holds both tables; what cannot be read here is told by row.
+    }
+    return symbols;
+}
+
 QStringList LostRowsTold(const QString& path, const DBEngine::RepairReport& report, int most)
 {
     const Owners owners(path, report);
@@ -212,9 +355,10 @@ QStringList LostRowsTold(const QString& path, const DBEngine::RepairReport& repo
                 continue;
             }
             QString text = QStringLiteral("%1 row %2").arg(table.table).arg(row.rowid);
-            const QString block = OthersDependOn(table.table) ? owners.blockOf(table.table, row) : QString();
-            if (!block.isEmpty()) {
-                text += QStringLiteral(" (%1)").arg(block);
+            const QString place
+                = OthersDependOn(table.table) ? owners.blockOf(table.table, row) : keyOf(table.table, row);
+            if (!place.isEmpty()) {
+                text += QStringLiteral(" (%1)").arg(place);
             }
             if (!row.refusal.isEmpty()) {
                 text += QStringLiteral(": ") + row.refusal;

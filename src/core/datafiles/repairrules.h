@@ -28,9 +28,11 @@ private:
     std::list<FileOps::SiblingTemp> m_templates;
 };
 
-// Why a row of the table cannot stand in a data file although each of its fields reads as its type:
-// a transaction without its date, count, amounts or order, a type code no row of its table has, a
-// count or ratio beyond MaxShareCount. Empty when it can.
+// Why a row of the table (of either kind of file) cannot stand in a data file although each of its
+// fields reads as its type: a transaction without its date, count, amounts or order, a type code no
+// row of its table has, a count or ratio beyond MaxShareCount, a sell method no method has, a code,
+// symbol or portfolio name that names nothing (empty, or with control characters), a usage count below
+// 0. Empty when it can. Both the repair's row checks and compress's check of a file use it.
 QString RepairRowRefusal(const QString& table, const DBEngine::RowValues& row);
 
 // True for the tables of a taxpayer file whose rows others stand on: a block's purchase and sales
@@ -42,8 +44,14 @@ bool OthersDependOn(const QString& table);
 // table others depend on names none.
 QStringList SecuritiesOfLostRows(const QString& path, const DBEngine::RepairReport& report, bool* allKnown);
 
+// The symbols whose sell method the repair of the taxpayer file at path lost: those of its securities
+// that its Sell Method table no longer holds, and those of the lost rows of that table that it holds
+// no row of. Empty when that table lost nothing.
+QStringList SellMethodsLost(const QString& path, const DBEngine::RepairReport& report);
+
 // Each lost row whose fields are known, as the user can find it: its table and number, its block and
-// security where it has them, and why it could not stand when it was read: "Buy row 5 (block
-// 02/05/2004-1 of FMAGX in Main): its Type 33 is no purchase's". At most `most` rows, then how many
-// more.
+// security where it has them, else its key (a symbol, a portfolio, a taxpayer's code), and why it could
+// not stand when it was read: "Buy row 5 (block 02/05/2004-1 of FMAGX in Main): its Type 33 is no
+// purchase's", "Sell Method row 4 (FMAGX): its Sell Method 9 is no method's". At most `most` rows,
+// then how many more.
 QStringList LostRowsTold(const QString& path, const DBEngine::RepairReport& report, int most);

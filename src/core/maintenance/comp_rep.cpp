@@ -8,6 +8,8 @@
 #include "core/errhndlr.h"
 #include "core/maintenance/dlgcompressrepairform.h"
 #include "core/maintenance/dlgcr_reportform.h"
+#include "core/maintenance/keptcopies.h"
+#include "core/maintenance/repairtold.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
@@ -70,33 +72,50 @@ QString elapsedSince(const QDateTime& start)
     return QTime(0, 0).addSecs(static_cast<int>(seconds)).toString(QStringLiteral("hh:mm:ss"));
 }
 
-// One file of the run, in the run's mode; its name goes into the help bar. note gets what the run
-// must tell of the file besides its result: why a compress refused it, what a repair lost.
-std::int16_t runOn(const QString& path, const QString& name, QString* note)
+// What the run tells of one file: its result, and besides it why a compress refused it, what a
+// repair lost (lost is then true), or what else a repair did.
+struct FileOutcome
 {
+    std::int16_t result = 0;
+    QString note;
+    bool lost = false;
+};
+
+// One file of the run, in the run's mode; its name goes into the help bar.
+FileOutcome runOn(const QString& path, const QString& name)
+{
+    FileOutcome outcome;
     switch (runMode()) {
     case Mode::Compress:
         frmMain().SetHelpBar(QStringLiteral("Compressing ") + name);
-        return CompressFile(path, nullptr, note);
-    case Mode::Repair:
+        outcome.result = CompressFile(path, nullptr, &outcome.note);
+        return outcome;
+    case Mode::Repair: {
         frmMain().SetHelpBar(QStringLiteral("Repairing ") + name);
-        return RepairFile(path, nullptr, note);
+        QString loss;
+        outcome.result = RepairFile(path, nullptr, &loss, &outcome.note);
+        outcome.lost = !loss.isEmpty();
+        if (outcome.lost) {
+            outcome.note = loss;
+        }
+        return outcome;
+    }
     case Mode::Illegal:
         break;
     }
     MsgBox(QStringLiteral("Illegal caption on dlgCR_Report"), vbOKOnly + vbExclamation,
            QStringLiteral("Warning"));
-    return 0;
+    return outcome;
 }
 
 // A taxpayer's file in the taxpayer folder. A name from the central file that would lead out of the
 // folder names no file there.
-std::int16_t runOnTaxpayer(const QString& fileName, const QString& name, QString* note)
+FileOutcome runOnTaxpayer(const QString& fileName, const QString& name)
 {
     if (!IsPlainFileName(fileName)) {
-        return Err::FileNotFound;
+        return { Err::FileNotFound, QString(), false };
     }
-    return runOn(gsTaxpayerPath + fileName, name, note);
+    return runOn(gsTaxpayerPath + fileName, name);
 }
 
 // A file's line in the notes: why it was not done, or what its repair could not read.
@@ -126,14 +145,14 @@ struct RunNotes
     QString notes;
     QStringList losses;
 
-    // The file's result, as `what` names it in the notes; true when it was done.
-    bool record(const QString& what, std::int16_t result, const QString& note)
+    // The file's outcome, as `what` names it in the notes; true when it was done.
+    bool record(const QString& what, const FileOutcome& outcome)
     {
-        notes += fileNote(what, result, note);
-        if (result == 0 && !note.isEmpty()) {
-            losses << what + QStringLiteral(": ") + note;
+        notes += fileNote(what, outcome.result, outcome.note);
+        if (outcome.result == 0 && outcome.lost) {
+            losses << what + QStringLiteral(": ") + outcome.note;
         }
-        return result == 0;
+        return outcome.result == 0;
     }
 
     // The end of a run, also of one that an error cut short: the notes so far, the Close button and
@@ -150,131 +169,38 @@ struct RunNotes
     }
 };
 
-QString backupName(const QString& P)
-{
-    return P.chopped(4) + QStringLiteral(".bak");
-}
-
-// The name a damaged file is kept under: the first free one of the day. Nothing else writes to such a
-// name, so the copy stays until the user deletes it.
-QString damagedName(const QString& P, int n)
-{
-    return P.chopped(4) + QStringLiteral(" damaged ") + Now().date().toString(Qt::ISODate)
-        + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".bak");
-}
-
-QString freeDamagedName(const QString& P)
-{
-    for (int n = 1; n < 1000; ++n) {
-        if (!QFileInfo::exists(damagedName(P, n))) {
-            return damagedName(P, n);
-        }
-    }
-    return damagedName(P, 1000);
-}
-
-// The file as it was before a repair, kept under a name of its own.
-QString keepDamaged(DBEngine::FileHold& hold, const QString& P)
-{
-    for (int n = 1; n < 1000; ++n) {
-        const QString name = damagedName(P, n);
-        if (!QFileInfo::exists(name) && hold.CopyToNew(name)) {
-            return name;
-        }
-    }
-    throwError(
-        Err::PathFileAccess,
-        QStringLiteral("Path/File access error: no free name for the damaged file beside '%1'.").arg(P));
-}
-
-QString rowsText(long count)
-{
-    return count == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(count);
-}
-
-// How many rows of one table a repair lost, as far as it is known.
-QString tableLoss(const DBEngine::TableRepair& table)
-{
-    using Loss = DBEngine::TableRepair::Loss;
-    switch (table.loss()) {
-    case Loss::None:
-        break;
-    case Loss::Exact:
-        return QStringLiteral("%1 of the %2 of the table %3")
-            .arg(QString::number(table.rowsLost), rowsText(table.rowsLost + table.rowsRecovered),
-                 table.table);
-    case Loss::Between:
-        if (table.rowsLost == 0) {
-            return QStringLiteral("at most %1 of the table %2")
-                .arg(rowsText(table.rowsLostAtMost), table.table);
-        }
-        return QStringLiteral("at least %1 and at most %2 of the table %3")
-            .arg(QString::number(table.rowsLost), rowsText(table.rowsLostAtMost), table.table);
-    case Loss::AtLeast:
-        if (table.rowsRecovered == 0) {
-            return QStringLiteral("any row of the table %1, which held at least %2")
-                .arg(table.table, rowsText(table.rowsLost));
-        }
-        return QStringLiteral("at least %1 of the table %2").arg(rowsText(table.rowsLost), table.table);
-    case Loss::Unknown:
-        if (table.rowsRecovered == 0) {
-            return QStringLiteral("any row of the table %1, whose number of rows is not known")
-                .arg(table.table);
-        }
-        return QStringLiteral("an unknown number of rows of the table %1").arg(table.table);
-    }
-    return {};
-}
-
-// What a repair that lost rows tells the user: which file, which tables, how many rows, which rows,
-// whose totals to check, and where the file as it was is kept.
-QString lossText(const QString& P, const DBEngine::RepairReport& report, const QString& keptAs)
-{
-    QStringList tables;
-    bool dependents = false;
-    for (const DBEngine::TableRepair& table : report.tables) {
-        if (table.loss() != DBEngine::TableRepair::Loss::None) {
-            tables << tableLoss(table);
-            dependents = dependents || OthersDependOn(table.table);
-        }
-    }
-    // Tables are set apart by semicolons, as a table none of whose rows was read is told with a comma.
-    QString text
-        = QStringLiteral("The repair of %1 could not read %2; they are missing from the repaired file.")
-              .arg(P, tables.join(QStringLiteral("; ")));
-    const QStringList rows = LostRowsTold(P, report, 10);
-    if (!rows.isEmpty()) {
-        text += QStringLiteral(" Missing: %1.").arg(rows.join(QStringLiteral("; ")));
-    }
-    if (dependents) {
-        bool allKnown = true;
-        const QStringList securities = SecuritiesOfLostRows(P, report, &allKnown);
-        if (securities.isEmpty()) {
-            text += QStringLiteral(" The totals of the securities in this file should be checked.");
-        } else if (allKnown) {
-            text += QStringLiteral(" The totals of %1 should be checked.")
-                        .arg(securities.join(QStringLiteral(", ")));
-        } else {
-            text += QStringLiteral(
-                        " The totals of %1 and of the other securities in this file should be checked.")
-                        .arg(securities.join(QStringLiteral(", ")));
-        }
-    }
-    return text + QStringLiteral(" The file as it was before the repair is kept as %1.").arg(keptAs);
-}
-
-// The error exit of CompressFile and RepairFile. The per-file numbers come back quietly; any other
-// error is reported, and its number comes back too, so that the run shows the file as not done.
-std::int16_t fileFailed(const QString& P, const LqError& e, const char* location)
+// The error exit of CompressFile. The per-file numbers come back quietly; any other error is
+// reported, and its number comes back too, so that the run shows the file as not done.
+std::int16_t compressFailed(const QString& P, const LqError& e)
 {
     const int number = e.number() == Err::FileNotFoundDb ? Err::FileNotFound : e.number();
     // A file that is no database at all is a file the run could not do, like a missing one; only a
     // database too damaged to work on goes to the handler.
     const bool noDatabase = number == Err::UnrecognizedFormat && !DBEngine::IsDatabaseFile(P);
     if (!HandleCompRepError(number) && !noDatabase) {
-        ErrorExit(e, location);
+        ErrorExit(e, "CompressFile");
     }
     return static_cast<std::int16_t>(number);
+}
+
+// A repair refused: never the program ended, whatever stopped it. Its note says why and how the file
+// and its copies were left; the result is 53, 70, or 3056 for any other failure.
+std::int16_t repairRefused(const QString& P, const LqError& e, DBEngine::FileHold::Recovered recovered,
+                           const QString& copies, QString* note)
+{
+    if (e.number() == Err::FileNotFoundDb || e.number() == Err::FileNotFound) {
+        return Err::FileNotFound;
+    }
+    if (e.number() == Err::PermissionDenied) {
+        if (note) {
+            *note = InUseText(P, QStringLiteral("repair"));
+        }
+        return Err::PermissionDenied;
+    }
+    if (note) {
+        *note = e.text() + QLatin1Char(' ') + LeftAsItWas(recovered) + copies;
+    }
+    return Err::CannotRepair;
 }
 
 void showOptions(bool compress)
@@ -366,24 +292,6 @@ void buttonClick(bool compress)
     }
 }
 
-// Why the central file cannot be used as it is: empty when it is whole, else the reason.
-QString centralDamage(const QString& path)
-{
-    try {
-        Database db = gwsMain->OpenDatabase(path);
-        Recordset rs = db.OpenRecordset(
-            SqlStatement(QStringLiteral("SELECT quick_check FROM pragma_quick_check")), dbOpenSnapshot);
-        const bool whole = !rs.Eof() && rs.Fields(0).toStringOrEmpty() == QLatin1String("ok");
-        rs.Close();
-        if (!whole) {
-            return engineErrorText(Err::UnrecognizedFormat);
-        }
-        return IsCentralFile(db) ? QString() : QStringLiteral("it is not a Security Symbols File");
-    } catch (const LqError& e) {
-        return e.number() == Err::UnrecognizedFormat ? engineErrorText(Err::UnrecognizedFormat) : QString();
-    }
-}
-
 } // namespace
 
 void ShowCompress()
@@ -422,16 +330,15 @@ void StartCompressRepair()
             Forms::SetCaption(status, Working);
             CloseCDB();
             const QDateTime start = Now();
-            QString note;
-            const std::int16_t result = runOn(gsCentralFile, SecFileTarget, &note);
+            const FileOutcome outcome = runOn(gsCentralFile, SecFileTarget);
             if (ended()) {
                 return;
             }
             Beep();
             Forms::SetCaption(status, Finished);
             // A failure is named as the run always named it.
-            if (!run.record(result != 0 ? QStringLiteral("Securites Symbol File") : SecFileTarget, result,
-                            note)) {
+            if (!run.record(outcome.result != 0 ? QStringLiteral("Securites Symbol File") : SecFileTarget,
+                            outcome)) {
                 Forms::SetCaption(status, NotDone);
             }
             Forms::SetCaption(time, elapsedSince(start));
@@ -457,13 +364,12 @@ void StartCompressRepair()
             bool allDone = true;
             for (; !rs.Eof(); rs.MoveNext()) {
                 const QString name = rs[CentralFile::Field::ClientName].toStringOrEmpty();
-                QString note;
-                const std::int16_t result
-                    = runOnTaxpayer(rs[CentralFile::Field::FileName].toStringOrEmpty(), name, &note);
+                const FileOutcome outcome
+                    = runOnTaxpayer(rs[CentralFile::Field::FileName].toStringOrEmpty(), name);
                 if (ended()) {
                     return;
                 }
-                if (!run.record(name, result, note)) {
+                if (!run.record(name, outcome)) {
                     allDone = false;
                 }
             }
@@ -476,13 +382,12 @@ void StartCompressRepair()
             const QString target = Forms::Caption(Report::pnlTarget[1]);
             Forms::SetCaption(status, Working);
             const QDateTime start = Now();
-            QString note;
-            const std::int16_t result = runOnTaxpayer(msCRSelFile, target, &note);
+            const FileOutcome outcome = runOnTaxpayer(msCRSelFile, target);
             if (ended()) {
                 return;
             }
             Forms::SetCaption(status, Finished);
-            if (!run.record(target, result, note)) {
+            if (!run.record(target, outcome)) {
                 Forms::SetCaption(status, NotDone);
             }
             Forms::SetCaption(Report::pnlTime[1], elapsedSince(start));
@@ -501,10 +406,12 @@ std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace, QStri
         // Held from the in-use test to the end: no other program can open the file and write rows
         // that the compacted copy would not hold. An earlier backup is replaced only by a whole one.
         DBEngine::FileHold hold(P);
+        const DataFileRepair rules(P);
         // Compacted beside the original and renamed over it: the original stays until the copy is whole.
         // The backup is taken only then: a compress refused leaves the earlier backup, maybe the last
         // sound copy, as it was.
-        const std::optional<LqError> refused = hold.Compact(replace, [&] { hold.CopyTo(backupName(P)); });
+        const std::optional<LqError> refused
+            = hold.Compact(rules.rules(), replace, [&] { hold.CopyTo(BackupName(P)); });
         if (!refused) {
             return 0;
         }
@@ -512,28 +419,33 @@ std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace, QStri
         // leaves the file as it was: only a repair can mend it. A file that is no database at all
         // is told as the run tells it.
         if (refusal && DBEngine::IsDatabaseFile(P)) {
-            *refusal = refused->number() == Err::UnrecognizedFormat
-                ? QStringLiteral(
-                      "the file %1 is damaged, and compressing it would keep the damage. It was left as "
-                      "it was. Repair it with Repair Files on the File menu, then compress it again.")
-                      .arg(P)
-                : QStringLiteral("the file %1 could not be compressed (%2). It was left as it was. Repair it "
-                                 "with Repair Files on the File menu, then compress it again.")
-                      .arg(P, refused->text());
+            *refusal
+                = (refused->number() == Err::UnrecognizedFormat
+                       ? QStringLiteral("the file %1 is damaged, and compressing it would keep the damage. ")
+                             .arg(P)
+                       : QStringLiteral("the file %1 could not be compressed (%2). ").arg(P, refused->text()))
+                + LeftAsItWas(hold.recovered())
+                + QStringLiteral(" Repair it with Repair Files on the File menu, then compress it again.");
         }
         return Err::UnrecognizedFormat;
     } catch (const LqError& e) {
-        return fileFailed(P, e, "CompressFile");
+        if (e.number() == Err::PermissionDenied && refusal) {
+            *refusal = InUseText(P, QStringLiteral("compress"));
+        }
+        return compressFailed(P, e);
     }
 }
 
-std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace, QString* loss)
+std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace, QString* loss, QString* note)
 {
+    auto recovered = DBEngine::FileHold::Recovered::Nothing;
+    QString copies; // what became of the copies before a failure
     try {
         DBEngine::RepairReport report;
         QString keptAs;
         {
             DBEngine::FileHold hold(P);
+            recovered = hold.recovered();
             const DataFileRepair repair(P);
             // Both copies are made before the repaired file takes the original's place. A whole
             // file becomes the backup, as every run makes it; a damaged one never replaces that
@@ -542,77 +454,29 @@ std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace, QString
             // the next run replaces.
             report = hold.Repair(repair.rules(), replace, [&](const DBEngine::RepairReport& repaired) {
                 if (repaired.originalWhole) {
-                    hold.CopyTo(backupName(P));
+                    hold.CopyTo(BackupName(P));
+                    copies += QStringLiteral(" Its backup %1 was made again from it.").arg(BackupName(P));
                 }
                 if (!repaired.originalWhole || repaired.rowsLost()) {
-                    keptAs = keepDamaged(hold, P);
+                    keptAs = KeepDamaged(hold, P);
+                    copies += QStringLiteral(" A copy of it is kept as %1.").arg(keptAs);
                 }
             });
         }
-        if (loss) {
-            *loss = report.rowsLost() ? lossText(P, report, keptAs) : QString();
+        if (report.rowsLost()) {
+            if (loss) {
+                *loss = RepairLossText(P, report, keptAs);
+            }
+        } else if (!keptAs.isEmpty() && note) {
+            *note = RepairKeptAllText(P, keptAs);
         }
         return 0;
     } catch (const LqError& e) {
-        return fileFailed(P, e, "RepairFile");
+        return repairRefused(P, e, recovered, copies, note);
     }
 }
 
 bool HandleCompRepError(int number)
 {
     return number == Err::FileNotFound || number == Err::PermissionDenied || number == Err::CannotRepair;
-}
-
-void OfferCentralRepair(const QString& sPath)
-{
-    if (centralDamage(sPath).isEmpty()) {
-        return;
-    }
-    int answer = vbNo;
-    {
-        // The user reads and answers; nothing is being waited for.
-        PointerSaver busy;
-        ui().setMousePointer(MousePointer::Default);
-        answer = MsgBox(QStringLiteral("The Security Symbols File ") + sPath
-                            + QStringLiteral(" has been damaged. ")
-                            + QStringLiteral("The program can repair it now, keeping the damaged file as ")
-                            + freeDamagedName(sPath) + QStringLiteral(". Do you want to repair it?"),
-                        vbYesNo + vbQuestion, QStringLiteral("Repair Security Symbols File"));
-    }
-    QString notRepaired = QStringLiteral("its repair was declined");
-    if (answer == vbYes) {
-        QString loss;
-        const std::int16_t result = RepairFile(sPath, nullptr, &loss);
-        if (ProcessEnded()) {
-            return;
-        }
-        QString reason = result != 0 ? engineErrorText(result) : centralDamage(sPath);
-        if (reason.endsWith(QLatin1Char('.'))) {
-            reason.chop(1);
-        }
-        if (reason.isEmpty()) {
-            if (!loss.isEmpty()) {
-                PointerSaver busy;
-                ui().setMousePointer(MousePointer::Default);
-                MsgBox(QStringLiteral("The Security Symbols File ") + sPath
-                           + QStringLiteral(" was repaired. ") + loss,
-                       vbOKOnly + vbExclamation, QStringLiteral("Repair Security Symbols File"));
-            }
-            return;
-        }
-        PointerSaver busy;
-        ui().setMousePointer(MousePointer::Default);
-        MsgBox(QStringLiteral("The Security Symbols File ") + sPath
-                   + QStringLiteral(" could not be repaired: ") + reason
-                   + QStringLiteral(". It was left as it was."),
-               vbOKOnly + vbCritical, QStringLiteral("Repair Security Symbols File"));
-        notRepaired = QStringLiteral("it could not be repaired");
-    }
-    // A damaged file is not opened at all: the run would write its usage count into it, and a
-    // file the user chose to keep as it is stays exactly so. The damage is explained once, and
-    // again at the next start, which asks again.
-    ErrorExit(LqError(Err::UnrecognizedFormat,
-                      QStringLiteral("Unrecognized database format '%1': the file is damaged and %2.")
-                          .arg(sPath, notRepaired)),
-              "OfferCentralRepair");
 }

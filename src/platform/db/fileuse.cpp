@@ -2,6 +2,7 @@
 
 #include "platform/db/fileops.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/rawsqlite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,11 +54,6 @@ std::map<FileKey, FileUse>& fileUses()
 {
     static std::map<FileKey, FileUse> uses;
     return uses;
-}
-
-QString sqliteMessage(sqlite3* db)
-{
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
 }
 
 } // namespace
@@ -212,51 +208,69 @@ bool hasLog(const QString& path)
 
 } // namespace
 
-void recoverHotJournal(const QString& path)
+namespace {
+
+// What the file's own entry says of its last change: a write to it moves the time or the size.
+std::pair<qint64, qint64> lastChange(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return {};
+    }
+    return { qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, qint64(st.st_size) };
+}
+
+} // namespace
+
+Recovery recoverHotJournal(const QString& path)
 {
     const bool log = hasLog(path);
-    if (!hasJournal(path) && !log) {
-        return;
+    const bool journal = hasJournal(path);
+    if (!journal && !log) {
+        return Recovery::Nothing;
     }
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
-    if (rc != SQLITE_OK) {
-        return; // the open that follows reports a file it cannot open
+    const std::pair<qint64, qint64> before = lastChange(path);
+    const RawConnection raw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (!raw.open()) {
+        return Recovery::Nothing; // the open that follows reports a file it cannot open
     }
-    sqlite3_extended_result_codes(db, 1);
+    sqlite3* db = raw.handle();
     sqlite3_busy_timeout(db, 2000);
     if (log) {
-        // Another program's write-ahead log: leaving its mode for the program's own brings its
-        // changes into the file and removes it, as every open of the layer would. A log SQLite
-        // cannot bring in stays; whoever reads the file next reads around it.
-        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        // Another program's write-ahead log, brought in as every open of the layer would. A log
+        // SQLite cannot bring in stays; whoever reads the file next reads around it.
+        bringInLog(db);
     }
+    const auto changed = [&] {
+        if (lastChange(path) == before) {
+            return Recovery::Nothing;
+        }
+        return journal ? Recovery::RolledBack : Recovery::LogBroughtIn;
+    };
     // The write lock is taken after SQLite has rolled a hot journal back. Held, it shows that no
     // change is under way: a journal still there then is one SQLite found empty, and goes.
-    rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         if (hasJournal(path)) {
             FileOps::remove(path + QStringLiteral("-journal"));
         }
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return;
+        return changed();
     }
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return; // a change under way elsewhere: its owner finishes it
+        return changed(); // a change under way elsewhere: its owner finishes it
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        return; // the checks that follow name the damage
+        return changed(); // the checks that follow name the damage
     default:
         break;
     }
     throwError(Err::CannotOpen,
                QStringLiteral("The file '%1' holds a change that a program left unfinished, and the change "
                               "cannot be undone here (%2).")
-                   .arg(path, sqliteMessage(db)));
+                   .arg(path, raw.error()));
 }
 
 bool isDatabaseFile(const QString& path)

@@ -77,8 +77,14 @@ bool sqliteLockHeld(const QString& path);
 // and removed, as far as SQLite can read it. Runs before any other open or check of a file that has
 // a journal beside it; a journal of a change still under way elsewhere is left to its owner. Raises 3051
 // naming the file when the change cannot be undone here (a read-only file or folder), 3000 when the file
-// stays locked.
-void recoverHotJournal(const QString& path);
+// stays locked. Says how the file changed, if it did.
+enum class Recovery
+{
+    Nothing,
+    RolledBack, // a change a program left unfinished was undone
+    LogBroughtIn, // the changes of another program's log were written into the file
+};
+Recovery recoverHotJournal(const QString& path);
 
 // Raises "unrecognized database format" unless the file looks like a whole SQLite database. Beside a
 // journal the size may not match yet: the journal's rollback puts it right.

@@ -2,7 +2,9 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/fileops.h"
+#include "platform/db/filetemplate.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/rawsqlite.h"
 #include "platform/db/replacefile.h"
 #include "platform/db/rowmemory.h"
 #include "platform/db/sqliteutil.h"
@@ -87,41 +89,37 @@ bool indexesHoldLostRows(sqlite3* db)
 // index still knows of would be dropped without a word.
 std::optional<QString> damageOf(const QString& path)
 {
-    sqlite3* db = nullptr;
-    QStringList problems;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        != SQLITE_OK) {
-        problems << QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        problems = dbimpl::integrityProblems(db);
-        if (onlyIndexesDisagree(problems) && !indexesHoldLostRows(db)) {
-            problems.clear();
-        }
+    const dbimpl::RawConnection raw(path, SQLITE_OPEN_READONLY);
+    if (!raw.open()) {
+        return raw.error();
     }
-    sqlite3_close(db);
-    return problems.isEmpty() ? std::nullopt : std::optional<QString>(problems.first());
+    const QStringList problems = dbimpl::integrityProblems(raw.handle());
+    if (problems.isEmpty() || (onlyIndexesDisagree(problems) && !indexesHoldLostRows(raw.handle()))) {
+        return std::nullopt;
+    }
+    return problems.first();
 }
 
 // The compacted copy at path passes the full check, its indexes rebuilt where they disagree with
 // their tables; otherwise it is refused, naming the original.
 void requireWholeCopy(const QString& path, const QString& original)
 {
-    sqlite3* db = nullptr;
     QStringList problems;
     bool rebuilt = false;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK) {
-        problems << QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        problems = dbimpl::integrityProblems(db);
-        // A private connection to a file nothing else knows of yet.
-        if (onlyIndexesDisagree(problems)
-            && sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK) {
-            rebuilt = true;
-            problems = dbimpl::integrityProblems(db);
+    {
+        const dbimpl::RawConnection raw(path, SQLITE_OPEN_READWRITE);
+        if (!raw.open()) {
+            problems << raw.error();
+        } else {
+            problems = dbimpl::integrityProblems(raw.handle());
+            // A private connection to a file nothing else knows of yet.
+            if (onlyIndexesDisagree(problems)
+                && sqlite3_exec(raw.handle(), "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                rebuilt = true;
+                problems = dbimpl::integrityProblems(raw.handle());
+            }
         }
     }
-    sqlite3_close(db);
     if (!problems.isEmpty()) {
         throwError(Err::UnrecognizedFormat,
                    QStringLiteral("The file '%1' is damaged (%2).").arg(original, problems.first()));
@@ -219,7 +217,16 @@ FileHold::FileHold(const QString& path)
     if (!m_lock || dbimpl::sqliteLockHeld(path)) {
         inUse(path);
     }
-    dbimpl::recoverHotJournal(path);
+    switch (dbimpl::recoverHotJournal(path)) {
+    case dbimpl::Recovery::Nothing:
+        break;
+    case dbimpl::Recovery::RolledBack:
+        m_recovered = Recovered::RolledBack;
+        break;
+    case dbimpl::Recovery::LogBroughtIn:
+        m_recovered = Recovered::LogBroughtIn;
+        break;
+    }
 }
 
 FileHold::~FileHold() = default;
@@ -261,7 +268,25 @@ bool FileHold::CopyToNew(const QString& target)
 
 std::optional<LqError> FileHold::Compact(ReplaceFile replace, const std::function<void()>& beforeReplace)
 {
-    if (const std::optional<QString> damage = damageOf(m_path)) {
+    return Compact(RepairRules {}, replace, beforeReplace);
+}
+
+std::optional<LqError> FileHold::Compact(const RepairRules& rules, ReplaceFile replace,
+                                         const std::function<void()>& beforeReplace)
+{
+    std::optional<QString> damage = damageOf(m_path);
+    if (!damage) {
+        // SQLite's check passes a page of another table or file whose rows fit its cells.
+        try {
+            damage = dbimpl::templateMismatch(m_path, rules);
+        } catch (const LqError& e) {
+            // Not the file's damage: the program's own template could not be read.
+            return LqError(
+                Err::PathFileAccess,
+                QStringLiteral("the program's template of the file could not be read: %1").arg(e.text()));
+        }
+    }
+    if (damage) {
         return LqError(Err::UnrecognizedFormat,
                        QStringLiteral("The file '%1' is damaged (%2).").arg(m_path, *damage));
     }
@@ -279,6 +304,13 @@ std::optional<LqError> FileHold::Compact(ReplaceFile replace, const std::functio
     }
     dbimpl::replaceOriginal(temp, m_path, replace);
     return std::nullopt;
+}
+
+void FileHold::ReplaceWith(const QString& source)
+{
+    FileOps::SiblingTemp temp(m_path);
+    temp.copyFrom(source);
+    dbimpl::replaceOriginal(temp, m_path, nullptr);
 }
 
 void CompactDatabase(const QString& src, const QString& dst)

@@ -270,11 +270,11 @@ Currency FieldRef::toCurrency() const
 // repair tell the same rows apart.
 const Value& FieldRef::storedDate(const Value& v) const
 {
-    if (v.kind() != Value::Kind::Date && !v.isNull()) {
+    if (!v.isNull()) {
         const int index = m_index >= 0 ? m_index : m_rs.fieldIndex(m_name);
         const Recordset::Impl& i = m_rs.d();
         if (index >= 0 && index < i.ncols() && i.cols[index].typed
-            && i.cols[index].def.type == FieldType::Date) {
+            && i.cols[index].def.type == FieldType::Date && !FieldReadable(i.cols[index].def, v)) {
             throwError(Err::TypeMismatch);
         }
     }

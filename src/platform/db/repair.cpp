@@ -5,7 +5,9 @@
 #include "platform/db/btreefile.h"
 #include "platform/db/connection.h"
 #include "platform/db/fileops.h"
+#include "platform/db/filetemplate.h"
 #include "platform/db/lqerror.h"
+#include "platform/db/rawsqlite.h"
 #include "platform/db/replacefile.h"
 #include "platform/db/salvage.h"
 #include "platform/db/sqliteutil.h"
@@ -16,9 +18,16 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include <sqlite3.h>
 
+using dbimpl::fieldReadable;
+using dbimpl::fieldValue;
+using dbimpl::readTemplate;
+using dbimpl::tableNames;
+using dbimpl::Template;
+using dbimpl::TemplateTable;
 using dbimpl::btree::RawValue;
 using dbimpl::btree::Record;
 
@@ -34,100 +43,9 @@ Value DBEngine::RowValues::field(QLatin1StringView name) const
 
 namespace {
 
-using Sqlite = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
-
 [[noreturn]] void cannotRepair(const QString& path)
 {
     throwError(Err::CannotRepair, QStringLiteral("Couldn't repair the database '%1'.").arg(path));
-}
-
-Sqlite openRaw(const QString& path, int flags)
-{
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
-    Sqlite guard(db, sqlite3_close);
-    if (rc != SQLITE_OK) {
-        throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'.").arg(path));
-    }
-    return guard;
-}
-
-// --- what the program's readers take -----------------------------------------------------------
-
-qsizetype characters(QByteArrayView utf8)
-{
-    return std::count_if(utf8.begin(), utf8.end(), [](char c) { return (uchar(c) & 0xC0) != 0x80; });
-}
-
-bool integerIn(const RawValue& v, qint64 lo, qint64 hi)
-{
-    return v.kind == RawValue::Integer && v.integer >= lo && v.integer <= hi;
-}
-
-// Whether the value can stand in the field as the layer reads it: a value of the field's type in its
-// range, a date the files' form gives, a text of UTF-8 within its size and without a NUL; Null only
-// where the field is not required. No field of the program holds a blob.
-bool fieldReadable(const FieldDef& field, const RawValue& v)
-{
-    if (v.kind == RawValue::Null) {
-        return !field.required;
-    }
-    switch (field.type) {
-    case FieldType::Boolean:
-        return integerIn(v, -1, 1);
-    case FieldType::Byte:
-        return integerIn(v, 0, 255);
-    case FieldType::Integer:
-        return integerIn(v, std::numeric_limits<std::int16_t>::min(),
-                         std::numeric_limits<std::int16_t>::max());
-    case FieldType::Long:
-        return integerIn(v, std::numeric_limits<std::int32_t>::min(),
-                         std::numeric_limits<std::int32_t>::max());
-    case FieldType::Currency:
-        // Ten-thousandths, as a whole number or as another program may have written them.
-        return integerIn(v, -MaxEntryMoney.raw(), MaxEntryMoney.raw())
-            || (v.kind == RawValue::Real && std::fabs(v.real) <= double(MaxEntryMoney.raw()));
-    case FieldType::Single:
-    case FieldType::Double:
-        return v.kind == RawValue::Integer || (v.kind == RawValue::Real && std::isfinite(v.real));
-    case FieldType::Date: {
-        bool ok = false;
-        return v.kind == RawValue::Text
-            && (Value::fromStorageDate(v.bytes.constData(), v.bytes.size(), &ok), ok);
-    }
-    case FieldType::Text:
-    case FieldType::Memo:
-        return v.kind == RawValue::Text && !v.bytes.contains('\0') && v.bytes.isValidUtf8()
-            && (field.size <= 0 || characters(v.bytes) <= field.size);
-    }
-    return false;
-}
-
-// A readable value as the layer gives it.
-Value fieldValue(const FieldDef& field, const RawValue& v)
-{
-    switch (v.kind) {
-    case RawValue::Null:
-    case RawValue::Blob:
-        return {};
-    case RawValue::Integer:
-        if (field.type == FieldType::Currency) {
-            return Value(Currency::fromRaw(v.integer));
-        }
-        if (field.type == FieldType::Single || field.type == FieldType::Double) {
-            return Value(double(v.integer));
-        }
-        return Value(static_cast<long long>(v.integer));
-    case RawValue::Real:
-        return field.type == FieldType::Currency ? Value(Currency::fromRaw(std::llround(v.real)))
-                                                 : Value(v.real);
-    case RawValue::Text:
-        if (field.type == FieldType::Date) {
-            return Value::fromStorageDate(v.bytes.constData(), v.bytes.size());
-        }
-        return Value(QString::fromUtf8(v.bytes));
-    }
-    return {};
 }
 
 // --- the damaged file, read from a copy of its own ----------------------------------------------
@@ -148,15 +66,12 @@ public:
             FileOps::SiblingTemp log(FileOps::SiblingTemp::Exact { m_copy.path() + QStringLiteral("-wal") });
             log.copyFrom(wal);
             log.keep();
-            sqlite3* db = nullptr;
-            if (sqlite3_open_v2(QFile::encodeName(m_copy.path()).constData(), &db, SQLITE_OPEN_READWRITE,
-                                nullptr)
-                == SQLITE_OK) {
-                // Leaving the log's mode brings its changes in and removes it; a log SQLite
-                // refuses changes nothing.
-                sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+            {
+                const dbimpl::RawConnection raw(m_copy.path(), SQLITE_OPEN_READWRITE);
+                if (raw.open()) {
+                    dbimpl::bringInLog(raw.handle());
+                }
             }
-            sqlite3_close(db);
             for (const char* suffix : { "-wal", "-shm", "-journal" }) {
                 FileOps::remove(m_copy.path() + QLatin1String(suffix));
             }
@@ -180,51 +95,6 @@ private:
 };
 
 // --- the template ---------------------------------------------------------------------------------
-
-struct TemplateTable
-{
-    TableDef def;
-    // The table holding the file's version: a file without that row cannot be opened, so the
-    // template's row stays when the damaged file's cannot be read.
-    bool version = false;
-};
-
-struct Template
-{
-    QString path;
-    std::vector<TemplateTable> tables;
-    Value version; // the first field of its version table's first row
-};
-
-Template readTemplate(const QString& path, const QString& versionTable)
-{
-    Template t;
-    t.path = path;
-    {
-        Workspace ws(QStringLiteral("Template"));
-        Database db = ws.OpenDatabase(path, false, true);
-        for (const QString& name : db.TableNames()) {
-            TemplateTable table;
-            table.def = db.TableDefs(name);
-            table.version = name.compare(versionTable, Qt::CaseInsensitive) == 0;
-            if (table.version) {
-                Recordset rs = db.OpenRecordset(name, dbOpenSnapshot);
-                t.version = rs.Eof() ? Value() : rs.Fields(0).value();
-            }
-            t.tables.push_back(std::move(table));
-        }
-    }
-    return t;
-}
-
-QStringList tableNames(const Template& t)
-{
-    QStringList names;
-    for (const TemplateTable& table : t.tables) {
-        names << table.def.name;
-    }
-    return names;
-}
 
 dbimpl::SalvageTable salvageShape(const TableDef& def, const DBEngine::RepairRules& rules)
 {
@@ -383,20 +253,74 @@ void bindRaw(sqlite3_stmt* st, int slot, const RawValue& v)
     }
 }
 
+// Why the new file's keys refuse a row whose insert met a constraint: the first unique index of its
+// table whose key a row kept before holds too, or SQLite's word.
+QString clashOf(sqlite3* db, const TableDef& def, const Record& record)
+{
+    const QString sqliteWord = QString::fromUtf8(sqlite3_errmsg(db));
+    const auto column = [&](const QString& field) {
+        for (int i = 0; i < def.fields.size(); ++i) {
+            if (def.fields[i].name.compare(field, Qt::CaseInsensitive) == 0) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    for (const IndexDef& index : def.indexes) {
+        if (!index.unique && !index.primary) {
+            continue;
+        }
+        QStringList terms;
+        QStringList keys;
+        std::vector<int> columns;
+        for (const QString& field : index.fields) {
+            const int c = column(field);
+            if (c < 0 || def.fields[c].counter) {
+                break;
+            }
+            columns.push_back(c);
+            terms << sqlite::quoted(field) + QStringLiteral(" IS ?");
+            keys << field + QLatin1Char(' ') + fieldValue(def.fields[c], record[size_t(c)]).toStringOrEmpty();
+        }
+        if (columns.size() != size_t(index.fields.size())) {
+            continue;
+        }
+        sqlite::Statement find(db,
+                               QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1")
+                                   .arg(sqlite::quoted(def.name), terms.join(QStringLiteral(" AND "))));
+        for (size_t k = 0; k < columns.size(); ++k) {
+            bindRaw(find.handle(), int(k) + 1, record[size_t(columns[k])]);
+        }
+        if (find.step()) {
+            return QStringLiteral("its %1 is that of row %2 too, which was kept")
+                .arg(keys.join(QStringLiteral(", ")))
+                .arg(find.int64(0));
+        }
+    }
+    return sqliteWord;
+}
+
 // The new file: the template's own, its tables holding the rows kept in place of the template's rows
 // (but for the version row a file must have, when the damaged file's was lost), and each counter at
-// least as high as any number the damaged file shows was given.
-void fillNewFile(const QString& path, const Template& t, const std::vector<dbimpl::TableSalvage>& read,
-                 const std::map<QString, qint64>& counters)
+// least as high as any number the damaged file shows was given. A row the template's keys refuse (a
+// key another row kept holds too) is not kept: it is given back with why, by table and rowid. Any
+// other failure raises, and the new file is not used.
+std::vector<std::map<qint64, QString>> fillNewFile(const QString& path, const Template& t,
+                                                   const std::vector<dbimpl::TableSalvage>& read,
+                                                   const std::map<QString, qint64>& counters)
 {
-    const Sqlite guard = openRaw(path, SQLITE_OPEN_READWRITE);
-    sqlite3* db = guard.get();
+    const dbimpl::RawConnection raw(path, SQLITE_OPEN_READWRITE);
+    if (!raw.open()) {
+        throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'.").arg(path));
+    }
+    sqlite3* db = raw.handle();
     dbimpl::harden(db, 0);
     int unused = 0;
     // The rows are the file's own as they were: a row whose parent was lost stays, and no check of
     // the layer's runs on a row the repair has checked already.
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &unused);
     sqlite::exec(db, QStringLiteral("PRAGMA foreign_keys=OFF; BEGIN;"));
+    std::vector<std::map<qint64, QString>> refused(t.tables.size());
     for (size_t i = 0; i < t.tables.size(); ++i) {
         const TableDef& def = t.tables[i].def;
         const dbimpl::TableSalvage& rows = read[i];
@@ -424,7 +348,12 @@ void fillNewFile(const QString& path, const Template& t, const std::vector<dbimp
                     bindRaw(insert.handle(), c + 2, (*record)[size_t(c)]);
                 }
             }
-            insert.exec();
+            const int rc = sqlite3_step(insert.handle());
+            if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+                refused[i][rowid] = clashOf(db, def, *record);
+            } else if (rc != SQLITE_DONE) {
+                sqlite::raise(db, rc, path);
+            }
         }
     }
     for (size_t i = 0; i < t.tables.size(); ++i) {
@@ -452,16 +381,31 @@ void fillNewFile(const QString& path, const Template& t, const std::vector<dbimp
         }
     }
     sqlite::exec(db, QStringLiteral("COMMIT;"));
+    return refused;
 }
 
-} // namespace
-
-namespace DBEngine {
-
-RepairReport FileHold::Repair(const RepairRules& rules, ReplaceFile replace,
-                              const BeforeReplace& beforeReplace)
+// The rows the new file refused are lost rows of their tables, read and refused with why.
+void takeOutRefused(std::vector<dbimpl::TableSalvage>& read,
+                    const std::vector<std::map<qint64, QString>>& refused)
 {
-    const QString& path = m_path;
+    for (size_t i = 0; i < read.size(); ++i) {
+        for (const auto& [rowid, why] : refused[i]) {
+            const auto kept = read[i].rows.find(rowid);
+            if (kept == read[i].rows.end()) {
+                continue;
+            }
+            dbimpl::TableSalvage::Lost& lost = read[i].lost[rowid];
+            lost.record = *kept->second;
+            lost.refusal = why;
+            read[i].rows.erase(kept);
+        }
+    }
+}
+
+// The repair's steps, from the damaged file's own copy to the new file in its place.
+DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules& rules,
+                                DBEngine::ReplaceFile replace, const DBEngine::BeforeReplace& beforeReplace)
+{
     const WorkingCopy copy(path);
     dbimpl::btree::PageFile file(copy.path());
     const std::optional<std::vector<dbimpl::SchemaEntry>> schema = dbimpl::readSchema(file);
@@ -480,30 +424,33 @@ RepairReport FileHold::Repair(const RepairRules& rules, ReplaceFile replace,
         }
         shapes.push_back(std::move(shape));
     }
-    const std::vector<dbimpl::TableSalvage> read = dbimpl::salvageTables(file, *schema, shapes);
+    std::vector<dbimpl::TableSalvage> read = dbimpl::salvageTables(file, *schema, shapes);
+    // The new file beside the original, which stays as it was until the new one is whole.
+    FileOps::SiblingTemp temp(path);
+    try {
+        temp.copyFrom(t.path);
+        takeOutRefused(read, fillNewFile(temp.path(), t, read, counters));
+        FileOps::syncFile(temp.path());
+    } catch (const LqError& e) {
+        // A full disk, an error of SQLite: the repair is refused, never the program ended.
+        throwError(
+            Err::CannotRepair,
+            QStringLiteral("Couldn't repair the database '%1': the repaired file could not be made (%2).")
+                .arg(path, e.text()));
+    }
+    if (!dbimpl::passesQuickCheck(temp.path())) {
+        cannotRepair(path);
+    }
 
-    RepairReport report;
+    DBEngine::RepairReport report;
     report.originalWhole = dbimpl::passesQuickCheck(path);
     for (size_t i = 0; i < t.tables.size(); ++i) {
         report.tables.push_back(reportOf(t.tables[i].def, read[i]));
     }
-    if (report.rowsRecovered() == 0 && report.rowsLost()) {
+    if (report.rowsRecovered() == 0 && report.rowsLost()
+        && std::all_of(read.begin(), read.end(), [](const auto& table) { return table.lost.empty(); })) {
         // Nothing of the file could be read where it had rows: a file of empty tables would stand for
         // it without a word.
-        bool anyRows = false;
-        for (const auto& table : read) {
-            anyRows = anyRows || !table.lost.empty();
-        }
-        if (!anyRows) {
-            cannotRepair(path);
-        }
-    }
-
-    FileOps::SiblingTemp temp(path);
-    temp.copyFrom(t.path);
-    fillNewFile(temp.path(), t, read, counters);
-    FileOps::syncFile(temp.path());
-    if (!dbimpl::passesQuickCheck(temp.path())) {
         cannotRepair(path);
     }
     if (beforeReplace) {
@@ -511,6 +458,22 @@ RepairReport FileHold::Repair(const RepairRules& rules, ReplaceFile replace,
     }
     dbimpl::replaceOriginal(temp, path, replace);
     return report;
+}
+
+} // namespace
+
+namespace DBEngine {
+
+RepairReport FileHold::Repair(const RepairRules& rules, ReplaceFile replace,
+                              const BeforeReplace& beforeReplace)
+{
+    try {
+        return repaired(m_path, rules, replace, beforeReplace);
+    } catch (const std::bad_alloc&) {
+        throwError(
+            Err::CannotRepair,
+            QStringLiteral("Couldn't repair the database '%1': there is not enough memory.").arg(m_path));
+    }
 }
 
 RepairReport RepairDatabase(const QString& path, const RepairRules& rules, ReplaceFile replace)

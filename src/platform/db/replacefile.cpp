@@ -1,6 +1,7 @@
 #include "platform/db/replacefile.h"
 
 #include "platform/db/lqerror.h"
+#include "platform/db/rawsqlite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,12 +37,8 @@ QStringList integrityProblems(sqlite3* db, const char* check)
 
 bool passesQuickCheck(const QString& path)
 {
-    sqlite3* db = nullptr;
-    const bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-            == SQLITE_OK
-        && integrityProblems(db, "PRAGMA quick_check").isEmpty();
-    sqlite3_close(db);
-    return ok;
+    const RawConnection raw(path, SQLITE_OPEN_READONLY);
+    return raw.open() && integrityProblems(raw.handle(), "PRAGMA quick_check").isEmpty();
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "platform/db/lqerror.h"
 
+#include <cmath>
+
 namespace {
 
 struct TypeName
@@ -96,4 +98,35 @@ QString formatParameters(const QList<QueryParameter>& parameters)
         parts << p.name + QLatin1Char(' ') + fieldTypeName(p.type);
     }
     return parts.join(QStringLiteral(", "));
+}
+
+bool FieldReadable(const FieldDef& field, const Value& v)
+{
+    if (v.isNull()) {
+        return !field.required;
+    }
+    try {
+        switch (field.type) {
+        case FieldType::Boolean:
+            return (v.toBool(), true);
+        case FieldType::Byte:
+            return (v.toByte(), true);
+        case FieldType::Integer:
+            return (v.toInteger(), true);
+        case FieldType::Long:
+            return (v.toLong(), true);
+        case FieldType::Currency:
+            return (v.toCurrency(), true);
+        case FieldType::Single:
+        case FieldType::Double:
+            return std::isfinite(v.toDouble());
+        case FieldType::Date:
+            return v.kind() == Value::Kind::Date;
+        case FieldType::Text:
+        case FieldType::Memo:
+            return !v.toString().contains(QChar(0));
+        }
+    } catch (const LqError&) {
+    }
+    return false;
 }

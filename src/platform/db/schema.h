@@ -65,6 +65,13 @@ struct CatalogEntry
 };
 
 // "sX Text, lY Long" <-> parameters. Unknown type names raise InvalidArgument.
+// Whether a value of the field, as the layer loads it from the file, reads as the field's type: the one
+// rule of the readers and of the repair. Null only where the field is not required; for a whole-number,
+// money or floating field a value its conversion takes (Value::toByte, toInteger, toLong, toCurrency;
+// a finite number); for a date field a date, which the layer loads only from a text in the files' form
+// (Value::fromStorageDate); for a text field a text without a NUL.
+bool FieldReadable(const FieldDef& field, const Value& v);
+
 QList<QueryParameter> parseParameters(const QString& text);
 QString formatParameters(const QList<QueryParameter>& parameters);
 FieldType fieldTypeFromName(const QString& name, bool* ok = nullptr);

@@ -247,6 +247,16 @@ public:
     FileHold(const FileHold&) = delete;
     FileHold& operator=(const FileHold&) = delete;
 
+    // What SQLite's recovery did to the file when it was taken, before any work on it: a change a
+    // stopped program left unfinished rolled back, another program's log brought in, or nothing.
+    enum class Recovered
+    {
+        Nothing,
+        RolledBack,
+        LogBroughtIn,
+    };
+    Recovered recovered() const { return m_recovered; }
+
     // A copy of the file's bytes at target, replacing what is there only once the copy is whole.
     void CopyTo(const QString& target);
     // Like CopyTo, but never over a file that is there: false when target exists.
@@ -261,6 +271,11 @@ public:
     // takes the original's place. The replace step is injectable for tests.
     std::optional<LqError> Compact(ReplaceFile replace = nullptr,
                                    const std::function<void()>& beforeReplace = {});
+    // The same, once the file also holds to the program's template of its kind and version among
+    // rules (the template's tables and columns, each row's values as the program reads them, the
+    // rules' refusals, a counters' table of counters only): a file that does not is damaged too.
+    std::optional<LqError> Compact(const RepairRules& rules, ReplaceFile replace = nullptr,
+                                   const std::function<void()>& beforeReplace = {});
     // Rebuilds the file in place from the program's template of its kind and version (rules), with
     // every row of the template's tables that the file still holds where that table's rows belong and
     // that the program can read; nothing of the damaged file's schema is run. Fails with "could not
@@ -268,10 +283,15 @@ public:
     // table of any kind the rules know.
     RepairReport Repair(const RepairRules& rules, ReplaceFile replace = nullptr,
                         const BeforeReplace& beforeReplace = {});
+    // Puts a copy of the file at source in the held file's place in one step, its journal files set
+    // aside with it: a kill leaves the one or the other. Raises 75, the file as it was, when the copy
+    // cannot be made or put in place.
+    void ReplaceWith(const QString& source);
 
 private:
     QString m_path;
     std::unique_ptr<dbimpl::UseLock> m_lock;
+    Recovered m_recovered = Recovered::Nothing;
 };
 
 // Compacts src into the new file dst (which must not exist). A file in use fails with 70.

@@ -134,7 +134,7 @@ inline QStringList namesIn(const QString& folder)
 }
 
 // A taxpayer's holding of FMAGX in the portfolio Main: 12 blocks, each with its purchase, and 4 sales
-// from the first block.
+// from the first block; VFINX in Main too, with no blocks. Each symbol has its sell method.
 inline void fillHoldings(const QString& path)
 {
     Workspace ws(QStringLiteral("Fill"));
@@ -145,6 +145,10 @@ inline void fillHoldings(const QString& path)
         QStringLiteral("INSERT INTO [Security] ([Sec Symbol], [Port Name]) VALUES ('FMAGX', 'Main')")));
     db.Execute(SqlStatement(
         QStringLiteral("INSERT INTO [Sell Method] ([Sec Symbol], [Sell Method]) VALUES ('FMAGX', 0)")));
+    db.Execute(SqlStatement(
+        QStringLiteral("INSERT INTO [Security] ([Sec Symbol], [Port Name]) VALUES ('VFINX', 'Main')")));
+    db.Execute(SqlStatement(
+        QStringLiteral("INSERT INTO [Sell Method] ([Sec Symbol], [Sell Method]) VALUES ('VFINX', 1)")));
     for (int i = 1; i <= 12; ++i) {
         const QDate date = QDate(2004, 1, 5).addMonths(i);
         db.Execute(SqlStatement(
@@ -268,9 +272,26 @@ inline void dropIndexEntry(const QString& path, const QString& index, const QStr
 // root set to the sales', "count raised" the sales' leaf saying it holds one cell more,
 // "sequence" a row of the counters' table pointed away, "log" a garbage write-ahead log beside, "index" row 5
 // of Blocks missing from its index, "sale index" the third sale missing from its index, "sale count" the last
-// sale hidden by its leaf's count of cells, "change page" a page of garbage amid the change log.
+// sale hidden by its leaf's count of cells, "sell method key" VFINX's sell method read as FMAGX's,
+// "central clients" the open central file's page of taxpayers written over the taxpayer's own row, "change
+// page" a page of garbage amid the change log.
 inline void apply(const QString& path, const QString& kind)
 {
+    const auto rootPage = [](const QString& file, const QString& table) {
+        return sql(file, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(table))
+            .toLongLong();
+    };
+    if (kind == QLatin1String("sell method key")) {
+        const qint64 page = (rootPage(path, QStringLiteral("Sell Method")) - 1) * 4096;
+        overwriteBytes(path, bytesOf(path).indexOf("VFINX", page), QByteArray("FMAGX"));
+        return;
+    }
+    if (kind == QLatin1String("central clients")) {
+        const qint64 from = (rootPage(gsCentralFile, QStringLiteral("Clients")) - 1) * 4096;
+        overwriteBytes(path, (rootPage(path, QStringLiteral("Client")) - 1) * 4096,
+                       bytesOf(gsCentralFile).mid(from, 4096));
+        return;
+    }
     if (kind == QLatin1String("sale")) {
         garbleCell(path, QStringLiteral("Sell"), 1);
     } else if (kind == QLatin1String("sale pointer")) {

@@ -120,6 +120,15 @@ QStringList changeRows(const QString& path)
     return rowsOf(path).filter(QRegularExpression(QStringLiteral("^Change: ")));
 }
 
+// Why a file in use was not done, as the notes say it of the file at path.
+QString inUse(const char* path, const char* verb)
+{
+    return QStringLiteral(
+               "Permission denied: the file %1 is in use. Close it first, in this program or in the "
+               "other program that has it open, then %2 it again.")
+        .arg(QLatin1String(path), QLatin1String(verb));
+}
+
 QStringList tableRows(const QString& path, const QString& table)
 {
     return rowsOf(path).filter(QRegularExpression(QStringLiteral("^") + table + QStringLiteral(": ")));
@@ -152,6 +161,7 @@ private slots:
     void repairReadsRowsThePageHides_data();
     void repairReadsRowsThePageHides();
     void repairKeepsCounters();
+    void repairAgainKeepsOneCopy();
     void startUpRepair_data();
     void startUpRepair();
 };
@@ -186,21 +196,24 @@ void TestCompRep::run_data()
                                   << QString() << QStringList { "Compressing Security Symbols File" };
     QTest::newRow("central, held by another program: not done, opened again")
         << CentralHeldElsewhere << true << QStringList { "Security Symbols File", "Not Done", "00:01:05" }
-        << idle << QStringLiteral("Securites Symbol File was not completed: Permission denied\r\n")
+        << idle
+        << QStringLiteral("Securites Symbol File was not completed: %1\r\n")
+               .arg(inUse("%central%", "compress"))
         << QStringList { "Compressing Security Symbols File" };
     QTest::newRow("all taxpayers, one missing, one held by another program")
         << AllOneMissingOneHeld << true << idle
         << QStringList { "All Taxpayer Files", "Not Done", "00:03:15" }
         << QStringLiteral("Baker, Ann was not completed: File not found\r\n"
-                          "Cole & Sons was not completed: Permission denied\r\n")
+                          "Cole & Sons was not completed: %1\r\n")
+               .arg(inUse("%cole%", "compress"))
         << QStringList { "Compressing Able, Tom", "Compressing Baker, Ann", "Compressing Cole & Sons" };
     QTest::newRow("the open taxpayer, compress")
         << OpenTaxpayer << true << idle << QStringList { "Cole & Sons", "Not Done", "00:01:05" }
-        << QStringLiteral("Cole & Sons was not completed: Permission denied\r\n")
+        << QStringLiteral("Cole & Sons was not completed: %1\r\n").arg(inUse("%cole%", "compress"))
         << QStringList { "Compressing Cole & Sons" };
     QTest::newRow("the open taxpayer, repair")
         << RepairOpenTaxpayer << false << idle << QStringList { "Cole & Sons", "Not Done", "00:01:05" }
-        << QStringLiteral("Cole & Sons was not completed: Permission denied\r\n")
+        << QStringLiteral("Cole & Sons was not completed: %1\r\n").arg(inUse("%cole%", "repair"))
         << QStringList { "Repairing Cole & Sons" };
     QTest::newRow("none chosen") << NoneChosen << true << idle << idle << QString() << QStringList();
     QTest::newRow("repair central and all")
@@ -288,7 +301,11 @@ void TestCompRep::run()
                  compress ? QStringLiteral("Compressing Files...") : QStringLiteral("Repairing Files..."));
         QCOMPARE(report.rows[0], row0);
         QCOMPARE(report.rows[1], row1);
-        QCOMPARE(report.notes, notes);
+        // The program's own reason for a file in use, with the file's path.
+        QCOMPARE(report.notes,
+                 QString(notes)
+                     .replace(QLatin1String("%central%"), gsCentralFile)
+                     .replace(QLatin1String("%cole%"), cole));
     }
     QCOMPARE(m.script.mismatches(), QString());
     QCOMPARE(m.script.endProcessCalls(), 0);
@@ -432,39 +449,69 @@ void TestCompRep::repairDamaged()
 void TestCompRep::stepFails_data()
 {
     QTest::addColumn<bool>("compress");
-    QTest::addColumn<bool>("backupFails"); // else the replace step
-    QTest::newRow("compress, the new file cannot be put in place") << true << false;
-    QTest::newRow("repair, the new file cannot be put in place") << false << false;
-    QTest::newRow("compress, no backup copy can be made") << true << true;
-    QTest::newRow("repair, no backup copy can be made") << false << true;
+    QTest::addColumn<QString>("step"); // that fails
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("names"); // in the taxpayer folder after it
+    QTest::addColumn<QString>("note"); // part of it
+
+    const QStringList withBackup = { "ABLE0101.bak", "ABLE0101.mdb" };
+    const QStringList alone = { "ABLE0101.mdb" };
+    QTest::newRow("compress, the new file cannot be put in place")
+        << true << "replace" << int(Err::PathFileAccess) << withBackup << QString();
+    QTest::newRow("compress, no backup copy can be made")
+        << true << "backup" << int(Err::PathFileAccess) << withBackup << QString();
+    // A template that cannot be read stops the check of the file, not the program.
+    QTest::newRow("compress, the template cannot be read")
+        << true << "template" << int(Err::UnrecognizedFormat) << alone << "could not be compressed (";
+    // A repair never ends the program: each failure is a refusal that says why.
+    QTest::newRow("repair, the new file cannot be put in place")
+        << false << "replace" << int(Err::CannotRepair) << withBackup
+        << "could not be replaced; it is unchanged. It was left as it was. Its backup ";
+    QTest::newRow("repair, no backup copy can be made")
+        << false << "backup" << int(Err::CannotRepair) << withBackup
+        << "the backup copy '%1ABLE0101.bak' could not be made. It was left as it was.";
+    QTest::newRow("repair, the template cannot be read")
+        << false << "template" << int(Err::CannotRepair) << alone << "It was left as it was.";
 }
 
-// A step fails: the original stays as it was and opens; the handler's shut-down follows.
+// A step fails: the original stays as it was and opens. A compress goes to the handler's shut-down
+// where the compaction itself did not fail; a repair is refused with its reason, and the program goes
+// on.
 void TestCompRep::stepFails()
 {
     QFETCH(bool, compress);
-    QFETCH(bool, backupFails);
+    QFETCH(QString, step);
+    QFETCH(int, result);
+    QFETCH(QStringList, names);
+    QFETCH(QString, note);
 
     Maintenance m;
     const QString path = m.taxpayerFile(QStringLiteral("ABLE0101.mdb"));
     m.addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"));
-    if (backupFails) {
+    if (step == QLatin1String("backup")) {
         QVERIFY(QDir(gsTaxpayerPath).mkdir(QStringLiteral("ABLE0101.bak")));
+    } else if (step == QLatin1String("template")) {
+        overwriteBytes(ProgramFolder() + QStringLiteral("/LQ_CLNT.MDB"), 0, QByteArray(100, 'x'));
     }
     const Snapshot before(path);
-    m.script.expectMsgBoxContaining(QStringLiteral("Error!"),
-                                    compress ? QStringLiteral("Location:           CompressFile")
-                                             : QStringLiteral("Location:           RepairFile"),
-                                    vbOKOnly + vbCritical, vbOK);
+    const bool ends = compress && step != QLatin1String("template");
+    if (ends) {
+        m.script.expectMsgBoxContaining(QStringLiteral("Error!"),
+                                        QStringLiteral("Location:           CompressFile"),
+                                        vbOKOnly + vbCritical, vbOK);
+    }
 
-    const DBEngine::ReplaceFile replace = backupFails ? nullptr : failingReplace;
-    const int result = compress ? CompressFile(path, replace) : RepairFile(path, replace);
-    QCOMPARE(result, int(Err::PathFileAccess));
+    const DBEngine::ReplaceFile replace = step == QLatin1String("replace") ? failingReplace : nullptr;
+    QString told;
+    const int done
+        = compress ? CompressFile(path, replace, &told) : RepairFile(path, replace, nullptr, &told);
+    QCOMPARE(done, result);
     QCOMPARE(m.script.mismatches(), QString());
-    QCOMPARE(m.script.endProcessCalls(), 1);
+    QCOMPARE(m.script.endProcessCalls(), ends ? 1 : 0);
+    QVERIFY2(told.contains(QString(note).replace(QLatin1String("%1"), gsTaxpayerPath)), qPrintable(told));
     QCOMPARE(bytesOf(path), before.bytes);
     QCOMPARE(rowsOf(path), before.rows);
-    QCOMPARE(namesIn(gsTaxpayerPath), (QStringList { "ABLE0101.bak", "ABLE0101.mdb" }));
+    QCOMPARE(namesIn(gsTaxpayerPath), names);
 }
 
 void TestCompRep::noDatabase_data()
@@ -571,10 +618,16 @@ void TestCompRep::repairTellsWhatWasLost()
              qPrintable(report.notes));
     QCOMPARE(bytesOf(kept), damaged);
 
-    // The same damage repaired again that day is kept beside the first; a compress replaces only the
-    // ".bak", and the backup deletion takes them all.
+    // The same damage repaired again keeps no second copy: the first is named again. Other damage that
+    // day is kept beside it; a compress replaces only the ".bak".
     overwriteBytes(path, 0, damaged);
     truncateFile(path, damaged.size());
+    QVERIFY(repair().notes.endsWith(QStringLiteral(" is kept as ") + kept + QStringLiteral(".\r\n")));
+    QCOMPARE(namesIn(gsTaxpayerPath), (QStringList { "ABLE0101 damaged 2006-07-31.bak", "ABLE0101.mdb" }));
+    QByteArray other = damaged;
+    other[27] = char(other[27] ^ 1); // the header's change counter: the same rows, other bytes
+    overwriteBytes(path, 0, other);
+    truncateFile(path, other.size());
     repair();
     const RunReport compressed = runDialogs(m, true, Choice { false, 1, -1 });
     QCOMPARE(compressed.notes, QString());
@@ -583,7 +636,7 @@ void TestCompRep::repairTellsWhatWasLost()
              (QStringList { "ABLE0101 damaged 2006-07-31 (2).bak", "ABLE0101 damaged 2006-07-31.bak",
                             "ABLE0101.bak", "ABLE0101.mdb" }));
     QCOMPARE(bytesOf(kept), damaged);
-    QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31 (2).bak"))), damaged);
+    QCOMPARE(bytesOf(m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31 (2).bak"))), other);
 }
 
 // One run over the central file and several taxpayer files, two of them damaged: each damaged file is
@@ -677,33 +730,76 @@ void TestCompRep::repairKeepsCounters()
     QCOMPARE(number.toLong(), 5L);
 }
 
-void TestCompRep::startUpRepair_data()
+// A damaged file whose every row was kept is told so, with where it is kept; the same damaged file
+// repaired again, another day, keeps no second copy of it.
+void TestCompRep::repairAgainKeepsOneCopy()
 {
-    QTest::addColumn<QString>("file"); // whole, cut short, one bad page, empty, foreign
-    QTest::addColumn<int>("answer"); // to the repair question; 0: not asked
-    QTest::addColumn<bool>("goesOn");
-
-    QTest::newRow("whole: no question") << "whole" << 0 << true;
-    QTest::newRow("damaged, Yes: repaired, start-up goes on") << "cut short" << int(vbYes) << true;
-    QTest::newRow("damaged, No: the damage is reported, the program ends")
-        << "cut short" << int(vbNo) << false;
-    QTest::newRow("one page of garbage, Yes: repaired, start-up goes on")
-        << "one bad page" << int(vbYes) << true;
-    QTest::newRow("a cell overwritten, Yes: repaired, start-up goes on") << "cell" << int(vbYes) << true;
-    QTest::newRow("a cell pointer out of range, Yes: repaired with every row, start-up goes on")
-        << "cell pointer" << int(vbYes) << true;
-    QTest::newRow("one page of garbage, No: nothing written, the damage is reported, the program ends")
-        << "one bad page" << int(vbNo) << false;
-    QTest::newRow("empty, Yes: the repair says it failed, at every start") << "empty" << int(vbYes) << false;
-    QTest::newRow("another program's database, Yes: the same") << "foreign" << int(vbYes) << false;
-    QTest::newRow("another program's database, No: the damage is reported")
-        << "foreign" << int(vbNo) << false;
+    Maintenance m;
+    const QString path = m.holdingsTaxpayer();
+    Damage::apply(path, QStringLiteral("sale pointer"));
+    const QByteArray damaged = bytesOf(path);
+    const QString kept = m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"));
+    const QString told
+        = QStringLiteral("The file %1 was damaged; the repair kept every row of it. The damaged "
+                         "file is kept as %2.")
+              .arg(path, kept);
+    for (int day = 0; day < 2; ++day) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+        m.script.setNow(m.script.now().addDays(day));
+        QString loss;
+        QString note;
+        QCOMPARE(int(RepairFile(path, nullptr, &loss, &note)), 0);
+        QCOMPARE(loss, QString());
+        QCOMPARE(note, told);
+        QCOMPARE(bytesOf(kept), damaged);
+        QCOMPARE(namesIn(gsTaxpayerPath),
+                 (QStringList { "ABLE0101 damaged 2006-07-31.bak", "ABLE0101.mdb" }));
+    }
 }
 
+void TestCompRep::startUpRepair_data()
+{
+    QTest::addColumn<QString>("file"); // whole, cut short, one bad page, cell, cell pointer, one symbol
+                                       // twice, empty, foreign
+    QTest::addColumn<int>("answer"); // to the repair question; 0: not asked
+    QTest::addColumn<int>("newFile"); // to the offer of a new central file; 0: not made
+    QTest::addColumn<bool>("goesOn");
+
+    QTest::newRow("whole: no question") << "whole" << 0 << 0 << true;
+    QTest::newRow("damaged, Yes: repaired, start-up goes on") << "cut short" << int(vbYes) << 0 << true;
+    QTest::newRow("damaged, No, no new file: the damage is reported, the program ends")
+        << "cut short" << int(vbNo) << int(vbNo) << false;
+    QTest::newRow("damaged, No, a new file: the damaged one kept aside, start-up goes on")
+        << "cut short" << int(vbNo) << int(vbYes) << true;
+    QTest::newRow("one page of garbage, Yes: repaired, start-up goes on")
+        << "one bad page" << int(vbYes) << 0 << true;
+    QTest::newRow("a cell overwritten, Yes: repaired, start-up goes on") << "cell" << int(vbYes) << 0 << true;
+    QTest::newRow("a cell pointer out of range, Yes: repaired with every row, told, start-up goes on")
+        << "cell pointer" << int(vbYes) << 0 << true;
+    // One changed byte leaves two securities with one symbol: the first is kept, the other told.
+    QTest::newRow("one symbol twice, Yes: repaired, start-up goes on")
+        << "one symbol twice" << int(vbYes) << 0 << true;
+    QTest::newRow("one page of garbage, No, no new file: nothing written, the program ends")
+        << "one bad page" << int(vbNo) << int(vbNo) << false;
+    QTest::newRow("empty, Yes, no new file: the repair says it failed, at every start")
+        << "empty" << int(vbYes) << int(vbNo) << false;
+    QTest::newRow("empty, Yes, a new file: start-up goes on") << "empty" << int(vbYes) << int(vbYes) << true;
+    QTest::newRow("another program's database, Yes, no new file: the same")
+        << "foreign" << int(vbYes) << int(vbNo) << false;
+    QTest::newRow("another program's database, No, a new file: start-up goes on")
+        << "foreign" << int(vbNo) << int(vbYes) << true;
+}
+
+// The start-up's repair of a damaged central file, and its way out when the repair is declined or
+// cannot make the file usable: the program is always left startable.
 void TestCompRep::startUpRepair()
 {
     QFETCH(QString, file);
     QFETCH(int, answer);
+    QFETCH(int, newFile);
     QFETCH(bool, goesOn);
 
     StartUp world;
@@ -713,6 +809,9 @@ void TestCompRep::startUpRepair()
 
     // A central file with enough securities to span many pages; its last pages are cut off.
     const QString central = folder.centralFolder() + QStringLiteral("/CENTRAL.MDB");
+    // Twenty fit in one page, whose cells can be damaged one by one.
+    const bool onePage = file == QLatin1String("cell pointer") || file == QLatin1String("cell")
+        || file == QLatin1String("one symbol twice");
     if (file == QLatin1String("empty")) {
         overwriteBytes(central, 0, QByteArray());
     } else if (file == QLatin1String("foreign")) {
@@ -722,8 +821,6 @@ void TestCompRep::startUpRepair()
         Workspace ws(QStringLiteral("Fill"));
         Database db = ws.OpenDatabase(central);
         Transaction t(ws);
-        // Twenty fit in one page, whose cells can be damaged one by one.
-        const bool onePage = file == QLatin1String("cell pointer") || file == QLatin1String("cell");
         const int securities = onePage ? 20 : 2000;
         for (int i = 0; i < securities; ++i) {
             db.Execute(SqlStatement(
@@ -744,9 +841,13 @@ void TestCompRep::startUpRepair()
         Damage::cellPointerOutOfRange(central, QStringLiteral("Securities"), 3);
     } else if (file == QLatin1String("cell")) {
         Damage::garbleCell(central, QStringLiteral("Securities"), 3);
+    } else if (file == QLatin1String("one symbol twice")) {
+        // SQLite's quick check passes a changed key: another cell garbled makes the damage show.
+        overwriteBytes(central, bytesOf(central).indexOf("S3Security number 3"), QByteArray("S2"));
+        Damage::garbleCell(central, QStringLiteral("Securities"), 10);
     }
+    const int lostRows = file == QLatin1String("one symbol twice") ? 2 : 1;
     const QByteArray before = bytesOf(central);
-    const bool onePage = file == QLatin1String("cell pointer") || file == QLatin1String("cell");
     const int securitiesBefore = onePage
         ? Damage::sql(
               central,
@@ -754,6 +855,7 @@ void TestCompRep::startUpRepair()
               .toInt()
         : 0;
     const QString kept = folder.centralFolder() + QStringLiteral("/CENTRAL damaged 2006-07-31.bak");
+    const bool repaired = answer == vbYes && newFile == 0;
     // A file no repair can make usable, or whose repair was declined, is explained at each start,
     // never as a missing object.
     const int starts = goesOn ? 1 : 2;
@@ -764,23 +866,42 @@ void TestCompRep::startUpRepair()
                                               + QStringLiteral(" has been damaged."),
                                           vbYesNo + vbQuestion, answer);
         }
-        if (answer == vbYes && goesOn && file != QLatin1String("cell pointer")) {
+        if (repaired && file == QLatin1String("cell pointer")) {
+            // Every row was kept: the damage is told, and where the damaged file is kept.
+            script.expectMsgBox(
+                QStringLiteral("Repair Security Symbols File"),
+                QStringLiteral("The Security Symbols File %1 was repaired. The file %1 was "
+                               "damaged; the repair kept every row of it. The damaged file is "
+                               "kept as %2.")
+                    .arg(central, kept),
+                vbOKOnly + vbInformation, vbOK);
+        } else if (repaired) {
             // What could not be read is told, and the file as it was kept under a name of its own.
             script.expectMsgBoxContaining(
                 QStringLiteral("Repair Security Symbols File"),
                 QStringLiteral("The Security Symbols File ") + central
                     + QStringLiteral(" was repaired. The repair of ") + central
                     + QStringLiteral(" could not read ")
-                    + (file == QLatin1String("cell")
-                           ? QStringLiteral("1 of the %1 rows of the table Securities;").arg(securitiesBefore)
-                           : QString()),
+                    + (onePage ? QStringLiteral("%1 of the %2 rows of the table Securities;")
+                                     .arg(lostRows)
+                                     .arg(securitiesBefore)
+                               : QString()),
                 vbOKOnly + vbExclamation, vbOK);
         }
-        if (answer == vbYes && !goesOn) {
-            script.expectMsgBoxContaining(QStringLiteral("Repair Security Symbols File"),
-                                          QStringLiteral("The Security Symbols File ") + central
-                                              + QStringLiteral(" could not be repaired: "),
-                                          vbOKOnly + vbCritical, vbOK);
+        if (newFile != 0) {
+            // The ways out are told, and the program offers the one it can take.
+            script.expectMsgBoxContaining(
+                QStringLiteral("Repair Security Symbols File"),
+                QStringLiteral("The Security Symbols File ") + central
+                    + (answer == vbYes
+                           ? QStringLiteral(" could not be repaired: ")
+                           : QStringLiteral(" was not repaired. The program cannot start with it as "
+                                            "it is.\r\n\r\nYou can put a copy of it from a backup "
+                                            "in its place, then start the program again. Or the "
+                                            "program can start now with a new, empty Security "
+                                            "Symbols File, keeping the damaged file as ")
+                               + kept),
+                vbYesNo + vbExclamation, newFile);
         }
         if (!goesOn) {
             script.expectMsgBoxContaining(QStringLiteral("Possible Error!"),
@@ -795,22 +916,27 @@ void TestCompRep::startUpRepair()
         QCOMPARE(script.endProcessCalls(), goesOn ? 0 : start);
         QVERIFY(!script.asked().join(QLatin1Char('\n')).contains(QLatin1String("3011")));
     }
-    // A damaged file never becomes the backup: it is kept under a name of its own when it was repaired,
-    // and left as it was when it was not.
+    // A damaged file never becomes the backup: it is kept under a name of its own when it was repaired
+    // or set aside, and left as it was when it was not.
     QVERIFY(!QFileInfo::exists(folder.centralFolder() + QStringLiteral("/CENTRAL.bak")));
-    if (answer == vbYes && goesOn) {
+    if (repaired) {
         QVERIFY(gdbCentral.isOpen());
         Recordset usage = gdbCentral.OpenRecordset(QStringLiteral("Usage"));
         QVERIFY(!usage.Eof());
         const long securities
             = gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenSnapshot).RecordCount();
         const int expected = file == QLatin1String("cell pointer") ? securitiesBefore
-            : file == QLatin1String("cell")                        ? securitiesBefore - 1
+            : onePage                                              ? securitiesBefore - lostRows
                                                                    : 1500;
         QVERIFY2(onePage ? securities == expected : securities > expected,
                  qPrintable(QString::number(securities)));
         QCOMPARE(bytesOf(kept), before);
-    } else if (answer == vbNo || !goesOn) {
+    } else if (goesOn && newFile == vbYes) {
+        // A new central file from the template, the damaged one kept aside as it was.
+        QVERIFY(gdbCentral.isOpen());
+        QCOMPARE(gdbCentral.OpenRecordset(QStringLiteral("Securities"), dbOpenSnapshot).RecordCount(), 0L);
+        QCOMPARE(bytesOf(kept), before);
+    } else if (!goesOn) {
         // Declined, or not repairable, the file is not written to at all: neither its rows nor its header.
         QCOMPARE(bytesOf(central), before);
         QVERIFY(!QFileInfo::exists(kept));

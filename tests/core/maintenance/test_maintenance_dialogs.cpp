@@ -513,6 +513,30 @@ void TestMaintenanceDialogs::runOnDamagedFile_data()
                                                   << "Finished" << QStringList();
     QTest::newRow("Compress, a garbage log beside") << true << "log"
                                                     << "Finished" << QStringList();
+    // Two sell methods for FMAGX: the first is kept, the repair ends nothing, and VFINX's lost method
+    // is told with the command that sets it again.
+    QTest::newRow("Repair, a sell method's symbol read as another's")
+        << false << "sell method key"
+        << "Finished"
+        << QStringList { "could not read 1 of the 2 rows of the table Sell Method;",
+                         "The sell method of VFINX was lost; Change Sell Method on the Security menu sets it "
+                         "again.",
+                         kept };
+    // SQLite's check passes a page of the central file's taxpayers over the taxpayer's own: its rows
+    // are not the table's.
+    QTest::newRow("Compress, the central file's taxpayers over the taxpayer's row")
+        << true << "central clients"
+        << "Not Done"
+        << QStringList { "Able, Tom was not completed: the file ",
+                         " is damaged, and compressing it would keep the damage." };
+    // A change left unfinished is rolled back when the file is taken, and the refusal says so.
+    QTest::newRow("Compress, a damaged sale and a change left unfinished")
+        << true << "unfinished change"
+        << "Not Done"
+        << QStringList { "Able, Tom was not completed: the file ",
+                         " is damaged, and compressing it would keep the damage. A change that a program "
+                         "left unfinished in it was rolled back first, as every opening of the file does; "
+                         "otherwise it was left as it was." };
 }
 
 // Compress and Repair through their own dialogs on a taxpayer file damaged here: all taxpayer files
@@ -528,11 +552,18 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     Maintenance m;
     const QString path = m.holdingsTaxpayer();
     const QStringList rows = rowsOf(path);
-    Damage::apply(path, damage);
+    const bool unfinished = damage == QLatin1String("unfinished change");
+    Damage::apply(path, unfinished ? QStringLiteral("sale") : damage);
+    // The file as it is taken: an unfinished change is rolled back then.
     const QByteArray damaged = bytesOf(path);
     // An index that lost a row leaves the file's pages whole: only such a file becomes a backup.
     const bool whole = Damage::sql(path, QStringLiteral("PRAGMA quick_check")) == QLatin1String("ok");
+    if (unfinished) {
+        leaveUnfinishedChange(path);
+    }
     const bool lost = !compress && !told.isEmpty();
+    // A damaged file whose every row was kept is told too, with where it is kept.
+    const bool keptAll = !compress && told.isEmpty() && !whole;
     const int rowsLost = damage == QLatin1String("root") ? 12 : 1;
     const QString backup = m.taxpayerFile(QStringLiteral("ABLE0101.bak"));
     const QByteArray earlierBackup("the backup of an earlier run");
@@ -581,8 +612,14 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     for (const QString& part : told) {
         QVERIFY2(notes.contains(part), qPrintable(notes));
     }
-    QCOMPARE(notes.isEmpty(), told.isEmpty());
     const QString kept = m.taxpayerFile(QStringLiteral("ABLE0101 damaged 2006-07-31.bak"));
+    QCOMPARE(notes.isEmpty(), told.isEmpty() && !keptAll);
+    if (keptAll) {
+        QCOMPARE(notes,
+                 QStringLiteral("Able, Tom: The file %1 was damaged; the repair kept every row of it. The "
+                                "damaged file is kept as %2.\r\n")
+                     .arg(path, kept));
+    }
     QCOMPARE(bytesOf(kept), !compress && (lost || !whole) ? damaged : QByteArray());
     if (status == QLatin1String("Not Done")) {
         // A compress refused: the file and the earlier backup, perhaps the last sound copy, as they were.

@@ -234,6 +234,37 @@ QStringList tablesOf(const QString& path)
     return names;
 }
 
+// A file of the kind: the taxpayer's ledger, or a central file of its own beside it whose securities
+// and taxpayers fill one page each.
+QString fileOfKind(Maintenance& m, const QString& kind)
+{
+    if (kind == QLatin1String("taxpayer")) {
+        return ledger(m);
+    }
+    const QString path = m.taxpayerFile(QStringLiteral("CENTCOPY.mdb"));
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), path);
+    QString fill;
+    for (char c = 'A'; c <= 'T'; ++c) {
+        fill += QStringLiteral("INSERT INTO Securities VALUES ('S%1', 'Fund %1', 'NO CUSIP'); ")
+                    .arg(QLatin1Char(c));
+    }
+    for (int i = 1; i <= 3; ++i) {
+        fill += QStringLiteral("INSERT INTO Clients VALUES ('Client %1', 'Client %1', 'C%1', 'CLNT%1.mdb'); ")
+                    .arg(i);
+    }
+    Damage::sql(path, fill);
+    return path;
+}
+
+// The first place of `from` on the page overwritten with `to`, as one changed byte of a disk would.
+void replaceOnPage(const QString& path, qint64 page, const QByteArray& from, const QByteArray& to)
+{
+    const QByteArray bytes = bytesOf(path);
+    const qint64 at = bytes.indexOf(from, (page - 1) * Page);
+    QVERIFY2(at >= 0 && at < page * Page, from.constData());
+    overwriteBytes(path, at, to);
+}
+
 } // namespace
 
 class TestRepairFaults : public QObject
@@ -258,6 +289,13 @@ private slots:
     void compressChecksTheOriginal();
     void journalsBesideGo();
     void oneCellManyPointers();
+    void uniqueKeyHeldTwice_data();
+    void uniqueKeyHeldTwice();
+    void rowRules_data();
+    void rowRules();
+    void compressHoldsToTheTemplate_data();
+    void compressHoldsToTheTemplate();
+    void compressTellsWhatRecoveryDid();
 };
 
 void TestRepairFaults::init()
@@ -624,6 +662,224 @@ void TestRepairFaults::oneCellManyPointers()
 
     const DBEngine::RepairReport report = repair(path);
     requireTrueRepair(path, before, report);
+}
+
+void TestRepairFaults::uniqueKeyHeldTwice_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("fill"); // run on the file first
+    QTest::addColumn<QString>("table"); // on whose page one key becomes another's
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QStringList>("told");
+
+    QTest::newRow("a sell method's symbol read as another's")
+        << "taxpayer" << QString() << "Sell Method" << QByteArray("VFINX") << QByteArray("FMAGX")
+        << QStringList {
+               "could not read 1 of the 2 rows of the table Sell Method;",
+               " The sell method of VFINX was lost; Change Sell Method on the Security menu sets it "
+               "again. Missing: Sell Method row 2 ("
+           };
+    QTest::newRow("a portfolio's name read as another's")
+        << "taxpayer"
+        << "INSERT INTO Portfolio ([Port Name]) VALUES ('Maim')"
+        << "Portfolio" << QByteArray("Maim") << QByteArray("Main")
+        << QStringList {
+               "could not read 1 of the 2 rows of the table Portfolio;",
+               "Missing: Portfolio row 2 (Main): its Port Name Main is that of row 1 too, which was "
+               "kept."
+           };
+    QTest::newRow("a security symbol of the central file read as another's")
+        << "central" << QString() << "Securities" << QByteArray("SDFund D") << QByteArray("SCFund D")
+        << QStringList { "could not read 1 of the 20 rows of the table Securities;",
+                         "Missing: Securities row 4 (SC): its Sec Symbol SC is that of row 3 too, which was "
+                         "kept." };
+}
+
+// Two rows with one unique key, as one changed byte of a key leaves them: the repair keeps the first,
+// tells the other with its key, and never ends the program.
+void TestRepairFaults::uniqueKeyHeldTwice()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, fill);
+    QFETCH(QString, table);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QStringList, told);
+    Maintenance m;
+    const QString path = fileOfKind(m, kind);
+    if (!fill.isEmpty()) {
+        Damage::sql(path, fill);
+    }
+    const QMap<qint64, QString> rows = rawRows(path, table);
+    replaceOnPage(path, rootOf(path, table), from, to);
+    const QByteArray damaged = bytesOf(path);
+
+    QString loss;
+    QCOMPARE(int(RepairFile(path, nullptr, &loss)), 0);
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(m.script.endProcessCalls(), 0);
+    for (const QString& part : told) {
+        QVERIFY2(loss.contains(part), qPrintable(loss));
+    }
+    QVERIFY2(loss.endsWith(QStringLiteral(" is kept as %1.")
+                               .arg(m.taxpayerFile(QFileInfo(path).completeBaseName()
+                                                   + QStringLiteral(" damaged 2006-07-31.bak")))),
+             qPrintable(loss));
+    QCOMPARE(bytesOf(m.taxpayerFile(QFileInfo(path).completeBaseName()
+                                    + QStringLiteral(" damaged 2006-07-31.bak"))),
+             damaged);
+    const QMap<qint64, QString> after = rawRows(path, table);
+    QCOMPARE(after.size(), rows.size() - 1);
+    for (auto row = after.begin(); row != after.end(); ++row) {
+        QCOMPARE(row.value(), rows.value(row.key()));
+    }
+    QCOMPARE(Damage::sql(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+void TestRepairFaults::rowRules_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("write"); // another program's row
+    QTest::addColumn<QString>("told"); // of the row the repair leaves out
+
+    QTest::newRow("Sell Method: a method no method has")
+        << "taxpayer"
+        << "UPDATE [Sell Method] SET [Sell Method] = 9 WHERE [Sec Symbol] = 'VFINX'"
+        << "The sell method of VFINX was lost; Change Sell Method on the Security menu sets it again. "
+           "Missing: "
+           "Sell Method row 2 (VFINX): its Sell Method 9 is no method's.";
+    QTest::newRow("Sell Method: no method")
+        << "taxpayer"
+        << "UPDATE [Sell Method] SET [Sell Method] = NULL WHERE [Sec Symbol] = 'VFINX'"
+        << "Missing: Sell Method row 2 (VFINX): its Sell Method is empty.";
+    QTest::newRow("Security: a symbol with a tab")
+        << "taxpayer"
+        << "UPDATE Security SET [Sec Symbol] = 'VF' || char(9) WHERE [Sec ID] = 2"
+        << "Missing: Security row 2 (Main): its Sec Symbol names nothing.";
+    QTest::newRow("Portfolio: a name with a control character")
+        << "taxpayer"
+        << "INSERT INTO Portfolio ([Port Name]) VALUES ('Side' || char(7))"
+        << "Missing: Portfolio row 2: its Port Name names nothing.";
+    QTest::newRow("Client: a code with an escape")
+        << "taxpayer"
+        << "INSERT INTO Client ([Client Name], [Client Code]) VALUES ('Able, Tom', 'A' || char(27))"
+        << "Missing: Client row 1: its Client Code names nothing.";
+    QTest::newRow("Clients: a code with a carriage return")
+        << "central"
+        << "UPDATE Clients SET [Client Code] = 'C' || char(13) WHERE rowid = 2"
+        << "Missing: Clients row 2 (Client 2): its Client Code names nothing.";
+    QTest::newRow("Securities: a symbol with a line feed")
+        << "central"
+        << "UPDATE Securities SET [Sec Symbol] = 'S' || char(10) WHERE rowid = 5"
+        << "Missing: Securities row 5: its Sec Symbol names nothing.";
+    QTest::newRow("Usage: a count below 0") << "central"
+                                            << "UPDATE Usage SET [Usage Count] = -3"
+                                            << "Missing: Usage row 1: its Usage Count -3 is below 0.";
+}
+
+// The rows another program wrote that break their table's rules, in each kind of file: the repair
+// leaves each out and says why; compress refuses the file and points to Repair.
+void TestRepairFaults::rowRules()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, write);
+    QFETCH(QString, told);
+    Maintenance m;
+    const QString path = fileOfKind(m, kind);
+    QCOMPARE(executeAsOtherProgram(path, write), QString());
+    const QByteArray written = bytesOf(path);
+
+    QString refusal;
+    QCOMPARE(int(CompressFile(path, nullptr, &refusal)), int(Err::UnrecognizedFormat));
+    QVERIFY2(refusal.contains(QLatin1String("is damaged")) && refusal.contains(QLatin1String("Repair Files")),
+             qPrintable(refusal));
+    QCOMPARE(bytesOf(path), written);
+
+    QString loss;
+    QCOMPARE(int(RepairFile(path, nullptr, &loss)), 0);
+    QVERIFY2(loss.contains(told), qPrintable(loss));
+    QCOMPARE(int(CompressFile(path)), 0);
+    QCOMPARE(m.script.endProcessCalls(), 0);
+}
+
+void TestRepairFaults::compressHoldsToTheTemplate_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("why"); // what the compress found
+    QTest::newRow("a central file's taxpayers page over the taxpayer's own row")
+        << "clients"
+        << "row 1 of the table Client holds 4 values, not the table's 5";
+    QTest::newRow("a central file's securities page over the counters")
+        << "sequence"
+        << "row 1 of the counters' table is no counter of its tables";
+    QTest::newRow("a text in a purchase's count") << "count"
+                                                  << "the Shares of row 3 of the table Buy cannot be read";
+}
+
+// Pages whose rows fit the cells of the page they were written over pass SQLite's check: compress
+// holds each table to the program's template too, and refuses a file that does not hold to it,
+// changing nothing and pointing to Repair.
+void TestRepairFaults::compressHoldsToTheTemplate()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, why);
+    Maintenance m;
+    const QString path = ledger(m);
+    Damage::sql(
+        path, QStringLiteral("INSERT INTO Client ([Client Name], [Client Code]) VALUES ('Able, Tom', 'A1')"));
+    const QString central = fileOfKind(m, QStringLiteral("central"));
+    if (damage == QLatin1String("count")) {
+        QCOMPARE(
+            executeAsOtherProgram(path, QStringLiteral("UPDATE Buy SET Shares = 'many' WHERE rowid = 3")),
+            QString());
+    } else {
+        const bool clients = damage == QLatin1String("clients");
+        const qint64 from
+            = rootOf(central, clients ? QStringLiteral("Clients") : QStringLiteral("Securities"));
+        const qint64 over
+            = rootOf(path, clients ? QStringLiteral("Client") : QStringLiteral("sqlite_sequence"));
+        overwriteBytes(path, (over - 1) * Page, bytesOf(central).mid((from - 1) * Page, Page));
+    }
+    const QByteArray damaged = bytesOf(path);
+    QString refusal;
+    QCOMPARE(int(CompressFile(path, nullptr, &refusal)), int(Err::UnrecognizedFormat));
+    QCOMPARE(m.script.mismatches(), QString());
+    QCOMPARE(m.script.endProcessCalls(), 0);
+    QVERIFY2(refusal.contains(QLatin1String("is damaged, and compressing it would keep the damage.")),
+             qPrintable(refusal));
+    QCOMPARE(bytesOf(path), damaged);
+    QVERIFY(!QFileInfo::exists(m.taxpayerFile(QStringLiteral("ABLE0101.bak"))));
+    std::optional<LqError> found;
+    {
+        DBEngine::FileHold hold(path);
+        const DataFileRepair rules(path);
+        found = hold.Compact(rules.rules());
+    }
+    QVERIFY(found);
+    QVERIFY2(found->text().contains(why), qPrintable(found->text()));
+}
+
+// A change a stopped program left unfinished is rolled back when compress takes the file, as every
+// opening does; a compress refused then says so rather than that the file was left as it was.
+void TestRepairFaults::compressTellsWhatRecoveryDid()
+{
+    Maintenance m;
+    const QString path = m.holdingsTaxpayer();
+    Damage::apply(path, QStringLiteral("sale"));
+    // The file as the rollback leaves it: as it was before the change began.
+    const QByteArray rolledBack = bytesOf(path);
+    leaveUnfinishedChange(path);
+    QVERIFY(bytesOf(path) != rolledBack);
+
+    QString refusal;
+    QCOMPARE(int(CompressFile(path, nullptr, &refusal)), int(Err::UnrecognizedFormat));
+    QVERIFY2(refusal.contains(
+                 QLatin1String("A change that a program left unfinished in it was rolled back first, "
+                               "as every opening of the file does; otherwise it was left as it was.")),
+             qPrintable(refusal));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    QCOMPARE(bytesOf(path), rolledBack);
 }
 
 QTEST_GUILESS_MAIN(TestRepairFaults)
