@@ -212,7 +212,12 @@ Value fieldValue(const FieldDef& field, const RawValue& v)
                                                  : Value(v.real);
     case RawValue::Text:
         if (field.type == FieldType::Date) {
-            return Value::fromStorageDate(v.bytes.constData(), v.bytes.size());
+            // A text in no date's form stays a text, as the layer loads it.
+            bool ok = false;
+            const Value date = Value::fromStorageDate(v.bytes.constData(), v.bytes.size(), &ok);
+            if (ok) {
+                return date;
+            }
         }
         return Value(QString::fromUtf8(v.bytes));
     }

@@ -805,7 +805,7 @@ void TestRepairFaults::rowRules()
 
 void TestRepairFaults::compressHoldsToTheTemplate_data()
 {
-    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("damage"); // a page written over another, or another program's change
     QTest::addColumn<QString>("why"); // what the compress found
     QTest::newRow("a central file's taxpayers page over the taxpayer's own row")
         << "clients"
@@ -813,8 +813,11 @@ void TestRepairFaults::compressHoldsToTheTemplate_data()
     QTest::newRow("a central file's securities page over the counters")
         << "sequence"
         << "row 1 of the counters' table is no counter of its tables";
-    QTest::newRow("a text in a purchase's count") << "count"
+    QTest::newRow("a text in a purchase's count") << "UPDATE Buy SET Shares = 'many' WHERE rowid = 3"
                                                   << "the Shares of row 3 of the table Buy cannot be read";
+    QTest::newRow("a date in no known form where a date may be empty")
+        << "UPDATE Change SET Date = 'yesterday' WHERE rowid = 5"
+        << "the Date of row 5 of the table Change cannot be read";
 }
 
 // Pages whose rows fit the cells of the page they were written over pass SQLite's check: compress
@@ -829,10 +832,8 @@ void TestRepairFaults::compressHoldsToTheTemplate()
     Damage::sql(
         path, QStringLiteral("INSERT INTO Client ([Client Name], [Client Code]) VALUES ('Able, Tom', 'A1')"));
     const QString central = fileOfKind(m, QStringLiteral("central"));
-    if (damage == QLatin1String("count")) {
-        QCOMPARE(
-            executeAsOtherProgram(path, QStringLiteral("UPDATE Buy SET Shares = 'many' WHERE rowid = 3")),
-            QString());
+    if (damage.startsWith(QLatin1String("UPDATE"))) {
+        QCOMPARE(executeAsOtherProgram(path, damage), QString());
     } else {
         const bool clients = damage == QLatin1String("clients");
         const qint64 from
