@@ -6,6 +6,8 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sqliteutil.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -153,6 +155,46 @@ std::map<QString, FileTable> tablesOf(sqlite3* db)
     return tables;
 }
 
+// The schema's objects as "type name", in lower case, each with its SQL text in lower case and with
+// its runs of blanks taken as one: what tells the program's own indexes and triggers apart from
+// another's, whatever the letter case and the layout of their text. Tables give no text: their
+// columns are compared by name.
+std::map<QString, QString> schemaObjects(sqlite3* db)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    std::map<QString, QString> objects;
+    sqlite::Statement st(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+    while (st.step()) {
+        const QString type = st.text(0).toLower();
+        objects[type + QLatin1Char(' ') + st.text(1).toLower()] = type == QLatin1String("table")
+            ? QString()
+            : st.text(2).toLower().replace(blanks, QStringLiteral(" ")).trimmed();
+    }
+    return objects;
+}
+
+// What differs between the file's schema objects and the template's: one the file lacks, has besides,
+// or whose text is another.
+std::optional<QString> schemaDifference(const std::map<QString, QString>& file,
+                                        const std::map<QString, QString>& model)
+{
+    for (const auto& [object, text] : model) {
+        const auto it = file.find(object);
+        if (it == file.end()) {
+            return QStringLiteral("it has no %1").arg(object);
+        }
+        if (it->second != text) {
+            return QStringLiteral("its %1 is not the program's").arg(object);
+        }
+    }
+    for (const auto& [object, text] : file) {
+        if (!model.count(object)) {
+            return QStringLiteral("the program's files have no %1").arg(object);
+        }
+    }
+    return std::nullopt;
+}
+
 // The template of the file's kind and version; none when it holds no table of any kind.
 std::optional<Template> templateOfFile(sqlite3* db, const std::map<QString, FileTable>& tables,
                                        const DBEngine::RepairRules& rules)
@@ -237,6 +279,16 @@ std::optional<QString> templateMismatch(const QString& path, const DBEngine::Rep
     const std::optional<Template> t = templateOfFile(raw.handle(), tables, rules);
     if (!t) {
         return QStringLiteral("it holds no table of the program's files");
+    }
+    {
+        const RawConnection model(t->path, SQLITE_OPEN_READONLY);
+        if (!model.open()) {
+            throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'.").arg(t->path));
+        }
+        if (const std::optional<QString> difference
+            = schemaDifference(schemaObjects(raw.handle()), schemaObjects(model.handle()))) {
+            return difference;
+        }
     }
     btree::PageFile file(path);
     std::optional<QString> mismatch;

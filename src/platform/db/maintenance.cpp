@@ -130,6 +130,19 @@ void requireWholeCopy(const QString& path, const QString& original)
     }
 }
 
+// Whether the error is one of the disk or of another program rather than of the file's content: no
+// room, no access, a file held or changed elsewhere, too little memory.
+bool failureOfTheDisk(int number)
+{
+    for (const int disk : { Err::PermissionDenied, Err::PathFileAccess, Err::PathNotFound, Err::ReservedError,
+                            Err::ResourceExceeded, Err::DiskError, Err::CannotOpen, Err::OutOfMemory }) {
+        if (number == disk) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Compacts a file this process holds into dst, an empty or missing file.
 void compactInto(const QString& src, const QString& dst)
 {
@@ -295,8 +308,13 @@ std::optional<LqError> FileHold::Compact(const RepairRules& rules, ReplaceFile r
         compactInto(m_path, temp.path());
         requireWholeCopy(temp.path(), m_path);
     } catch (const LqError& e) {
-        // Whatever stopped the compaction (a full disk, a page the check did not reach), the file is
-        // as it was: the compress is refused, never the program ended.
+        // Whatever stopped the compaction, the file is as it was: the compress is refused, never the
+        // program ended. What is not the disk's or another program's doing is the file's damage: a
+        // page the check did not reach, a stored query of the layer that no longer reads.
+        if (e.number() != Err::UnrecognizedFormat && !failureOfTheDisk(e.number())) {
+            return LqError(Err::UnrecognizedFormat,
+                           QStringLiteral("The file '%1' is damaged (%2).").arg(m_path, e.text()));
+        }
         return e;
     }
     if (beforeReplace) {

@@ -3,9 +3,11 @@
 // them, counters, a damaged index the compaction would have dropped, and journals left beside.
 
 #include "core/datafiles/repairrules.h"
+#include "core/datafiles/update.h"
 #include "core/maintenance/comp_rep.h"
 #include "maintenance.h"
 #include "storedrows.h"
+#include "support/oldfiles.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -296,6 +298,8 @@ private slots:
     void compressHoldsToTheTemplate_data();
     void compressHoldsToTheTemplate();
     void compressTellsWhatRecoveryDid();
+    void compressTakesEveryVersion_data();
+    void compressTakesEveryVersion();
 };
 
 void TestRepairFaults::init()
@@ -815,6 +819,13 @@ void TestRepairFaults::compressHoldsToTheTemplate_data()
         << "row 1 of the counters' table is no counter of its tables";
     QTest::newRow("a text in a purchase's count") << "UPDATE Buy SET Shares = 'many' WHERE rowid = 3"
                                                   << "the Shares of row 3 of the table Buy cannot be read";
+    // SQLite's check reads a trigger's text only as far as it parses.
+    QTest::newRow("a trigger's text changed")
+        << "UPDATE sqlite_master SET sql = replace(sql, '> 50', '> 500') WHERE name = 'Client.lq_insert'"
+        << "its trigger client.lq_insert is not the program's";
+    QTest::newRow("an index the program's files do not have")
+        << "CREATE INDEX \"Buy.Extra\" ON Buy (Notes)"
+        << "the program's files have no index buy.extra";
     QTest::newRow("a date in no known form where a date may be empty")
         << "UPDATE Change SET Date = 'yesterday' WHERE rowid = 5"
         << "the Date of row 5 of the table Change cannot be read";
@@ -832,7 +843,9 @@ void TestRepairFaults::compressHoldsToTheTemplate()
     Damage::sql(
         path, QStringLiteral("INSERT INTO Client ([Client Name], [Client Code]) VALUES ('Able, Tom', 'A1')"));
     const QString central = fileOfKind(m, QStringLiteral("central"));
-    if (damage.startsWith(QLatin1String("UPDATE"))) {
+    if (damage.contains(QLatin1String("sqlite_master"))) {
+        editSchema(path, damage);
+    } else if (damage.startsWith(QLatin1String("UPDATE")) || damage.startsWith(QLatin1String("CREATE"))) {
         QCOMPARE(executeAsOtherProgram(path, damage), QString());
     } else {
         const bool clients = damage == QLatin1String("clients");
@@ -881,6 +894,51 @@ void TestRepairFaults::compressTellsWhatRecoveryDid()
              qPrintable(refusal));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
     QCOMPARE(bytesOf(path), rolledBack);
+}
+
+void TestRepairFaults::compressTakesEveryVersion_data()
+{
+    QTest::addColumn<bool>("central");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("upgraded");
+    for (const bool central : { false, true }) {
+        for (const char* tag : { "LQ95.10", "LQ96.13", "LQ2000.20" }) {
+            for (const bool upgraded : { false, true }) {
+                QTest::addRow("%s file of %s%s", central ? "a central" : "a taxpayer", tag,
+                              upgraded ? ", brought up to date" : "")
+                    << central << QString::fromLatin1(tag) << upgraded;
+            }
+        }
+    }
+}
+
+// A file of an older version, and one the version chain brought up to date, holds to the program's
+// template of its version: compress takes it.
+void TestRepairFaults::compressTakesEveryVersion()
+{
+    QFETCH(bool, central);
+    QFETCH(QString, tag);
+    QFETCH(bool, upgraded);
+    Maintenance m;
+    const QString path = m.taxpayerFile(QStringLiteral("OLD.mdb"));
+    if (central) {
+        OldFiles::makeCentral(path, tag);
+    } else {
+        OldFiles::makeTaxpayer(path, tag);
+    }
+    if (upgraded) {
+        Database& db = central ? gdbCentral : gdbClient;
+        if (central) {
+            CloseCDB();
+        }
+        db = gwsMain->OpenDatabase(path);
+        QVERIFY(central ? UpdateCentralDB(false) : UpdateCurrClientDB(false));
+        db.Close();
+    }
+    QString refusal;
+    QCOMPARE(int(CompressFile(path, nullptr, &refusal)), 0);
+    QCOMPARE(refusal, QString());
+    QCOMPARE(m.script.mismatches(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestRepairFaults)
