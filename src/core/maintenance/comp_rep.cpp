@@ -416,9 +416,14 @@ std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace, QStri
             return 0;
         }
         // Compressing a damaged file would hand the damage on, and whatever stopped the compaction
-        // leaves the file as it was: only a repair can mend it. A file that is no database at all
-        // is told as the run tells it.
-        if (refusal && DBEngine::IsDatabaseFile(P)) {
+        // leaves the file as it was: only a repair can mend it. A file whose first page is no
+        // database's, which no repair can read either, is told as such.
+        if (refusal && !DBEngine::IsDatabaseFile(P)) {
+            *refusal
+                = QStringLiteral("the file %1 is no data file that the program can read; its first page is "
+                                 "no database's. It was left as it was.")
+                      .arg(P);
+        } else if (refusal) {
             *refusal
                 = (refused->number() == Err::UnrecognizedFormat
                        ? QStringLiteral("the file %1 is damaged, and compressing it would keep the damage. ")

@@ -519,11 +519,17 @@ void TestCompRep::noDatabase_data()
     QTest::addColumn<bool>("compress");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("note"); // its start
 
-    QTest::newRow("compress an empty file") << true << QByteArray("") << int(Err::UnrecognizedFormat);
-    QTest::newRow("compress a text") << true << QByteArray("Dear John,\n") << int(Err::UnrecognizedFormat);
-    QTest::newRow("repair an empty file") << false << QByteArray("") << int(Err::CannotRepair);
-    QTest::newRow("repair a text") << false << QByteArray("Dear John,\n") << int(Err::CannotRepair);
+    const QString noDataFile = QStringLiteral("the file %1 is no data file that the program can read");
+    const QString notRepaired = QStringLiteral("Couldn't repair the database '%1'. It was left as it was.");
+    QTest::newRow("compress an empty file")
+        << true << QByteArray("") << int(Err::UnrecognizedFormat) << noDataFile;
+    QTest::newRow("compress a text") << true << QByteArray("Dear John,\n") << int(Err::UnrecognizedFormat)
+                                     << noDataFile;
+    QTest::newRow("repair an empty file") << false << QByteArray("") << int(Err::CannotRepair) << notRepaired;
+    QTest::newRow("repair a text") << false << QByteArray("Dear John,\n") << int(Err::CannotRepair)
+                                   << notRepaired;
 }
 
 // A file that is no database is a file the run could not do: its note, no shut-down, and the file as it
@@ -533,11 +539,15 @@ void TestCompRep::noDatabase()
     QFETCH(bool, compress);
     QFETCH(QByteArray, content);
     QFETCH(int, result);
+    QFETCH(QString, note);
 
     Maintenance m;
     const QString path = m.taxpayerFile(QStringLiteral("JUNK0101.mdb"));
     overwriteBytes(path, 0, content);
-    QCOMPARE(int(compress ? CompressFile(path) : RepairFile(path)), result);
+    QString told;
+    QCOMPARE(int(compress ? CompressFile(path, nullptr, &told) : RepairFile(path, nullptr, nullptr, &told)),
+             result);
+    QVERIFY2(told.startsWith(note.arg(path)), qPrintable(told));
     QCOMPARE(m.script.mismatches(), QString());
     QCOMPARE(m.script.endProcessCalls(), 0);
     QCOMPARE(bytesOf(path), content);
