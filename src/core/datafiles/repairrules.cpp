@@ -53,7 +53,7 @@ QList<QLatin1StringView> requiredFields(const QString& table)
 }
 
 // The fields that name a row of the table to its user, when its table has such: a taxpayer's code,
-// a symbol, a portfolio's name.
+// a symbol, a portfolio's name, a version tag.
 QList<QLatin1StringView> keyFields(const QString& table)
 {
     if (isTable(table, CT::Clients)) {
@@ -67,6 +67,9 @@ QList<QLatin1StringView> keyFields(const QString& table)
     }
     if (isTable(table, T::Portfolio)) {
         return { F::PortName };
+    }
+    if (isTable(table, T::Version)) {
+        return { F::Version };
     }
     return {};
 }

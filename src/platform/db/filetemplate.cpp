@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <unordered_set>
 
 #include <sqlite3.h>
@@ -93,35 +94,67 @@ bool storedAsTheProgramStores(const FieldDef& field, const RawValue& v)
     return false;
 }
 
+// The payload of a table leaf's cell that its page keeps, as SQLite lays it out.
+qint64 localPayload(qint64 size, int usable)
+{
+    const qint64 most = usable - btree::Format::TableMaxLocalReserve;
+    if (size <= most) {
+        return size;
+    }
+    const qint64 least = qint64(usable - 12) * btree::Format::MinLocalFraction / 255 - 23;
+    const qint64 local = least + (size - least) % (usable - btree::Format::OverflowHeaderSize);
+    return local <= most ? local : least;
+}
+
 // Each row of a table's tree from its root, each page once: false when some page of it is no page of
-// a table's tree or a cell of it cannot be read, or when row says to stop.
+// a table's tree or a cell of it cannot be read, or when row says to stop. The file passed SQLite's
+// check: a row whose payload its page holds whole is read where it lies, and only one that goes on
+// over overflow pages is put together.
 bool forEachRow(btree::PageFile& file, quint32 root,
                 const std::function<bool(qint64 rowid, const btree::Record&)>& row)
 {
     std::vector<quint32> pending { root };
     std::unordered_set<quint32> seen;
+    std::pmr::monotonic_buffer_resource memory;
     while (!pending.empty()) {
-        const quint32 page = pending.back();
+        const quint32 number = pending.back();
         pending.pop_back();
         const std::optional<btree::PageHeader> header
-            = seen.insert(page).second ? file.header(page) : std::nullopt;
+            = seen.insert(number).second ? file.header(number) : std::nullopt;
         if (!header || !header->table()) {
             return false;
         }
-        for (const int offset : file.cellOffsets(page, *header)) {
+        const uchar* page = file.page(number);
+        for (const int offset : file.cellOffsets(number, *header)) {
             if (offset == 0) {
                 return false;
             }
-            const btree::Cell& cell = file.cell(page, *header, offset);
-            if (cell.sizeOnPage == 0) {
+            if (header->interior()) {
+                const btree::Cell& cell = file.cell(number, *header, offset);
+                if (cell.sizeOnPage == 0) {
+                    return false;
+                }
+                pending.push_back(cell.child);
+                continue;
+            }
+            int at = offset;
+            qint64 size = 0;
+            qint64 rowid = 0;
+            if (!btree::readVarint(page, &at, file.usableSize(), &size)
+                || !btree::readVarint(page, &at, file.usableSize(), &rowid) || size < 0) {
                 return false;
             }
-            if (header->interior()) {
-                pending.push_back(cell.child);
-            } else if (!cell.record || !row(cell.rowid, *cell.record)) {
+            std::optional<btree::Record> record;
+            if (localPayload(size, file.usableSize()) == size && at + size <= file.usableSize()) {
+                record = btree::decodeRecord(QByteArrayView(page + at, size), &memory);
+            } else {
+                record = file.cell(number, *header, offset).record;
+            }
+            if (!record || !row(rowid, *record)) {
                 return false;
             }
         }
+        memory.release();
         if (header->interior()) {
             pending.push_back(header->rightChild);
         }
@@ -232,7 +265,15 @@ std::optional<Template> templateOfFile(sqlite3* db, const std::map<QString, File
 
 bool fieldReadable(const FieldDef& field, const RawValue& v)
 {
-    return storedAsTheProgramStores(field, v) && FieldReadable(field, fieldValue(field, v));
+    if (!storedAsTheProgramStores(field, v)) {
+        return false;
+    }
+    if (v.kind == RawValue::Text && field.type != FieldType::Date) {
+        // FieldReadable's rule for a text, a text without a NUL, read from its bytes: a file holds very
+        // many texts, and each would otherwise be made a string first.
+        return !v.bytes.contains('\0');
+    }
+    return FieldReadable(field, fieldValue(field, v));
 }
 
 Value fieldValue(const FieldDef& field, const RawValue& v)

@@ -278,9 +278,11 @@ public:
                                    const std::function<void()>& beforeReplace = {});
     // Rebuilds the file in place from the program's template of its kind and version (rules), with
     // every row of the template's tables that the file still holds where that table's rows belong and
-    // that the program can read; nothing of the damaged file's schema is run. Fails with "could not
-    // repair" (3056), the file left as it was, when not even its schema can be read or it names no
-    // table of any kind the rules know.
+    // that the program can read; nothing of the damaged file's schema is run. A row that the new
+    // file's keys refuse (its unique key a row kept before holds too) is not kept, and is told as lost
+    // with why. Fails with "could not repair" (3056), the file left as it was, when not even its
+    // schema can be read or it names no table of any kind the rules know, and when the new file
+    // cannot be made (a full disk, an error of SQLite, too little memory), naming the cause.
     RepairReport Repair(const RepairRules& rules, ReplaceFile replace = nullptr,
                         const BeforeReplace& beforeReplace = {});
     // Puts a copy of the file at source in the held file's place in one step, its journal files set
