@@ -269,7 +269,7 @@ dbimpl::SalvageTable salvageShape(const TableDef& def, const DBEngine::RepairRul
 
 // The counters of the damaged file's tables, as its sqlite_sequence still holds them, by table in
 // lower case.
-std::map<QString, qint64> damagedCounters(dbimpl::btree::PageFile& file,
+std::map<QString, qint64> damagedCounters(dbimpl::CellReader& file,
                                           const std::vector<dbimpl::SchemaEntry>& schema)
 {
     dbimpl::SalvageTable sequence;
@@ -292,7 +292,7 @@ std::map<QString, qint64> damagedCounters(dbimpl::btree::PageFile& file,
 
 // The kind of file the damaged schema names the most tables of, and the template of the version its
 // version row holds; the current template when that row cannot be read.
-Template templateOf(const QString& path, dbimpl::btree::PageFile& file,
+Template templateOf(const QString& path, dbimpl::CellReader& file,
                     const std::vector<dbimpl::SchemaEntry>& schema, const DBEngine::RepairRules& rules)
 {
     const DBEngine::RepairKind* kind = nullptr;
@@ -463,7 +463,8 @@ RepairReport FileHold::Repair(const RepairRules& rules, ReplaceFile replace,
 {
     const QString& path = m_path;
     const WorkingCopy copy(path);
-    dbimpl::btree::PageFile file(copy.path());
+    dbimpl::btree::PageFile pages(copy.path());
+    dbimpl::CellReader file(pages);
     const std::optional<std::vector<dbimpl::SchemaEntry>> schema = dbimpl::readSchema(file);
     if (!schema || schema->empty()) {
         cannotRepair(path);

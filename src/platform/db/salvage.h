@@ -4,7 +4,7 @@
 // each table's rows lie, and the rows of each table of the program's template that the file's pages
 // still hold, each one checked. Internal to the database layer.
 
-#include "platform/db/btreefile.h"
+#include "platform/db/cellreader.h"
 
 #include <QString>
 
@@ -29,7 +29,7 @@ struct SchemaEntry
 };
 
 // The file's schema, read from page 1's tree; none when not even that can be read.
-std::optional<std::vector<SchemaEntry>> readSchema(btree::PageFile& file);
+std::optional<std::vector<SchemaEntry>> readSchema(CellReader& cells);
 
 // A table the salvage reads rows of, as the program's template has it.
 struct SalvageTable
@@ -52,7 +52,7 @@ struct SalvageTable
     std::optional<qint64> highestPossible;
 };
 
-// What the file gives of one table. The records kept are those the PageFile read and holds.
+// What the file gives of one table. The records kept are those the CellReader read and holds.
 struct TableSalvage
 {
     std::map<qint64, const btree::Record*> rows; // the rows kept
@@ -79,7 +79,7 @@ struct TableSalvage
 // of its name, its table's name and its SQL text's name). A page that several tables' trees reach goes
 // to the table whose rows it fits; a row outside its place in its tree, out of order, or refused by
 // its table's checks is not kept. The results are in the order of tables.
-std::vector<TableSalvage> salvageTables(btree::PageFile& file, const std::vector<SchemaEntry>& schema,
+std::vector<TableSalvage> salvageTables(CellReader& cells, const std::vector<SchemaEntry>& schema,
                                         const std::vector<SalvageTable>& tables);
 
 // How many of the schema's tables are among the names: what tells which kind of file it was.
