@@ -232,13 +232,21 @@ PageFile::PageFile(const QString& path)
     }
     m_pageSize = pageSize;
     m_usable = usable;
-    m_pages = quint32(m_size / pageSize);
+    m_pages = quint32((m_size + pageSize - 1) / pageSize);
+    // A file cut short amid a page: SQLite reads what is left of it, and zeros for the rest.
+    if (const qint64 part = m_size % pageSize; part != 0) {
+        m_lastPage = QByteArray(reinterpret_cast<const char*>(m_data + m_size - part), part);
+        m_lastPage.append(QByteArray(pageSize - part, '\0'));
+    }
 }
 
 const uchar* PageFile::page(quint32 number) const
 {
     if (!valid() || number == 0 || number > m_pages) {
         return nullptr;
+    }
+    if (number == m_pages && !m_lastPage.isEmpty()) {
+        return reinterpret_cast<const uchar*>(m_lastPage.constData());
     }
     return m_data + qint64(number - 1) * m_pageSize;
 }
@@ -256,7 +264,7 @@ std::optional<PageHeader> PageFile::header(quint32 number) const
         && h.type != Format::LeafIndexPage && h.type != Format::LeafTablePage) {
         return std::nullopt;
     }
-    if (h.pointersAt() > m_usable) {
+    if (h.pointersAt() > m_pageSize) {
         return std::nullopt;
     }
     h.firstFreeblock = u16(p + h.at + Format::FirstFreeblockAt);
@@ -267,7 +275,7 @@ std::optional<PageHeader> PageFile::header(quint32 number) const
     if (h.interior()) {
         h.rightChild = u32(p + h.at + Format::RightChildAt);
     }
-    if (h.pointersEnd() > m_usable) {
+    if (h.pointersEnd() > m_pageSize) {
         return std::nullopt;
     }
     return h;
@@ -280,7 +288,7 @@ std::vector<int> PageFile::cellOffsets(quint32 number, const PageHeader& header)
     offsets.reserve(size_t(header.cells));
     for (int i = 0; i < header.cells; ++i) {
         const int offset = u16(p + header.pointersAt() + Format::CellPointerSize * i);
-        offsets.push_back(offset >= header.pointersEnd() && offset < m_usable ? offset : 0);
+        offsets.push_back(offset);
     }
     return offsets;
 }
@@ -291,21 +299,21 @@ CellBytes PageFile::cellBytes(quint32 number, const PageHeader& header, int offs
     const uchar* p = page(number);
     int at = offset;
     if (header.interior()) {
-        if (at + Format::ChildPointerSize > m_usable) {
+        if (at + Format::ChildPointerSize > m_pageSize) {
             return c;
         }
         c.child = u32(p + at);
         at += Format::ChildPointerSize;
     }
     if (header.type == Format::InteriorTablePage) {
-        if (!readVarint(p, &at, m_usable, &c.rowid)) {
+        if (!readVarint(p, &at, m_pageSize, &c.rowid)) {
             return c;
         }
         c.sizeOnPage = std::max(at - offset, Format::MinCellSize);
         return c;
     }
-    if (!readVarint(p, &at, m_usable, &c.payloadSize) || c.payloadSize < 0
-        || (header.type == Format::LeafTablePage && !readVarint(p, &at, m_usable, &c.rowid))) {
+    if (!readVarint(p, &at, m_pageSize, &c.payloadSize) || c.payloadSize < 0
+        || (header.type == Format::LeafTablePage && !readVarint(p, &at, m_pageSize, &c.rowid))) {
         return c;
     }
     // No record is empty, and no payload is larger than the file that holds it.
@@ -314,7 +322,7 @@ CellBytes PageFile::cellBytes(quint32 number, const PageHeader& header, int offs
     }
     const qint64 local = localSize(c.payloadSize, m_usable, header.table());
     const bool overflows = local < c.payloadSize;
-    if (at + local + (overflows ? Format::OverflowHeaderSize : 0) > m_usable) {
+    if (at + local + (overflows ? Format::OverflowHeaderSize : 0) > m_pageSize) {
         return c;
     }
     c.local = QByteArrayView(p + at, local);
@@ -344,11 +352,11 @@ std::optional<std::vector<Stretch>> PageFile::freeblocks(quint32 number, const P
     int last = 0;
     while (at != 0) {
         // Free blocks are chained in rising order within the content area.
-        if (at <= last || at < header.pointersEnd() || at + Format::FreeblockHeaderSize > m_usable) {
+        if (at <= last || at < header.pointersAt() || at + Format::FreeblockHeaderSize > m_pageSize) {
             return std::nullopt;
         }
         const int size = u16(p + at + 2);
-        if (size < Format::FreeblockHeaderSize || at + size > m_usable) {
+        if (size < Format::FreeblockHeaderSize || at + size > m_pageSize) {
             return std::nullopt;
         }
         blocks.emplace_back(at, size);

@@ -143,10 +143,14 @@ public:
     PageFile& operator=(const PageFile&) = delete;
 
     bool valid() const { return m_pageSize != 0; }
+    int pageSize() const { return m_pageSize; }
+    // What the header says each page holds before its reserved bytes: what a payload's split between
+    // its page and overflow pages is worked out from. A cell may still lie in the reserved bytes where
+    // the header's count of them is damaged, and SQLite reads it there.
     int usableSize() const { return m_usable; }
     quint32 pageCount() const { return m_pages; }
 
-    // The usable bytes of a page; null for a page the file does not hold.
+    // The bytes of a page; null for a page the file does not hold.
     const uchar* page(quint32 number) const;
     static quint32 u32(const uchar* p)
     {
@@ -156,8 +160,7 @@ public:
 
     // The b-tree header of a page, when it is one whose numbers fit the page.
     std::optional<PageHeader> header(quint32 number) const;
-    // The offsets the page's cell pointers give, in order; those that point outside the cell
-    // content area are given as 0.
+    // The offsets the page's cell pointers give, in order, wherever they point.
     std::vector<int> cellOffsets(quint32 number, const PageHeader& header) const;
     // The cell at offset of the page, as far as its bytes on the page go.
     CellBytes cellBytes(quint32 number, const PageHeader& header, int offset) const;
@@ -165,7 +168,8 @@ public:
     // hold.
     const uchar* overflowContent(quint32 number, quint32* next) const;
     int overflowContentSize() const { return m_usable - Format::OverflowHeaderSize; }
-    // The free blocks of a page by offset and size, in their order; none when their chain is damaged.
+    // The free blocks of a page by offset and size, in their order; none when their chain leaves the
+    // page, goes back or takes part of the page's header.
     std::optional<std::vector<Stretch>> freeblocks(quint32 number, const PageHeader& header) const;
 
 private:
@@ -175,6 +179,7 @@ private:
     int m_pageSize = 0;
     int m_usable = 0;
     quint32 m_pages = 0;
+    QByteArray m_lastPage; // a last page the file holds only part of, filled up with zeros
 };
 
 } // namespace dbimpl::btree

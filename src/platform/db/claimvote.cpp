@@ -32,13 +32,16 @@ void take(Evidence& evidence, int table, const Range& range, LeafReading leaf)
             damage(evidence, table, range);
         }
     }
-    for (auto& [rowid, lost] : leaf.refused) {
-        if (!out.rows.count(rowid)) {
-            out.lost.insert_or_assign(rowid, std::move(lost));
-        }
+    for (auto& [rowid, cell] : leaf.refused) {
+        t.refused.insert_or_assign(rowid, std::move(cell));
     }
-    out.highestRowid = std::max(out.highestRowid, leaf.highest);
-    if (!leaf.kept.empty() || !leaf.refused.empty()) {
+    for (const auto& [rowid, record] : leaf.strays) {
+        t.strays.emplace(rowid, std::pair(record, range));
+    }
+    if (!leaf.strays.empty()) {
+        damage(evidence, table, range.withoutRow()); // what the leaf should hold lies elsewhere, if anywhere
+    }
+    if (!leaf.kept.empty() || !leaf.refused.empty() || !leaf.strays.empty()) {
         t.treesTaken.insert(range.tree);
     }
     if (leaf.damaged) {

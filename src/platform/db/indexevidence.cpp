@@ -4,6 +4,16 @@
 
 namespace dbimpl::salvage {
 
+bool sameKey(const btree::Record& row, const std::vector<int>& columns, const btree::Record& entry)
+{
+    for (size_t k = 0; k < columns.size(); ++k) {
+        if (!(row[size_t(columns[k])] == entry[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 
 using btree::RawValue;
@@ -25,24 +35,31 @@ struct KeyRange
 class IndexWalk
 {
 public:
-    IndexWalk(Evidence& evidence, int table, int index)
+    IndexWalk(Evidence& evidence, IndexReading& reading)
         : m_evidence(evidence)
-        , m_table(table)
-        , m_shape(evidence.tables[size_t(table)])
-        , m_columns(m_shape.indexes[size_t(index)].columns)
+        , m_reading(reading)
+        , m_shape(evidence.tables[size_t(reading.table)])
+        , m_columns(m_shape.indexes[size_t(reading.index)].columns)
     {
     }
 
-    bool whole() const { return m_whole; }
-
+    // A page read already is not read again: from another root, another entry of the schema led
+    // there; from this one, a cycle leads back, which stands for a page lost.
     void walk(quint32 page, const KeyRange& range, int depth)
     {
-        const std::optional<btree::PageHeader> h = m_evidence.cells.file().header(page);
-        if (!h || h->table() || depth > MaxDepth || m_visited.contains(page)) {
-            m_whole = false;
+        if (m_reading.pages.contains(page)) {
+            m_reading.whole = m_reading.whole && depth == 0;
             return;
         }
-        m_visited.insert(page);
+        const std::optional<btree::PageHeader> h = m_evidence.cells.file().header(page);
+        if (!h || h->table() || depth > MaxDepth) {
+            m_reading.whole = false;
+            return;
+        }
+        m_reading.pages.insert(page);
+        if (!h->interior()) {
+            ++m_leavesAt[depth];
+        }
         const std::vector<PageCell> cells = cellsOf(m_evidence.cells, page, *h);
         std::vector<const Record*> soundKeys;
         std::vector<size_t> at; // the cell of each sound key
@@ -63,8 +80,8 @@ public:
         for (size_t i = 0; i < cells.size(); ++i) {
             const Cell& c = *cells[i].cell;
             if (!good[i]) {
-                m_whole = m_whole && cells[i].hidden;
-                if (h->interior() && !cells[i].hidden && !m_visited.contains(c.child)) {
+                m_reading.whole = m_reading.whole && cells[i].hidden;
+                if (h->interior() && !cells[i].hidden && !m_reading.pages.contains(c.child)) {
                     const std::optional<size_t> j = nextGood(good, i);
                     const Record* next = j ? &*cells[*j].cell->record : range.hi;
                     walk(c.child, KeyRange { previous, next }, depth + 1);
@@ -73,7 +90,8 @@ public:
             }
             used.emplace_back(c.offset, c.sizeOnPage);
             const Record& key = *c.record;
-            m_evidence.of[size_t(m_table)].indexed.push_back({ key.back().integer, &key, &m_columns });
+            m_reading.entries.push_back({ key.back().integer, &key });
+            m_placed.push_back({ depth, h->interior() });
             if (h->interior()) {
                 walk(c.child, KeyRange { previous, &key }, depth + 1);
             }
@@ -82,7 +100,30 @@ public:
         if (h->interior()) {
             walk(h->rightChild, KeyRange { previous, range.hi }, depth + 1);
         }
-        m_whole = m_whole && unaccounted(m_evidence.cells.file(), page, *h, used).empty();
+        m_reading.whole = m_reading.whole && unaccounted(m_evidence.cells.file(), page, *h, used).empty();
+    }
+
+    // Every leaf of a b-tree lies at one depth: entries of an interior page at that depth or below, or
+    // of a leaf deeper, are of a page that took the place of one of the tree's; so are those of
+    // interior pages that lead to no leaf at all. Those the walk from one root read since first are
+    // dropped.
+    void keepLevel(size_t first)
+    {
+        const auto most = std::max_element(m_leavesAt.begin(), m_leavesAt.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        const int leaves = most == m_leavesAt.end() ? -1 : most->first;
+        size_t kept = first;
+        for (size_t i = first; i < m_reading.entries.size(); ++i) {
+            const Placed& at = m_placed[i];
+            if (at.depth < leaves || (at.depth == leaves && !at.interior)) {
+                m_reading.entries[kept] = m_reading.entries[i];
+                m_placed[kept++] = at;
+            }
+        }
+        m_reading.whole = m_reading.whole && kept == m_reading.entries.size();
+        m_reading.entries.resize(kept);
+        m_placed.resize(kept);
+        m_leavesAt.clear();
     }
 
 private:
@@ -98,37 +139,98 @@ private:
     }
 
     Evidence& m_evidence;
-    const int m_table;
+    IndexReading& m_reading;
     const SalvageTable& m_shape;
     const std::vector<int>& m_columns;
-    QSet<quint32> m_visited;
-    bool m_whole = true;
+    // Where each entry was read, in the order of entries.
+    struct Placed
+    {
+        int depth;
+        bool interior;
+    };
+    std::vector<Placed> m_placed;
+    std::map<int, int> m_leavesAt; // how many leaves the walk from one root read at each depth
 };
+
+// How many rows kept the reading's entries agree with, and how many rows they name under another key
+// only that fit no other table (rows of another table in the tree prove nothing of the index).
+std::pair<qint64, qint64> agreement(const Evidence& evidence, const IndexReading& reading)
+{
+    const TableSalvage& out = evidence.of[size_t(reading.table)].out;
+    const std::vector<int>& columns
+        = evidence.tables[size_t(reading.table)].indexes[size_t(reading.index)].columns;
+    std::map<qint64, bool> named; // by rowid: whether an entry agrees
+    for (const IndexEntry& e : reading.entries) {
+        const auto row = out.rows.find(e.rowid);
+        if (row != out.rows.end()) {
+            named[e.rowid] = named[e.rowid] || sameKey(*row->second, columns, *e.key);
+        }
+    }
+    qint64 agree = 0;
+    qint64 disagree = 0;
+    for (const auto& [rowid, agrees] : named) {
+        if (agrees) {
+            ++agree;
+        } else if (!fitsElsewhere(evidence, reading.table, rowid, *out.rows.at(rowid))) {
+            ++disagree;
+        }
+    }
+    return { agree, disagree };
+}
 
 } // namespace
 
-void walkIndex(Evidence& evidence, int table, int index, quint32 root)
+void walkIndex(Evidence& evidence, int table, int index, const std::vector<quint32>& roots)
 {
-    IndexWalk walk(evidence, table, index);
-    walk.walk(root, KeyRange {}, 0);
-    if (walk.whole()) {
-        evidence.of[size_t(table)].indexWhole = true;
+    IndexReading& reading = evidence.indexes.emplace_back();
+    reading.table = table;
+    reading.index = index;
+    IndexWalk walk(evidence, reading);
+    for (const quint32 root : roots) {
+        const size_t first = reading.entries.size();
+        walk.walk(root, KeyRange {}, 0);
+        walk.keepLevel(first);
     }
 }
 
-void addIndexedLosses(Evidence& evidence)
+void weighIndexes(Evidence& evidence)
 {
-    for (TableEvidence& t : evidence.of) {
-        TableSalvage& out = t.out;
-        for (const IndexEntry& entry : t.indexed) {
-            if (!out.rows.count(entry.rowid)) {
-                auto& known = out.lost[entry.rowid].indexed;
-                for (size_t k = 0; k < entry.columns->size(); ++k) {
-                    known[(*entry.columns)[k]] = (*entry.key)[k];
-                }
+    // An entry naming a row its table can never have given is damage, and no evidence of a row; the
+    // index lacks the entry it took the place of.
+    for (IndexReading& reading : evidence.indexes) {
+        const std::optional<qint64> counter = evidence.tables[size_t(reading.table)].highestPossible;
+        const size_t before = reading.entries.size();
+        std::erase_if(reading.entries,
+                      [&](const IndexEntry& e) { return e.rowid <= 0 || (counter && e.rowid > *counter); });
+        reading.whole = reading.whole && reading.entries.size() == before;
+    }
+    std::vector<std::pair<qint64, qint64>> agreements;
+    for (const IndexReading& reading : evidence.indexes) {
+        agreements.push_back(agreement(evidence, reading));
+    }
+    const auto score = [&](size_t i) {
+        return agreements[i].first - agreements[i].second;
+    };
+    // A page that several indexes read belongs to the one whose entries agree best with its own table's
+    // rows; the others read another index's pages, and are no evidence of their tables.
+    std::map<quint32, std::vector<size_t>> readers;
+    for (size_t i = 0; i < evidence.indexes.size(); ++i) {
+        for (const quint32 page : evidence.indexes[i].pages) {
+            readers[page].push_back(i);
+        }
+    }
+    std::vector<bool> beaten(evidence.indexes.size(), false);
+    for (const auto& [page, which] : readers) {
+        for (const size_t i : which) {
+            for (const size_t j : which) {
+                beaten[i] = beaten[i] || (j != i && score(j) >= score(i));
             }
         }
-        std::erase_if(out.lost, [&](const auto& lost) { return out.rows.count(lost.first) != 0; });
+    }
+    for (size_t i = 0; i < evidence.indexes.size(); ++i) {
+        IndexReading& reading = evidence.indexes[i];
+        const auto [agree, disagree] = agreements[i];
+        reading.trusted = !beaten[i] && !reading.entries.empty() && agree >= disagree;
     }
 }
 

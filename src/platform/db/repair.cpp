@@ -194,6 +194,10 @@ struct Template
     QString path;
     std::vector<TemplateTable> tables;
     Value version; // the first field of its version table's first row
+    // The damaged file's version row names another version than its tables are of: the template's row
+    // stands for it.
+    bool versionOfTables = false;
+    std::vector<TableDef> otherKinds; // the tables of the other kinds of file
 };
 
 Template readTemplate(const QString& path, const QString& versionTable)
@@ -236,9 +240,13 @@ dbimpl::SalvageTable salvageShape(const TableDef& def, const DBEngine::RepairRul
             shape.rowidAlias = i;
         }
     }
+    for (const FieldDef& field : def.fields) {
+        shape.columnNames << field.name;
+    }
     for (const IndexDef& index : def.indexes) {
         dbimpl::SalvageTable::Index ix;
         ix.name = def.name + QLatin1Char('.') + index.name;
+        ix.unique = index.unique || index.primary;
         for (const QString& field : index.fields) {
             for (int i = 0; i < def.fields.size(); ++i) {
                 if (def.fields[i].name.compare(field, Qt::CaseInsensitive) == 0) {
@@ -290,13 +298,31 @@ std::map<QString, qint64> damagedCounters(dbimpl::CellReader& file,
 
 // --- the repair's steps ---------------------------------------------------------------------------
 
+// How many rows of the damaged file the template's tables keep.
+qsizetype rowsKept(dbimpl::CellReader& file, const std::vector<dbimpl::SchemaEntry>& schema,
+                   const Template& t, const DBEngine::RepairRules& rules)
+{
+    std::vector<dbimpl::SalvageTable> shapes;
+    for (const TemplateTable& table : t.tables) {
+        shapes.push_back(salvageShape(table.def, rules));
+    }
+    qsizetype rows = 0;
+    for (const dbimpl::TableSalvage& table : dbimpl::salvageTables(file, schema, shapes)) {
+        rows += qsizetype(table.rows.size());
+    }
+    return rows;
+}
+
 // The kind of file the damaged schema names the most tables of, and the template of the version its
-// version row holds; the current template when that row cannot be read.
+// version row holds; the current template when that row cannot be read. Where the row names another
+// version than the current one, the tables' own rows say which of the two the file is: a damaged
+// version row must not rebuild today's tables on an older version's.
 Template templateOf(const QString& path, dbimpl::CellReader& file,
                     const std::vector<dbimpl::SchemaEntry>& schema, const DBEngine::RepairRules& rules)
 {
     const DBEngine::RepairKind* kind = nullptr;
     std::optional<Template> current;
+    std::vector<Template> others;
     int best = 0;
     for (const DBEngine::RepairKind& k : rules.kinds) {
         Template t = readTemplate(k.currentTemplate, k.versionTable);
@@ -304,11 +330,21 @@ Template templateOf(const QString& path, dbimpl::CellReader& file,
         if (matches > best) {
             best = matches;
             kind = &k;
+            if (current) {
+                others.push_back(std::move(*current));
+            }
             current = std::move(t);
+        } else {
+            others.push_back(std::move(t));
         }
     }
     if (!kind) {
         cannotRepair(path);
+    }
+    for (const Template& other : others) {
+        for (const TemplateTable& table : other.tables) {
+            current->otherKinds.push_back(table.def);
+        }
     }
     const auto version = std::find_if(current->tables.begin(), current->tables.end(),
                                       [](const TemplateTable& t) { return t.version; });
@@ -325,7 +361,56 @@ Template templateOf(const QString& path, dbimpl::CellReader& file,
         return *current;
     }
     const QString other = kind->templateOfVersion(tag);
-    return other == current->path ? *current : readTemplate(other, kind->versionTable);
+    if (other == current->path) {
+        return *current;
+    }
+    Template older = readTemplate(other, kind->versionTable);
+    older.otherKinds = current->otherKinds;
+    if (rowsKept(file, schema, *current, rules) > rowsKept(file, schema, older, rules)) {
+        current->versionOfTables = true;
+        return *current;
+    }
+    return older;
+}
+
+// The shapes the salvage reads the damaged file by: each table of the template in its order, then
+// SQLite's table of counters, whose rows only name the template's tables with counters; and the
+// tables of the other kinds of file, whose rows are no rows of these.
+struct Shapes
+{
+    std::vector<dbimpl::SalvageTable> tables;
+    std::vector<dbimpl::SalvageTable> strangers;
+};
+
+Shapes salvageShapes(const Template& t, const DBEngine::RepairRules& rules,
+                     const std::map<QString, qint64>& counters)
+{
+    Shapes shapes;
+    QStringList counted;
+    for (const TemplateTable& table : t.tables) {
+        dbimpl::SalvageTable shape = salvageShape(table.def, rules);
+        if (const auto it = counters.find(table.def.name.toLower()); it != counters.end()) {
+            shape.highestPossible = it->second;
+        }
+        shapes.tables.push_back(std::move(shape));
+        if (std::any_of(table.def.fields.begin(), table.def.fields.end(),
+                        [](const FieldDef& f) { return f.counter; })) {
+            counted << table.def.name;
+        }
+    }
+    dbimpl::SalvageTable sequence;
+    sequence.name = QStringLiteral("sqlite_sequence");
+    sequence.columns = 2;
+    sequence.valueReadable = [counted](int column, const RawValue& v) {
+        return column == 0
+            ? v.kind == RawValue::Text && counted.contains(QString::fromUtf8(v.bytes), Qt::CaseInsensitive)
+            : v.kind == RawValue::Integer && v.integer >= 0;
+    };
+    shapes.tables.push_back(std::move(sequence));
+    for (const TableDef& def : t.otherKinds) {
+        shapes.strangers.push_back(salvageShape(def, rules));
+    }
+    return shapes;
 }
 
 // What one table of the repair tells: the rows kept, and what is known of those not kept.
@@ -345,11 +430,12 @@ DBEngine::TableRepair reportOf(const TableDef& def, const dbimpl::TableSalvage& 
         row.rowid = rowid;
         row.refusal = lost.refusal;
         for (int i = 0; i < def.fields.size(); ++i) {
+            // What an index holds of the row is what it was; its record may be damaged there.
             const RawValue* v = nullptr;
-            if (lost.record && size_t(i) < lost.record->size()) {
-                v = &(*lost.record)[size_t(i)];
-            } else if (const auto it = lost.indexed.find(i); it != lost.indexed.end()) {
+            if (const auto it = lost.indexed.find(i); it != lost.indexed.end()) {
                 v = &it->second;
+            } else if (lost.record && size_t(i) < lost.record->size()) {
+                v = &(*lost.record)[size_t(i)];
             }
             if (def.fields[i].counter) {
                 row.fields.insert(def.fields[i].name, Value(static_cast<long long>(rowid)));
@@ -400,7 +486,7 @@ void fillNewFile(const QString& path, const Template& t, const std::vector<dbimp
     for (size_t i = 0; i < t.tables.size(); ++i) {
         const TableDef& def = t.tables[i].def;
         const dbimpl::TableSalvage& rows = read[i];
-        if (rows.rows.empty() && t.tables[i].version) {
+        if (t.tables[i].version && (rows.rows.empty() || t.versionOfTables)) {
             continue;
         }
         sqlite::exec(db, QStringLiteral("DELETE FROM %1").arg(sqlite::quoted(def.name)));
@@ -473,15 +559,9 @@ RepairReport FileHold::Repair(const RepairRules& rules, ReplaceFile replace,
 
     // Each table of the template, read where the damaged schema says its rows lie.
     const std::map<QString, qint64> counters = damagedCounters(file, *schema);
-    std::vector<dbimpl::SalvageTable> shapes;
-    for (const TemplateTable& table : t.tables) {
-        dbimpl::SalvageTable shape = salvageShape(table.def, rules);
-        if (const auto it = counters.find(table.def.name.toLower()); it != counters.end()) {
-            shape.highestPossible = it->second;
-        }
-        shapes.push_back(std::move(shape));
-    }
-    const std::vector<dbimpl::TableSalvage> read = dbimpl::salvageTables(file, *schema, shapes);
+    const Shapes shapes = salvageShapes(t, rules, counters);
+    const std::vector<dbimpl::TableSalvage> read
+        = dbimpl::salvageTables(file, *schema, shapes.tables, shapes.strangers);
 
     RepairReport report;
     report.originalWhole = dbimpl::passesQuickCheck(path);

@@ -83,7 +83,29 @@ struct IndexEntry
 {
     qint64 rowid = 0;
     const btree::Record* key = nullptr;
-    const std::vector<int>* columns = nullptr;
+};
+
+// What one index of a table still holds, read from every root the schema gives it.
+struct IndexReading
+{
+    int table = 0;
+    int index = 0; // of its table's
+    std::vector<IndexEntry> entries; // in the order read
+    QSet<quint32> pages; // every page read
+    bool whole = true; // every page read whole: it names every row its table held
+    // The index is its table's, and stands as evidence of its rows: its entries agree with as many
+    // rows kept as they name under other keys, and any other index that read a page of it agrees
+    // worse with its own table's rows.
+    bool trusted = false;
+};
+
+// A cell in its place in a table's tree whose record cannot stand as a row of the table: a row that
+// was lost, when evidence beyond it shows the table had that row.
+struct RefusedCell
+{
+    TableSalvage::Lost lost;
+    const btree::Record* record = nullptr; // as read, also when it lacks the table's columns
+    Range range; // of its leaf
 };
 
 // What the steps gather of one table.
@@ -96,49 +118,68 @@ struct TableEvidence
     QSet<quint32> treesTaken;
     // Rowids read twice with two different rows: neither is kept.
     QSet<qint64> conflicts;
-    // What its indexes hold, in the order read: where one row is named twice, the later entry's values
-    // hold.
-    std::vector<IndexEntry> indexed;
-    // An index of it was read whole: it names every row the table held.
+    std::map<qint64, RefusedCell> refused;
+    // Rows of its shape that leaves of its tree hold outside the place the tree gives them: its own
+    // where its index says so, or where none can tell and they fit no other table.
+    std::map<qint64, std::pair<const btree::Record*, Range>> strays;
+    // A trusted index of it was read whole: it names every row the table held.
     bool indexWhole = false;
 };
 
 // What a salvage gathers as it goes.
 struct Evidence
 {
-    Evidence(CellReader& reader, const std::vector<SalvageTable>& shapes)
+    Evidence(CellReader& reader, const std::vector<SalvageTable>& shapes,
+             const std::vector<SalvageTable>& elsewhere = {})
         : cells(reader)
         , tables(shapes)
+        , strangers(elsewhere)
         , of(shapes.size())
     {
     }
 
     CellReader& cells;
     const std::vector<SalvageTable>& tables;
+    const std::vector<SalvageTable>& strangers; // tables of other kinds of file
     std::vector<TableEvidence> of; // in the order of tables
     std::map<quint32, std::vector<LeafClaim>> claims; // by leaf page
+    std::vector<IndexReading> indexes;
 };
 
-// A table entry names the table when two of its three names do: one damaged name cannot move a
-// table's rows elsewhere.
-bool entryNamesTable(const SchemaEntry& e, const QString& table);
+// The entries of the schema that name the table: those two of whose three names do, so that one
+// damaged name cannot move a table's rows elsewhere; where none does, the table entries whose SQL
+// text names it, as SQLite itself goes by that text.
+std::vector<const SchemaEntry*> entriesOfTable(const std::vector<SchemaEntry>& schema, const QString& table);
 bool entryNamesIndex(const SchemaEntry& e, const QString& index, const QString& table);
 
-// Walks a table's tree from root: each leaf it reaches is claimed for the table with the place the
-// tree gives it, and each place that cannot be read is the table's damage.
-void walkTable(Evidence& evidence, int table, quint32 root);
+// Why a record cannot be a row of the table: none when it can; an empty text when it does not have
+// the table's columns at all.
+std::optional<QString> refusalOf(const SalvageTable& shape, qint64 rowid, const btree::Record* record);
 
-// An index's entries are what the file still says of its table's rows: the rowid, and the values of
-// the columns it holds. Read whole, it names every row its table held.
-void walkIndex(Evidence& evidence, int table, int index, quint32 root);
+// Whether the row holds the index entry's key in the index's columns.
+bool sameKey(const btree::Record& row, const std::vector<int>& columns, const btree::Record& entry);
+
+// Whether the record can stand as a row of a table other than the one given: of the file's kind, or
+// of another kind of file.
+bool fitsElsewhere(const Evidence& evidence, int table, qint64 rowid, const btree::Record& record);
+
+// Walks a table's tree from each of its roots: each leaf it reaches is claimed for the table with the
+// place the tree gives it, and each place that cannot be read is the table's damage. No page is read
+// twice for the table, however many roots lead to it.
+void walkTable(Evidence& evidence, int table, const std::vector<quint32>& roots);
+
+// Reads an index from each of its roots, each page once: what the file still says of its table's
+// rows, the rowid and the values of the columns it holds.
+void walkIndex(Evidence& evidence, int table, int index, const std::vector<quint32>& roots);
 
 // The rows of one leaf page as one table would read them; the records kept are the file's cells'.
 struct LeafReading
 {
     std::map<qint64, const btree::Record*> kept;
-    std::map<qint64, TableSalvage::Lost> refused;
+    std::map<qint64, RefusedCell> refused;
+    // Rows of the table's shape outside the place the tree gives the leaf.
+    std::map<qint64, const btree::Record*> strays;
     bool damaged = false;
-    qint64 highest = 0;
 };
 LeafReading readLeaf(CellReader& cells, quint32 page, const btree::PageHeader& header,
                      const SalvageTable& shape, const Range& range);
@@ -147,8 +188,14 @@ LeafReading readLeaf(CellReader& cells, quint32 page, const btree::PageHeader& h
 // alike, no table takes its rows, and each that reached it lost what lay there.
 void settleLeaves(Evidence& evidence);
 
-// What the indexes still name of rows not kept joins each table's lost rows.
-void addIndexedLosses(Evidence& evidence);
+// Which indexes stand as evidence of their tables' rows (IndexReading::trusted).
+void weighIndexes(Evidence& evidence);
+
+// The rows of each table judged by its own evidence: a kept row its trusted index names under another
+// key, or leaves out though read whole, is no row of the table when it fits another; two kept rows
+// with one unique key keep one; a refused cell is a lost row only where an index or the table's
+// counter shows the row was there; and each row a trusted index names that is not kept is lost.
+void judgeRows(Evidence& evidence);
 
 // The loss of each table beyond the rows known lost, from the places of its tree that were damaged.
 void countUnknownLosses(Evidence& evidence);

@@ -102,11 +102,24 @@ bool sameName(const QString& a, const QString& b)
 
 namespace salvage {
 
-bool entryNamesTable(const SchemaEntry& e, const QString& table)
+std::vector<const SchemaEntry*> entriesOfTable(const std::vector<SchemaEntry>& schema, const QString& table)
 {
-    const int votes
-        = int(sameName(e.name, table)) + int(sameName(e.tableName, table)) + int(sameName(e.sqlName, table));
-    return (e.type == QLatin1String("table") && votes >= 2) || votes == 3;
+    std::vector<const SchemaEntry*> entries;
+    for (const SchemaEntry& e : schema) {
+        const int votes = int(sameName(e.name, table)) + int(sameName(e.tableName, table))
+            + int(sameName(e.sqlName, table));
+        if ((e.type == QLatin1String("table") && votes >= 2) || votes == 3) {
+            entries.push_back(&e);
+        }
+    }
+    if (entries.empty()) {
+        for (const SchemaEntry& e : schema) {
+            if (e.type == QLatin1String("table") && sameName(e.sqlName, table)) {
+                entries.push_back(&e);
+            }
+        }
+    }
+    return entries;
 }
 
 bool entryNamesIndex(const SchemaEntry& e, const QString& index, const QString& table)
@@ -151,7 +164,7 @@ std::optional<std::vector<SchemaEntry>> readSchema(CellReader& cells)
     }
     const std::vector<SalvageTable> tables { schemaTable() };
     salvage::Evidence evidence(cells, tables);
-    salvage::walkTable(evidence, 0, 1);
+    salvage::walkTable(evidence, 0, { 1 });
     salvage::settleLeaves(evidence);
     const TableSalvage& read = evidence.of[0].out;
     std::vector<SchemaEntry> schema;
@@ -173,9 +186,9 @@ int matchingTables(const std::vector<SchemaEntry>& schema, const QStringList& na
 {
     int matches = 0;
     for (const QString& name : names) {
-        matches += std::any_of(
-                       schema.begin(), schema.end(),
-                       [&](const SchemaEntry& e) { return e.root != 0 && salvage::entryNamesTable(e, name); })
+        const std::vector<const SchemaEntry*> entries = salvage::entriesOfTable(schema, name);
+        matches
+            += std::any_of(entries.begin(), entries.end(), [](const SchemaEntry* e) { return e->root != 0; })
             ? 1
             : 0;
     }
