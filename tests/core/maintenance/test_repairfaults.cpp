@@ -365,34 +365,38 @@ std::pair<qint64, int> varintAt(const QByteArray& b, qint64 at)
     return { v, 9 };
 }
 
-// Where an index entry's rowid lies in the leaves of the index, with its serial type; -1 when no
-// entry names it.
-std::pair<qint64, qint64> indexEntryRowid(const QString& path, const QString& index, qint64 rowid)
+// Where each value of the record at b[record] lies, with its serial type, in the record's order.
+std::vector<std::pair<qint64, qint64>> valuesOf(const QByteArray& b, qint64 record)
+{
+    static const int widths[] = { 0, 1, 2, 3, 4, 6, 8, 8, 0, 0 };
+    std::vector<std::pair<qint64, qint64>> values;
+    const auto [headerSize, headerBytes] = varintAt(b, record);
+    qint64 body = record + headerSize;
+    for (qint64 h = record + headerBytes; h < record + headerSize;) {
+        const auto [type, n] = varintAt(b, h);
+        h += n;
+        values.emplace_back(body, type);
+        body += type >= 12 ? (type - 12) / 2 : widths[type];
+    }
+    return values;
+}
+
+// Where an index entry's rowid lies in the leaves of the index, when it takes two bytes; -1 when no
+// such entry names it.
+qint64 indexEntryRowid(const QString& path, const QString& index, qint64 rowid)
 {
     const QByteArray b = bytesOf(path);
     for (const qint64 page : pagesOf(path, index, "leaf")) {
         const qint64 start = (page - 1) * Page;
         for (int i = 0; i < u16At(b, start + 3); ++i) {
-            qint64 at = start + u16At(b, start + 8 + 2 * i);
-            at += varintAt(b, at).second; // the payload's size
-            const auto [headerSize, headerBytes] = varintAt(b, at);
-            qint64 body = at + headerSize;
-            qint64 type = 0;
-            qint64 value = at;
-            for (qint64 h = at + headerBytes; h < at + headerSize;) {
-                const auto [t, n] = varintAt(b, h);
-                h += n;
-                type = t;
-                value = body;
-                static const int widths[] = { 0, 1, 2, 3, 4, 6, 8, 8, 0, 0 };
-                body += t >= 12 ? (t - 12) / 2 : widths[t];
-            }
-            if (type == 2 && u16At(b, value) == rowid) {
-                return { value, type };
+            const qint64 cell = start + u16At(b, start + 8 + 2 * i);
+            const auto values = valuesOf(b, cell + varintAt(b, cell).second);
+            if (!values.empty() && values.back().second == 2 && u16At(b, values.back().first) == rowid) {
+                return values.back().first;
             }
         }
     }
-    return { -1, 0 };
+    return -1;
 }
 
 } // namespace
@@ -1117,21 +1121,11 @@ void TestRepairFaults::lossNeedsEvidence()
         const qint64 rowidAt = cell + varintAt(b, cell).second;
         QCOMPARE(varintAt(b, rowidAt), std::make_pair(qint64(400), 2));
         overwriteBytes(path, rowidAt, QByteArray("\xC2\x19", 2));
-        const qint64 record = rowidAt + 2;
-        // The record's Type column: found by its value 11 among the bytes after the header.
-        const qint64 header = varintAt(b, record).first;
-        qint64 body = record + header;
-        qint64 h = record + 1;
-        static const int widths[] = { 0, 1, 2, 3, 4, 6, 8, 8, 0, 0 };
-        for (int column = 0; column < 3; ++column) {
-            const auto [t, n] = varintAt(b, h);
-            h += n;
-            body += t >= 12 ? (t - 12) / 2 : widths[t];
-        }
-        QCOMPARE(int(uchar(b[body])), 11);
-        overwriteBytes(path, body, QByteArray(1, char(33)));
+        const qint64 type = valuesOf(b, rowidAt + 2).at(3).first;
+        QCOMPARE(int(uchar(b[type])), 11);
+        overwriteBytes(path, type, QByteArray(1, char(33)));
     } else if (damage.startsWith(QLatin1String("entry"))) {
-        const auto [at, type] = indexEntryRowid(path, QStringLiteral("Split.Block No"), 300);
+        const qint64 at = indexEntryRowid(path, QStringLiteral("Split.Block No"), 300);
         QVERIFY(at > 0);
         overwriteBytes(path, at, u16(damage == QLatin1String("entry above") ? 8473 : 0x10000 - 25186));
     } else {
