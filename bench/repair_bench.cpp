@@ -13,9 +13,14 @@
 //   one root      every table's root in the schema set to the purchases' root: each leaf is
 //                 contested by every table
 //   cycles        every child pointer of the purchases' interior pages set to their root
-// Prints each time and what the repair told; --damage times only the damage of that name, --runs
-// times each that many times on fresh copies and prints the fastest, as a shared machine's times
-// scatter. Build it in Release (see README.md).
+//   index x1000   1,000 more schema entries naming the purchases' index, each its copy
+//   index x3000   3,000 of them
+//   roots x3000   3,000 more schema entries naming the purchases, their roots by turns the purchases'
+//                 and the splits'
+// Prints each time, the process's peak memory so far and what the repair told; --damage times only
+// the damage of that name (so that the peak is its own), --runs times each that many times on fresh
+// copies and prints the fastest, as a shared machine's times scatter. Build it in Release (see
+// README.md).
 
 #include "basisgen.h"
 #include "basissession.h"
@@ -30,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +91,27 @@ void put16(QByteArray& b, qint64 at, int v)
 {
     b[at] = char(v >> 8);
     b[at + 1] = char(v);
+}
+
+// Copies of a schema entry added to the schema, as only a damaged page could add them; with otherRoot,
+// every other copy's root is the splits'.
+void copySchemaEntries(const QString& path, const char* name, int copies, bool otherRoot)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    const QByteArray sql
+        = QStringLiteral(
+              "PRAGMA writable_schema = ON; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+              "FROM n WHERE i < %1) INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) "
+              "SELECT m.type, m.name, m.tbl_name, CASE WHEN %2 AND i % 2 = 0 THEN (SELECT rootpage "
+              "FROM sqlite_master WHERE name = 'Split') ELSE m.rootpage END, m.sql FROM n, "
+              "sqlite_master AS m WHERE m.name = '%3';")
+              .arg(copies)
+              .arg(otherRoot ? 1 : 0)
+              .arg(QLatin1String(name))
+              .toUtf8();
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
 struct Damage
@@ -159,6 +186,18 @@ std::vector<Damage> damages()
                   nullptr, nullptr, nullptr);
               sqlite3_close(db);
           } },
+        { "index x1000",
+          [](const QString& path, QByteArray&) {
+              copySchemaEntries(path, "Buy.Block No", 1000, false);
+          } },
+        { "index x3000",
+          [](const QString& path, QByteArray&) {
+              copySchemaEntries(path, "Buy.Block No", 3000, false);
+          } },
+        { "roots x3000",
+          [](const QString& path, QByteArray&) {
+              copySchemaEntries(path, "Buy", 3000, true);
+          } },
         { "cycles",
           [](const QString& path, QByteArray& b) {
               const QList<qint64> root
@@ -178,6 +217,14 @@ std::vector<Damage> damages()
               }
           } },
     };
+}
+
+// The most memory the process has held so far.
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
 // The fastest of runs timings of the step, each on a fresh copy of the bytes.
@@ -239,8 +286,8 @@ int run(long transactions, const QString& only, int runs)
         int result = 0;
         QString loss;
         const double seconds = fastest(runs, path, bytes, [&] { result = RepairFile(path, nullptr, &loss); });
-        std::printf("%-14s repair   %6.2f s, result %d: %s\n", damage.name, seconds, result,
-                    qPrintable(loss.left(300)));
+        std::printf("%-14s repair   %6.2f s, peak %5.0f MB, result %d: %s\n", damage.name, seconds,
+                    peakMegabytes(), result, qPrintable(loss.left(300)));
         std::fflush(stdout);
     }
     return 0;

@@ -232,13 +232,21 @@ PageFile::PageFile(const QString& path)
     }
     m_pageSize = pageSize;
     m_usable = usable;
-    m_pages = quint32(m_size / pageSize);
+    m_pages = quint32((m_size + pageSize - 1) / pageSize);
+    // A file cut short amid a page: SQLite reads what is left of it, and zeros for the rest.
+    if (const qint64 part = m_size % pageSize; part != 0) {
+        m_lastPage = QByteArray(reinterpret_cast<const char*>(m_data + m_size - part), part);
+        m_lastPage.append(QByteArray(pageSize - part, '\0'));
+    }
 }
 
 const uchar* PageFile::page(quint32 number) const
 {
     if (!valid() || number == 0 || number > m_pages) {
         return nullptr;
+    }
+    if (number == m_pages && !m_lastPage.isEmpty()) {
+        return reinterpret_cast<const uchar*>(m_lastPage.constData());
     }
     return m_data + qint64(number - 1) * m_pageSize;
 }
@@ -256,7 +264,7 @@ std::optional<PageHeader> PageFile::header(quint32 number) const
         && h.type != Format::LeafIndexPage && h.type != Format::LeafTablePage) {
         return std::nullopt;
     }
-    if (h.pointersAt() > m_usable) {
+    if (h.pointersAt() > m_pageSize) {
         return std::nullopt;
     }
     h.firstFreeblock = u16(p + h.at + Format::FirstFreeblockAt);
@@ -267,7 +275,7 @@ std::optional<PageHeader> PageFile::header(quint32 number) const
     if (h.interior()) {
         h.rightChild = u32(p + h.at + Format::RightChildAt);
     }
-    if (h.pointersEnd() > m_usable) {
+    if (h.pointersEnd() > m_pageSize) {
         return std::nullopt;
     }
     return h;
@@ -280,113 +288,75 @@ std::vector<int> PageFile::cellOffsets(quint32 number, const PageHeader& header)
     offsets.reserve(size_t(header.cells));
     for (int i = 0; i < header.cells; ++i) {
         const int offset = u16(p + header.pointersAt() + Format::CellPointerSize * i);
-        offsets.push_back(offset >= header.pointersEnd() && offset < m_usable ? offset : 0);
+        offsets.push_back(offset);
     }
     return offsets;
 }
 
-const Cell& PageFile::cell(quint32 number, const PageHeader& header, int offset)
+CellBytes PageFile::cellBytes(quint32 number, const PageHeader& header, int offset) const
 {
-    const quint64 key = quint64(number) << 32 | quint32(offset);
-    auto it = m_cells.find(key);
-    if (it == m_cells.end()) {
-        it = m_cells.emplace(key, readCell(number, header, offset)).first;
-    }
-    return it->second;
-}
-
-Cell PageFile::readCell(quint32 number, const PageHeader& header, int offset)
-{
-    Cell c;
-    c.offset = offset;
+    CellBytes c;
     const uchar* p = page(number);
     int at = offset;
     if (header.interior()) {
-        if (at + Format::ChildPointerSize > m_usable) {
+        if (at + Format::ChildPointerSize > m_pageSize) {
             return c;
         }
         c.child = u32(p + at);
         at += Format::ChildPointerSize;
     }
     if (header.type == Format::InteriorTablePage) {
-        if (!readVarint(p, &at, m_usable, &c.rowid)) {
+        if (!readVarint(p, &at, m_pageSize, &c.rowid)) {
             return c;
         }
         c.sizeOnPage = std::max(at - offset, Format::MinCellSize);
         return c;
     }
-    qint64 size = 0;
-    if (!readVarint(p, &at, m_usable, &size) || size < 0) {
+    if (!readVarint(p, &at, m_pageSize, &c.payloadSize) || c.payloadSize < 0
+        || (header.type == Format::LeafTablePage && !readVarint(p, &at, m_pageSize, &c.rowid))) {
         return c;
     }
-    if (header.type == Format::LeafTablePage && !readVarint(p, &at, m_usable, &c.rowid)) {
+    // No record is empty, and no payload is larger than the file that holds it.
+    if (c.payloadSize == 0 || c.payloadSize > m_size) {
         return c;
     }
-    int onPage = 0;
-    const std::optional<QByteArrayView> bytes = payload(p, at, size, header.table(), &onPage, &c.assembled);
-    if (onPage == 0) {
+    const qint64 local = localSize(c.payloadSize, m_usable, header.table());
+    const bool overflows = local < c.payloadSize;
+    if (at + local + (overflows ? Format::OverflowHeaderSize : 0) > m_pageSize) {
         return c;
     }
-    c.sizeOnPage = std::max(at - offset + onPage, Format::MinCellSize);
-    if (bytes) {
-        c.record = decodeRecord(*bytes, &m_memory);
+    c.local = QByteArrayView(p + at, local);
+    if (overflows) {
+        c.firstOverflow = u32(p + at + local);
     }
+    c.sizeOnPage = std::max(at - offset + int(local) + (overflows ? Format::OverflowHeaderSize : 0),
+                            Format::MinCellSize);
     return c;
 }
 
-std::optional<QByteArrayView> PageFile::payload(const uchar* p, int at, qint64 size, bool table,
-                                                int* sizeOnPage, QByteArray* assembled)
+const uchar* PageFile::overflowContent(quint32 number, quint32* next) const
 {
-    *sizeOnPage = 0;
-    // No payload is larger than the file that holds it.
-    if (size > m_size) {
-        return std::nullopt;
+    const uchar* p = page(number);
+    if (!p) {
+        return nullptr;
     }
-    const qint64 local = localSize(size, m_usable, table);
-    const bool overflows = local < size;
-    if (at + local + (overflows ? Format::OverflowHeaderSize : 0) > m_usable) {
-        return std::nullopt;
-    }
-    *sizeOnPage = int(local) + (overflows ? Format::OverflowHeaderSize : 0);
-    if (!overflows) {
-        return QByteArrayView(p + at, local);
-    }
-    // The chain is followed to its end before its bytes are copied: a damaged size claims a chain
-    // far longer than any the file holds.
-    std::vector<quint32> chain;
-    quint32 next = u32(p + at + local);
-    for (qint64 left = size - local; left > 0; left -= m_usable - Format::OverflowHeaderSize) {
-        // A page of another chain, or one this chain has passed already, is damage: each overflow
-        // page is read once.
-        const uchar* overflow = page(next);
-        if (!overflow || !m_overflowUsed.insert(next).second) {
-            return std::nullopt;
-        }
-        chain.push_back(next);
-        next = u32(overflow);
-    }
-    assembled->reserve(size);
-    assembled->append(reinterpret_cast<const char*>(p + at), local);
-    for (const quint32 number : chain) {
-        const qint64 take = std::min<qint64>(m_usable - Format::OverflowHeaderSize, size - assembled->size());
-        assembled->append(reinterpret_cast<const char*>(page(number) + Format::OverflowHeaderSize), take);
-    }
-    return QByteArrayView(*assembled);
+    *next = u32(p);
+    return p + Format::OverflowHeaderSize;
 }
 
-std::optional<std::vector<std::pair<int, int>>> PageFile::freeblocks(const uchar* p,
-                                                                     const PageHeader& header) const
+std::optional<std::vector<Stretch>> PageFile::freeblocks(quint32 number, const PageHeader& header) const
 {
-    std::vector<std::pair<int, int>> blocks;
+    const uchar* p = page(number);
+    std::vector<Stretch> blocks;
     int at = header.firstFreeblock;
     int last = 0;
     while (at != 0) {
         // Free blocks are chained in rising order within the content area.
-        if (at <= last || at < header.pointersEnd() || at + Format::FreeblockHeaderSize > m_usable) {
+        if (at <= last || at < header.pointersAt() || at + Format::FreeblockHeaderSize > m_pageSize) {
             return std::nullopt;
         }
         const int size = u16(p + at + 2);
-        if (size < Format::FreeblockHeaderSize || at + size > m_usable) {
+        if (size < Format::FreeblockHeaderSize || at + size > m_pageSize) {
             return std::nullopt;
         }
         blocks.emplace_back(at, size);
@@ -394,106 +364,6 @@ std::optional<std::vector<std::pair<int, int>>> PageFile::freeblocks(const uchar
         at = u16(p + at);
     }
     return blocks;
-}
-
-std::vector<std::pair<int, int>> PageFile::unaccounted(quint32 number, const PageHeader& header,
-                                                       std::vector<std::pair<int, int>> cells) const
-{
-    const uchar* p = page(number);
-    const int start = std::max(header.pointersEnd(), std::min(header.contentStart, m_usable));
-    const auto blocks = freeblocks(p, header);
-    if (!blocks) {
-        return { { start, m_usable - start } };
-    }
-    cells.insert(cells.end(), blocks->begin(), blocks->end());
-    std::sort(cells.begin(), cells.end());
-    // Bytes between what is used: gaps of under four bytes are the page's fragments.
-    std::vector<std::pair<int, int>> gaps;
-    int fragments = 0;
-    int at = start;
-    for (const auto& [offset, size] : cells) {
-        if (offset >= at) {
-            const int gap = offset - at;
-            if (gap >= Format::MinCellSize) {
-                gaps.emplace_back(at, gap);
-            } else {
-                fragments += gap;
-            }
-        }
-        at = std::max(at, offset + size);
-    }
-    if (m_usable - at >= Format::MinCellSize) {
-        gaps.emplace_back(at, m_usable - at);
-    } else {
-        fragments += std::max(0, m_usable - at);
-    }
-    if (fragments > header.fragmented) {
-        return { { start, m_usable - start } }; // the page's count of fragments does not hold
-    }
-    return gaps;
-}
-
-std::vector<std::pair<int, int>> PageFile::freeSpace(quint32 number, const PageHeader& header)
-{
-    const auto blocks = freeblocks(page(number), header);
-    if (!blocks) {
-        return {};
-    }
-    const std::vector<int> offsets = cellOffsets(number, header);
-    std::vector<std::pair<int, int>> free = *blocks;
-    // A free block that takes part of a counted cell's bytes is damage: the chain is not to be trusted.
-    for (const int offset : offsets) {
-        const int end = offset == 0 ? 0 : offset + cell(number, header, offset).sizeOnPage;
-        for (const auto& [at, size] : free) {
-            const bool inside = offset >= at && end <= at + size;
-            if (end > offset && offset < at + size && end > at && !inside) {
-                return {};
-            }
-        }
-    }
-    // The bytes before the content start are free only where the start is where SQLite leaves it: at
-    // the page's first cell, before every free block. A damaged start would hide the rows below it.
-    const bool startSound = header.contentStart <= m_usable
-        && (blocks->empty() || blocks->front().first >= header.contentStart)
-        && std::find(offsets.begin(), offsets.end(), header.contentStart) != offsets.end();
-    if (startSound && header.contentStart > header.pointersEnd()) {
-        free.emplace_back(header.pointersEnd(), header.contentStart - header.pointersEnd());
-    }
-    return free;
-}
-
-std::vector<int> PageFile::hiddenCellOffsets(quint32 number, const PageHeader& header)
-{
-    // Where the free blocks cannot be read, a stale pointer might lead to a deleted row's bytes.
-    if (!freeblocks(page(number), header)) {
-        return {};
-    }
-    std::vector<std::pair<int, int>> cells;
-    for (const int offset : cellOffsets(number, header)) {
-        if (offset != 0) {
-            const Cell& c = cell(number, header, offset);
-            if (c.sizeOnPage > 0) {
-                cells.emplace_back(offset, c.sizeOnPage);
-            }
-        }
-    }
-    const std::vector<std::pair<int, int>> gaps = unaccounted(number, header, std::move(cells));
-    std::vector<int> hidden;
-    if (gaps.empty()) {
-        return hidden;
-    }
-    const uchar* p = page(number);
-    const int end = std::min(header.contentStart, m_usable);
-    for (int at = header.pointersEnd(); at + Format::CellPointerSize <= end; at += Format::CellPointerSize) {
-        const int offset = u16(p + at);
-        const bool inGap = std::any_of(gaps.begin(), gaps.end(), [offset](const std::pair<int, int>& gap) {
-            return offset >= gap.first && offset < gap.first + gap.second;
-        });
-        if (inGap && offset >= header.pointersEnd() && offset < m_usable) {
-            hidden.push_back(offset);
-        }
-    }
-    return hidden;
 }
 
 } // namespace dbimpl::btree

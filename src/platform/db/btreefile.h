@@ -1,8 +1,8 @@
 #pragma once
 
-// A database file's pages read as SQLite lays them out, without SQLite and without trusting them:
-// for the repair, which must read what a damaged file still holds. Every number read from the file is
-// checked against the page it lies in before it is used. Internal to the database layer.
+// A database file's pages decoded as SQLite lays them out, without SQLite: for the repair, which must
+// read what a damaged file still holds. What to make of what a page holds is the salvage's. Internal
+// to the database layer.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,8 +12,7 @@
 #include <cstdint>
 #include <memory_resource>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace dbimpl::btree {
@@ -118,22 +117,24 @@ struct PageHeader
     int pointersEnd() const { return pointersAt() + Format::CellPointerSize * cells; }
 };
 
-// One cell of a page, as far as it could be read.
-struct Cell
+// A stretch of a page's bytes: where it starts and how many bytes it takes.
+using Stretch = std::pair<int, int>;
+
+// One cell of a page as its own bytes give it. A payload that goes on over overflow pages has only
+// its first part here: local, and the chain's first page.
+struct CellBytes
 {
-    int offset = 0; // on its page
     int sizeOnPage = 0; // 0 when the cell could not be read
     quint32 child = 0; // interior pages
     qint64 rowid = 0; // table pages: the rowid, or an interior page's key
-    std::optional<Record> record; // leaf cells of tables, every cell of an index
-    // A payload that went on over overflow pages, put together: the record's values lie in it. One that
-    // fits its page is read where it lies.
-    QByteArray assembled;
+    qint64 payloadSize = 0;
+    QByteArrayView local; // the payload's bytes on the page
+    quint32 firstOverflow = 0; // where the rest begins, when local is not all of it
 };
 
-// The pages of a database file, read from a private copy that nothing else writes. Each page and each
-// overflow chain is read at most once: the cells read are kept by page and offset, also those that
-// could not be read, so that however many pointers lead to a cell its cost is paid once.
+// The pages of a database file, read from a private copy that nothing else writes, as the format lays
+// them out. Nothing here decides what to trust: every number read from the file is only checked
+// against the page it lies in before it is used.
 class PageFile
 {
 public:
@@ -142,10 +143,14 @@ public:
     PageFile& operator=(const PageFile&) = delete;
 
     bool valid() const { return m_pageSize != 0; }
+    int pageSize() const { return m_pageSize; }
+    // What the header says each page holds before its reserved bytes: what a payload's split between
+    // its page and overflow pages is worked out from. A cell may still lie in the reserved bytes where
+    // the header's count of them is damaged, and SQLite reads it there.
     int usableSize() const { return m_usable; }
     quint32 pageCount() const { return m_pages; }
 
-    // The usable bytes of a page; null for a page the file does not hold.
+    // The bytes of a page; null for a page the file does not hold.
     const uchar* page(quint32 number) const;
     static quint32 u32(const uchar* p)
     {
@@ -155,44 +160,26 @@ public:
 
     // The b-tree header of a page, when it is one whose numbers fit the page.
     std::optional<PageHeader> header(quint32 number) const;
-    // The cell at offset of the page, read and decoded once.
-    const Cell& cell(quint32 number, const PageHeader& header, int offset);
-    // The offsets the page's cell pointers give, in order; those that point outside the cell
-    // content area are given as 0.
+    // The offsets the page's cell pointers give, in order, wherever they point.
     std::vector<int> cellOffsets(quint32 number, const PageHeader& header) const;
-    // Offsets that a pointer after the page's last cell pointer gives, into bytes that no cell, free
-    // block or counted fragment accounts for: cells a damaged cell count hides.
-    std::vector<int> hiddenCellOffsets(quint32 number, const PageHeader& header);
-    // The stretches (offset, size) of the page's content area that the given cells (offset, size),
-    // its free blocks and its counted fragments do not account for; a page whose free blocks or
-    // fragments cannot be read gives its whole content area. Where there are none, no row can hide.
-    std::vector<std::pair<int, int>> unaccounted(quint32 number, const PageHeader& header,
-                                                 std::vector<std::pair<int, int>> cells) const;
-    // The stretches (offset, size) the page itself says are free: its free blocks, and the bytes
-    // before its content start where that start is sound. None where its free blocks cannot be read or
-    // take part of a cell its pointers count.
-    std::vector<std::pair<int, int>> freeSpace(quint32 number, const PageHeader& header);
+    // The cell at offset of the page, as far as its bytes on the page go.
+    CellBytes cellBytes(quint32 number, const PageHeader& header, int offset) const;
+    // The bytes of an overflow page after its pointer to the next; null for a page the file does not
+    // hold.
+    const uchar* overflowContent(quint32 number, quint32* next) const;
+    int overflowContentSize() const { return m_usable - Format::OverflowHeaderSize; }
+    // The free blocks of a page by offset and size, in their order; none when their chain leaves the
+    // page, goes back or takes part of the page's header.
+    std::optional<std::vector<Stretch>> freeblocks(quint32 number, const PageHeader& header) const;
 
 private:
-    Cell readCell(quint32 number, const PageHeader& header, int offset);
-    // The payload at at of the page: a view of the page, or of *assembled where it overflows.
-    std::optional<QByteArrayView> payload(const uchar* page, int at, qint64 size, bool table, int* sizeOnPage,
-                                          QByteArray* assembled);
-    // The free blocks of a page by offset and size; none when their chain is damaged.
-    std::optional<std::vector<std::pair<int, int>>> freeblocks(const uchar* page,
-                                                               const PageHeader& header) const;
-
     QFile m_file;
     const uchar* m_data = nullptr;
     qint64 m_size = 0;
     int m_pageSize = 0;
     int m_usable = 0;
     quint32 m_pages = 0;
-    // What the cells read take: a file holds very many small ones, and all go together with the file.
-    std::pmr::monotonic_buffer_resource m_memory;
-    // By page << 32 | offset; a cell stays where it is.
-    std::pmr::unordered_map<quint64, Cell> m_cells { &m_memory };
-    std::unordered_set<quint32> m_overflowUsed; // overflow pages a chain has taken
+    QByteArray m_lastPage; // a last page the file holds only part of, filled up with zeros
 };
 
 } // namespace dbimpl::btree

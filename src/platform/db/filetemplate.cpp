@@ -1,5 +1,6 @@
 #include "platform/db/filetemplate.h"
 
+#include "platform/db/cellreader.h"
 #include "platform/db/database.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/rawsqlite.h"
@@ -94,18 +95,6 @@ bool storedAsTheProgramStores(const FieldDef& field, const RawValue& v)
     return false;
 }
 
-// The payload of a table leaf's cell that its page keeps, as SQLite lays it out.
-qint64 localPayload(qint64 size, int usable)
-{
-    const qint64 most = usable - btree::Format::TableMaxLocalReserve;
-    if (size <= most) {
-        return size;
-    }
-    const qint64 least = qint64(usable - 12) * btree::Format::MinLocalFraction / 255 - 23;
-    const qint64 local = least + (size - least) % (usable - btree::Format::OverflowHeaderSize);
-    return local <= most ? local : least;
-}
-
 // Each row of a table's tree from its root, each page once: false when some page of it is no page of
 // a table's tree or a cell of it cannot be read, or when row says to stop. The file passed SQLite's
 // check: a row whose payload its page holds whole is read where it lies, and only one that goes on
@@ -113,6 +102,7 @@ qint64 localPayload(qint64 size, int usable)
 bool forEachRow(btree::PageFile& file, quint32 root,
                 const std::function<bool(qint64 rowid, const btree::Record&)>& row)
 {
+    CellReader overflowing(file);
     std::vector<quint32> pending { root };
     std::unordered_set<quint32> seen;
     std::pmr::monotonic_buffer_resource memory;
@@ -124,33 +114,22 @@ bool forEachRow(btree::PageFile& file, quint32 root,
         if (!header || !header->table()) {
             return false;
         }
-        const uchar* page = file.page(number);
         for (const int offset : file.cellOffsets(number, *header)) {
             if (offset == 0) {
                 return false;
             }
-            if (header->interior()) {
-                const btree::Cell& cell = file.cell(number, *header, offset);
-                if (cell.sizeOnPage == 0) {
-                    return false;
-                }
-                pending.push_back(cell.child);
-                continue;
-            }
-            int at = offset;
-            qint64 size = 0;
-            qint64 rowid = 0;
-            if (!btree::readVarint(page, &at, file.usableSize(), &size)
-                || !btree::readVarint(page, &at, file.usableSize(), &rowid) || size < 0) {
+            const btree::CellBytes bytes = file.cellBytes(number, *header, offset);
+            if (bytes.sizeOnPage == 0) {
                 return false;
             }
-            std::optional<btree::Record> record;
-            if (localPayload(size, file.usableSize()) == size && at + size <= file.usableSize()) {
-                record = btree::decodeRecord(QByteArrayView(page + at, size), &memory);
-            } else {
-                record = file.cell(number, *header, offset).record;
+            if (header->interior()) {
+                pending.push_back(bytes.child);
+                continue;
             }
-            if (!record || !row(rowid, *record)) {
+            const std::optional<btree::Record> record = bytes.local.size() == bytes.payloadSize
+                ? btree::decodeRecord(bytes.local, &memory)
+                : overflowing.cell(number, *header, offset).record;
+            if (!record || !row(bytes.rowid, *record)) {
                 return false;
             }
         }

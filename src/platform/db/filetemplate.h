@@ -28,6 +28,10 @@ struct Template
     QString path;
     std::vector<TemplateTable> tables;
     Value version; // the first field of its version table's first row
+    // The damaged file's version row names another version than its tables are of: the template's row
+    // stands for it.
+    bool versionOfTables = false;
+    std::vector<TableDef> otherKinds; // the tables of the other kinds of file
 };
 
 Template readTemplate(const QString& path, const QString& versionTable);

@@ -106,9 +106,13 @@ dbimpl::SalvageTable salvageShape(const TableDef& def, const DBEngine::RepairRul
             shape.rowidAlias = i;
         }
     }
+    for (const FieldDef& field : def.fields) {
+        shape.columnNames << field.name;
+    }
     for (const IndexDef& index : def.indexes) {
         dbimpl::SalvageTable::Index ix;
         ix.name = def.name + QLatin1Char('.') + index.name;
+        ix.unique = index.unique || index.primary;
         for (const QString& field : index.fields) {
             for (int i = 0; i < def.fields.size(); ++i) {
                 if (def.fields[i].name.compare(field, Qt::CaseInsensitive) == 0) {
@@ -139,7 +143,7 @@ dbimpl::SalvageTable salvageShape(const TableDef& def, const DBEngine::RepairRul
 
 // The counters of the damaged file's tables, as its sqlite_sequence still holds them, by table in
 // lower case.
-std::map<QString, qint64> damagedCounters(dbimpl::btree::PageFile& file,
+std::map<QString, qint64> damagedCounters(dbimpl::CellReader& file,
                                           const std::vector<dbimpl::SchemaEntry>& schema)
 {
     dbimpl::SalvageTable sequence;
@@ -160,13 +164,31 @@ std::map<QString, qint64> damagedCounters(dbimpl::btree::PageFile& file,
 
 // --- the repair's steps ---------------------------------------------------------------------------
 
+// How many rows of the damaged file the template's tables keep.
+qsizetype rowsKept(dbimpl::CellReader& file, const std::vector<dbimpl::SchemaEntry>& schema,
+                   const Template& t, const DBEngine::RepairRules& rules)
+{
+    std::vector<dbimpl::SalvageTable> shapes;
+    for (const TemplateTable& table : t.tables) {
+        shapes.push_back(salvageShape(table.def, rules));
+    }
+    qsizetype rows = 0;
+    for (const dbimpl::TableSalvage& table : dbimpl::salvageTables(file, schema, shapes)) {
+        rows += qsizetype(table.rows.size());
+    }
+    return rows;
+}
+
 // The kind of file the damaged schema names the most tables of, and the template of the version its
-// version row holds; the current template when that row cannot be read.
-Template templateOf(const QString& path, dbimpl::btree::PageFile& file,
+// version row holds; the current template when that row cannot be read. Where the row names another
+// version than the current one, the tables' own rows say which of the two the file is: a damaged
+// version row must not rebuild today's tables on an older version's.
+Template templateOf(const QString& path, dbimpl::CellReader& file,
                     const std::vector<dbimpl::SchemaEntry>& schema, const DBEngine::RepairRules& rules)
 {
     const DBEngine::RepairKind* kind = nullptr;
     std::optional<Template> current;
+    std::vector<Template> others;
     int best = 0;
     for (const DBEngine::RepairKind& k : rules.kinds) {
         Template t = readTemplate(k.currentTemplate, k.versionTable);
@@ -174,11 +196,21 @@ Template templateOf(const QString& path, dbimpl::btree::PageFile& file,
         if (matches > best) {
             best = matches;
             kind = &k;
+            if (current) {
+                others.push_back(std::move(*current));
+            }
             current = std::move(t);
+        } else {
+            others.push_back(std::move(t));
         }
     }
     if (!kind) {
         cannotRepair(path);
+    }
+    for (const Template& other : others) {
+        for (const TemplateTable& table : other.tables) {
+            current->otherKinds.push_back(table.def);
+        }
     }
     const auto version = std::find_if(current->tables.begin(), current->tables.end(),
                                       [](const TemplateTable& t) { return t.version; });
@@ -195,7 +227,56 @@ Template templateOf(const QString& path, dbimpl::btree::PageFile& file,
         return *current;
     }
     const QString other = kind->templateOfVersion(tag);
-    return other == current->path ? *current : readTemplate(other, kind->versionTable);
+    if (other == current->path) {
+        return *current;
+    }
+    Template older = readTemplate(other, kind->versionTable);
+    older.otherKinds = current->otherKinds;
+    if (rowsKept(file, schema, *current, rules) > rowsKept(file, schema, older, rules)) {
+        current->versionOfTables = true;
+        return *current;
+    }
+    return older;
+}
+
+// The shapes the salvage reads the damaged file by: each table of the template in its order, then
+// SQLite's table of counters, whose rows only name the template's tables with counters; and the
+// tables of the other kinds of file, whose rows are no rows of these.
+struct Shapes
+{
+    std::vector<dbimpl::SalvageTable> tables;
+    std::vector<dbimpl::SalvageTable> strangers;
+};
+
+Shapes salvageShapes(const Template& t, const DBEngine::RepairRules& rules,
+                     const std::map<QString, qint64>& counters)
+{
+    Shapes shapes;
+    QStringList counted;
+    for (const TemplateTable& table : t.tables) {
+        dbimpl::SalvageTable shape = salvageShape(table.def, rules);
+        if (const auto it = counters.find(table.def.name.toLower()); it != counters.end()) {
+            shape.highestPossible = it->second;
+        }
+        shapes.tables.push_back(std::move(shape));
+        if (std::any_of(table.def.fields.begin(), table.def.fields.end(),
+                        [](const FieldDef& f) { return f.counter; })) {
+            counted << table.def.name;
+        }
+    }
+    dbimpl::SalvageTable sequence;
+    sequence.name = QStringLiteral("sqlite_sequence");
+    sequence.columns = 2;
+    sequence.valueReadable = [counted](int column, const RawValue& v) {
+        return column == 0
+            ? v.kind == RawValue::Text && counted.contains(QString::fromUtf8(v.bytes), Qt::CaseInsensitive)
+            : v.kind == RawValue::Integer && v.integer >= 0;
+    };
+    shapes.tables.push_back(std::move(sequence));
+    for (const TableDef& def : t.otherKinds) {
+        shapes.strangers.push_back(salvageShape(def, rules));
+    }
+    return shapes;
 }
 
 // What one table of the repair tells: the rows kept, and what is known of those not kept.
@@ -215,11 +296,12 @@ DBEngine::TableRepair reportOf(const TableDef& def, const dbimpl::TableSalvage& 
         row.rowid = rowid;
         row.refusal = lost.refusal;
         for (int i = 0; i < def.fields.size(); ++i) {
+            // What an index holds of the row is what it was; its record may be damaged there.
             const RawValue* v = nullptr;
-            if (lost.record && size_t(i) < lost.record->size()) {
-                v = &(*lost.record)[size_t(i)];
-            } else if (const auto it = lost.indexed.find(i); it != lost.indexed.end()) {
+            if (const auto it = lost.indexed.find(i); it != lost.indexed.end()) {
                 v = &it->second;
+            } else if (lost.record && size_t(i) < lost.record->size()) {
+                v = &(*lost.record)[size_t(i)];
             }
             if (def.fields[i].counter) {
                 row.fields.insert(def.fields[i].name, Value(static_cast<long long>(rowid)));
@@ -324,7 +406,7 @@ std::vector<std::map<qint64, QString>> fillNewFile(const QString& path, const Te
     for (size_t i = 0; i < t.tables.size(); ++i) {
         const TableDef& def = t.tables[i].def;
         const dbimpl::TableSalvage& rows = read[i];
-        if (rows.rows.empty() && t.tables[i].version) {
+        if (t.tables[i].version && (rows.rows.empty() || t.versionOfTables)) {
             continue;
         }
         sqlite::exec(db, QStringLiteral("DELETE FROM %1").arg(sqlite::quoted(def.name)));
@@ -388,7 +470,7 @@ std::vector<std::map<qint64, QString>> fillNewFile(const QString& path, const Te
 void takeOutRefused(std::vector<dbimpl::TableSalvage>& read,
                     const std::vector<std::map<qint64, QString>>& refused)
 {
-    for (size_t i = 0; i < read.size(); ++i) {
+    for (size_t i = 0; i < refused.size(); ++i) {
         for (const auto& [rowid, why] : refused[i]) {
             const auto kept = read[i].rows.find(rowid);
             if (kept == read[i].rows.end()) {
@@ -407,7 +489,8 @@ DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules
                                 DBEngine::ReplaceFile replace, const DBEngine::BeforeReplace& beforeReplace)
 {
     const WorkingCopy copy(path);
-    dbimpl::btree::PageFile file(copy.path());
+    dbimpl::btree::PageFile pages(copy.path());
+    dbimpl::CellReader file(pages);
     const std::optional<std::vector<dbimpl::SchemaEntry>> schema = dbimpl::readSchema(file);
     if (!schema || schema->empty()) {
         cannotRepair(path);
@@ -416,15 +499,9 @@ DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules
 
     // Each table of the template, read where the damaged schema says its rows lie.
     const std::map<QString, qint64> counters = damagedCounters(file, *schema);
-    std::vector<dbimpl::SalvageTable> shapes;
-    for (const TemplateTable& table : t.tables) {
-        dbimpl::SalvageTable shape = salvageShape(table.def, rules);
-        if (const auto it = counters.find(table.def.name.toLower()); it != counters.end()) {
-            shape.highestPossible = it->second;
-        }
-        shapes.push_back(std::move(shape));
-    }
-    std::vector<dbimpl::TableSalvage> read = dbimpl::salvageTables(file, *schema, shapes);
+    const Shapes shapes = salvageShapes(t, rules, counters);
+    std::vector<dbimpl::TableSalvage> read
+        = dbimpl::salvageTables(file, *schema, shapes.tables, shapes.strangers);
     // The new file beside the original, which stays as it was until the new one is whole.
     FileOps::SiblingTemp temp(path);
     try {

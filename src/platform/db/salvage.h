@@ -4,9 +4,10 @@
 // each table's rows lie, and the rows of each table of the program's template that the file's pages
 // still hold, each one checked. Internal to the database layer.
 
-#include "platform/db/btreefile.h"
+#include "platform/db/cellreader.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -29,18 +30,20 @@ struct SchemaEntry
 };
 
 // The file's schema, read from page 1's tree; none when not even that can be read.
-std::optional<std::vector<SchemaEntry>> readSchema(btree::PageFile& file);
+std::optional<std::vector<SchemaEntry>> readSchema(CellReader& cells);
 
 // A table the salvage reads rows of, as the program's template has it.
 struct SalvageTable
 {
     QString name;
     int columns = 0;
+    QStringList columnNames; // what a lost row is told by, where they are known
     int rowidAlias = -1; // the column that stands for the rowid (stored empty), if any
     struct Index
     {
         QString name; // as SQLite names it
         std::vector<int> columns; // the table's columns it holds, in order
+        bool unique = false; // no two rows hold one key in it
     };
     std::vector<Index> indexes;
     // Whether one value can stand in the column, and why a row of values that each can cannot be kept
@@ -52,7 +55,7 @@ struct SalvageTable
     std::optional<qint64> highestPossible;
 };
 
-// What the file gives of one table. The records kept are those the PageFile read and holds.
+// What the file gives of one table. The records kept are those the CellReader read and holds.
 struct TableSalvage
 {
     std::map<qint64, const btree::Record*> rows; // the rows kept
@@ -77,10 +80,14 @@ struct TableSalvage
 
 // Reads every table of tables from the file, each by the schema entries that name it (by at least two
 // of its name, its table's name and its SQL text's name). A page that several tables' trees reach goes
-// to the table whose rows it fits; a row outside its place in its tree, out of order, or refused by
-// its table's checks is not kept. The results are in the order of tables.
-std::vector<TableSalvage> salvageTables(btree::PageFile& file, const std::vector<SchemaEntry>& schema,
-                                        const std::vector<SalvageTable>& tables);
+// to the table whose rows it fits; a row outside its place in its tree or refused by its table's
+// checks is not kept, nor is one the table's own intact index contradicts that fits another table of
+// tables or of strangers (the tables of other kinds of file); kept rows hold the unique keys. Each
+// page is read once for a table or an index, however many schema entries lead to it. The results are
+// in the order of tables.
+std::vector<TableSalvage> salvageTables(CellReader& cells, const std::vector<SchemaEntry>& schema,
+                                        const std::vector<SalvageTable>& tables,
+                                        const std::vector<SalvageTable>& strangers = {});
 
 // How many of the schema's tables are among the names: what tells which kind of file it was.
 int matchingTables(const std::vector<SchemaEntry>& schema, const QStringList& names);

@@ -159,6 +159,41 @@ const QStringList& ledgerTables()
     return tables;
 }
 
+// A central file whose tables span many pages: 300 taxpayers and 1,500 securities.
+QString centralLedger(Maintenance& m)
+{
+    const QString path = m.taxpayerFile(QStringLiteral("CENTRAL COPY.MDB"));
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), path);
+    Workspace ws(QStringLiteral("Fill"));
+    Database db = ws.OpenDatabase(path);
+    Transaction t(ws);
+    for (int i = 1; i <= 300; ++i) {
+        db.Execute(
+            SqlStatement(QStringLiteral("INSERT INTO [Clients] ([Client Name], [Sort Name], [Client Code], "
+                                        "[File Name]) VALUES (:n, :n, :c, :f)"),
+                         { { QStringLiteral("n"), Value(QStringLiteral("Taxpayer number %1").arg(i)) },
+                           { QStringLiteral("c"), Value(QStringLiteral("C%1").arg(i)) },
+                           { QStringLiteral("f"), Value(QStringLiteral("TAX%1.MDB").arg(i)) } }));
+    }
+    for (int i = 1; i <= 1500; ++i) {
+        db.Execute(SqlStatement(
+            QStringLiteral(
+                "INSERT INTO [Securities] ([Sec Symbol], [Sec Name], [Cusip]) VALUES (:s, :n, :c)"),
+            { { QStringLiteral("s"), Value(QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'))) },
+              { QStringLiteral("n"), Value(QStringLiteral("Fund number %1 of the list").arg(i)) },
+              { QStringLiteral("c"), Value(QStringLiteral("CUSIP%1").arg(i)) } }));
+    }
+    t.Commit();
+    db.Close();
+    return path;
+}
+
+const QStringList& centralTables()
+{
+    static const QStringList tables = { "Clients", "Securities", "Usage", "Version" };
+    return tables;
+}
+
 // What a repair told of one table.
 const DBEngine::TableRepair* tableOf(const DBEngine::RepairReport& report, const QString& table)
 {
@@ -204,10 +239,11 @@ void requireTrueRepair(const QString& path, const QMap<QString, QMap<qint64, QSt
     QCOMPARE(Damage::sql(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
-QMap<QString, QMap<qint64, QString>> rowsOfTables(const QString& path)
+QMap<QString, QMap<qint64, QString>> rowsOfTables(const QString& path,
+                                                  const QStringList& tables = ledgerTables())
 {
     QMap<QString, QMap<qint64, QString>> rows;
-    for (const QString& table : ledgerTables()) {
+    for (const QString& table : tables) {
         rows.insert(table, rawRows(path, table));
     }
     return rows;
@@ -267,6 +303,135 @@ void replaceOnPage(const QString& path, qint64 page, const QByteArray& from, con
     overwriteBytes(path, at, to);
 }
 
+QMap<QString, qint64> countersOf(const QString& path)
+{
+    QMap<QString, qint64> counters;
+    const StoredRows::RawFile file(path);
+    StoredRows::Statement st(file, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+    while (st.step() == SQLITE_ROW) {
+        counters.insert(st.text(0), sqlite3_column_int64(st.handle(), 1));
+    }
+    return counters;
+}
+
+// A field of a row of the file, as text; a date as its day.
+QString fieldOf(const QString& path, const QString& table, qint64 rowid, const QString& field)
+{
+    const QString column
+        = field == QLatin1String("Date") ? QStringLiteral("date([Date])") : QStringLiteral("[%1]").arg(field);
+    return Damage::sql(path,
+                       QStringLiteral("SELECT %1 FROM [%2] WHERE rowid = %3").arg(column, table).arg(rowid));
+}
+
+QString toldField(const DBEngine::LostRow& row, const QString& field)
+{
+    const Value v = row.fields.value(field);
+    return field == QLatin1String("Date") ? v.toDate().toString(Qt::ISODate) : v.toStringOrEmpty();
+}
+
+// Each row of the table that the undamaged file (original) held and the repaired file does not is
+// named as lost (when allNamed), with the key field the undamaged file gives it; no other row is
+// named.
+void requireLostRowsNamed(const QString& original, const QString& path, const QString& table,
+                          const QString& key, const DBEngine::RepairReport& report, bool allNamed = true)
+{
+    const QMap<qint64, QString> before = rawRows(original, table);
+    const QMap<qint64, QString> after = rawRows(path, table);
+    const DBEngine::TableRepair* told = tableOf(report, table);
+    QVERIFY2(told, qPrintable(table));
+    QMap<qint64, const DBEngine::LostRow*> named;
+    for (const DBEngine::LostRow& row : told->lostRows) {
+        named.insert(row.rowid, &row);
+        QVERIFY2(before.contains(row.rowid) && !after.contains(row.rowid),
+                 qPrintable(QStringLiteral("%1 row %2 is named as lost").arg(table).arg(row.rowid)));
+    }
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (after.contains(it.key())) {
+            continue;
+        }
+        const DBEngine::LostRow* row = named.value(it.key());
+        QVERIFY2(row || !allNamed,
+                 qPrintable(QStringLiteral("%1 row %2 is not named as lost").arg(table).arg(it.key())));
+        if (row) {
+            QCOMPARE(toldField(*row, key), fieldOf(original, table, it.key(), key));
+        }
+    }
+}
+
+// The page at page, of the pages a table's or an index's tree holds: its root when it is its only one.
+qint64 leafOf(const QString& path, const QString& name, int which)
+{
+    const QList<qint64> leaves = pagesOf(path, name, "leaf");
+    return leaves.isEmpty() ? rootOf(path, name) : leaves.value(which < 0 ? leaves.size() + which : which);
+}
+
+// Where the text first lies in the pages of a table's tree.
+qint64 textIn(const QString& path, const QString& table, const QByteArray& text)
+{
+    const QByteArray bytes = bytesOf(path);
+    QList<qint64> pages = pagesOf(path, table, "leaf");
+    if (pages.isEmpty()) {
+        pages << rootOf(path, table);
+    }
+    for (const qint64 page : pages) {
+        const qint64 at = bytes.indexOf(text, (page - 1) * Page);
+        if (at >= 0 && at < page * Page) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+std::pair<qint64, int> varintAt(const QByteArray& b, qint64 at)
+{
+    qint64 v = 0;
+    for (int i = 0; i < 9; ++i) {
+        const uchar c = uchar(b[at + i]);
+        if (i == 8) {
+            return { (v << 8) | c, 9 };
+        }
+        v = (v << 7) | (c & 0x7F);
+        if (!(c & 0x80)) {
+            return { v, i + 1 };
+        }
+    }
+    return { v, 9 };
+}
+
+// Where each value of the record at b[record] lies, with its serial type, in the record's order.
+std::vector<std::pair<qint64, qint64>> valuesOf(const QByteArray& b, qint64 record)
+{
+    static const int widths[] = { 0, 1, 2, 3, 4, 6, 8, 8, 0, 0 };
+    std::vector<std::pair<qint64, qint64>> values;
+    const auto [headerSize, headerBytes] = varintAt(b, record);
+    qint64 body = record + headerSize;
+    for (qint64 h = record + headerBytes; h < record + headerSize;) {
+        const auto [type, n] = varintAt(b, h);
+        h += n;
+        values.emplace_back(body, type);
+        body += type >= 12 ? (type - 12) / 2 : widths[type];
+    }
+    return values;
+}
+
+// Where an index entry's rowid lies in the leaves of the index, when it takes two bytes; -1 when no
+// such entry names it.
+qint64 indexEntryRowid(const QString& path, const QString& index, qint64 rowid)
+{
+    const QByteArray b = bytesOf(path);
+    for (const qint64 page : pagesOf(path, index, "leaf")) {
+        const qint64 start = (page - 1) * Page;
+        for (int i = 0; i < u16At(b, start + 3); ++i) {
+            const qint64 cell = start + u16At(b, start + 8 + 2 * i);
+            const auto values = valuesOf(b, cell + varintAt(b, cell).second);
+            if (!values.empty() && values.back().second == 2 && u16At(b, values.back().first) == rowid) {
+                return values.back().first;
+            }
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestRepairFaults : public QObject
@@ -300,6 +465,18 @@ private slots:
     void compressTellsWhatRecoveryDid();
     void compressTakesEveryVersion_data();
     void compressTakesEveryVersion();
+    void evidenceDecidesTable_data();
+    void evidenceDecidesTable();
+    void pageOfOtherKind_data();
+    void pageOfOtherKind();
+    void uniqueKeysHeld_data();
+    void uniqueKeysHeld();
+    void rowsSqliteReads_data();
+    void rowsSqliteReads();
+    void lossNeedsEvidence_data();
+    void lossNeedsEvidence();
+    void tablesSayTheVersion_data();
+    void tablesSayTheVersion();
 };
 
 void TestRepairFaults::init()
@@ -319,6 +496,9 @@ void TestRepairFaults::schemaNamesOutvoted_data()
     QTest::newRow("a column's name in its text")
         << "UPDATE sqlite_master SET sql = replace(sql, '\"Description\"', '\"Descriptinn\"') WHERE name = "
            "'Change'";
+    // Two of them: SQLite goes by the text, and so does the repair where nothing else names the table.
+    QTest::newRow("its name and its table's name")
+        << "UPDATE sqlite_master SET name = 'Portfolia', tbl_name = 'Portfolia' WHERE name = 'Portfolio'";
     QTest::newRow("a trigger's text")
         << "UPDATE sqlite_master SET sql = replace(sql, 'BEGIN', 'BEGIM') WHERE type = 'trigger'";
 }
@@ -939,6 +1119,370 @@ void TestRepairFaults::compressTakesEveryVersion()
     QCOMPARE(int(CompressFile(path, nullptr, &refusal)), 0);
     QCOMPARE(refusal, QString());
     QCOMPARE(m.script.mismatches(), QString());
+}
+
+void TestRepairFaults::evidenceDecidesTable_data()
+{
+    QTest::addColumn<bool>("central");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("table"); // each of whose lost rows it names, it names by its key
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("allNamed"); // and it names each one
+    QTest::newRow("the counters' and the sell methods' roots swapped") << false << "swap counters"
+                                                                       << "Sell Method"
+                                                                       << "Sec Symbol" << true;
+    QTest::newRow("the sell methods' root moved onto the counters' leaf") << false << "onto counters"
+                                                                          << "Sell Method"
+                                                                          << "Sec Symbol" << true;
+    QTest::newRow("the purchases' and the splits' roots swapped") << false << "swap purchases"
+                                                                  << "Split"
+                                                                  << "Date" << true;
+    // Nothing names the rows of the zeroed leaf any more: the adjustments' index must not.
+    QTest::newRow("the purchases' index moved to the adjustments', their last leaf zeroed")
+        << false << "purchases' index"
+        << "Buy"
+        << "Date" << false;
+    QTest::newRow("the taxpayers' key index moved to the securities'") << true << "taxpayers' index"
+                                                                       << "Clients"
+                                                                       << "Client Code" << true;
+}
+
+// Rows that a damaged schema shows under another table are no rows of it, and what it lost is told
+// from its own evidence: each row it lost, named by the key its intact index gives.
+void TestRepairFaults::evidenceDecidesTable()
+{
+    QFETCH(bool, central);
+    QFETCH(QString, damage);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(bool, allNamed);
+    Maintenance m;
+    const QString path = central ? centralLedger(m) : ledger(m);
+    const QStringList tables = central ? centralTables() : ledgerTables();
+    const auto before = rowsOfTables(path, tables);
+    const QString original = m.taxpayerFile(QStringLiteral("ORIGINAL.MDB"));
+    QVERIFY(QFile::copy(path, original));
+    const auto root = [&](const QString& name) {
+        return rootOf(path, name);
+    };
+    const auto setRoot = [&](const QString& name, qint64 page) {
+        editSchema(
+            path,
+            QStringLiteral("UPDATE sqlite_master SET rootpage = %1 WHERE name = '%2'").arg(page).arg(name));
+    };
+    if (damage == QLatin1String("swap counters") || damage == QLatin1String("swap purchases")) {
+        const QString a = damage == QLatin1String("swap counters") ? QStringLiteral("sqlite_sequence")
+                                                                   : QStringLiteral("Buy");
+        const QString b = damage == QLatin1String("swap counters") ? QStringLiteral("Sell Method")
+                                                                   : QStringLiteral("Split");
+        const qint64 ra = root(a);
+        const qint64 rb = root(b);
+        setRoot(a, rb);
+        setRoot(b, ra);
+    } else if (damage == QLatin1String("onto counters")) {
+        setRoot(QStringLiteral("Sell Method"), root(QStringLiteral("sqlite_sequence")));
+    } else if (damage == QLatin1String("purchases' index")) {
+        const qint64 last = leafOf(path, QStringLiteral("Buy"), -1);
+        setRoot(QStringLiteral("Buy.Block No"), root(QStringLiteral("Adjust.Block No")));
+        overwriteBytes(path, (last - 1) * Page, QByteArray(int(Page), '\0'));
+    } else {
+        setRoot(QStringLiteral("Clients.PrimaryKey"), root(QStringLiteral("Securities.PrimaryKey")));
+    }
+
+    const DBEngine::RepairReport report = repair(path);
+    requireTrueRepair(path, before, report);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    requireLostRowsNamed(original, path, table, key, report, allNamed);
+}
+
+void TestRepairFaults::pageOfOtherKind_data()
+{
+    QTest::addColumn<bool>("intoCentral");
+    QTest::addColumn<QString>(
+        "target"); // the table of the file whose first leaf (an index's root) is overwritten
+    QTest::addColumn<QString>(
+        "source"); // the table of the other file whose first leaf (an index's root) lands there
+    QTest::newRow("a central file's securities over the portfolios") << false << "Portfolio"
+                                                                     << "Securities";
+    QTest::newRow("a central file's taxpayers over the change log") << false << "Change"
+                                                                    << "Clients";
+    QTest::newRow("a taxpayer's portfolios over the securities") << true << "Securities"
+                                                                 << "Portfolio";
+    QTest::newRow("a central file's securities key index over the sell methods'")
+        << false << "Sell Method.PrimaryKey"
+        << "Securities.PrimaryKey";
+}
+
+// A page of the other kind of file copied over a leaf: its rows stand in for none of the table's, and
+// the table's loss is told from its own evidence.
+void TestRepairFaults::pageOfOtherKind()
+{
+    QFETCH(bool, intoCentral);
+    QFETCH(QString, target);
+    QFETCH(QString, source);
+    Maintenance m;
+    const QString taxpayer = ledger(m);
+    const QString central = centralLedger(m);
+    const QString path = intoCentral ? central : taxpayer;
+    const QString other = intoCentral ? taxpayer : central;
+    const auto before = rowsOfTables(path, intoCentral ? centralTables() : ledgerTables());
+    // An index's root: the securities' key index has pages under it.
+    const qint64 from = source.contains(QLatin1Char('.')) ? rootOf(other, source) : leafOf(other, source, 0);
+    const qint64 to = target.contains(QLatin1Char('.')) ? rootOf(path, target) : leafOf(path, target, 0);
+    overwriteBytes(path, (to - 1) * Page, bytesOf(other).mid((from - 1) * Page, Page));
+
+    const DBEngine::RepairReport report = repair(path);
+    requireTrueRepair(path, before, report);
+}
+
+void TestRepairFaults::uniqueKeysHeld_data()
+{
+    QTest::addColumn<bool>("central");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("from"); // a key, read as another row's
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("indexLost");
+    QTest::addColumn<QString>("toldKey"); // of the row told as lost
+    QTest::newRow("a sell method's symbol read as another's") << false << "Sell Method"
+                                                              << "VFINX"
+                                                              << "FMAGX" << false << "VFINX";
+    QTest::newRow("a sell method's symbol read as another's, the index lost") << false << "Sell Method"
+                                                                              << "VFINX"
+                                                                              << "FMAGX" << true << "FMAGX";
+    QTest::newRow("a security's symbol read as another's") << true << "Securities"
+                                                           << "S0100"
+                                                           << "S0099" << false << "S0100";
+    QTest::newRow("a security's symbol read as another's, the index lost") << true << "Securities"
+                                                                           << "S0100"
+                                                                           << "S0099" << true << "S0099";
+}
+
+// Two rows that a damaged byte gives one unique key: the repair keeps the row the intact index gives
+// that key, or the first when no index can tell, and tells the other as lost, by the key the index
+// gives it or else by its own values.
+void TestRepairFaults::uniqueKeysHeld()
+{
+    QFETCH(bool, central);
+    QFETCH(QString, table);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, indexLost);
+    QFETCH(QString, toldKey);
+    Maintenance m;
+    const QString path = central ? centralLedger(m) : ledger(m);
+    const auto before = rowsOfTables(path, central ? centralTables() : ledgerTables());
+    const QString index = table + QStringLiteral(".PrimaryKey");
+    const QList<qint64> indexPages = pagesOf(path, index, "leaf") + pagesOf(path, index, "internal");
+    const qint64 at = textIn(path, table, from.toLatin1());
+    QVERIFY(at > 0);
+    overwriteBytes(path, at, to.toLatin1());
+    if (indexLost) {
+        for (const qint64 page : indexPages.isEmpty() ? QList<qint64> { rootOf(path, index) } : indexPages) {
+            overwriteBytes(path, (page - 1) * Page, QByteArray(int(Page), '\0'));
+        }
+    }
+
+    const DBEngine::RepairReport report = repair(path);
+    requireTrueRepair(path, before, report);
+    const DBEngine::TableRepair* told = tableOf(report, table);
+    QCOMPARE(told->lostRows.size(), 1);
+    QCOMPARE(toldField(told->lostRows.first(), QStringLiteral("Sec Symbol")), toldKey);
+}
+
+void TestRepairFaults::rowsSqliteReads_data()
+{
+    QTest::addColumn<bool>("central");
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("reserved bytes said to be 64") << false << "reserved 64";
+    QTest::newRow("reserved bytes said to be 8") << false << "reserved 8";
+    QTest::newRow("reserved bytes said to be 64, central file") << true << "reserved 64";
+    QTest::newRow("cut amid the last leaf's rows") << false << "cut 2";
+    QTest::newRow("cut a byte into the last leaf's rows") << false << "cut 1";
+    QTest::newRow("cut amid the last leaf's rows, central file") << true << "cut 2";
+    QTest::newRow("two block leaves swapped") << false << "swap leaves";
+    QTest::newRow("an interior page's first cell pointer led to its last cell") << false << "interior bit";
+    QTest::newRow("a change log leaf's count of cells raised by 500") << false << "count 500";
+    QTest::newRow("a portfolio's key index entry one byte off") << false << "index byte";
+    QTest::newRow("a purchases' leaf torn, the rest zeros") << false << "torn zeros";
+    QTest::newRow("a purchases' leaf torn, the rest older") << false << "torn older";
+}
+
+// Every row SQLite still reads from the damaged file as it was is kept, and no counter goes down.
+void TestRepairFaults::rowsSqliteReads()
+{
+    QFETCH(bool, central);
+    QFETCH(QString, damage);
+    Maintenance m;
+    const QString path = central ? centralLedger(m) : ledger(m);
+    const QStringList tables = central ? centralTables() : ledgerTables();
+    const auto before = rowsOfTables(path, tables);
+    const QMap<QString, qint64> counters = countersOf(path);
+    auto undamaged = before;
+    if (damage.startsWith(QLatin1String("reserved"))) {
+        overwriteBytes(path, 20, QByteArray(1, char(damage.section(QLatin1Char(' '), 1).toInt())));
+    } else if (damage.startsWith(QLatin1String("cut"))) {
+        // Within the last leaf of a table, whose tree's other pages lie before it.
+        const qint64 leaf = numbers(path,
+                                    QStringLiteral("SELECT max(pageno) FROM dbstat WHERE pagetype = 'leaf' "
+                                                   "AND name IN ('%1')")
+                                        .arg(tables.join(QStringLiteral("', '"))))
+                                .value(0);
+        QVERIFY(leaf > 2);
+        // A byte into its rows, or half way through them.
+        const int content = u16At(bytesOf(path), (leaf - 1) * Page + 5);
+        const int part = damage.section(QLatin1Char(' '), 1).toInt();
+        truncateFile(path, (leaf - 1) * Page + content + (part == 2 ? (Page - content) / 2 : 1));
+    } else if (damage == QLatin1String("swap leaves")) {
+        const qint64 a = leafOf(path, QStringLiteral("Blocks"), 0);
+        const qint64 b = leafOf(path, QStringLiteral("Blocks"), 1);
+        const QByteArray bytes = bytesOf(path);
+        overwriteBytes(path, (a - 1) * Page, bytes.mid((b - 1) * Page, Page));
+        overwriteBytes(path, (b - 1) * Page, bytes.mid((a - 1) * Page, Page));
+    } else if (damage == QLatin1String("interior bit")) {
+        // The purchases' root's first pointer leads to its last cell: SQLite reads that cell's rows twice.
+        const qint64 start = (rootOf(path, QStringLiteral("Buy")) - 1) * Page;
+        const QByteArray bytes = bytesOf(path);
+        QCOMPARE(int(uchar(bytes[start])), 0x05);
+        overwriteBytes(path, start + 12, bytes.mid(start + 12 + 2 * (u16At(bytes, start + 3) - 1), 2));
+    } else if (damage == QLatin1String("count 500")) {
+        const qint64 at = (leafOf(path, QStringLiteral("Change"), 2) - 1) * Page + 3;
+        overwriteBytes(path, at, u16(u16At(bytesOf(path), at) + 500));
+    } else if (damage == QLatin1String("index byte")) {
+        const qint64 at = textIn(path, QStringLiteral("Portfolio.PrimaryKey"), "Main");
+        QVERIFY(at > 0);
+        overwriteBytes(path, at + 3, "m");
+    } else {
+        const qint64 leaf = leafOf(path, QStringLiteral("Buy"), 2);
+        const QByteArray older = bytesOf(path).mid((leaf - 1) * Page, Page);
+        Damage::sql(path,
+                    QStringLiteral("UPDATE Buy SET Notes = 'sold' WHERE rowid % 3 = 0; "
+                                   "UPDATE Buy SET Notes = 'kept for the grandchildren, every share' "
+                                   "WHERE rowid % 3 = 1"));
+        undamaged = rowsOfTables(path, tables);
+        const QByteArray rest
+            = damage == QLatin1String("torn zeros") ? QByteArray(int(Page / 2), '\0') : older.mid(Page / 2);
+        overwriteBytes(path, (leaf - 1) * Page + Page / 2, rest);
+    }
+    // The rows SQLite reads from the damaged file as they were before the damage.
+    QMap<QString, QMap<qint64, QString>> readable;
+    for (const QString& table : tables) {
+        const QMap<qint64, QString> rows = rawRows(path, table);
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            if (undamaged.value(table).value(it.key()) == it.value()) {
+                readable[table].insert(it.key(), it.value());
+            }
+        }
+    }
+
+    const DBEngine::RepairReport report = repair(path);
+    for (const QString& table : tables) {
+        const QMap<qint64, QString> after = rawRows(path, table);
+        const QMap<qint64, QString> rows = readable.value(table);
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            QVERIFY2(after.value(it.key()) == it.value(),
+                     qPrintable(QStringLiteral("%1 row %2: %3").arg(table).arg(it.key()).arg(it.value())));
+        }
+    }
+    const QMap<QString, qint64> now = countersOf(path);
+    for (auto it = counters.begin(); it != counters.end(); ++it) {
+        QVERIFY2(now.value(it.key()) >= it.value(), qPrintable(it.key()));
+    }
+    if (damage.startsWith(QLatin1String("reserved"))) {
+        QCOMPARE(rowsOfTables(path, tables), before);
+    }
+}
+
+void TestRepairFaults::lossNeedsEvidence_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("a split's last cell garbled under a number above the counter") << "above counter"
+                                                                                  << "Split"
+                                                                                  << "Date";
+    QTest::newRow("a split's index entry naming a row above the counter") << "entry above"
+                                                                          << "Split"
+                                                                          << "Date";
+    QTest::newRow("a split's index entry naming a negative row") << "entry negative"
+                                                                 << "Split"
+                                                                 << "Date";
+    QTest::newRow("a sell method's symbol unreadable") << "symbol"
+                                                       << "Sell Method"
+                                                       << "Sec Symbol";
+}
+
+// A loss is told only where evidence beyond the damaged cell shows the row was there, and a lost row
+// carries the key its index gives; no number a damaged cell or entry shows raises a counter.
+void TestRepairFaults::lossNeedsEvidence()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    Maintenance m;
+    const QString path = ledger(m);
+    const auto before = rowsOfTables(path);
+    const QMap<QString, qint64> counters = countersOf(path);
+    const QString original = m.taxpayerFile(QStringLiteral("ORIGINAL.MDB"));
+    QVERIFY(QFile::copy(path, original));
+    if (damage == QLatin1String("above counter")) {
+        // The last split, row 400: its rowid 400 (2 bytes) made 8473, and its Type 11 made 33.
+        const qint64 leaf = leafOf(path, QStringLiteral("Split"), -1);
+        const QByteArray b = bytesOf(path);
+        const qint64 start = (leaf - 1) * Page;
+        const int cells = u16At(b, start + 3);
+        const qint64 cell = start + u16At(b, start + 8 + 2 * (cells - 1));
+        const qint64 rowidAt = cell + varintAt(b, cell).second;
+        QCOMPARE(varintAt(b, rowidAt), std::make_pair(qint64(400), 2));
+        overwriteBytes(path, rowidAt, QByteArray("\xC2\x19", 2));
+        const qint64 type = valuesOf(b, rowidAt + 2).at(3).first;
+        QCOMPARE(int(uchar(b[type])), 11);
+        overwriteBytes(path, type, QByteArray(1, char(33)));
+    } else if (damage.startsWith(QLatin1String("entry"))) {
+        const qint64 at = indexEntryRowid(path, QStringLiteral("Split.Block No"), 300);
+        QVERIFY(at > 0);
+        overwriteBytes(path, at, u16(damage == QLatin1String("entry above") ? 8473 : 0x10000 - 25186));
+    } else {
+        const qint64 at = textIn(path, table, "FMAGX");
+        QVERIFY(at > 0);
+        overwriteBytes(path, at, QByteArray("\xFF", 1));
+    }
+
+    const DBEngine::RepairReport report = repair(path);
+    requireTrueRepair(path, before, report);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    requireLostRowsNamed(original, path, table, key, report);
+    QCOMPARE(countersOf(path), counters);
+}
+
+void TestRepairFaults::tablesSayTheVersion_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("a Null version") << "NULL";
+    QTest::newRow("the tag of a version before the sell methods' table") << "'LQ96.10'";
+}
+
+// A file whose version row is damaged while its tables are today's is rebuilt on today's template:
+// every row is kept, and its version is the template's.
+void TestRepairFaults::tablesSayTheVersion()
+{
+    QFETCH(QString, tag);
+    Maintenance m;
+    const QString path = ledger(m);
+    const auto before = rowsOfTables(path);
+    Damage::sql(path, QStringLiteral("UPDATE Version SET Version = %1").arg(tag));
+
+    const DBEngine::RepairReport report = repair(path);
+    QCOMPARE(rowsOfTables(path), before);
+    QCOMPARE(tablesOf(path),
+             tablesOf(TestProgramFolder::builtProgramFolder() + QStringLiteral("/LQ_CLNT.MDB")));
+    for (const DBEngine::TableRepair& t : report.tables) {
+        QVERIFY2(t.table == QLatin1String("Version") || t.loss() == DBEngine::TableRepair::Loss::None,
+                 qPrintable(t.table));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRepairFaults)
