@@ -158,16 +158,24 @@ void takeStrays(const Evidence& evidence, int table, TableEvidence& t, const std
     }
 }
 
-QString sameKeyRefusal(const SalvageTable& shape, const std::vector<int>& columns, qint64 holder)
+// Why a row whose unique key the kept row holder holds too is not kept: its key's fields, with the
+// values its record gives them.
+QString sameKeyRefusal(const SalvageTable& shape, const std::vector<int>& columns, const Record& row,
+                       qint64 holder)
 {
-    QStringList names;
+    QStringList key;
     for (const int column : columns) {
-        names << shape.columnNames.value(column);
+        const RawValue& v = row[size_t(column)];
+        const QString value = v.kind == RawValue::Text ? QString::fromUtf8(v.bytes)
+            : v.kind == RawValue::Integer              ? QString::number(v.integer)
+            : v.kind == RawValue::Real                 ? QString::number(v.real)
+                                                       : QString();
+        key << QStringLiteral("%1 %2").arg(shape.columnNames.value(column), value).trimmed();
     }
-    names.removeAll(QString());
-    return names.isEmpty()
-        ? QStringLiteral("row %1 has the same key").arg(holder)
-        : QStringLiteral("row %1 has the same %2").arg(holder).arg(names.join(QStringLiteral(" and ")));
+    key.removeAll(QString());
+    return QStringLiteral("its %1 is that of row %2 too, which was kept")
+        .arg(key.isEmpty() ? QStringLiteral("key") : key.join(QStringLiteral(", ")))
+        .arg(holder);
 }
 
 // Two kept rows with one key of a unique index: the row a trusted reading of that index gives the key
@@ -207,7 +215,8 @@ void holdUniqueKeys(const SalvageTable& shape, TableSalvage& out, const std::vec
             for (const qint64 rowid : rowids) {
                 if (rowid != holder) {
                     out.lost[rowid] = TableSalvage::Lost { *out.rows.at(rowid),
-                                                           sameKeyRefusal(shape, index.columns, holder),
+                                                           sameKeyRefusal(shape, index.columns,
+                                                                          *out.rows.at(rowid), holder),
                                                            {} };
                     out.rows.erase(rowid);
                 }
@@ -235,6 +244,20 @@ void judgeRefused(const Evidence& evidence, int table, TableEvidence& t,
     }
     const bool wholeWitness
         = std::any_of(witnesses.begin(), witnesses.end(), [](const Witness& w) { return w.reading->whole; });
+    // A table without index or counter has no evidence but its cells: a cell in its place whose values
+    // all read, and that only the table's rules refuse, is the row another program wrote there.
+    const bool nothingElseTells = witnesses.empty() && !shape.highestPossible && shape.rowidAlias < 0;
+    const auto onlyItsRulesRefuse = [&shape](const RefusedCell& cell) {
+        if (!cell.lost.record) {
+            return false;
+        }
+        for (int col = 0; col < shape.columns; ++col) {
+            if (!shape.valueReadable(col, (*cell.lost.record)[size_t(col)])) {
+                return false;
+            }
+        }
+        return true;
+    };
     for (auto& [rowid, cell] : t.refused) {
         if (out.rows.count(rowid) != 0 || out.lost.count(rowid) != 0) {
             continue;
@@ -254,7 +277,7 @@ void judgeRefused(const Evidence& evidence, int table, TableEvidence& t,
             out.lost[rowid] = std::move(cell.lost);
         } else if (wholeWitness) {
             continue; // an index that names every row of the table does not name it
-        } else if (rowid <= 0 || rowid > bound
+        } else if (rowid <= 0 || (rowid > bound && !(nothingElseTells && onlyItsRulesRefuse(cell)))
                    || (cell.record && fitsElsewhere(evidence, table, rowid, *cell.record))) {
             t.damage.push_back(cell.range.withoutRow());
         } else {

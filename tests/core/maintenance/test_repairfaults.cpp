@@ -870,18 +870,18 @@ void TestRepairFaults::uniqueKeyHeldTwice_data()
         << "Portfolio" << QByteArray("Maim") << QByteArray("Main")
         << QStringList {
                "could not read 1 of the 2 rows of the table Portfolio;",
-               "Missing: Portfolio row 2 (Main): its Port Name Main is that of row 1 too, which was "
+               "Missing: Portfolio row 2 (Maim): its Port Name Main is that of row 1 too, which was "
                "kept."
            };
     QTest::newRow("a security symbol of the central file read as another's")
         << "central" << QString() << "Securities" << QByteArray("SDFund D") << QByteArray("SCFund D")
         << QStringList { "could not read 1 of the 20 rows of the table Securities;",
-                         "Missing: Securities row 4 (SC): its Sec Symbol SC is that of row 3 too, which was "
+                         "Missing: Securities row 4 (SD): its Sec Symbol SC is that of row 3 too, which was "
                          "kept." };
 }
 
-// Two rows with one unique key, as one changed byte of a key leaves them: the repair keeps the first,
-// tells the other with its key, and never ends the program.
+// Two rows with one unique key, as one changed byte of a key leaves them: the repair keeps the one the
+// intact index gives the key, tells the other by the key the index gives it, and never ends the program.
 void TestRepairFaults::uniqueKeyHeldTwice()
 {
     QFETCH(QString, kind);
