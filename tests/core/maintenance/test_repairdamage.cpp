@@ -486,7 +486,7 @@ private:
             const long lost = checkKept(table, kept);
             tally.rowsLost += lost;
             checkTold(table, t, kept, lost);
-            checkReadableKept(table, kept, readable.rows.at(table));
+            checkReadableKept(table, state.rows->at(table), readable.rows.at(table));
             if (m_damage.rowsIntact && lost > 0) {
                 fail(QStringLiteral("%1 lost %2 rows, though every page of rows is whole")
                          .arg(table)
@@ -548,7 +548,7 @@ private:
         }));
     }
 
-    // Every row SQLite alone still reads from the damaged file, as it was, is kept.
+    // Every row SQLite alone still reads from the damaged file, as it was, is in the repaired file.
     void checkReadableKept(const QString& table, const Rows& kept, const Rows& readable)
     {
         QStringList dropped;
@@ -761,7 +761,8 @@ private:
     // A compress of a copy of the damaged file, through the run or the layer alike, refuses and leaves
     // the file and what lies beside it as they were, or takes the file for sound: then it holds every
     // row of the undamaged file as it was (but rows whose cells the damage changed in place), the
-    // template's columns and counters no lower, and opens through the program.
+    // template's schema (its tables' columns, the triggers that hold their values, the indexes the
+    // program seeks on) and counters no lower, and opens through the program.
     void compressDamaged(bool viaRun, Tally& tally)
     {
         clearFolder(m_compressFolder);
@@ -839,11 +840,14 @@ private:
                            .arg(differ.size())
                            .arg(differ.mid(0, 3).join(QStringLiteral("; "))));
             }
-            if (m_base.columns.count(table)
-                && column(path, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))
-                    != m_base.columns.at(table)) {
-                fail(accepted + QStringLiteral("the columns of %1 are not the template's").arg(table));
+        }
+        if (state.schema != m_templateSchema) {
+            QStringList extra = state.schema;
+            for (const QString& entry : m_templateSchema) {
+                extra.removeOne(entry);
             }
+            fail(accepted + QStringLiteral("its schema is not the template's; beyond it: ")
+                 + extra.join(QStringLiteral(" / ")).left(300));
         }
         for (const auto& [key, seq] : m_base.counters) {
             const auto it = state.counters.find(key);
