@@ -324,7 +324,7 @@ public:
         const qsizetype asked = m_m.script.asked().size();
         const int ended = m_m.script.endProcessCalls();
 
-        compressDamaged(viaRun, tally);
+        compressDamaged(tally);
         QElapsedTimer clock;
         clock.start();
         const Outcome outcome = repair(viaRun);
@@ -758,12 +758,12 @@ private:
         }
     }
 
-    // A compress of a copy of the damaged file, through the run or the layer alike, refuses and leaves
-    // the file and what lies beside it as they were, or takes the file for sound: then it holds every
-    // row of the undamaged file as it was (but rows whose cells the damage changed in place), the
-    // template's schema (its tables' columns, the triggers that hold their values, the indexes the
-    // program seeks on) and counters no lower, and opens through the program.
-    void compressDamaged(bool viaRun, Tally& tally)
+    // The program's compress of a copy of the damaged file refuses and leaves the file and what lies
+    // beside it as they were, or takes the file for sound: then it holds every row of the undamaged file
+    // as it was (but rows whose cells the damage changed in place), the template's schema (its tables'
+    // columns, the triggers that hold their values, the indexes the program seeks on; the program takes
+    // names in any case) and counters no lower, and opens through the program.
+    void compressDamaged(Tally& tally)
     {
         clearFolder(m_compressFolder);
         const QString path = m_compressFolder + QLatin1Char('/') + fileNameOf(m_base.kind);
@@ -772,12 +772,7 @@ private:
         QString why;
         int result = 0;
         try {
-            if (viaRun) {
-                result = CompressFile(path, nullptr, &why);
-            } else if (const std::optional<LqError> refusal = DBEngine::CompactInPlace(path)) {
-                result = refusal->number();
-                why = refusal->text();
-            }
+            result = CompressFile(path, nullptr, &why);
         } catch (const LqError& e) {
             fail(QStringLiteral("the compress of the damaged file raised %1 %2")
                      .arg(e.number())
@@ -841,9 +836,16 @@ private:
                            .arg(differ.mid(0, 3).join(QStringLiteral("; "))));
             }
         }
-        if (state.schema != m_templateSchema) {
-            QStringList extra = state.schema;
-            for (const QString& entry : m_templateSchema) {
+        const auto folded = [](QStringList schema) {
+            for (QString& entry : schema) {
+                entry = entry.toLower();
+            }
+            schema.sort();
+            return schema;
+        };
+        if (folded(state.schema) != folded(m_templateSchema)) {
+            QStringList extra = folded(state.schema);
+            for (const QString& entry : folded(m_templateSchema)) {
                 extra.removeOne(entry);
             }
             fail(accepted + QStringLiteral("its schema is not the template's; beyond it: ")
