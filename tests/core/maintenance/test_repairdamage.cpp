@@ -1044,7 +1044,8 @@ QString TestRepairDamage::runRound(Kind kind, int family, int round, Tally& tall
 // Rounds beyond those every run takes that once went wrong: a cell pointer moved by one byte into the
 // one row of its leaf, a content start past the end of its page, a file cut short where SQLite still
 // reads rows, the interior roots of Buy and Split swapped, a page of one kind of file over another's
-// index or table, and a schema page of garbage, whose compress must still say why it refuses.
+// index or table, a schema page of garbage, whose compress must still say why it refuses, and zeros
+// over an index's entry, which must make up no lost row.
 void TestRepairDamage::foundRounds_data()
 {
     QTest::addColumn<int>("kind");
@@ -1064,6 +1065,8 @@ void TestRepairDamage::foundRounds_data()
         << int(Kind::Central) << QStringLiteral("a page of the other kind of file") << 7;
     QTest::newRow("taxpayer file, a page of garbage, round 10")
         << int(Kind::Taxpayer) << QStringLiteral("a page of garbage") << 10;
+    QTest::newRow("taxpayer file, zeros over a page, round 17")
+        << int(Kind::Taxpayer) << QStringLiteral("zeros over a page") << 17;
 }
 
 void TestRepairDamage::foundRounds()
