@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <set>
 
 using namespace StoredRows;
@@ -138,8 +140,8 @@ double shares(Dice& dice, int most)
 // A taxpayer's file: portfolios, securities (some symbols in two portfolios), their sell methods,
 // blocks each with its purchase, sales, splits and dividends, adjustments and the change log; then
 // edits and deletions as years of use leave them, so that pages hold free space and the file free
-// pages.
-void fillTaxpayer(const QString& path, Dice& dice, bool secureDelete)
+// pages. older takes the file as it was before the edits.
+void fillTaxpayer(const QString& path, Dice& dice, bool secureDelete, QByteArray* older)
 {
     const RawFile db(path, SQLITE_OPEN_READWRITE);
     db.mustRun(
@@ -234,6 +236,7 @@ void fillTaxpayer(const QString& path, Dice& dice, bool secureDelete)
                      dice.chance(90) ? QVariant(dice.pick(securities)) : QVariant(), words(dice, 20, 255) });
     }
     db.mustRun(QStringLiteral("COMMIT"));
+    *older = bytesOf(path);
     db.mustRun(QStringLiteral("BEGIN; "
                               "DELETE FROM Sell WHERE rowid % 11 = 4; "
                               "DELETE FROM Sell WHERE rowid % 11 = 3; "
@@ -253,8 +256,8 @@ void fillTaxpayer(const QString& path, Dice& dice, bool secureDelete)
 }
 
 // A central file: the taxpayers' index and several hundred securities, with deletions as years of use
-// leave them.
-void fillCentral(const QString& path, Dice& dice, bool secureDelete)
+// leave them; older takes the file as it was before them.
+void fillCentral(const QString& path, Dice& dice, bool secureDelete, QByteArray* older)
 {
     const RawFile db(path, SQLITE_OPEN_READWRITE);
     db.mustRun(QStringLiteral("PRAGMA secure_delete=%1; BEGIN; UPDATE Usage SET [Usage Count] = 57;")
@@ -275,8 +278,10 @@ void fillCentral(const QString& path, Dice& dice, bool secureDelete)
                            : cusip == 1 ? QString()
                                         : letters(dice, 3) + QString::number(dice.between(100000, 999999)) });
     }
+    db.mustRun(QStringLiteral("COMMIT"));
+    *older = bytesOf(path);
     db.mustRun(
-        QStringLiteral("COMMIT; BEGIN; "
+        QStringLiteral("BEGIN; "
                        "DELETE FROM Securities WHERE rowid % 17 = 5; "
                        "DELETE FROM Securities WHERE rowid % 17 = 4 OR rowid BETWEEN 200 AND 400 "
                        "OR rowid = (SELECT max(rowid) FROM Securities); "
@@ -520,6 +525,127 @@ QString damagePointer(const BaseFile& base, QByteArray& bytes, quint32 page, Dic
         + put16(bytes, start + pointers + 2 * k, to);
 }
 
+// The bytes of a page that hold cells, as the header's count of reserved bytes leaves them.
+int usableSize(const QByteArray& bytes)
+{
+    return u16(bytes, 16) - uchar(bytes.at(20));
+}
+
+// A cell of a table's leaf: its row's number, where it lies on the page and where its record starts.
+struct LeafCell
+{
+    qint64 rowid = 0;
+    int start = 0;
+    int end = 0;
+    int record = 0;
+};
+
+// The cells of a table's leaf as its pointers give them; none when the page is no table's leaf. A
+// payload too long for the page ends with the number of its first overflow page, as SQLite keeps it.
+std::vector<LeafCell> leafCells(const QByteArray& page, quint32 number, int usable)
+{
+    std::vector<LeafCell> cells;
+    const int header = headerAt(number);
+    if (page.size() < header + 8 || page.at(header) != 0x0D) {
+        return cells;
+    }
+    const int maxLocal = usable - 35;
+    const int minLocal = (usable - 12) * 32 / 255 - 23;
+    for (int k = 0, count = u16(page, header + 3); k < count && header + 9 + 2 * k < page.size(); ++k) {
+        const int start = u16(page, header + 8 + 2 * k);
+        if (start < header + 8 || start >= page.size()) {
+            continue;
+        }
+        const auto [payload, afterSize] = varint(page, start);
+        const auto [rowid, record] = varint(page, afterSize);
+        if (payload < 0) {
+            continue;
+        }
+        qint64 local = payload;
+        if (payload > maxLocal) {
+            const qint64 fit = minLocal + (payload - minLocal) % (usable - 4);
+            local = fit <= maxLocal ? fit : minLocal;
+        }
+        const qint64 end = record + local + (local < payload ? 4 : 0);
+        cells.push_back({ rowid, start, int(std::min<qint64>(end, page.size())), record });
+    }
+    return cells;
+}
+
+// Where a field of the record at b[at] lies and how long it is; {-1, 0} when it has no such field.
+std::pair<int, int> fieldOf(const QByteArray& b, int at, int field)
+{
+    const auto [headerSize, first] = varint(b, at);
+    int offset = at + int(headerSize);
+    for (int t = first, i = 0; t < at + headerSize;) {
+        const auto [type, next] = varint(b, t);
+        static const int sizes[] = { 0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0 };
+        const int size = type < 0 ? 0 : type < 12 ? sizes[type] : int(type - 12) / 2;
+        if (i++ == field) {
+            return { offset, size };
+        }
+        offset += size;
+        t = next;
+    }
+    return { -1, 0 };
+}
+
+// The rows whose cells on the leaves of the tables and of the counters differ between the base file
+// and bytes, by table: the numbers the base file's cells give and those the changed cells
+// now give.
+std::map<QString, std::set<qint64>> changedRows(const BaseFile& base, const QByteArray& bytes)
+{
+    std::map<QString, std::set<qint64>> changed;
+    const int pageSize = base.layout.pageSize;
+    for (const auto& [table, leaves] : base.layout.leaves) {
+        if (!base.tables.contains(table) && !base.ownTables.contains(table)
+            && table != QLatin1String("sqlite_sequence")) {
+            continue;
+        }
+        for (const quint32 page : leaves) {
+            const QByteArray was = base.bytes.mid(base.pageStart(page), pageSize);
+            const QByteArray now = bytes.mid(base.pageStart(page), pageSize);
+            if (was == now) {
+                continue;
+            }
+            for (const LeafCell& cell : leafCells(was, page, usableSize(base.bytes))) {
+                const int length = cell.end - cell.start;
+                if (was.mid(cell.start, length) != now.mid(cell.start, length)) {
+                    changed[table].insert(cell.rowid);
+                    changed[table].insert(varint(now, varint(now, cell.start).second).first);
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+// The pages of the file's trees but the schema's first.
+std::vector<quint32> treePages(const Layout& layout)
+{
+    std::vector<quint32> pages;
+    for (const auto& [page, owner] : layout.owner) {
+        if (page != 1) {
+            pages.push_back(page);
+        }
+    }
+    return pages;
+}
+
+QString swapPages(const BaseFile& base, QByteArray& bytes, quint32 a, quint32 b)
+{
+    const int size = base.layout.pageSize;
+    const QByteArray first = bytes.mid(base.pageStart(a), size);
+    bytes.replace(base.pageStart(a), size, bytes.mid(base.pageStart(b), size));
+    bytes.replace(base.pageStart(b), size, first);
+    return QStringLiteral("%1 and %2 swapped").arg(base.pageName(a), base.pageName(b));
+}
+
+quint32 rootOf(const BaseFile& base, const QString& name)
+{
+    return quint32(base.layout.entry(name)->root);
+}
+
 } // namespace
 
 QString kindName(Kind kind)
@@ -589,7 +715,8 @@ BaseFile makeBase(Kind kind, quint32 seed, const QString& folder)
     // One of each kind as SQLite's upstream build leaves deleted rows on their pages, one as Debian's
     // build zeroes them.
     const bool secureDelete = seed % 2 == 0;
-    kind == Kind::Taxpayer ? fillTaxpayer(path, dice, secureDelete) : fillCentral(path, dice, secureDelete);
+    kind == Kind::Taxpayer ? fillTaxpayer(path, dice, secureDelete, &base.older)
+                           : fillCentral(path, dice, secureDelete, &base.older);
     base.tables = tableNames(path, false);
     base.ownTables = tableNames(path, true);
     for (const QString& table : base.tables) {
@@ -990,6 +1117,315 @@ Damaged pageSize(const BaseFile& base, const QString& path, Dice&, int round)
     const QString how = put16(bytes, 16, sizes[round % 11]);
     writeFile(path, bytes);
     return { QStringLiteral("the page size: ") + how, false };
+}
+
+Damaged pagesSwapped(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const Layout& layout = base.layout;
+    const std::vector<QString> tables = base.tablesWith(layout.leaves);
+    quint32 a = 0;
+    quint32 b = 0;
+    switch (round % 4) {
+    case 0: {
+        // Every other time with a table of one page whose rows may pass for the counters'.
+        a = base.kind == Kind::Taxpayer ? rootOf(base, QStringLiteral("sqlite_sequence"))
+                                        : rootOf(base, QStringLiteral("Usage"));
+        std::vector<QString> small;
+        std::copy_if(tables.begin(), tables.end(), std::back_inserter(small),
+                     [&](const QString& t) { return !layout.interiors.count(t) && rootOf(base, t) != a; });
+        const QString other = round % 8 == 4 ? dice.pick(small)
+            : base.kind == Kind::Taxpayer    ? QStringLiteral("Sell Method")
+                                             : QStringLiteral("Version");
+        b = rootOf(base, other);
+        break;
+    }
+    case 1: {
+        QString table;
+        QString other;
+        do {
+            table = dice.pick(tables);
+            other = lookalike(base.kind, table);
+        } while (other.isEmpty() || base.rows.at(other).empty());
+        a = rootOf(base, table);
+        b = rootOf(base, other);
+        break;
+    }
+    case 2: {
+        const QString table = dice.pick(tables);
+        QString other;
+        do {
+            other = dice.pick(tables);
+        } while (other == table);
+        a = dice.pick(layout.leaves.at(table));
+        b = dice.pick(layout.leaves.at(other));
+        break;
+    }
+    default: {
+        std::vector<QString> several;
+        std::copy_if(tables.begin(), tables.end(), std::back_inserter(several),
+                     [&](const QString& t) { return layout.leaves.at(t).size() > 1; });
+        const std::vector<quint32>& leaves = layout.leaves.at(dice.pick(several));
+        a = dice.pick(leaves);
+        do {
+            b = dice.pick(leaves);
+        } while (b == a);
+    }
+    }
+    QByteArray bytes = base.bytes;
+    const QString how = swapPages(base, bytes, a, b);
+    writeFile(path, bytes);
+    return { how, false };
+}
+
+Damaged tornPage(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const int pageSize = base.layout.pageSize;
+    const bool zeros = round % 2 == 1;
+    const int split = round % 3 == 0 ? pageSize / 2 : 512 * dice.between(1, pageSize / 512 - 1);
+    const auto rest = [&](quint32 page) {
+        const QByteArray older = base.older.mid(base.pageStart(page) + split, pageSize - split);
+        return zeros ? QByteArray(pageSize - split, '\0')
+                     : older + QByteArray(pageSize - split - older.size(), '\0');
+    };
+    // Pages whose rest the tear changes, a leaf of the program's tables three times in four.
+    std::vector<quint32> changed;
+    std::vector<quint32> leaves;
+    for (const quint32 page : treePages(base.layout)) {
+        if (base.bytes.mid(base.pageStart(page) + split, pageSize - split) != rest(page)) {
+            changed.push_back(page);
+            const QString& owner = base.layout.owner.at(page);
+            const auto& ofOwner
+                = base.layout.leaves.count(owner) ? base.layout.leaves.at(owner) : std::vector<quint32>();
+            if (base.tables.contains(owner) && std::count(ofOwner.begin(), ofOwner.end(), page)) {
+                leaves.push_back(page);
+            }
+        }
+    }
+    const quint32 page = dice.pick(!leaves.empty() && dice.chance(75) ? leaves : changed);
+    QByteArray bytes = base.bytes;
+    bytes.replace(base.pageStart(page) + split, pageSize - split, rest(page));
+    writeFile(path, bytes);
+    Damaged damaged { QStringLiteral("%1 torn: its first %2 bytes new, the rest %3")
+                          .arg(base.pageName(page))
+                          .arg(split)
+                          .arg(zeros ? QStringLiteral("zeros")
+                                     : QStringLiteral("as before the file's last edits")),
+                      false };
+    damaged.altered = changedRows(base, bytes);
+    return damaged;
+}
+
+Damaged indexRoot(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const auto indexes = entries(base, [&](const SchemaRow& r) {
+        return r.type == QLatin1String("index") && base.tables.contains(r.table);
+    });
+    SchemaRow row = *dice.pick(indexes);
+    const auto sameTable = entries(base, [&](const SchemaRow& r) {
+        return r.type == QLatin1String("index") && r.table == row.table && r.name != row.name;
+    });
+    const auto otherTables = entries(base, [&](const SchemaRow& r) {
+        return r.type == QLatin1String("index") && base.tables.contains(r.table) && r.table != row.table;
+    });
+    int variant = round % 4;
+    if (variant == 0 && sameTable.empty()) {
+        variant = 1;
+    }
+    QString to;
+    if (variant == 2) {
+        const QString table = dice.pick(base.tablesWith(base.layout.leaves));
+        const bool leaf = dice.chance(50);
+        row.root = leaf ? dice.pick(base.layout.leaves.at(table)) : rootOf(base, table);
+        to = leaf ? base.pageName(quint32(row.root)) : QStringLiteral("the root of ") + table;
+    } else {
+        // Another table's index: where rows look alike, its index, as often as not.
+        const QString alike = lookalike(base.kind, row.table);
+        const auto alikes = entries(
+            base, [&](const SchemaRow& r) { return r.type == QLatin1String("index") && r.table == alike; });
+        const SchemaRow& target = *dice.pick(variant == 0                             ? sameTable
+                                                 : !alikes.empty() && dice.chance(50) ? alikes
+                                                                                      : otherTables);
+        row.root = target.root;
+        to = QStringLiteral("the root of ") + target.name;
+    }
+    rewriteSchemaRow(path, row);
+    QString how = QStringLiteral("the root of %1 moved to %2: ").arg(row.name, to) + describe(row);
+    if (variant == 3) {
+        const quint32 last = base.layout.leaves.at(row.table).back();
+        QByteArray bytes = bytesOf(path);
+        bytes.replace(base.pageStart(last), base.layout.pageSize, QByteArray(base.layout.pageSize, '\0'));
+        writeFile(path, bytes);
+        how += QStringLiteral("; %1 zeroed").arg(base.pageName(last));
+    }
+    return { how, variant != 3 };
+}
+
+Damaged otherKindPage(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const BaseFile& other = *base.otherKind;
+    if (other.layout.pageSize != base.layout.pageSize) {
+        qFatal("the two kinds of file have pages of different sizes");
+    }
+    quint32 target = 0;
+    quint32 source = 0;
+    if (round % 2 == 0) {
+        // This file's table, and the other file's whose rows look most like its own.
+        static const std::vector<std::pair<QString, QString>> taxpayer
+            = { { "Client", "Clients" },
+                { "Security", "Securities" },
+                { "Sell Method", "Securities" },
+                { "sqlite_sequence", "Securities" } };
+        static const std::vector<std::pair<QString, QString>> central = { { "Clients", "Client" },
+                                                                          { "Clients", "Portfolio" },
+                                                                          { "Securities", "Sell Method" },
+                                                                          { "Securities", "Security" } };
+        const auto& pairs = base.kind == Kind::Taxpayer ? taxpayer : central;
+        const auto& [mine, theirs] = pairs.at(size_t(round / 2 % int(pairs.size())));
+        target = dice.pick(base.layout.leaves.at(mine));
+        source = dice.pick(other.layout.leaves.at(theirs));
+    } else {
+        target = dice.pick(treePages(base.layout));
+        source = dice.pick(treePages(other.layout));
+    }
+    QByteArray bytes = base.bytes;
+    bytes.replace(base.pageStart(target), base.layout.pageSize,
+                  other.bytes.mid(other.pageStart(source), other.layout.pageSize));
+    writeFile(path, bytes);
+    return { QStringLiteral("%1 of the %2 over %3")
+                 .arg(other.pageName(source), kindName(other.kind), base.pageName(target)),
+             false };
+}
+
+Damaged duplicateKey(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    const bool taxpayer = base.kind == Kind::Taxpayer;
+    const bool second = round % 3 == 2;
+    const QString table = taxpayer ? (second ? QStringLiteral("Portfolio") : QStringLiteral("Sell Method"))
+                                   : (second ? QStringLiteral("Clients") : QStringLiteral("Securities"));
+    const QString field = !second ? QStringLiteral("Sec Symbol")
+        : taxpayer                ? QStringLiteral("Port Name")
+                                  : QStringLiteral("Client Code");
+    const int column = int(base.columns.at(table).indexOf(field));
+    struct Key
+    {
+        qint64 rowid = 0;
+        qint64 at = 0;
+        QByteArray bytes;
+    };
+    std::vector<Key> keys;
+    for (const quint32 page : base.layout.leaves.at(table)) {
+        const QByteArray b = base.bytes.mid(base.pageStart(page), base.layout.pageSize);
+        for (const LeafCell& cell : leafCells(b, page, usableSize(base.bytes))) {
+            const auto [at, size] = fieldOf(b, cell.record, column);
+            keys.push_back({ cell.rowid, base.pageStart(page) + at, b.mid(at, size) });
+        }
+    }
+    // The pairs of keys of one length that differ in the fewest bytes.
+    std::vector<std::pair<size_t, size_t>> closest;
+    qsizetype fewest = std::numeric_limits<qsizetype>::max();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        for (size_t j = 0; j < keys.size(); ++j) {
+            if (i == j || keys[i].bytes.size() != keys[j].bytes.size()) {
+                continue;
+            }
+            qsizetype differ = 0;
+            for (qsizetype c = 0; c < keys[i].bytes.size(); ++c) {
+                differ += keys[i].bytes[c] != keys[j].bytes[c] ? 1 : 0;
+            }
+            if (differ > 0 && differ < fewest) {
+                closest.clear();
+                fewest = differ;
+            }
+            if (differ == fewest) {
+                closest.emplace_back(i, j);
+            }
+        }
+    }
+    if (closest.empty()) {
+        qFatal("no two keys of %s have one length", qPrintable(table));
+    }
+    const auto [changed, kept] = dice.pick(closest);
+    QByteArray bytes = base.bytes;
+    bytes.replace(keys[changed].at, keys[kept].bytes.size(), keys[kept].bytes);
+    writeFile(path, bytes);
+    return { QStringLiteral("%1 row %2's %3 '%4' made '%5', row %6's, in %7 bytes at %8")
+                 .arg(table)
+                 .arg(keys[changed].rowid)
+                 .arg(field, QString::fromUtf8(keys[changed].bytes), QString::fromUtf8(keys[kept].bytes))
+                 .arg(keys[kept].rowid)
+                 .arg(fewest)
+                 .arg(keys[changed].at),
+             false };
+}
+
+Damaged reservedBytes(const BaseFile& base, const QString& path, Dice&, int round)
+{
+    QByteArray bytes = base.bytes;
+    const int values[] = { 8, 64, 1, 16, 32, 100, 255, 4 };
+    const int value = values[round % 8];
+    bytes[20] = char(value);
+    writeFile(path, bytes);
+    return { QStringLiteral("the bytes reserved at the end of each page: from 0 to %1").arg(value), false };
+}
+
+Damaged byteMutations(const BaseFile& base, const QString& path, Dice& dice, int round)
+{
+    QByteArray bytes = base.bytes;
+    const std::vector<quint32> pages = treePages(base.layout);
+    QStringList how;
+    for (int i = 0, n = 1 + round % 4 * 2 + dice.below(2); i < n; ++i) {
+        const qint64 at = dice.chance(80)
+            ? base.pageStart(dice.pick(pages)) + dice.below(base.layout.pageSize)
+            : dice.below(int(bytes.size()));
+        const char was = bytes.at(at);
+        char now = char(was ^ (1 << dice.below(8)));
+        if (dice.chance(50)) {
+            do {
+                now = char(dice.below(256));
+            } while (now == was);
+        }
+        bytes[at] = now;
+        how << QStringLiteral("byte %1 of %2 from %3 to %4")
+                   .arg(at % base.layout.pageSize)
+                   .arg(base.pageName(quint32(at / base.layout.pageSize + 1)))
+                   .arg(uchar(was))
+                   .arg(uchar(now));
+    }
+    writeFile(path, bytes);
+    Damaged damaged { how.join(QStringLiteral("; ")), false };
+    damaged.altered = changedRows(base, bytes);
+    return damaged;
+}
+
+Damaged schemaBloat(const BaseFile& base, const QString& path, bool table, int count)
+{
+    const bool taxpayer = base.kind == Kind::Taxpayer;
+    const QString tableName = taxpayer ? QStringLiteral("Buy") : QStringLiteral("Securities");
+    const QString name = table ? tableName
+        : taxpayer             ? QStringLiteral("Buy.Block No")
+                               : QStringLiteral("Securities.PrimaryKey");
+    const SchemaRow& row = *base.layout.entry(name);
+    const QString other = lookalike(base.kind, tableName);
+    writeFile(path, base.bytes);
+    {
+        const RawFile db(path, SQLITE_OPEN_READWRITE);
+        db.mustRun(QStringLiteral("PRAGMA writable_schema=ON; BEGIN"));
+        Statement st(db,
+                     QStringLiteral("INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) "
+                                    "VALUES (?, ?, ?, ?, ?)"));
+        for (int i = 0; i < count; ++i) {
+            const qint64 root = table && i % 2 == 0 ? qint64(rootOf(base, other)) : row.root;
+            if (st.run({ row.type, row.name, row.table, root, row.sql }) != SQLITE_DONE) {
+                qFatal("cannot add to the schema of %s: %s", qPrintable(path), qPrintable(db.error()));
+            }
+        }
+        db.mustRun(QStringLiteral("COMMIT"));
+    }
+    return { QStringLiteral("%1 more schema rows naming %2%3")
+                 .arg(count)
+                 .arg(name,
+                      table ? QStringLiteral(", every other one with the root of ") + other : QString()),
+             true };
 }
 
 } // namespace RandomDamage

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,8 @@ struct BaseFile
         qint64 rowid = 0;
     };
     std::vector<OldCell> oldCells;
+    QByteArray older; // the file as it was before its edits and deletions
+    const BaseFile* otherKind = nullptr; // a file of the other kind, for pages of one in the other
 
     // "page 37 (a leaf of Buy)"
     QString pageName(quint32 page) const;
@@ -136,8 +139,19 @@ BaseFile makeBase(Kind kind, quint32 seed, const QString& folder);
 // lost).
 struct Damaged
 {
+    Damaged() = default;
+    Damaged(QString how_, bool rowsIntact_)
+        : how(std::move(how_))
+        , rowsIntact(rowsIntact_)
+    {
+    }
+
     QString how;
     bool rowsIntact = false;
+    // Rows whose cells the damage changed in place, by table (SQLite's table of counters too): read as
+    // they now are, their values may still look sound, and no reader can tell them from the rows they
+    // were. A repair may keep them as it reads them, or lose them.
+    std::map<QString, std::set<qint64>> altered;
 };
 
 // Each writes the base file's bytes, damaged, to path; round picks among a family's variants.
@@ -185,5 +199,28 @@ Damaged sequencePointer(const BaseFile& base, const QString& path, Dice& dice, i
 // The list of free pages damaged: in the header, in a trunk page, or leading into the trees.
 Damaged freelist(const BaseFile& base, const QString& path, Dice& dice, int round);
 Damaged pageSize(const BaseFile& base, const QString& path, Dice& dice, int round);
+// Two pages exchanged: the roots of SQLite's table of counters and Sell Method (of Usage and Version in
+// a central file) or another table of one page, the roots of two tables whose rows look alike, leaves
+// of two tables, or two leaves of one table.
+Damaged pagesSwapped(const BaseFile& base, const QString& path, Dice& dice, int round);
+// A page written only in part: its first sectors new, the rest as the file held it before its last
+// edits and deletions, or zeros.
+Damaged tornPage(const BaseFile& base, const QString& path, Dice& dice, int round);
+// An index's root page in the schema set to another index's root of its table or of another table, or
+// to a page of a table; every fourth round the index's table also loses its last leaf to zeros.
+Damaged indexRoot(const BaseFile& base, const QString& path, Dice& dice, int round);
+// A page of a file of the other kind over a page of this one: over a leaf of the table whose rows look
+// most like its own, over the counters, or anywhere.
+Damaged otherKindPage(const BaseFile& base, const QString& path, Dice& dice, int round);
+// One row's key of a unique index changed into another row's key of the same length, in as few bytes
+// as the file's keys allow: Sell Method's or Portfolio's, the central file's Securities' or Clients'.
+Damaged duplicateKey(const BaseFile& base, const QString& path, Dice& dice, int round);
+// The header's count of bytes reserved at the end of each page.
+Damaged reservedBytes(const BaseFile& base, const QString& path, Dice& dice, int round);
+// A few bytes anywhere in the file set to other values, most on the pages of its trees.
+Damaged byteMutations(const BaseFile& base, const QString& path, Dice& dice, int round);
+// Extra rows in the schema: count rows naming one index of the file's biggest table with its root, or
+// naming the table itself with its own root and another table's by turns.
+Damaged schemaBloat(const BaseFile& base, const QString& path, bool table, int count);
 
 } // namespace RandomDamage

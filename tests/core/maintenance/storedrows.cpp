@@ -111,8 +111,16 @@ QString Stored::shown() const
         return QString::number(integer);
     case SQLITE_FLOAT:
         return QString::number(real, 'g', 17) + QStringLiteral(" (real)");
-    case SQLITE_TEXT:
-        return QLatin1Char('\'') + QString::fromUtf8(bytes) + QLatin1Char('\'');
+    case SQLITE_TEXT: {
+        // Control characters, a damaged text's zeros among them, as escapes: a zero would end the
+        // message it goes into.
+        QString text;
+        for (const QChar c : QString::fromUtf8(bytes)) {
+            text += c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                                       : QString(c);
+        }
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    }
     case SQLITE_BLOB:
         return QStringLiteral("x'%1'").arg(QString::fromLatin1(bytes.toHex()));
     default:

@@ -1,9 +1,12 @@
 // Repairs of data files damaged at random in the ways a failing disk or a stray write damages them
 // (damagedfiles.h): each family of damage many times, with fixed seeds, on taxpayer files and central
-// files filled like real ones. For every repair: each row it keeps is the undamaged file's row of that
-// number, the loss it tells is true, no counter that could still be read went down, the repaired file
-// checks whole and opens, and a compress of it refuses or keeps every row; through the run's own steps,
-// the originals are kept where they belong and a second repair finds nothing to tell.
+// files filled like real ones. For every repair: nothing escapes it and the program goes on, each row
+// it keeps is the undamaged file's row of that number, every row SQLite alone still reads from the
+// damaged file is kept, the loss it tells is true, no counter that could still be read went down, the
+// repaired file checks whole and opens, and a compress of it refuses or keeps every row; through the
+// run's own steps, the originals are kept where they belong and a second repair finds nothing to tell.
+// A compress of the damaged file itself refuses and changes nothing, or keeps every row as it was.
+// Extra schema rows naming one tree many times cost the repair little more time than none.
 //
 // A failing round names its family, its file and its seed and says how the file was damaged. With
 // QUILLON_KEEP_DAMAGED naming a folder, the damaged file of each failing round is kept there as well.
@@ -20,6 +23,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,7 +42,7 @@ struct Family
     bool taxpayerOnly = false;
 };
 
-// Some 250 files in all: the repair under the sanitizers takes most of the test's time.
+// Some 360 files in all: the repair under the sanitizers takes most of the test's time.
 constexpr int Rounds = 7;
 
 const Family Families[] = {
@@ -60,6 +65,13 @@ const Family Families[] = {
     { "a cell of the counters", sequencePointer, Rounds, true },
     { "the free pages", freelist, Rounds },
     { "the page size", pageSize, Rounds },
+    { "two pages swapped", pagesSwapped, Rounds },
+    { "a torn page", tornPage, Rounds },
+    { "an index's root moved", indexRoot, Rounds },
+    { "a page of the other kind of file", otherKindPage, Rounds },
+    { "a unique key held twice", duplicateKey, Rounds },
+    { "the reserved bytes", reservedBytes, Rounds },
+    { "bytes mutated", byteMutations, 2 * Rounds },
 };
 
 // --- what a repair told -----------------------------------------------------------------------------
@@ -162,24 +174,22 @@ std::optional<std::map<QString, Told>> toldIn(const QString& loss, const QString
     return told;
 }
 
-// The counters of the damaged file that SQLite alone can still read, by table in lower case: each row
-// of its table of counters found by a scan or looked up by its rowid. Its texts are read as UTF-8
-// whatever the header claims, as the program writes them and its repair reads them, and a schema
-// SQLite cannot parse does not stop it.
-std::map<QString, qint64> readableCounters(const BaseFile& base, const QString& path, const QString& probe)
+// What SQLite alone still reads of a damaged file. Its texts are read as UTF-8 whatever the header
+// claims, as the program writes them and its repair reads them (through a copy at probe when the header
+// claims otherwise), and a schema SQLite cannot parse does not stop it.
+struct Readable
+{
+    std::map<QString, qint64> counters; // by table in lower case
+    FileRows rows; // the undamaged file's rows, each as it was
+};
+
+// The counters: each row of the table of counters found by a scan or looked up by its rowid.
+std::map<QString, qint64> readableCounters(const BaseFile& base, const RawFile& db)
 {
     std::map<QString, qint64> found;
     if (base.counterRows.empty()) {
         return found;
     }
-    QByteArray bytes = bytesOf(path);
-    const bool utf8 = bytes.size() < 100 || u32(bytes, 56) == 1;
-    if (!utf8) {
-        put32(bytes, 56, 1);
-        writeFile(probe, bytes);
-    }
-    const RawFile db(utf8 ? path : probe);
-    db.exec(QStringLiteral("PRAGMA writable_schema=ON"));
     const auto take = [&](Statement& st) {
         while (st.prepared() && st.step() == SQLITE_ROW) {
             const Stored name = Stored::of(st.handle(), 0);
@@ -201,6 +211,62 @@ std::map<QString, qint64> readableCounters(const BaseFile& base, const QString& 
     return found;
 }
 
+// The rows: each row of the undamaged file that a scan of its table finds before the scan fails, or that
+// a look-up by its rowid finds, with every value as it was.
+FileRows readableRows(const BaseFile& base, const RawFile& db)
+{
+    FileRows found;
+    for (const QString& table : base.tables) {
+        const Rows& before = base.rows.at(table);
+        Rows& rows = found[table];
+        const auto take = [&](Statement& st) {
+            while (st.prepared() && st.step() == SQLITE_ROW) {
+                Row row;
+                for (int c = 1; c < sqlite3_column_count(st.handle()); ++c) {
+                    row.push_back(Stored::of(st.handle(), c));
+                }
+                const qint64 rowid = sqlite3_column_int64(st.handle(), 0);
+                if (const auto was = before.find(rowid); was != before.end() && was->second == row) {
+                    rows.emplace(rowid, std::move(row));
+                }
+            }
+        };
+        Statement scan(db, QStringLiteral("SELECT rowid, * FROM \"%1\"").arg(table));
+        take(scan);
+        Statement one(db, QStringLiteral("SELECT rowid, * FROM \"%1\" WHERE rowid = ?").arg(table));
+        for (const auto& [rowid, row] : before) {
+            if (one.prepared() && !rows.count(rowid)) {
+                sqlite3_reset(one.handle());
+                sqlite3_bind_int64(one.handle(), 1, rowid);
+                take(one);
+            }
+        }
+    }
+    return found;
+}
+
+Readable readableOf(const BaseFile& base, const QString& path, const QString& probe)
+{
+    QByteArray bytes = bytesOf(path);
+    const bool utf8 = bytes.size() < 100 || u32(bytes, 56) == 1;
+    if (!utf8) {
+        put32(bytes, 56, 1);
+        writeFile(probe, bytes);
+    }
+    const RawFile db(utf8 ? path : probe);
+    db.exec(QStringLiteral("PRAGMA writable_schema=ON"));
+    return { readableCounters(base, db), readableRows(base, db) };
+}
+
+long rowCount(const FileRows& rows)
+{
+    long n = 0;
+    for (const auto& [table, ofTable] : rows) {
+        n += long(ofTable.size());
+    }
+    return n;
+}
+
 // --- one round: a damaged file, its repair and what follows -----------------------------------------
 
 struct Tally
@@ -209,6 +275,7 @@ struct Tally
     int notRepaired = 0;
     int lossTold = 0;
     int compressRefused = 0;
+    int damagedCompressed = 0;
     int viaRun = 0;
     qint64 rowsLost = 0;
 };
@@ -224,24 +291,30 @@ public:
         , m_templateSchema(templateSchema)
         , m_folder(folder + QStringLiteral("/work"))
         , m_probe(folder + QStringLiteral("/probe.db"))
+        , m_compressFolder(folder + QStringLiteral("/compress"))
         , m_path(m_folder + QLatin1Char('/') + fileNameOf(base.kind))
     {
     }
 
-    // Damages a copy of the base file by the family, repairs it and checks all that follows; what
-    // differed from what should be, one line each.
-    QStringList run(const Family& family, int round, quint32 seed, Tally& tally, QString* how)
+    // Writes the damaged file at the path it is given.
+    using Damage = std::function<Damaged(const QString& path, Dice& dice)>;
+
+    // Damages a copy of the base file, repairs it and checks all that follows; what differed from what
+    // should be, one line each. name and round name the damage where a failing file is kept.
+    QStringList run(const QString& name, const Damage& damageOf, int round, quint32 seed, Tally& tally,
+                    QString* how)
     {
         clearFolder(m_folder);
         writeFile(m_path, m_base.bytes);
         Dice dice(seed);
-        const Damaged damage = family.damage(m_base, m_path, dice, round);
+        m_damage = damageOf(m_path, dice);
+        const Damaged& damage = m_damage;
         *how = damage.how;
         m_damaged = bytesOf(m_path);
         m_problems.clear();
         ++tally.files;
         const QStringList namesBefore = namesIn(m_folder);
-        const std::map<QString, qint64> readable = readableCounters(m_base, m_path, m_probe);
+        const Readable readable = readableOf(m_base, m_path, m_probe);
         const bool whole = integrityOf(RawFile(m_path), "quick_check") == QLatin1String("ok");
         // A third of the files goes through the run's own steps, which keep the copies and tell the loss,
         // and is repaired a second time after its compress, as a user would; the others' repair is the
@@ -251,10 +324,16 @@ public:
         const qsizetype asked = m_m.script.asked().size();
         const int ended = m_m.script.endProcessCalls();
 
+        compressDamaged(tally);
+        QElapsedTimer clock;
+        clock.start();
         const Outcome outcome = repair(viaRun);
-        if (outcome.result != 0) {
+        m_repairMs = clock.elapsed();
+        if (!outcome.escaped.isEmpty()) {
+            fail(QStringLiteral("the repair let an exception escape: ") + outcome.escaped);
+        } else if (outcome.result != 0) {
             ++tally.notRepaired;
-            checkNotRepaired(outcome, damage, namesBefore);
+            checkNotRepaired(outcome, damage, namesBefore, readable);
         } else {
             std::map<QString, Told> told;
             if (outcome.report) {
@@ -268,7 +347,7 @@ public:
             tally.lossTold
                 += std::any_of(told.begin(), told.end(), [](const auto& t) { return t.second.any; }) ? 1 : 0;
             const FileState state(m_path, m_base.tables + m_base.ownTables, true);
-            checkRepaired(state, told, outcome.report, damage.rowsIntact, readable, viaRun, tally);
+            checkRepaired(state, told, outcome.report, readable, viaRun, tally);
             if (outcome.report && outcome.report->originalWhole && !whole) {
                 fail(QStringLiteral("the report takes the original for whole, but SQLite's quick_check of it "
                                     "says otherwise"));
@@ -288,10 +367,13 @@ public:
             fail(QStringLiteral("the program was ended"));
         }
         if (!m_problems.isEmpty()) {
-            keepDamaged(family, round);
+            keepDamaged(name, round);
         }
         return m_problems;
     }
+
+    // How long the last round's repair took.
+    qint64 repairMs() const { return m_repairMs; }
 
 private:
     void fail(const QString& problem) { m_problems << problem; }
@@ -302,35 +384,46 @@ private:
         QString error;
         std::optional<DBEngine::RepairReport> report; // the layer's
         QString loss; // the run's
+        QString escaped; // what escaped either
     };
 
     // The repair through the run's RepairFile, or the layer's own with the program's rules.
     Outcome repair(bool viaRun) const
     {
         Outcome outcome;
-        if (viaRun) {
-            outcome.result = RepairFile(m_path, nullptr, &outcome.loss);
-            return outcome;
-        }
         try {
-            DBEngine::FileHold hold(m_path);
-            const DataFileRepair repair(m_path);
-            outcome.report = hold.Repair(repair.rules());
-        } catch (const LqError& e) {
-            outcome.result = e.number();
-            outcome.error = e.text();
+            if (viaRun) {
+                outcome.result = RepairFile(m_path, nullptr, &outcome.loss);
+                return outcome;
+            }
+            try {
+                DBEngine::FileHold hold(m_path);
+                const DataFileRepair repair(m_path);
+                outcome.report = hold.Repair(repair.rules());
+            } catch (const LqError& e) {
+                outcome.result = e.number();
+                outcome.error = e.text();
+            }
+        } catch (const std::exception& e) {
+            outcome.escaped = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            outcome.escaped = QStringLiteral("an exception of no standard kind");
         }
         return outcome;
     }
 
     // A repair that fails says it could not repair, and leaves the file and what lies beside it as they
-    // were; a file whose pages of rows are all whole it repairs.
-    void checkNotRepaired(const Outcome& outcome, const Damaged& damage, const QStringList& namesBefore)
+    // were; a file whose pages of rows are all whole, or of which SQLite still reads rows, it repairs.
+    void checkNotRepaired(const Outcome& outcome, const Damaged& damage, const QStringList& namesBefore,
+                          const Readable& readable)
     {
         if (outcome.result != Err::CannotRepair) {
             fail(QStringLiteral("the repair failed with %1 %2").arg(outcome.result).arg(outcome.error));
         } else if (damage.rowsIntact) {
             fail(QStringLiteral("the repair could not repair a file whose every page of rows is whole"));
+        } else if (const long rows = rowCount(readable.rows); rows > 0) {
+            fail(QStringLiteral("the repair could not repair a file of which SQLite still reads %1 rows")
+                     .arg(rows));
         }
         if (bytesOf(m_path) != m_damaged) {
             fail(QStringLiteral("a repair that failed changed the file"));
@@ -375,8 +468,8 @@ private:
     // The repaired file: each table's rows and counter against the undamaged file's and what the repair
     // told, then the file as a whole.
     void checkRepaired(const FileState& state, const std::map<QString, Told>& told,
-                       const std::optional<DBEngine::RepairReport>& report, bool rowsIntact,
-                       const std::map<QString, qint64>& readable, bool readAll, Tally& tally)
+                       const std::optional<DBEngine::RepairReport>& report, const Readable& readable,
+                       bool readAll, Tally& tally)
     {
         if (!state.rows) {
             fail(QStringLiteral("the repaired file's rows cannot be read: ") + state.error);
@@ -393,7 +486,8 @@ private:
             const long lost = checkKept(table, kept);
             tally.rowsLost += lost;
             checkTold(table, t, kept, lost);
-            if (rowsIntact && lost > 0) {
+            checkReadableKept(table, state.rows->at(table), readable.rows.at(table));
+            if (m_damage.rowsIntact && lost > 0) {
                 fail(QStringLiteral("%1 lost %2 rows, though every page of rows is whole")
                          .arg(table)
                          .arg(lost));
@@ -401,7 +495,7 @@ private:
             if (report) {
                 checkRecovered(*report, table, kept);
             }
-            checkCounter(table, kept, state.counters, readable);
+            checkCounter(table, kept, state.counters, readable.counters);
         }
         for (const QString& table : m_base.ownTables) {
             if (state.rows->at(table) != m_base.rows.at(table)) {
@@ -411,13 +505,25 @@ private:
         checkWhole(state, readAll);
     }
 
-    // Each row kept is the undamaged file's row of its number, every column of the same type and value;
-    // how many of the undamaged file's rows are not kept.
+    // The rows of the table whose cells the damage changed in place.
+    const std::set<qint64>& altered(const QString& table) const
+    {
+        static const std::set<qint64> none;
+        const auto it = m_damage.altered.find(table);
+        return it == m_damage.altered.end() ? none : it->second;
+    }
+
+    // Each row kept is the undamaged file's row of its number, every column of the same type and value,
+    // unless the damage changed its cell; how many of the undamaged file's rows are not kept.
     long checkKept(const QString& table, const Rows& kept)
     {
         const Rows& before = m_base.rows.at(table);
+        const std::set<qint64>& changed = altered(table);
         int strays = 0;
         for (const auto& [rowid, row] : kept) {
+            if (changed.count(rowid)) {
+                continue;
+            }
             const auto was = before.find(rowid);
             if ((was == before.end() || was->second != row) && ++strays <= 4) {
                 fail(was == before.end()
@@ -438,8 +544,26 @@ private:
         }
         return long(std::count_if(before.begin(), before.end(), [&](const auto& row) {
             const auto now = kept.find(row.first);
-            return now == kept.end() || now->second != row.second;
+            return now == kept.end() || (now->second != row.second && !changed.count(row.first));
         }));
+    }
+
+    // Every row SQLite alone still reads from the damaged file, as it was, is in the repaired file.
+    void checkReadableKept(const QString& table, const Rows& kept, const Rows& readable)
+    {
+        QStringList dropped;
+        for (const auto& [rowid, row] : readable) {
+            if (const auto now = kept.find(rowid); now == kept.end() || now->second != row) {
+                dropped << QString::number(rowid);
+            }
+        }
+        if (!dropped.isEmpty()) {
+            fail(QStringLiteral("%1 of the %2 rows of %3 that SQLite still reads from the damaged file are "
+                                "not kept, such as rows %4")
+                     .arg(dropped.size())
+                     .arg(readable.size())
+                     .arg(table, dropped.mid(0, 5).join(QStringLiteral(", "))));
+        }
     }
 
     // The loss told is true of the table, and each row it names as lost was a row of the table that is
@@ -487,7 +611,7 @@ private:
                      .arg(now)
                      .arg(highest));
         }
-        if (readable.count(key) && now < m_base.counters.at(key)) {
+        if (readable.count(key) && now < m_base.counters.at(key) && !counterAltered(key)) {
             fail(QStringLiteral("the counter of %1 went down from %2 to %3, though the damaged file still "
                                 "gives it (as %4)")
                      .arg(table)
@@ -495,6 +619,18 @@ private:
                      .arg(now)
                      .arg(readable.at(key)));
         }
+    }
+
+    // The damage changed the cell of the table's counter.
+    bool counterAltered(const QString& key) const
+    {
+        for (const qint64 rowid : altered(QStringLiteral("sqlite_sequence"))) {
+            const auto it = m_base.counterRows.find(rowid);
+            if (it != m_base.counterRows.end() && it->second.toLower() == key) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // The repaired file has the template's schema, passes SQLite's check and opens through the
@@ -622,17 +758,126 @@ private:
         }
     }
 
-    void keepDamaged(const Family& family, int round) const
+    // The program's compress of a copy of the damaged file refuses and leaves the file and what lies
+    // beside it as they were, or takes the file for sound: then it holds every row of the undamaged file
+    // as it was (but rows whose cells the damage changed in place), the template's schema (its tables'
+    // columns, the triggers that hold their values, the indexes the program seeks on; the program takes
+    // names in any case) and counters no lower, and opens through the program.
+    void compressDamaged(Tally& tally)
+    {
+        clearFolder(m_compressFolder);
+        const QString path = m_compressFolder + QLatin1Char('/') + fileNameOf(m_base.kind);
+        writeFile(path, m_damaged);
+        const QStringList namesBefore = namesIn(m_compressFolder);
+        QString why;
+        int result = 0;
+        try {
+            result = CompressFile(path, nullptr, &why);
+        } catch (const LqError& e) {
+            fail(QStringLiteral("the compress of the damaged file raised %1 %2")
+                     .arg(e.number())
+                     .arg(e.text()));
+            return;
+        } catch (const std::exception& e) {
+            fail(QStringLiteral("the compress of the damaged file let an exception escape: ")
+                 + QString::fromLocal8Bit(e.what()));
+            return;
+        } catch (...) {
+            fail(QStringLiteral(
+                "the compress of the damaged file let an exception of no standard kind escape"));
+            return;
+        }
+        if (result != 0) {
+            if (result != Err::UnrecognizedFormat || why.isEmpty()) {
+                fail(QStringLiteral("the compress of the damaged file failed with %1 %2")
+                         .arg(result)
+                         .arg(why));
+            }
+            if (bytesOf(path) != m_damaged) {
+                fail(QStringLiteral("a compress of the damaged file that refused (%1) changed it").arg(why));
+            }
+            if (namesIn(m_compressFolder) != namesBefore) {
+                fail(QStringLiteral("a compress of the damaged file that refused (%1) left beside it: %2")
+                         .arg(why, namesIn(m_compressFolder).join(QStringLiteral(", "))));
+            }
+            return;
+        }
+        ++tally.damagedCompressed;
+        const QString accepted = QStringLiteral("the compress took the damaged file for sound, but ");
+        const FileState state(path, m_base.tables + m_base.ownTables);
+        if (!state.rows) {
+            fail(accepted + QStringLiteral("its rows cannot be read: ") + state.error);
+            return;
+        }
+        for (const QString& table : m_base.tables + m_base.ownTables) {
+            const Rows& before = m_base.rows.at(table);
+            const Rows& now = state.rows->at(table);
+            const std::set<qint64>& changed = altered(table);
+            QStringList differ;
+            for (const auto& [rowid, row] : before) {
+                const auto it = now.find(rowid);
+                if (!changed.count(rowid) && (it == now.end() || it->second != row)) {
+                    differ << (it == now.end() ? QStringLiteral("row %1 is gone").arg(rowid)
+                                               : QStringLiteral("row %1 is %2, not %3")
+                                                     .arg(rowid)
+                                                     .arg(shown(it->second), shown(row)));
+                }
+            }
+            for (const auto& [rowid, row] : now) {
+                if (!before.count(rowid) && !changed.count(rowid)) {
+                    differ << QStringLiteral("row %1 is new: %2").arg(rowid).arg(shown(row));
+                }
+            }
+            if (!differ.isEmpty()) {
+                fail(accepted
+                     + QStringLiteral("in %1 %2 of its rows differ: %3")
+                           .arg(table)
+                           .arg(differ.size())
+                           .arg(differ.mid(0, 3).join(QStringLiteral("; "))));
+            }
+        }
+        const auto folded = [](QStringList schema) {
+            for (QString& entry : schema) {
+                entry = entry.toLower();
+            }
+            schema.sort();
+            return schema;
+        };
+        if (folded(state.schema) != folded(m_templateSchema)) {
+            QStringList extra = folded(state.schema);
+            for (const QString& entry : folded(m_templateSchema)) {
+                extra.removeOne(entry);
+            }
+            fail(accepted + QStringLiteral("its schema is not the template's; beyond it: ")
+                 + extra.join(QStringLiteral(" / ")).left(300));
+        }
+        for (const auto& [key, seq] : m_base.counters) {
+            const auto it = state.counters.find(key);
+            if (!counterAltered(key) && (it == state.counters.end() || it->second < seq)) {
+                fail(accepted + QStringLiteral("the counter of %1 went down from %2").arg(key).arg(seq));
+            }
+        }
+        try {
+            Workspace ws(QStringLiteral("Inspect"));
+            ws.OpenDatabase(path, false, true).TableNames();
+        } catch (const LqError& e) {
+            fail(accepted
+                 + QStringLiteral("it does not open through the program: %1 %2")
+                       .arg(e.number())
+                       .arg(e.text()));
+        }
+    }
+
+    void keepDamaged(const QString& name, int round) const
     {
         const QString folder = qEnvironmentVariable("QUILLON_KEEP_DAMAGED");
         if (folder.isEmpty()) {
             return;
         }
         QDir().mkpath(folder);
-        writeFile(QStringLiteral("%1/%2, %3, round %4.mdb")
-                      .arg(folder, kindName(m_base.kind), QLatin1String(family.name))
-                      .arg(round),
-                  m_damaged);
+        writeFile(
+            QStringLiteral("%1/%2, %3, round %4.mdb").arg(folder, kindName(m_base.kind), name).arg(round),
+            m_damaged);
     }
 
     Maintenance& m_m;
@@ -641,9 +886,12 @@ private:
     const QStringList& m_templateSchema;
     const QString m_folder;
     const QString m_probe;
+    const QString m_compressFolder;
     const QString m_path;
+    Damaged m_damage;
     QByteArray m_damaged;
     QStringList m_problems;
+    qint64 m_repairMs = 0;
 };
 
 } // namespace
@@ -661,6 +909,8 @@ private slots:
     void centralFiles();
     void foundRounds_data();
     void foundRounds();
+    void extraSchemaRows_data();
+    void extraSchemaRows();
 
 private:
     void families(Kind kind);
@@ -680,6 +930,7 @@ void TestRepairDamage::initTestCase()
     m_m = std::make_unique<Maintenance>();
     const QString folder = m_m->folder.file(QStringLiteral("BASE"));
     QDir().mkpath(folder);
+    m_bases.reserve(4);
     for (const Kind kind : { Kind::Taxpayer, Kind::Central }) {
         const QString path = m_m->folder.file(templateOf(kind));
         const FileState state(path, tableNames(path, false) + tableNames(path, true));
@@ -699,6 +950,9 @@ void TestRepairDamage::initTestCase()
             qInfo("%s of seed %u: %lld bytes, %u pages", qPrintable(kindName(kind)), seed,
                   qint64(base.bytes.size()), base.layout.pages);
         }
+    }
+    for (size_t i = 0; i < m_bases.size(); ++i) {
+        m_bases[i].otherKind = &m_bases[(i + 2) % m_bases.size()];
     }
     qInfo("files built in %lld ms", m_clock.elapsed());
 }
@@ -753,10 +1007,10 @@ void TestRepairDamage::rounds(Kind kind)
         }
     }
     qInfo("%s: %d files, %d not repaired, %d with a loss told, %lld rows lost, %d through the run, "
-          "%d compresses refused, %lld ms",
+          "%d compresses refused, %d damaged files compressed, %lld ms",
           qPrintable(kindName(kind) + QStringLiteral(", ") + QLatin1String(f.name)), tally.files,
           tally.notRepaired, tally.lossTold, tally.rowsLost, tally.viaRun, tally.compressRefused,
-          clock.elapsed());
+          tally.damagedCompressed, clock.elapsed());
     if (!failures.isEmpty()) {
         QFAIL(qPrintable(QStringLiteral("%1 of %2 rounds went wrong:\n").arg(failures.size()).arg(f.rounds)
                          + failures.join(QLatin1Char('\n'))));
@@ -772,7 +1026,10 @@ QString TestRepairDamage::runRound(Kind kind, int family, int round, Tally& tall
     RoundCheck check(*m_m, base, m_templateRows[kind], m_templateSchema[kind],
                      m_m->folder.file(QStringLiteral("ROUND")));
     QString how;
-    const QStringList problems = check.run(f, round, seed, tally, &how);
+    const QStringList problems = check.run(
+        QLatin1String(f.name),
+        [&](const QString& path, Dice& dice) { return f.damage(base, path, dice, round); }, round, seed,
+        tally, &how);
     if (problems.isEmpty()) {
         return {};
     }
@@ -785,7 +1042,10 @@ QString TestRepairDamage::runRound(Kind kind, int family, int round, Tally& tall
 }
 
 // Rounds beyond those every run takes that once went wrong: a cell pointer moved by one byte into the
-// one row of its leaf, and a content start past the end of its page.
+// one row of its leaf, a content start past the end of its page, a file cut short where SQLite still
+// reads rows, the interior roots of Buy and Split swapped, a page of one kind of file over another's
+// index or table, a schema page of garbage, whose compress must still say why it refuses, and zeros
+// over an index's entry, which must make up no lost row.
 void TestRepairDamage::foundRounds_data()
 {
     QTest::addColumn<int>("kind");
@@ -795,6 +1055,18 @@ void TestRepairDamage::foundRounds_data()
         << int(Kind::Taxpayer) << QStringLiteral("a bit of a page's layout") << 37;
     QTest::newRow("central file, a bit of a page's layout, round 52")
         << int(Kind::Central) << QStringLiteral("a bit of a page's layout") << 52;
+    QTest::newRow("taxpayer file, cut short, round 15")
+        << int(Kind::Taxpayer) << QStringLiteral("cut short") << 15;
+    QTest::newRow("taxpayer file, two pages swapped, round 9")
+        << int(Kind::Taxpayer) << QStringLiteral("two pages swapped") << 9;
+    QTest::newRow("taxpayer file, a page of the other kind of file, round 29")
+        << int(Kind::Taxpayer) << QStringLiteral("a page of the other kind of file") << 29;
+    QTest::newRow("central file, a page of the other kind of file, round 7")
+        << int(Kind::Central) << QStringLiteral("a page of the other kind of file") << 7;
+    QTest::newRow("taxpayer file, a page of garbage, round 10")
+        << int(Kind::Taxpayer) << QStringLiteral("a page of garbage") << 10;
+    QTest::newRow("taxpayer file, zeros over a page, round 17")
+        << int(Kind::Taxpayer) << QStringLiteral("zeros over a page") << 17;
 }
 
 void TestRepairDamage::foundRounds()
@@ -808,6 +1080,52 @@ void TestRepairDamage::foundRounds()
     Tally tally;
     const QString failure = runRound(Kind(kind), int(f - std::begin(Families)), round, tally);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+// A schema that names one index, or one table with roots by turns, two thousand times over: every check
+// of a round holds, and the repair takes little longer than that of the undamaged file, as it reads
+// each page once however many schema rows name it. The file is small, so a repair that walks a tree
+// once for each schema row shows only many times slower; the bound leaves room for a loaded machine.
+void TestRepairDamage::extraSchemaRows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<int>("count");
+    QTest::newRow("taxpayer file, Buy.Block No") << int(Kind::Taxpayer) << false << 2000;
+    QTest::newRow("taxpayer file, Buy with its root and Split's") << int(Kind::Taxpayer) << true << 2000;
+    QTest::newRow("central file, Securities.PrimaryKey") << int(Kind::Central) << false << 2000;
+    QTest::newRow("central file, Securities with its root and Clients'")
+        << int(Kind::Central) << true << 2000;
+}
+
+void TestRepairDamage::extraSchemaRows()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, table);
+    QFETCH(int, count);
+    const BaseFile& base = m_bases[size_t(2 * kind)];
+    RoundCheck check(*m_m, base, m_templateRows[Kind(kind)], m_templateSchema[Kind(kind)],
+                     m_m->folder.file(QStringLiteral("ROUND")));
+    Tally tally;
+    QString how;
+    // Through the layer (round 0), where nothing but the repair itself takes the time.
+    const QStringList plain = check.run(
+        QStringLiteral("no damage"),
+        [&](const QString& path, Dice& dice) { return noDamage(base, path, dice, 0); }, 0, 1, tally, &how);
+    QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QLatin1Char('\n'))));
+    const qint64 yardstick = check.repairMs();
+    const QStringList problems = check.run(
+        QStringLiteral("extra schema rows"),
+        [&](const QString& path, Dice&) { return schemaBloat(base, path, table, count); }, 0, 1, tally, &how);
+    qInfo("%s: the repair took %lld ms, that of the undamaged file %lld ms", qPrintable(how),
+          check.repairMs(), yardstick);
+    QVERIFY2(problems.isEmpty(),
+             qPrintable(how + QStringLiteral(":\n    ") + problems.join(QStringLiteral("\n    "))));
+    QVERIFY2(check.repairMs() <= 3 * yardstick + 1000,
+             qPrintable(QStringLiteral("%1: the repair took %2 ms, that of the undamaged file %3 ms")
+                            .arg(how)
+                            .arg(check.repairMs())
+                            .arg(yardstick)));
 }
 
 QTEST_GUILESS_MAIN(TestRepairDamage)
