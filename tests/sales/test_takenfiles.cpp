@@ -35,7 +35,7 @@ namespace {
 const QDate Bought(2004, 1, 5);
 
 // SMITH's file, opened through the Open Taxpayer dialog as a user opens it, with ALPH shown: a block
-// of 20 shares bought on January 5, 2004, adjusted on February 1.
+// of 20 shares bought on January 5, 2004, adjusted on February 1, 2 of them sold on March 1.
 struct TakenWorld : SaleWorld
 {
     TakenWorld()
@@ -47,6 +47,7 @@ struct TakenWorld : SaleWorld
         setUp([this] {
             block = buy(alph, Bought, 20);
             addAdjust(block, QDate(2004, 2, 1), 0, 1);
+            addSell(block, QDate(2004, 3, 1), 20, -2, 0);
         });
         others = othersFile();
         openTaxpayer();
@@ -329,6 +330,39 @@ void runWriter(TakenWorld& w, const QString& writer, const std::optional<PostBox
             LotsWorld::click(d, "btnClose");
         });
         trigger("mnuFileSecSymbol");
+    } else if (writer == QLatin1String("symbols file modify")
+               || writer == QLatin1String("symbols file delete")) {
+        const bool modify = writer == QLatin1String("symbols file modify");
+        w.expect("dlgSecSymbol", [&, modify](QWidget* d) {
+            clickRow(d, "SSdgSecurities", 2);
+            if (modify) {
+                expectBox(w, QStringLiteral("Modify Security?"), vbYesNo + vbQuestion, vbYes);
+                dialog(w, "dlgAddModSec",
+                       [](QWidget* a) { setText(a, "txtSecName", QStringLiteral("Delta II")); });
+                expectRefusal(w, refusal);
+                cancelAgain(w, refusal, "dlgAddModSec");
+                LotsWorld::click(d, "btnModify");
+            } else {
+                expectBox(w, QStringLiteral("Delete Security?"), vbYesNo + vbExclamation, vbYes);
+                expectRefusal(w, refusal);
+                LotsWorld::click(d, "btnDelete");
+            }
+            LotsWorld::click(d, "btnClose");
+        });
+        trigger("mnuFileSecSymbol");
+    } else if (writer == QLatin1String("modify whole sale")) {
+        LotsWorld::selectTransaction(QStringLiteral("Sell"));
+        expectBox(w, QStringLiteral("Modify Entire Sell?"), vbYesNo + vbQuestion, vbYes);
+        w.expectSaleDialog([](QDialog* d) {
+            SaleWorld::fill(QString(), QString(), QStringLiteral("12"), QString());
+            SaleWorld::click(d, "btnOK");
+            if (Forms::IsLoaded(QStringLiteral("dlgSellShares"))) {
+                SaleWorld::click(d, "btnCancel");
+            }
+        });
+        expectRefusal(w, refusal);
+        // The item is offered while the transaction list has the focus on a sale.
+        w.mainWindow()->RunCommand(QStringLiteral("mnuModEntireSell"));
     } else if (writer == QLatin1String("usage count")) {
         expectRefusal(w, refusal);
         AddUsage(gdbCentral);
@@ -372,14 +406,16 @@ void TestTakenFiles::writersRefuse_data()
                                  "delete transaction",
                                  "rollback",
                                  "delete block",
+                                 "modify whole sale",
                                  "modify taxpayer" };
     for (const char* writer : ofTaxpayer) {
         for (const char* how : { "removed", "replaced", "copied over" }) {
             QTest::addRow("%s, the taxpayer's file %s", writer, how) << writer << "taxpayer" << how;
         }
     }
-    const char* ofCentral[] = { "add new symbol",  "security's name", "security's CUSIP", "symbols file",
-                                "modify taxpayer", "new taxpayer",    "usage count" };
+    const char* ofCentral[] = { "add new symbol",  "security's name",     "security's CUSIP",
+                                "symbols file",    "symbols file modify", "symbols file delete",
+                                "modify taxpayer", "new taxpayer",        "usage count" };
     for (const char* writer : ofCentral) {
         for (const char* how : { "removed", "replaced" }) {
             QTest::addRow("%s, the central file %s", writer, how) << writer << "central" << how;
