@@ -87,6 +87,15 @@ struct Fixture : TaxpayerWorld
     }
 };
 
+// Growth holding ABC and Income holding XYZ, each with a block and a row of each kind.
+void addGrowthAndIncome()
+{
+    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Growth"),
+                                            QStringLiteral("ABC"));
+    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Income"),
+                                            QStringLiteral("XYZ"));
+}
+
 } // namespace
 
 class TestPortfolios : public QObject
@@ -550,10 +559,7 @@ void TestPortfolios::deleteFromList()
     QFETCH(QString, portfolioPanel);
 
     Fixture f;
-    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Growth"),
-                                            QStringLiteral("ABC"));
-    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Income"),
-                                            QStringLiteral("XYZ"));
+    addGrowthAndIncome();
     if (!open.isEmpty()) {
         QVERIFY(OpenPort(open));
     }
@@ -594,10 +600,7 @@ void TestPortfolios::openDeletedByOtherProgram()
 {
     QFETCH(QString, open);
     Fixture f;
-    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Growth"),
-                                            QStringLiteral("ABC"));
-    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Income"),
-                                            QStringLiteral("XYZ"));
+    addGrowthAndIncome();
     if (!open.isEmpty()) {
         QVERIFY(OpenPort(open));
     }

@@ -337,6 +337,16 @@ void otherProgramTakes(const QString& path, const QString& how, const QString& o
     }
 }
 
+// The first portfolio's line changed through a table recordset.
+void changeFirstPortfolio(Database& db)
+{
+    Recordset rs = db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenTable);
+    rs.MoveFirst();
+    rs.Edit();
+    rs[QStringLiteral("2nd Line")] = QStringLiteral("changed");
+    rs.Update();
+}
+
 // One write of the open taxpayer file db, by a path of the layer; central is another file of ws.
 void writeBy(const QString& how, Workspace& ws, Database& db, Database& central)
 {
@@ -372,11 +382,7 @@ void writeBy(const QString& how, Workspace& ws, Database& db, Database& central)
         // The central file written first carries the taxpayer file's rows in its commit.
         Transaction both(ws);
         central.Execute(SqlStatement(QStringLiteral("UPDATE Usage SET [Usage Count] = 7")));
-        Recordset rs = db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenTable);
-        rs.MoveFirst();
-        rs.Edit();
-        rs[QStringLiteral("2nd Line")] = QStringLiteral("changed");
-        rs.Update();
+        changeFirstPortfolio(db);
         both.Commit();
     } else if (how == QLatin1String("write transaction")) {
         WriteTransaction post(ws, db);
@@ -475,11 +481,7 @@ void TestDbFiles::commitRefusesAFileReplacedMeanwhile()
         if (throughAnother) {
             central.Execute(SqlStatement(QStringLiteral("UPDATE Usage SET [Usage Count] = 7")));
         }
-        Recordset rs = db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenTable);
-        rs.MoveFirst();
-        rs.Edit();
-        rs[QStringLiteral("2nd Line")] = QStringLiteral("changed");
-        rs.Update();
+        changeFirstPortfolio(db);
         otherProgramTakes(path, QStringLiteral("replace"), QString());
         both.Commit();
     } catch (const LqError& e) {
