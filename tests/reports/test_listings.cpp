@@ -94,6 +94,8 @@ private slots:
     void unreadableRowFailsTheFill();
     void transactionListingDatesWithATime_data();
     void transactionListingDatesWithATime();
+    void listingsReadRowsAsEveryReader_data();
+    void listingsReadRowsAsEveryReader();
 };
 
 void TestListings::taxpayerListing_data()
@@ -594,6 +596,83 @@ void TestListings::transactionListingDatesWithATime()
                        "4/1/2006|Stock Split 2 for 1|90|0.00|0.00", "5/1/2006|Adjustment|-1|(10.50)|0.00",
                        "12/31/2006|Stock Div. 0.05 per 1|0.25|0.00|0.00",
                        "Total, 5 transactions|179.25|839.50|15.00" }));
+}
+
+void TestListings::listingsReadRowsAsEveryReader_data()
+{
+    QTest::addColumn<int>("listing"); // 0 the taxpayer listing, 1 the security listing
+    QTest::addColumn<QString>("change"); // SQL on the listed file
+    QTest::addColumn<int>("error"); // 0: listed
+    QTest::addColumn<QString>("told"); // the place named, or the line the listing lays out
+    QTest::addColumn<QString>("wayOut");
+
+    const QString yearEnd = QStringLiteral("UPDATE [Client] SET [Year End] = %1");
+    const QString ames
+        = QStringLiteral("(file AMES0101.mdb, table Client, row Client Code AMP, field Year End)");
+    const QString repair = QStringLiteral("Repair Files");
+    QTest::newRow("taxpayer, Year End text") << 0 << yearEnd.arg("'someday'") << 13 << ames << repair;
+    QTest::newRow("taxpayer, Year End a number") << 0 << yearEnd.arg("20061231") << 13 << ames << repair;
+    QTest::newRow("taxpayer, Year End blob") << 0 << yearEnd.arg("X'00FF'") << 13 << ames << repair;
+    QTest::newRow("taxpayer, Year End of no day") << 0 << yearEnd.arg("'2006-02-30'") << 13 << ames << repair;
+    QTest::newRow("taxpayer, Year End with a time")
+        << 0 << yearEnd.arg("'2006-12-31 10:00'") << 0 << "Ames|AMP|12/31/2006|AMES0101.mdb"
+        << "";
+    QTest::newRow("taxpayer, no Year End") << 0 << yearEnd.arg("NULL") << 0 << "Ames|AMP|AMES0101.mdb"
+                                           << "";
+    const QString method
+        = QStringLiteral("UPDATE [Sell Method] SET [Sell Method] = %1 WHERE [Sec Symbol] = 'BETA'");
+    const QString beta
+        = QStringLiteral("(file SMIT0101.mdb, table Sell Method, row Sec Symbol BETA, field Sell Method)");
+    QTest::newRow("security, Sell Method Null") << 1 << method.arg("NULL") << 94 << beta << repair;
+    QTest::newRow("security, Sell Method text") << 1 << method.arg("'fifo'") << 13 << beta << repair;
+    QTest::newRow("security, Sell Method as stored")
+        << 1 << method.arg("2") << 0 << "BETA|Aardvark Fund|NO CUSIP|Income|Average Cost - Single Cat."
+        << "";
+}
+
+// A value no window writes, put there with SQL: a listing reads it as the taxpayer's opening and the
+// main window read it. One it cannot read is named with its way out, nothing is listed and the
+// program goes on; one it can read is laid out.
+void TestListings::listingsReadRowsAsEveryReader()
+{
+    QFETCH(int, listing);
+    QFETCH(QString, change);
+    QFETCH(int, error);
+    QFETCH(QString, told);
+    QFETCH(QString, wayOut);
+    Securities w;
+    const QString ames
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), gsTaxpayerPath + "AMES0101.mdb");
+    TaxpayerFiles::addClientRow(ames, QStringLiteral("AMP"), QStringLiteral("Ames"), QStringLiteral("Ames"),
+                                QDate(2006, 12, 31));
+    TaxpayerFiles::addCentralRow(QStringLiteral("AMP"), QStringLiteral("Ames"), QStringLiteral("Ames"),
+                                 QStringLiteral("AMES0101.mdb"));
+    w.openPortfolio(QStringLiteral("Growth"));
+    QCOMPARE(executeAsOtherProgram(listing == 0 ? ames : gdbClient.Name(), change), QString());
+    if (error != 0) {
+        w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                        QStringLiteral("Error Number:   %1\n").arg(error),
+                                        vbOKOnly + vbExclamation, vbOK);
+    }
+
+    if (listing == 0) {
+        RunClientReport(REPORT_VIEW, 0);
+    } else {
+        RunSecReport(REPORT_VIEW, 0, 0);
+    }
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    if (error != 0) {
+        const QString shown = w.script.asked().last();
+        QVERIFY2(shown.contains(told), qPrintable(shown));
+        QVERIFY2(shown.section(QStringLiteral("\n\n"), -1).contains(wayOut), qPrintable(shown));
+        QVERIFY(w.reports.caught.isEmpty());
+        return;
+    }
+    QCOMPARE(w.reports.caught.size(), 1);
+    const QStringList lines = w.reports.caught.last().lines();
+    QVERIFY2(lines.contains(told), qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestListings)

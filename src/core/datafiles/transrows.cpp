@@ -1,5 +1,6 @@
 #include "core/datafiles/transrows.h"
 
+#include "core/datafiles/db_clnt.h"
 #include "core/datafiles/filenames.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
@@ -413,13 +414,35 @@ QString repairWay()
         "what it could not keep.");
 }
 
+// A taxpayer file of the taxpayer folder that is not open, as a listing of every taxpayer reads it.
+bool isOtherTaxpayerFile(const QString& fileName)
+{
+    const QFileInfo file(gsTaxpayerPath + fileName);
+    return !fileName.isEmpty() && IsPlainFileName(fileName) && file.isFile()
+        && file.suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
+}
+
+bool isReportFile(const QString& fileName)
+{
+    return !fileName.isEmpty()
+        && QFileInfo(gsReportFile).fileName().compare(fileName, Qt::CaseInsensitive) == 0;
+}
+
+QString reportAgainWay()
+{
+    return QStringLiteral("The report file is written anew by every report: run the report again.");
+}
+
 } // namespace
 
 QString UnreadableRowWayOut(const RowPlace& place)
 {
     const bool taxpayerFile = isFileNamed(gdbClient, place.file);
     if (!taxpayerFile) {
-        return isFileNamed(gdbCentral, place.file) ? repairWay() : QString();
+        if (isFileNamed(gdbCentral, place.file) || isOtherTaxpayerFile(place.file)) {
+            return repairWay();
+        }
+        return isReportFile(place.file) ? reportAgainWay() : QString();
     }
     QString way;
     const bool namesRow = place.field.compare(F::UniqueID, Qt::CaseInsensitive) != 0

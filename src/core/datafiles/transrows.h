@@ -142,6 +142,8 @@ QDate TransactionDate(QLatin1StringView table, const Value& vUniqueID);
 // What the user can do about a row of a data file that cannot be read, for the message that names
 // it: for a row of the open taxpayer file's blocks, the row (its kind, date, block, security and
 // portfolio) and the command that mends or takes it out (Modify Transaction, Delete Transaction,
-// Rollback, Delete Block); for a row of the program's files that no command reaches, Repair Files.
-// Empty for a row of any other file. Reads the taxpayer file; nothing it meets there stops it.
+// Rollback, Delete Block); for a row of the program's files that no command reaches (the central
+// file, a taxpayer file that is not open), Repair Files; for a row of the scratch report file, the
+// report run again. Empty for a row of any other file. Reads the taxpayer file; nothing it meets
+// there stops it.
 QString UnreadableRowWayOut(const RowPlace& place);
