@@ -302,6 +302,8 @@ private slots:
     void waitTextsGoForQuestions_data();
     void waitTextsGoForQuestions();
     void exportLines();
+    void exportRefusesALineItCannotRead_data();
+    void exportRefusesALineItCannotRead();
     void rowsOverTheExport_data();
     void rowsOverTheExport();
     void exportChoices_data();
@@ -638,7 +640,7 @@ void TestSchedD::exportLines()
                      QStringLiteral("150"), QStringLiteral("120.5") },
                    { QDate(2005, 11, 2), QDate(2005, 12, 30), Value(1234.56789), QStringLiteral("CAFE"),
                      QStringLiteral("12345.6789"), QStringLiteral("-0.0625") },
-                   { QDate(2005, 1, 1), QDate(2005, 2, 1), Value(), QStringLiteral("NONE"),
+                   { QDate(2005, 1, 1), QDate(2005, 2, 1), Value(3.0), QStringLiteral("NONE"),
                      QStringLiteral("1"), QStringLiteral("2") },
                    { QDate(2005, 1, 1), QDate(2005, 2, 1), Value(5.0), QStringLiteral("GONE"),
                      QStringLiteral("1"), QStringLiteral("2") } });
@@ -670,10 +672,63 @@ void TestSchedD::exportLines()
         { "100 Alpha \"Prime\", Class A", "3/15/2004", "6/1/2005", "150", "120.5" },
         { "100 Alpha \"Prime\", Class A", "3/15/2004", "6/1/2005", "150", "120.5" },
         { "1234.56789 Café Holdings", "11/2/2005", "12/30/2005", "12345.6789", "-0.0625" },
-        { " NONE", "1/1/2005", "2/1/2005", "1", "2" },
+        { "3 NONE", "1/1/2005", "2/1/2005", "1", "2" },
     };
     QCOMPARE(records, expected);
     QCOMPARE(leftoversIn(folder), QStringList());
+}
+
+void TestSchedD::exportRefusesALineItCannotRead_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored"); // SQL for the value written over the field
+    QTest::addColumn<int>("error");
+    QTest::newRow("Shares Null") << "Shares"
+                                 << "NULL" << 94;
+    QTest::newRow("Date Sold Null") << "Date Sold"
+                                    << "NULL" << 94;
+    QTest::newRow("Date Acqrd of no day") << "Date Acqrd"
+                                          << "'2005-02-30'" << 13;
+    QTest::newRow("Cost text") << "Cost"
+                               << "'lots'" << 13;
+}
+
+// A line of the attachment that another tool left without a figure: the export is not written,
+// rather than give the line without it, and names where it lies; the file the user chose stays.
+void TestSchedD::exportRefusesALineItCannotRead()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(int, error);
+    BasisWorld w;
+    writeOneSale();
+    QCOMPARE(executeAsOtherProgram(gsReportFile,
+                                   QStringLiteral("UPDATE [Sched D] SET [%1] = %2").arg(field, stored)),
+             QString());
+    const QString path = w.folder.file(QStringLiteral("sched d.csv"));
+    writeBytes(path, "kept by the user\n");
+    gsExpPath = w.folder.path();
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Schedule D Export File")] << vbYes << vbYes;
+    events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), path);
+
+    CreateSchDExportFile();
+
+    QCOMPARE(events.mismatches(), QString());
+    QCOMPARE(events.endProcessCalls(), 0);
+    const QStringList warnings = events.log.filter(QStringLiteral("Warning!|"));
+    QCOMPARE(warnings.size(), 1);
+    const QString told = QStringLiteral("Error Number:   %1\n").arg(error);
+    QVERIFY2(warnings[0].contains(told), qPrintable(warnings[0]));
+    const QString place = QStringLiteral("(file %1, table Sched D, ").arg(QFileInfo(gsReportFile).fileName());
+    QVERIFY2(warnings[0].contains(place) && warnings[0].contains(QStringLiteral(", field %1)").arg(field)),
+             qPrintable(warnings[0]));
+    QVERIFY2(warnings[0].section(QStringLiteral("\n\n"), -1).contains(QStringLiteral("run the report again")),
+             qPrintable(warnings[0]));
+    QVERIFY(events.log.filter(QStringLiteral("Export File Information|")).isEmpty());
+    QCOMPARE(readBytes(path), QByteArray("kept by the user\n"));
+    QCOMPARE(leftoversIn(w.folder.path()), QStringList());
 }
 
 void TestSchedD::rowsOverTheExport_data()
