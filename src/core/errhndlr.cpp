@@ -35,6 +35,13 @@ QString wayOutOf(const RowPlace& place)
     }
 }
 
+QString unreadableRowKinds()
+{
+    return QStringLiteral("A row of a data file holds a value that cannot be read where a number, a date ")
+        + QStringLiteral("or a name belongs, names a block that is not there, or cannot be told apart ")
+        + QStringLiteral("from another row");
+}
+
 struct Message
 {
     QString text;
@@ -203,6 +210,24 @@ bool ErrorExit(const LqError& error, const char* location)
     return result;
 }
 
+bool ErrorExitAfterPost(const LqError& error, const char* location, const QString& sDone)
+{
+    if (sDone.isEmpty() || !error.isUnreadableRow()) {
+        return ErrorExit(error, location);
+    }
+    try {
+        QString text;
+        ErrTextUnreadableRowShown(
+            sDone, buildHeader(std::int16_t(error.number()), error.text(), QString::fromLatin1(location)),
+            wayOutOf(error.rowPlace()), text);
+        MsgBox(text, vbOKOnly + vbExclamation, QStringLiteral("Warning!"));
+        return true;
+    } catch (const std::exception&) {
+        failInHandler(std::int16_t(error.number()));
+        return false;
+    }
+}
+
 bool ErrorExit(const char* location)
 {
     try {
@@ -328,10 +353,16 @@ void ErrTextShutdown(const QString& header, QString& text)
 
 void ErrTextUnreadableRow(const QString& header, const QString& wayOut, QString& text)
 {
-    text = header + QStringLiteral("A row of a data file holds a value that cannot be read where a ")
-        + QStringLiteral("number, a date or a name belongs, names a block that is not there, or cannot ")
-        + QStringLiteral("be told apart from another row. The file, the table and the row are named ")
+    text = header + unreadableRowKinds() + QStringLiteral(". The file, the table and the row are named ")
         + QStringLiteral("above. What you asked for was not done, and the file was not changed.")
+        + (wayOut.isEmpty() ? QString() : QStringLiteral("\n\n") + wayOut);
+}
+
+void ErrTextUnreadableRowShown(const QString& done, const QString& header, const QString& wayOut,
+                               QString& text)
+{
+    text = done + QStringLiteral("\n\n") + header + unreadableRowKinds()
+        + QStringLiteral(", so it could not be shown. The file, the table and the row are named above.")
         + (wayOut.isEmpty() ? QString() : QStringLiteral("\n\n") + wayOut);
 }
 

@@ -14,6 +14,10 @@ bool HandleError(std::int16_t number, const QString& text, const QString& locati
 // when it returns False. Returns HandleError's result. A number that does not fit 16 bits is not
 // one the handler knows: it goes as -32768, which shuts down, with the full number in the text.
 bool ErrorExit(const LqError& error, const char* location);
+// The error exit of what shows the files again once a post is stored: a row that cannot be read is
+// told after what the post did (sDone), as a row that could not be shown; anything else, and any
+// row when sDone is empty, as ErrorExit tells it.
+bool ErrorExitAfterPost(const LqError& error, const char* location, const QString& sDone);
 // HandleError for an error, by the same rule for its number, without ending the program: for the
 // procedures that shutdown itself calls.
 bool ReportError(const LqError& error, const char* location);
@@ -41,6 +45,9 @@ void ErrTextDBDamaged(const QString& header, QString& text);
 // A field's value that could not be read, its place in the header's error text; the way out the
 // program offers for that row follows, when one is known (UnreadableRowWayOut).
 void ErrTextUnreadableRow(const QString& header, const QString& wayOut, QString& text);
+// The same row met by the display after a post, told after what the post did.
+void ErrTextUnreadableRowShown(const QString& done, const QString& header, const QString& wayOut,
+                               QString& text);
 
 // Warns, without changing anything, about a transaction date that is no date or lies before 1913.
 void ChkTransDate(const QString& dateText);

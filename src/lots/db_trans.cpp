@@ -452,6 +452,17 @@ int FreeBlockNumber(const QDate& dtDate, const QStringList& takenLabels)
     return number;
 }
 
+QString RedatedBlockLabel(const QDate& dtDate, const QString& sOwnLabel, const QStringList& otherLabels)
+{
+    const QString day = formatUsDate(dtDate) + QLatin1Char('-');
+    bool number = false;
+    const int own = sOwnLabel.startsWith(day) ? sOwnLabel.mid(day.size()).toInt(&number) : 0;
+    if (number && own > 0 && BlockLabel(dtDate, own) == sOwnLabel && !otherLabels.contains(sOwnLabel)) {
+        return sOwnLabel;
+    }
+    return BlockLabel(dtDate, FreeBlockNumber(dtDate, otherLabels));
+}
+
 std::optional<PostBox> SameDateQuestion(SameDateRow row, std::int32_t lOwner, const QDate& dtDate,
                                         const PostAnswers& yes)
 {
@@ -660,7 +671,17 @@ void UpdateBlock(std::int32_t lSecID, std::int32_t lBlockNo, const QDate& dtDate
         own.emplace(*gwsMain, gdbClient);
     }
     Recordset blocks = gdbClient.OpenRecordset(Query_GetBlocksInSec(lSecID), dbOpenDynaset);
-    const QString label = newBlockLabel(blocks, dtDate);
+    QString ownLabel;
+    QStringList others;
+    for (; !blocks.Eof(); blocks.MoveNext()) {
+        const QString label = blocks.Fields(F::BlockID).toStringOrEmpty();
+        if (blocks.Fields(F::BlockNo).toLong() == lBlockNo) {
+            ownLabel = label;
+        } else {
+            others << label;
+        }
+    }
+    const QString label = RedatedBlockLabel(dtDate, ownLabel, others);
     blocks.FindFirst(F::BlockNo, Value(lBlockNo));
     if (blocks.NoMatch()) {
         throwError(Err::NoCurrentRecord);

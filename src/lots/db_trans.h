@@ -83,7 +83,7 @@ ModifyEnd ModifySplit(const QString& sPortName, std::int32_t lSecID, std::int32_
                       const QDate& dtDate, double dShares, const QString& sNotes);
 // Tells the user that no row of the table has that Unique ID any more.
 void TransactionNotFound(std::int32_t lUniqueID);
-// Gives the block the new purchase date and the lowest free label of that day; the post that calls it
+// Gives the block the new purchase date and its label of that day (RedatedBlockLabel); the post that calls it
 // has asked about another purchase or reinvestment of the security that day
 // (SameDateRow::MovedPurchase). The label is chosen under the file's write lock: inside the open
 // database transaction, or else under one of its own. A block the security does not hold fails (3021).
@@ -108,6 +108,9 @@ bool BlockStored(std::int32_t lBlockNo);
 // block of the security bears.
 QString BlockLabel(const QDate& dtDate, int number);
 int FreeBlockNumber(const QDate& dtDate, const QStringList& takenLabels);
+// The label of a block given the date: its own while that already bears the date and no other block
+// of the security bears it, else the lowest free one.
+QString RedatedBlockLabel(const QDate& dtDate, const QString& sOwnLabel, const QStringList& otherLabels);
 
 // A change log description: "Changed Buy (Unique ID = 7), field 'Cost' from 100 to 150.25". The
 // values are written as the log writes them (see LogText).

@@ -393,7 +393,7 @@ void ModifyTrans_OK()
         DoEvents();
         UpdateTransInBlock(DisplayTransIndex());
         CloseAndRelease(form);
-        UpdateSharesInSec();
+        UpdateSharesInSec(QStringLiteral("The modification was stored in the file."));
     } catch (const LqError& e) {
         ErrorExit(e, "ModifyTrans_OK");
     }
@@ -466,7 +466,11 @@ void DeleteTransaction()
             gsRemovedBlocks = QStringList { blockID };
         }
         UpdateTransInBlock(DisplayTransIndex());
-        UpdateSharesInSec();
+        UpdateSharesInSec(QStringLiteral("The ") + transaction + QStringLiteral(" on ") + listedDate
+                          + QStringLiteral(" was deleted from Block ") + blockID
+                          + (blockRemoved
+                                 ? QStringLiteral(", and the block, left without transactions, with it.")
+                                 : QStringLiteral(".")));
         // The list of removed blocks shows over the panel as it now is.
         if (blockRemoved) {
             DoEvents();

@@ -115,21 +115,40 @@ void removeEmpty(const QList<BlockBalance>& blocks)
     frmMain().GaugePercent(100);
 }
 
-// Once the removal is stored: nothing to show when nothing went, else the security shown again (or
-// hidden, without blocks) and the removed blocks named.
-void showRemoval()
+// Once the removal is stored: nothing to show when no block went, else the security shown again (or
+// hidden, without blocks) and the removed blocks named. sDone says what was stored, for the message
+// of a row the display cannot read. True when the security was shown again, its total with it.
+bool showRemoval(const QString& sDone = QString())
 {
     DoEvents();
     if (gsRemovedBlocks.isEmpty()) {
-        return;
+        return false;
     }
     dcBlocks().Refresh();
-    if (dcBlocks().RecordCount() > 0) {
-        ShowSecDisplay(dcSecList().Columns(0).toStringOrEmpty());
+    const bool shown = dcBlocks().RecordCount() > 0;
+    if (shown) {
+        ShowSecDisplay(dcSecList().Columns(0).toStringOrEmpty(), sDone);
     } else {
         HideSecDisplay();
     }
     ShowRemovedBlocks();
+    return shown;
+}
+
+// What a stored rollback did, told before a row its display cannot read.
+QString rollbackDone(qsizetype removed, const QDate& dtDate)
+{
+    const QString count = removed == 0 ? QStringLiteral("no transaction")
+        : removed == 1                 ? QStringLiteral("1 transaction")
+                                       : QStringLiteral("%1 transactions").arg(removed);
+    QString done
+        = QStringLiteral("The rollback was done: %1 after %2 %3 removed from the file")
+              .arg(count, formatUsDate(dtDate), removed > 1 ? QStringLiteral("were") : QStringLiteral("was"));
+    if (!gsRemovedBlocks.isEmpty()) {
+        done += QStringLiteral(", and so were the blocks left without transactions: ")
+            + gsRemovedBlocks.join(QStringLiteral(", "));
+    }
+    return done + QLatin1Char('.');
 }
 
 // The blocks of the scope, read under the write lock, that hold no transaction go.
@@ -152,7 +171,14 @@ enum class RollbackEnd
     NotDone, // an error reported, or no scope chosen
 };
 
-RollbackEnd rollBack(const QDate& dtDate);
+struct RollbackResult
+{
+    RollbackEnd end = RollbackEnd::NotDone;
+    QString done {}; // once Done: what was stored (rollbackDone)
+    bool totalShown = false; // once Done: the security was shown again, its total with it
+};
+
+RollbackResult rollBack(const QDate& dtDate);
 
 } // namespace
 
@@ -235,7 +261,8 @@ void RollBack_OK()
         }
         HourglassGuard hourglass;
         const HelpBarText helpBar(QStringLiteral("Rolling Back Transactions"));
-        const RollbackEnd end = rollBack(date);
+        const RollbackResult result = rollBack(date);
+        const RollbackEnd end = result.end;
         if (end == RollbackEnd::Removed) {
             return;
         }
@@ -252,7 +279,9 @@ void RollBack_OK()
                    vbOKOnly + vbExclamation, QStringLiteral("Rollback not completed"));
             return;
         }
-        UpdateSharesInSec();
+        if (!result.totalShown) {
+            UpdateSharesInSec(result.done);
+        }
         CloseAndRelease(form);
         DoEvents();
     } catch (const LqError& e) {
@@ -262,12 +291,12 @@ void RollBack_OK()
 
 bool RollBackTrans(const QDate& dtDate)
 {
-    return rollBack(dtDate) == RollbackEnd::Done;
+    return rollBack(dtDate).end == RollbackEnd::Done;
 }
 
 namespace {
 
-RollbackEnd rollBack(const QDate& dtDate)
+RollbackResult rollBack(const QDate& dtDate)
 {
     try {
         GaugeGuard gauge;
@@ -276,7 +305,7 @@ RollbackEnd rollBack(const QDate& dtDate)
             MsgBox(QStringLiteral("You need to select either All Blocks, or the Current ")
                        + QStringLiteral("Block to rollback. "),
                    vbOKOnly + vbInformation, QStringLiteral("No blocks selected"));
-            return RollbackEnd::NotDone;
+            return {};
         }
         QList<bool> checked;
         for (const Kind& kind : Kinds) {
@@ -286,6 +315,7 @@ RollbackEnd rollBack(const QDate& dtDate)
         const std::optional<std::int32_t> selected = selectedBlock();
         const QString selectedID = selected ? SelectedBlockID() : QString();
         bool removed = false;
+        qsizetype rowsRemoved = 0;
         const PostEnd end = RunLockedPost(
             *gwsMain, gdbClient, [&](WriteTransaction& post, const PostAnswers&) -> std::optional<PostBox> {
                 // The blocks as the file holds them now, whatever the main window's grid has loaded.
@@ -335,6 +365,7 @@ RollbackEnd rollBack(const QDate& dtDate)
                 }
                 removeEmpty(blocks);
                 post.Commit();
+                rowsRemoved = takenOut(removal).size();
                 return std::nullopt;
             });
         if (removed) {
@@ -343,18 +374,25 @@ RollbackEnd rollBack(const QDate& dtDate)
                 CloseAndRelease(form);
             }
             ShowWhatTheFileHolds();
-            return RollbackEnd::Removed;
+            return { RollbackEnd::Removed };
         }
         if (end == PostEnd::Refused || end == PostEnd::FileReplaced) {
-            return RollbackEnd::Refused; // nothing was written, nor is anything to be
+            return { RollbackEnd::Refused }; // nothing was written, nor is anything to be
         }
-        showRemoval();
-        UpdateTransInBlock(DisplayTransIndex());
-        return RollbackEnd::Done;
+        const QString done = rollbackDone(rowsRemoved, dtDate);
+        bool totalShown = false;
+        try {
+            totalShown = showRemoval(done);
+            UpdateTransInBlock(DisplayTransIndex());
+        } catch (const LqError& e) {
+            // Stored all the same: no message may send the user to roll back again.
+            ErrorExitAfterPost(e, "RollBackTrans", done);
+        }
+        return { RollbackEnd::Done, done, totalShown };
     } catch (const LqError& e) {
         ErrorExit(e, "RollBackTrans");
     }
-    return RollbackEnd::NotDone;
+    return {};
 }
 
 } // namespace

@@ -16,8 +16,6 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/interaction.h"
 
-#include <QFile>
-
 namespace {
 
 namespace Record = dlgNewModClientForm;
@@ -79,29 +77,6 @@ long clientRowsWithCode(const QString& code)
     rs.Close();
     qd.Close();
     return count;
-}
-
-// Removes a taxpayer's file, held against every other program from the in-use test Compress makes
-// to its removal: a file another program has open would be lost to it with every post it makes.
-// False, nothing removed, after telling the user that another program holds it.
-bool removeUnlessInUse(const QString& path, const QString& name, const QString& code)
-{
-    try {
-        const DBEngine::FileHold hold(path);
-        if (!QFile::remove(path)) {
-            throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'").arg(path));
-        }
-        return true;
-    } catch (const LqError& e) {
-        if (e.number() != Err::PermissionDenied) {
-            throw;
-        }
-    }
-    MsgBox(QStringLiteral("The file of the taxpayer ") + name + QStringLiteral(" (taxpayer code ") + code
-               + QStringLiteral(") is open in another program, so nothing was deleted. Close the taxpayer ")
-               + QStringLiteral("in the other program, then delete it again."),
-           vbOKOnly + vbExclamation, QStringLiteral("Taxpayer in use"));
-    return false;
 }
 
 } // namespace
@@ -263,24 +238,16 @@ void DelTaxpayer(const QString& sClientCode)
             return;
         }
         DataSource& dc = clients();
-        const QString fileName = dc.Fields(CentralFile::Field::FileName).toStringOrEmpty();
-        // Only a file of the taxpayer folder is ever deleted.
-        if (IsPlainFileName(fileName)) {
-            const QString path = gsTaxpayerPath + fileName;
-            if (!goFileUtil) {
-                throwError(Err::ObjectInvalid,
-                           QStringLiteral("The file utility component is not available."));
-            }
-            if (goFileUtil->FileExists(path)
-                && !removeUnlessInUse(path, dc.Fields(CentralFile::Field::ClientName).toStringOrEmpty(),
-                                      sClientCode)) {
-                return;
-            }
+        if (RemoveClient(sClientCode, dc.Fields(CentralFile::Field::FileName).toStringOrEmpty())
+            == ClientRemoval::FileInUse) {
+            MsgBox(QStringLiteral("The file of the taxpayer ")
+                       + dc.Fields(CentralFile::Field::ClientName).toStringOrEmpty()
+                       + QStringLiteral(" (taxpayer code ") + sClientCode
+                       + QStringLiteral(") is open in another program, so nothing was deleted. Close the ")
+                       + QStringLiteral("taxpayer in the other program, then delete it again."),
+                   vbOKOnly + vbExclamation, QStringLiteral("Taxpayer in use"));
+            return;
         }
-        QueryDef qd = gdbCentral.QueryDefs(QStringLiteral("DeleteClient"));
-        qd.setParameter(QStringLiteral("sClientCode"), sClientCode);
-        qd.Execute();
-        qd.Close();
         dc.Refresh();
     } catch (const LqError& e) {
         ErrorExit(e, "DelTaxpayer");

@@ -89,7 +89,7 @@ void SetDisplayTransIndex(std::int16_t index)
     }
 }
 
-void ShowSecDisplay(const QString& sSymbol)
+void ShowSecDisplay(const QString& sSymbol, const QString& sDone)
 {
     HourglassGuard hourglass;
     try {
@@ -159,13 +159,13 @@ void ShowSecDisplay(const QString& sSymbol)
         setCaption("lblDisplayTrans", QStringLiteral("All"));
         SetDisplayTransIndex(0);
         UpdateTransInBlock(DisplayTransIndex());
-        UpdateSharesInSec();
+        UpdateSharesInSec(sDone);
 
         rs.Close();
         frmMain().SetControlVisible(QStringLiteral("pnlSecDisplay"), true);
         DoEvents();
     } catch (const LqError& e) {
-        ErrorExit(e, "ShowSecDisplay");
+        ErrorExitAfterPost(e, "ShowSecDisplay", sDone);
     }
 }
 
@@ -281,7 +281,7 @@ void DisplayBlock(const QString& sBlockID)
     }
 }
 
-void UpdateSharesInSec()
+void UpdateSharesInSec(const QString& sDone)
 {
     try {
         if (!frmMain().OptionMark(QStringLiteral("mnuRecalcShares"))) {
@@ -317,6 +317,6 @@ void UpdateSharesInSec()
                 // The row's error is the one to tell.
             }
         }
-        ErrorExit(e, "UpdateSharesInSec");
+        ErrorExitAfterPost(e, "UpdateSharesInSec", sDone);
     }
 }

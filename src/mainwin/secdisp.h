@@ -13,8 +13,10 @@ extern QString gsSecDispName;
 extern QString gsSecDispCusip;
 extern QString gsSecDisp2ndLine;
 
-// Fills the whole panel for the symbol and shows it: the first block, the filter on All.
-void ShowSecDisplay(const QString& sSymbol);
+// Fills the whole panel for the symbol and shows it: the first block, the filter on All. Once a post
+// is stored, sDone says what it did, for the message of a row the panel cannot read
+// (ErrorExitAfterPost).
+void ShowSecDisplay(const QString& sSymbol, const QString& sDone = QString());
 void HideSecDisplay();
 // Selects the symbol's row in the security list and shows it in the panel.
 void DisplaySecurity(const QString& sSymbol);
@@ -26,8 +28,9 @@ void SetDisplayTrans();
 void UpdateTransInBlock(std::int16_t iKind);
 // Reads the blocks again and selects the block of that label, with its transactions.
 void DisplayBlock(const QString& sBlockID);
-// Shows the security's total shares, or "Recalculate" while Auto-Recalculate Shares is off.
-void UpdateSharesInSec();
+// Shows the security's total shares, or "Recalculate" while Auto-Recalculate Shares is off. sDone as
+// for ShowSecDisplay.
+void UpdateSharesInSec(const QString& sDone = QString());
 
 // The filter list's chosen kind, 0 to 6, or -1 when none is chosen; and choosing one.
 std::int16_t DisplayTransIndex();

@@ -567,7 +567,7 @@ int main(int argc, char** argv)
     const QString mode = args.value(1);
     if (mode == QLatin1String("list")) {
         for (const Writer& w : writers()) {
-            std::printf("%s\n", w.name);
+            std::printf("%s%s\n", w.name, w.everyPoint ? " every" : "");
         }
         return 0;
     }

@@ -7,7 +7,8 @@
 //
 // The CI sample takes the kill points that matter, each leaving the files in a state of its own (each
 // rename, removal, sync, file creation, header write and the write after it, and a few writes
-// between). LQ_CRASH_SWEEP=1 kills at every operation instead;
+// between); a writer marked so is killed at each of its operations. LQ_CRASH_SWEEP=1 kills every
+// writer at every operation;
 // LQ_CRASH_ROWS makes the files bigger (change log rows, securities and purchases), so that compress,
 // repair, the version chains and the fills write more pages; LQ_CRASH_JOBS sets how many runs go side
 // by side; LQ_CRASH_WRITERS=a,b kills only those writers.
@@ -352,7 +353,15 @@ void TestCrash::initTestCase()
     list.setProcessEnvironment(environment(0, QString()));
     list.start(Driver, { QStringLiteral("list") });
     list.waitForFinished(-1);
-    m_writers = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // A writer killed at every operation comes marked so.
+    QSet<QString> everyPoint;
+    for (const QString& line :
+         QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        m_writers << line.section(QLatin1Char(' '), 0, 0);
+        if (line.endsWith(QLatin1String(" every"))) {
+            everyPoint << m_writers.last();
+        }
+    }
     QVERIFY(!m_writers.isEmpty());
     // LQ_CRASH_WRITERS=a,b takes only those, for a sweep of a few.
     const QStringList chosen
@@ -377,7 +386,7 @@ void TestCrash::initTestCase()
         runs.after
             = pipeline(writer, runs.pristine, m_root.filePath(writer + QStringLiteral("-after")), 0, log);
         runs.ops = readLog(log);
-        if (sweep) {
+        if (sweep || everyPoint.contains(writer)) {
             for (long n = 2; n <= long(runs.ops.size()); ++n) {
                 runs.points << n;
             }

@@ -838,6 +838,9 @@ const std::vector<Writer>& writers()
                         QStringLiteral("PUB01"), QStringLiteral(" "), YearEnd);
           },
           true },
+        // The file is set aside while the central row goes: the next start puts it back, or removes it
+        // once the row is gone.
+        { "delete-taxpayer", nothingMore, openCentral, [] { deleteDoe(); }, true, false, true },
         { "modify-taxpayer", nothingMore, openCentralAndDoe,
           [] {
               ModClientInfo(QStringLiteral("John Q Doe"), QStringLiteral("Doe, John Q"),

@@ -36,6 +36,8 @@ struct Writer
     // The post runs in the program's own main window rather than the stand-in: it works on the
     // security shown there, its blocks and its transactions.
     bool mainWindow = false;
+    // The post is killed before each of its operations, not at a sample of them.
+    bool everyPoint = false;
 };
 
 const std::vector<Writer>& writers();

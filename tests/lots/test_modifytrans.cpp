@@ -89,6 +89,8 @@ private slots:
     void deletionsRefused();
     void purchaseMovedBeforeSplits_data();
     void purchaseMovedBeforeSplits();
+    void purchaseDateGivenBack_data();
+    void purchaseDateGivenBack();
 };
 
 void TestModifyTrans::opensWithTheStoredRow_data()
@@ -699,6 +701,76 @@ void TestModifyTrans::purchaseMovedBeforeSplits()
     QCOMPARE(LotsWorld::selectedBlock(), label);
     QCOMPARE(otherProgramWrote, missing.isEmpty() ? -1 : 0);
     QCOMPARE(w.script.mismatches(), QString());
+}
+
+void TestModifyTrans::purchaseDateGivenBack_data()
+{
+    QTest::addColumn<QString>("block"); // the purchase's, whose date an outside tool set to 06/12/2021
+    QTest::addColumn<QString>("date"); // typed
+    QTest::addColumn<bool>("asked"); // whether a purchase of that day is there already
+    QTest::addColumn<QString>("label"); // of the block after the change
+
+    QTest::newRow("its block's own date, the first block of the day")
+        << "06/10/2021-1"
+        << "06/10/2021" << true << "06/10/2021-1";
+    QTest::newRow("its block's own date, the second block of the day")
+        << "06/10/2021-2"
+        << "06/10/2021" << true << "06/10/2021-2";
+    QTest::newRow("its block's own date, the only block of the day")
+        << "06/15/2021-1"
+        << "06/15/2021" << false << "06/15/2021-1";
+    QTest::newRow("a day of other blocks") << "06/15/2021-1"
+                                           << "06/10/2021" << true << "06/10/2021-3";
+    QTest::newRow("a new day") << "06/10/2021-2"
+                               << "06/11/2021" << false << "06/11/2021-1";
+}
+
+// A purchase whose date an outside tool changed is given a date again in Modify Transaction: back to
+// its block's own date, the block keeps its label, whatever other blocks that day bear; any other date
+// gives it the lowest number free that day.
+void TestModifyTrans::purchaseDateGivenBack()
+{
+    QFETCH(QString, block);
+    QFETCH(QString, date);
+    QFETCH(bool, asked);
+    QFETCH(QString, label);
+
+    LotsWorld w;
+    const QDate june10(2021, 6, 10);
+    const QDate june15(2021, 6, 15);
+    LotsWorld::setUp([&] {
+        for (const auto& [day, number] : { std::pair { june10, 1 }, { june10, 2 }, { june15, 1 } }) {
+            LotsWorld::addBuy(LotsWorld::addBlock(w.alph, day, number), day, 10, 100, 10, 0);
+        }
+    });
+    gdbClient.Execute(
+        SqlStatement(QStringLiteral("UPDATE [Buy] SET [Date] = '2021-06-12' WHERE [Block No] = :b"),
+                     { { QStringLiteral("b"), Value(LotsWorld::blockNo(block)) } }));
+    w.show(QStringLiteral("ALPH"));
+    w.selectBlock(block);
+    LotsWorld::selectTransaction(QStringLiteral("Buy"));
+    w.expect("dlgModifyTrans", [&](QWidget* d) {
+        QCOMPARE(LotsWorld::text(d, "dtDate"), QStringLiteral("06/12/2021"));
+        LotsWorld::type(d, "dtDate", QString(date).remove(QLatin1Char('/')));
+        LotsWorld::click(d, "btnOK");
+    });
+    if (asked) {
+        w.script.expectMsgBoxContaining(QStringLiteral("Purchase with same date exists"), date,
+                                        vbYesNo + vbQuestion + vbDefaultButton1, vbYes);
+    }
+
+    ShowModifyTrans();
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QStringList expected { "06/10/2021-1|2021-06-10", "06/10/2021-2|2021-06-10", "06/15/2021-1|2021-06-15" };
+    for (QString& row : expected) {
+        if (row.startsWith(block + QLatin1Char('|'))) {
+            row = label + QLatin1Char('|')
+                + QDate::fromString(date, QStringLiteral("MM/dd/yyyy")).toString(Qt::ISODate);
+        }
+    }
+    QCOMPARE(LotsWorld::blocks(w.alph), expected);
+    QCOMPARE(LotsWorld::selectedBlock(), label);
 }
 
 QTEST_MAIN(TestModifyTrans)

@@ -238,6 +238,8 @@ private slots:
     void unreadableRowsGo();
     void otherBlocksDoNotBlock_data();
     void otherBlocksDoNotBlock();
+    void doneTellsWhatItDid_data();
+    void doneTellsWhatItDid();
     void unreadableTypesListed_data();
     void unreadableTypesListed();
 };
@@ -1080,6 +1082,97 @@ void TestUnreadableRows::otherBlocksDoNotBlock()
     QCOMPARE(Damaged::column(QStringLiteral("SELECT count(*) FROM [Sell] WHERE [Block No] = %1").arg(other)),
              QStringList { "0" });
     QCOMPARE(Damaged::everything().size(), firstBlock.size() - 1);
+}
+
+void TestUnreadableRows::doneTellsWhatItDid_data()
+{
+    QTest::addColumn<QString>("command"); // "rollback" (after the day, of the kinds), "delete" or "modify"
+    QTest::addColumn<QString>("day"); // typed "mmddyyyy"
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QString>("done"); // how the message starts
+    QTest::addColumn<QStringList>("removed"); // the blocks listed as removed
+    QTest::addColumn<int>("gone"); // rows of the file, the blocks' among them
+
+    QTest::newRow("rollback of the other block's sale")
+        << "rollback"
+        << "04012004" << QStringList { "chkSells" }
+        << "The rollback was done: 1 transaction after 04/01/2004 was removed from the file." << QStringList()
+        << 1;
+    QTest::newRow("rollback of the other block's purchase and sale, the block with them")
+        << "rollback"
+        << "03312004" << QStringList { "chkBuys", "chkSells" }
+        << "The rollback was done: 2 transactions after 03/31/2004 were removed from the file, and so were "
+           "the blocks left without transactions: 04/01/2004-1."
+        << QStringList { "04/01/2004-1" } << 3;
+    QTest::newRow("Delete Transaction of the other block's sale")
+        << "delete" << QString() << QStringList()
+        << "The Sell on 04/02/2004 was deleted from Block 04/01/2004-1." << QStringList() << 1;
+    QTest::newRow("Modify Transaction of the other block's sale")
+        << "modify" << QString() << QStringList() << "The modification was stored in the file."
+        << QStringList() << 0;
+}
+
+// A post on the second block is stored; the display after it meets the first block's sale, whose
+// count cannot be read. The message says what the post did, then names the row that could not be
+// shown, once; nothing says that the post was not done, and its dialog closes.
+void TestUnreadableRows::doneTellsWhatItDid()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, day);
+    QFETCH(QStringList, kinds);
+    QFETCH(QString, done);
+    QFETCH(QStringList, removed);
+    QFETCH(int, gone);
+
+    Damaged w;
+    const std::int32_t other = Damaged::blockNo(QStringLiteral("04/01/2004-1"));
+    LotsWorld::setUp([&] { LotsWorld::addSell(other, QDate(2004, 4, 2), 100, -15, 0); });
+    const std::int32_t id = w.plant(QStringLiteral("Sell"), QStringLiteral("Shares"), QStringLiteral("NULL"));
+    expectUnreadable(w, 94);
+    w.show(QStringLiteral("ALPH"));
+    w.selectBlock(QStringLiteral("04/01/2004-1"));
+    const qsizetype before = Damaged::everything().size();
+    const qsizetype shownBefore = w.script.asked().size();
+
+    const auto told = [&] {
+        w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), done + QStringLiteral("\n\n"),
+                                        vbOKOnly + vbExclamation, vbOK);
+        if (!removed.isEmpty()) {
+            w.expect("dlgRemBlocks", [](QWidget* d) { LotsWorld::click(d, "btnClose"); });
+        }
+    };
+    if (command == QLatin1String("rollback")) {
+        rollBack(w, day, kinds, told);
+    } else if (command == QLatin1String("delete")) {
+        Damaged::selectTransaction(QStringLiteral("Sell"));
+        w.script.expectMsgBoxContaining(QStringLiteral("Delete Transaction?"), QStringLiteral("04/01/2004-1"),
+                                        vbYesNo + vbQuestion, vbYes);
+        told();
+        w.mainWindow()->RunCommand(QStringLiteral("mnuDeleteTrans"));
+    } else {
+        modifyListed(w, QStringLiteral("Sell"), {},
+                     { { QStringLiteral("CurrCostOfShares"), QStringLiteral("110") } }, told);
+    }
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    const QStringList errors = w.script.asked().mid(shownBefore).filter(QStringLiteral("Error Number"));
+    QCOMPARE(errors.size(), 1);
+    const QString shown = errors.first();
+    const QString wanted
+        = Damaged::place(QStringLiteral("Sell"), QString::number(id), QStringLiteral("Shares"));
+    QVERIFY2(shown.contains(wanted), qPrintable(shown + QStringLiteral("\nwanted: ") + wanted));
+    QVERIFY2(shown.contains(QLatin1String("could not be shown")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("not done")), qPrintable(shown));
+    verifyWayOut(shown, QStringLiteral("Sell"), QStringLiteral("Shares"));
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgRollback")));
+    QVERIFY(!Forms::IsLoaded(QStringLiteral("dlgModifyTrans")));
+    QCOMPARE(Damaged::everything().size(), before - gone);
+    if (command == QLatin1String("modify")) {
+        QCOMPARE(Damaged::column(
+                     QStringLiteral("SELECT [Sale Price] FROM [Sell] WHERE [Block No] = %1").arg(other)),
+                 QStringList { "110" });
+    }
 }
 
 void TestUnreadableRows::unreadableTypesListed_data()

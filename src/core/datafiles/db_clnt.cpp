@@ -177,12 +177,17 @@ std::unique_ptr<FileOps::SiblingTemp> makeClientFile(const QString& sName, const
     }
 }
 
+void deleteCentralRow(const QString& sCode)
+{
+    QueryDef qd = gdbCentral.QueryDefs(QStringLiteral("DeleteClient"));
+    qd.setParameter(QStringLiteral("sClientCode"), sCode);
+    qd.Execute();
+}
+
 void removeCentralRow(const QString& sCode)
 {
     try {
-        QueryDef qd = gdbCentral.QueryDefs(QStringLiteral("DeleteClient"));
-        qd.setParameter(QStringLiteral("sClientCode"), sCode);
-        qd.Execute();
+        deleteCentralRow(sCode);
     } catch (const LqError&) {
         // The error that led here is the one reported.
     }
@@ -287,7 +292,7 @@ bool CreateClientFile(const QString& sName, const QString& sSortName, const QStr
     }
 }
 
-bool FinishNewClientFile(const QString& sFileName)
+bool PutKeptClientFileInPlace(const QString& sFileName)
 {
     if (!IsPlainFileName(sFileName)) {
         return false;
@@ -333,6 +338,46 @@ void CloseClientFile()
     } catch (const LqError& e) {
         ErrorExit(e, "CloseClientFile");
     }
+}
+
+ClientRemoval RemoveClient(const QString& sClientCode, const QString& sFileName)
+{
+    const QString path = gsTaxpayerPath + sFileName;
+    std::optional<DBEngine::FileHold> hold;
+    if (IsPlainFileName(sFileName) && QFileInfo(path).isFile()) {
+        // Held against every other program from the in-use test to the removal: a file another
+        // program has open would be lost to it with every post it makes.
+        try {
+            hold.emplace(path);
+        } catch (const LqError& e) {
+            if (e.number() == Err::PermissionDenied) {
+                return ClientRemoval::FileInUse;
+            }
+            if (e.number() != Err::FileNotFoundDb) {
+                throw;
+            }
+        }
+    }
+    if (!hold) {
+        deleteCentralRow(sClientCode);
+        return ClientRemoval::Removed;
+    }
+    // Marked live before it takes its kept name, so that no other start puts it back meanwhile.
+    const FileOps::LiveMark live(path);
+    const QString kept = FileOps::keptPathFor(path);
+    if (!FileOps::renameNoReplace(path, kept)) {
+        throwError(Err::PathFileAccess, QStringLiteral("Path/File access error: '%1'").arg(path));
+    }
+    try {
+        deleteCentralRow(sClientCode);
+    } catch (const LqError&) {
+        // Should the file not go back now, the next start puts it back: the row is still there.
+        FileOps::renameNoReplace(kept, path);
+        throw;
+    }
+    // Should the removal fail, the next start removes it: the row is gone.
+    FileOps::remove(kept);
+    return ClientRemoval::Removed;
 }
 
 bool NewClient(const QString& sName, const QString& sSortName, const QString& sCode, const QString& s2ndLine,

@@ -18,15 +18,31 @@ QString CalcClientFileName(const QString& sSortName);
 // file shows under its name only whole. False (after telling the user) leaves no file behind.
 bool CreateClientFile(const QString& sName, const QString& sSortName, const QString& sCode,
                       const QString& s2ndLine, const QDate& dtYearEnd, const QString& sFileName);
-// A new taxpayer whose central row was written by a run that stopped before the file took its name:
-// puts the file, whole under its hidden name, in place. True when it did.
-bool FinishNewClientFile(const QString& sFileName);
+// A taxpayer's file that waits under its kept name (FileOps::keptPathFor) while the central file
+// lists the taxpayer: a new taxpayer's, whose row was written by a run that stopped before the file
+// took its name, or one whose deletion stopped before its row went. Puts the file back under its own
+// name. True when it did.
+bool PutKeptClientFileInPlace(const QString& sFileName);
 // Closes the open taxpayer file and opens the named one of the taxpayer folder into gdbClient.
 // A missing file, or a name that is no plain file name, raises "file not found" (3024) for the
 // caller; any other error is reported here and gives False.
 bool OpenClientFile(const QString& sFileName);
 // Closes the open taxpayer file, if any; the navigation state becomes 1.
 void CloseClientFile();
+
+// How a taxpayer's deletion ended.
+enum class ClientRemoval
+{
+    Removed,
+    FileInUse, // another program holds the taxpayer's file: nothing was changed
+};
+
+// Deletes a taxpayer's central row and its file of the taxpayer folder, both or neither. The file is
+// set aside under its kept name while the row's removal commits, and removed after: a stop in between
+// leaves it for the next start, which puts it back while the row is there and removes it once the
+// row is gone. The row of a file that is not there, or that lies outside the taxpayer folder, goes
+// alone. An error raises with the row and the file as they were.
+ClientRemoval RemoveClient(const QString& sClientCode, const QString& sFileName);
 
 // Creates a taxpayer: its central row and its file, both or neither. Outside start-up the new file
 // is opened as the current taxpayer.

@@ -735,8 +735,9 @@ void CheckDBFiles(Database& db)
             for (; !rs.Eof(); rs.MoveNext()) {
                 const QString fileName = rs[CentralFile::Field::FileName].toStringOrEmpty();
                 QString found = fileNamedBy(folderFiles, fileName);
-                if (found.isEmpty() && FinishNewClientFile(fileName)) {
-                    found = fileName; // made by a run that stopped just before it took its name
+                if (found.isEmpty() && PutKeptClientFileInPlace(fileName)) {
+                    found = fileName; // set aside by a run that stopped before its row went, or
+                                      // made by one that stopped before it took its name
                 }
                 if (!found.isEmpty()) {
                     if (found != fileName) {

@@ -218,6 +218,23 @@ bool SiblingTemp::moveTo(const QString& target, bool replace)
     return true;
 }
 
+LiveMark::LiveMark(const QString& path)
+{
+    // A read lock marks it as well as SiblingTemp's write lock, and needs no right to write the file.
+    m_fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0 || !lockLiveByte(m_fd, F_RDLCK, F_OFD_SETLK)) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        accessError(path);
+    }
+}
+
+LiveMark::~LiveMark()
+{
+    ::close(m_fd);
+}
+
 bool rename(const QString& from, const QString& to)
 {
     announce(Op::Rename, to);

@@ -70,6 +70,21 @@ private:
     int m_failure = 0;
 };
 
+// Marks a file that is there already as live for as long as this object holds it, as SiblingTemp
+// marks the files it makes: while it waits under a leftover name, the leftover sweeps of this program
+// and of another pass it by. LqError 75 when the file cannot be opened or marked.
+class LiveMark
+{
+public:
+    explicit LiveMark(const QString& path);
+    ~LiveMark();
+    LiveMark(const LiveMark&) = delete;
+    LiveMark& operator=(const LiveMark&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 // A rename over the target, synced, announced. False on failure.
 bool rename(const QString& from, const QString& to);
 // A rename that fails when something is at the target already.

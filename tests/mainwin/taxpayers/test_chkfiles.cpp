@@ -11,6 +11,7 @@
 #include "taxpayerfixture.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,6 +195,13 @@ void TestChkFiles::check_data()
     QTest::newRow("leftovers go without a question")
         << QStringList { doe } << QStringList { "doe.mdb|DOE01|John Doe", "~a.mdb|junk", "~B.MDB|junk" }
         << QStringList {} << QStringList {} << QStringList { doe } << QStringList { "doe.mdb" };
+    // What a deletion set aside under its kept name: put back while its row is there, gone with it.
+    QTest::newRow("a deletion stopped before its row went: the file is put back")
+        << QStringList { doe } << QStringList { ".~lq-doe.mdb.tmp|DOE01|John Doe" } << QStringList {}
+        << QStringList {} << QStringList { doe } << QStringList { "doe.mdb" };
+    QTest::newRow("a deletion stopped once its row went: the file goes")
+        << QStringList {} << QStringList { ".~lq-doe.mdb.tmp|DOE01|John Doe" } << QStringList {}
+        << QStringList {} << QStringList {} << QStringList {};
     QTest::newRow("a name holding CENTRAL.MDB is skipped")
         << QStringList {} << QStringList { "OLDCENTRAL.MDB|junk" } << QStringList {} << QStringList {}
         << QStringList {} << QStringList { "OLDCENTRAL.MDB" };
@@ -256,6 +264,8 @@ void TestChkFiles::check()
     QCOMPARE(shown, asked);
     QCOMPARE(TaxpayerWorld::centralRows(), centralAfter);
     QCOMPARE(TaxpayerWorld::taxpayerFolder(), folderAfter);
+    QCOMPARE(QDir(gsTaxpayerPath).entryList({ QStringLiteral(".~lq-*") }, QDir::Files | QDir::Hidden),
+             QStringList());
     QVERIFY(QFile::exists(gsCentralFile));
     // Start-up goes on: nothing opened, the pointer as it was.
     QCOMPARE(State(STATE_QUERY), std::int16_t(0));

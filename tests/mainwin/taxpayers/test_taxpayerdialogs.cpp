@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -636,7 +637,8 @@ void TestTaxpayerDialogs::deleteTaxpayer_data()
 {
     QTest::addColumn<QString>("open"); // the taxpayer open before, if any
     QTest::addColumn<int>("row"); // the row chosen: 0 A1, 1 B2
-    // "fileGone", "rowGone" (while the list is up), "outside", "held" (open in another program)
+    // "fileGone", "rowGone" (while the list is up), "outside", "held" (open in another program),
+    // "centralLocked" (another program writes the central file meanwhile)
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("notice"); // a warning after the question, if any
@@ -667,6 +669,9 @@ void TestTaxpayerDialogs::deleteTaxpayer_data()
         << "The file of the taxpayer Bo Birch (taxpayer code B2) is open in another program, so nothing was "
            "deleted. Close the taxpayer in the other program, then delete it again."
         << both << files << 1 << QStringList { "Al Ash|A1", "Bo Birch|B2" };
+    QTest::newRow("the central file locked: the file stays with its row")
+        << "A1" << 1 << "centralLocked" << vbYes << "the file being accessed is currently unavailable" << both
+        << files << 1 << QStringList { "Al Ash|A1", "Bo Birch|B2" };
     QTest::newRow("a file outside the taxpayer folder is never deleted")
         << "" << 1 << "outside" << vbYes << "" << QStringList { "A1" } << QStringList { "a.mdb", "b.mdb" }
         << 1 << QStringList { "Al Ash|A1" };
@@ -706,6 +711,11 @@ void TestTaxpayerDialogs::deleteTaxpayer()
     if (fixture == QLatin1String("held")) {
         held = other.OpenDatabase(TaxpayerWorld::taxpayerFile(QStringLiteral("b.mdb")));
     }
+    std::optional<WriteTransaction> centralWritten;
+    if (fixture == QLatin1String("centralLocked")) {
+        held = other.OpenDatabase(gsCentralFile);
+        centralWritten.emplace(other, held);
+    }
     const QString code = row == 0 ? QStringLiteral("A1") : QStringLiteral("B2");
 
     QStringList shown;
@@ -729,12 +739,15 @@ void TestTaxpayerDialogs::deleteTaxpayer()
                        "within this system to the taxpayer that has a taxpayer code of ")
             + code + QLatin1Char('?'),
         vbYesNo + vbExclamation, answer);
-    if (!notice.isEmpty()) {
+    if (fixture == QLatin1String("centralLocked")) {
+        w.script.expectMsgBoxContaining(QStringLiteral("Warning"), notice, vbOKOnly + vbInformation, vbOK);
+    } else if (!notice.isEmpty()) {
         w.script.expectMsgBox(fixture == QLatin1String("held") ? QStringLiteral("Taxpayer in use")
                                                                : QStringLiteral("Warning"),
                               notice, vbOKOnly + vbExclamation, vbOK);
     }
     trigger("mnuTaxpayerDel");
+    centralWritten.reset();
 
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(w.script.endProcessCalls(), 0);
@@ -745,6 +758,8 @@ void TestTaxpayerDialogs::deleteTaxpayer()
     }
     QCOMPARE(codes, central);
     QCOMPARE(TaxpayerWorld::taxpayerFolder(), folder);
+    QCOMPARE(QDir(gsTaxpayerPath).entryList({ QStringLiteral(".~lq-*") }, QDir::Files | QDir::Hidden),
+             QStringList());
     QVERIFY(QFile::exists(gsCentralFile));
     QCOMPARE(State(STATE_QUERY), std::int16_t(state));
     QCOMPARE(TaxpayerWorld::panel("pnlClient"), state == 1 ? QString() : QStringLiteral("Al Ash"));

@@ -394,7 +394,9 @@ void TestDbSafety::heldFileKeepsOthersOut()
 void TestDbSafety::leftoversSwept_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("kind"); // dead, live, child: a super-journal whose journal is there
+    // dead, live, child: a super-journal whose journal is there, marked: a file that was there before,
+    // marked live
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("keptFilesToo");
     QTest::addColumn<bool>("removed");
 
@@ -408,6 +410,8 @@ void TestDbSafety::leftoversSwept_data()
                                                << "dead" << false << false;
     QTest::newRow("a new taxpayer file, removed") << ".~lq-Doe300.mdb.tmp"
                                                   << "dead" << true << true;
+    QTest::newRow("a taxpayer file set aside while its deletion runs") << ".~lq-Doe300.mdb.tmp"
+                                                                       << "marked" << true << false;
     QTest::newRow("a super-journal no journal needs") << "CENTRAL.MDB-mj0A1B2C9FF"
                                                       << "dead" << false << true;
     QTest::newRow("a super-journal a journal needs") << "CENTRAL.MDB-mj0A1B2C9FF"
@@ -440,6 +444,11 @@ void TestDbSafety::leftoversSwept()
         }
     } else {
         writeBytes(path, "left over");
+    }
+    std::optional<FileOps::LiveMark> marked;
+    if (kind == QLatin1String("marked")) {
+        marked.emplace(path);
+        QVERIFY(FileOps::isLive(path));
     }
     DBEngine::RemoveLeftovers(m_dir->path(), keptFilesToo);
     QCOMPARE(!QFileInfo::exists(path), removed);
