@@ -393,7 +393,7 @@ void ModifyTrans_OK()
         DoEvents();
         UpdateTransInBlock(DisplayTransIndex());
         CloseAndRelease(form);
-        UpdateSharesInSec(QStringLiteral("The modification was stored in the file."));
+        UpdateSharesInSec(QLatin1String(MODIFICATION_STORED));
     } catch (const LqError& e) {
         ErrorExit(e, "ModifyTrans_OK");
     }
