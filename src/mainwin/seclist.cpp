@@ -60,7 +60,7 @@ void HideSecList()
     }
 }
 
-void SecList_Select()
+void SecList_Select(const QString& sDone)
 {
     try {
         DataSource& list = dcSecList();
@@ -76,7 +76,7 @@ void SecList_Select()
         }
         gsCurrSecSymbol = list.Columns(0).toStringOrEmpty();
         list.setCurrentChosen(true);
-        ShowSecDisplay(gsCurrSecSymbol);
+        ShowSecDisplay(gsCurrSecSymbol, sDone);
         State(SECOPEN);
     } catch (const LqError& e) {
         ErrorExit(e, "SecList_Select");
