@@ -156,6 +156,8 @@ std::optional<Measured> measure(const QString& folder, int blocks, const Others&
     QFile::setPermissions(taxpayer, QFile::ReadOwner | QFile::WriteOwner);
     fillTaxpayer(taxpayer, blocks, others);
     gdbClient = gwsMain->OpenDatabase(taxpayer);
+    // Every write checks whose file it is, as in the program once a taxpayer is open.
+    gdbClient.RequireOwnerRow(QStringLiteral("Client"), QStringLiteral("Client Code"), Value("SMITH"));
 
     bool ok = true;
     std::optional<Measured> measured;

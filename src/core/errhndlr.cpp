@@ -2,6 +2,7 @@
 
 #include "core/aux1.h"
 #include "core/datafiles/transrows.h"
+#include "core/lockedpost.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/value.h"
@@ -51,9 +52,18 @@ struct Message
 };
 
 Message chooseMessage(std::int16_t number, const QString& errorText, const RowPlace* unreadableRow,
-                      bool damagedFile, const QString& header)
+                      bool damagedFile, const LqError* replaced, const QString& header)
 {
     Message m;
+    if (replaced) {
+        // Nothing was written, and the file the program holds is whole: the user reopens it.
+        const PostBox refusal = ReplacedFileRefusal(*replaced);
+        m.text = refusal.text;
+        m.style = refusal.style;
+        m.title = refusal.title;
+        m.continues = true;
+        return m;
+    }
     if (unreadableRow) {
         ErrTextUnreadableRow(header, wayOutOf(*unreadableRow), m.text);
         m.style = vbOKOnly + vbExclamation;
@@ -166,11 +176,11 @@ void failInHandler(std::int16_t number)
 }
 
 bool handleError(std::int16_t number, const QString& text, const QString& location,
-                 const RowPlace* unreadableRow, bool damagedFile)
+                 const RowPlace* unreadableRow, bool damagedFile, const LqError* replaced = nullptr)
 {
     try {
         const QString header = buildHeader(number, text, location);
-        const Message m = chooseMessage(number, text, unreadableRow, damagedFile, header);
+        const Message m = chooseMessage(number, text, unreadableRow, damagedFile, replaced, header);
         const int answer = MsgBox(m.text, m.style, m.title);
         const bool result = number == 7 ? answer == vbOK : m.continues;
         if (!result && !appendToErrorLog(header)) {
@@ -198,7 +208,8 @@ bool ReportError(const LqError& error, const char* location)
     const QString text
         = fits ? error.text() : QStringLiteral("%1 (%2)").arg(error.text()).arg(error.number());
     return handleError(number, text, QString::fromLatin1(location),
-                       error.isUnreadableRow() ? &error.rowPlace() : nullptr, error.isDamagedFile());
+                       error.isUnreadableRow() ? &error.rowPlace() : nullptr, error.isDamagedFile(),
+                       error.isFileReplaced() ? &error : nullptr);
 }
 
 bool ErrorExit(const LqError& error, const char* location)

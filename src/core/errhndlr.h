@@ -11,8 +11,10 @@ class LqError;
 bool HandleError(std::int16_t number, const QString& text, const QString& location);
 
 // A procedure's error exit: HandleError with the procedure's name as location, then ExitProgram
-// when it returns False. Returns HandleError's result. A number that does not fit 16 bits is not
-// one the handler knows: it goes as -32768, which shuts down, with the full number in the text.
+// when it returns False. A write refused because another program removed or replaced its file
+// (LqError::isFileReplaced) is told as the posts tell it, and the program goes on. Returns HandleError's
+// result. A number that does not fit 16 bits is not one the handler knows: it goes as -32768, which shuts
+// down, with the full number in the text.
 bool ErrorExit(const LqError& error, const char* location);
 // The error exit of what shows the files again once a post is stored: a row that cannot be read is
 // told after what the post did (sDone), as a row that could not be shown; anything else, and any

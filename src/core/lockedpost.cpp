@@ -1,5 +1,6 @@
 #include "core/lockedpost.h"
 
+#include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/interaction.h"
@@ -19,11 +20,30 @@ PostBox FileReplacedRefusal(const QString& path)
              vbOKOnly + vbExclamation, QLatin1String(REMOVED_BY_OTHER_PROGRAM), QString() };
 }
 
+PostBox CentralFileReplacedRefusal(const QString& path)
+{
+    return { QStringLiteral("The Security Symbols File, ") + path
+                 + QStringLiteral(", was removed or replaced by another program; close the program and ")
+                 + QStringLiteral("start it again. Nothing was written."),
+             vbOKOnly + vbExclamation, QLatin1String(REMOVED_BY_OTHER_PROGRAM), QString() };
+}
+
+PostBox ReplacedFileRefusal(const LqError& error)
+{
+    const QString& path = error.replacedPath();
+    const bool central
+        = gdbCentral.isOpen() && (path.isEmpty() ? gdbCentral.isReplaced() : path == gdbCentral.Name());
+    if (central) {
+        return CentralFileReplacedRefusal(gdbCentral.Name());
+    }
+    return FileReplacedRefusal(path.isEmpty() && gdbClient.isOpen() ? gdbClient.Name() : path);
+}
+
 namespace {
 
 struct Attempted
 {
-    bool replaced = false; // the attempt did not run, or failed, on a file removed or replaced
+    std::optional<LqError> replaced; // the attempt did not run, or failed, on a file no longer the one opened
     std::optional<PostBox> box;
 };
 
@@ -32,17 +52,17 @@ Attempted attemptLocked(Workspace& ws, Database& file, const PostAttempt& attemp
 {
     try {
         WriteTransaction post(ws, file);
-        if (file.isReplaced()) {
-            return { true, std::nullopt };
+        return { std::nullopt, attempt(post, yes) };
+    } catch (const LqError& e) {
+        if (e.isFileReplaced()) {
+            return { e, std::nullopt };
         }
-        return { false, attempt(post, yes) };
-    } catch (const LqError&) {
-        // A file replaced while the attempt ran refuses its write.
+        // A file replaced while the attempt ran refuses its write, whatever failed first.
         if (!file.isReplaced()) {
             throw;
         }
     }
-    return { true, std::nullopt };
+    return { LqError::fileReplaced(file.Name(), QString()), std::nullopt };
 }
 
 } // namespace
@@ -59,7 +79,7 @@ PostEnd RunLockedPost(Workspace& ws, Database& file, const PostAttempt& attempt)
     for (;;) {
         const Attempted attempted = attemptLocked(ws, file, attempt, yes);
         if (attempted.replaced) {
-            ShowPostBox(FileReplacedRefusal(file.Name()));
+            ShowPostBox(ReplacedFileRefusal(*attempted.replaced));
             return PostEnd::FileReplaced;
         }
         const std::optional<PostBox>& box = attempted.box;

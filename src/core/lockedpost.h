@@ -14,6 +14,7 @@
 #include <optional>
 
 class Database;
+class LqError;
 class Workspace;
 class WriteTransaction;
 
@@ -35,6 +36,11 @@ inline constexpr const char* REMOVED_BY_OTHER_PROGRAM = "Removed by another prog
 // The refusal of a post whose taxpayer file, at path, another program removed or renamed another
 // file over since it was opened: nothing it writes would reach the file the taxpayer has now.
 PostBox FileReplacedRefusal(const QString& path);
+// The same for the central file, which only a new start of the program opens again.
+PostBox CentralFileReplacedRefusal(const QString& path);
+// The refusal of a write that failed on a file no longer the one opened (LqError::isFileReplaced),
+// for the open file it was: the central file's, else the taxpayer's.
+PostBox ReplacedFileRefusal(const LqError& error);
 
 // The keys of the questions answered Yes so far.
 using PostAnswers = QSet<QString>;
@@ -53,10 +59,10 @@ enum class PostEnd
 };
 
 // Runs the post's attempts, each under a new write lock on the file, until one needs nothing shown.
-// Once each lock is held the file is looked at: when another program has removed it or renamed
-// another file over it, the attempt does not run (or, replaced while it ran, its failure is taken for
-// that) and FileReplacedRefusal is shown. Only with no transaction open on the workspace, so that
-// rolling an attempt back lets the lock go: inside one it would show its boxes under that
+// Once each lock is held the file is looked at: when another program has removed it, renamed another
+// file over it or copied another taxpayer's over it, the attempt does not run (or, replaced while it
+// ran, its failure is taken for that) and ReplacedFileRefusal is shown. Only with no transaction open on the
+// workspace, so that rolling an attempt back lets the lock go: inside one it would show its boxes under that
 // transaction's lock, so it raises instead (5), with nothing run and the open transaction left as it
 // was.
 PostEnd RunLockedPost(Workspace& ws, Database& file, const PostAttempt& attempt);

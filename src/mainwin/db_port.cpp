@@ -4,6 +4,7 @@
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
+#include "core/lockedpost.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
@@ -20,6 +21,15 @@ void portNameInUse(const QString& name)
     MsgBox(QStringLiteral("The Portfolio Name: ") + name + QStringLiteral(" is already ")
                + QStringLiteral("in use. Please enter a new Portfolio Name."),
            vbOKOnly + vbInformation, QStringLiteral("Portfolio Name in use!"));
+}
+
+// A portfolio another program deleted after this program read it.
+void portfolioDeletedElsewhere(const QString& name, const QString& outcome)
+{
+    MsgBox(QStringLiteral("The portfolio ") + name
+               + QStringLiteral(" was deleted by another program after this program listed it, so ") + outcome
+               + QLatin1Char('.'),
+           vbOKOnly + vbExclamation, QLatin1String(REMOVED_BY_OTHER_PROGRAM));
 }
 
 QString currentClientCode()
@@ -64,10 +74,16 @@ bool ModPort(const QString& sPortName, const QString& s2ndLine)
     HourglassGuard hourglass;
     try {
         const QString current = frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]"));
-        Recordset rs = gdbClient.OpenRecordset(Query_GetPort(current), dbOpenDynaset);
-        rs.MoveFirst();
         try {
-            Transaction both(*gwsMain);
+            // The file's lock first: the row read is then the one written, in the taxpayer's own file.
+            WriteTransaction both(*gwsMain, gdbClient);
+            Recordset rs = gdbClient.OpenRecordset(Query_GetPort(current), dbOpenDynaset);
+            if (rs.Eof()) {
+                both.Rollback();
+                portfolioDeletedElsewhere(current, QStringLiteral("nothing was changed"));
+                return false;
+            }
+            rs.MoveFirst();
             rs.Edit();
             rs[ClientFile::Field::PortName] = sPortName;
             rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
@@ -84,13 +100,9 @@ bool ModPort(const QString& sPortName, const QString& s2ndLine)
             if (e.number() != Err::DuplicateKey) {
                 throw;
             }
-            if (rs.EditMode() != dbEditNone) {
-                rs.CancelUpdate();
-            }
             portNameInUse(sPortName);
             return false;
         }
-        rs.Close();
         frmMain().UpdateCurrPort(sPortName);
         return true;
     } catch (const LqError& e) {
@@ -118,6 +130,10 @@ bool OpenPort(const QString& sPortName)
 {
     HourglassGuard hourglass;
     try {
+        if (gdbClient.OpenRecordset(Query_GetPort(sPortName), dbOpenSnapshot).Eof()) {
+            portfolioDeletedElsewhere(sPortName, QStringLiteral("it was not opened"));
+            return false;
+        }
         frmMain().UpdateCurrPort(sPortName);
         State(PORTOPEN);
         return true;

@@ -101,7 +101,7 @@ enum class AddSecStep
 {
     Added, // the portfolio's row and the method written, and committed
     AlreadyHeld, // the portfolio holds the symbol: the central row alone committed
-    Failed, // the method's row refused, nothing written
+    Failed, // the method's row or the central file refused, nothing written
 };
 
 struct AddSecAttempt
@@ -122,6 +122,11 @@ AddSecAttempt attemptAddSec(WriteTransaction& post, const NewSecurity& sec)
     // finds it missing there and offers to enter it again.
     if (sec.toCentral) {
         attempt.centralRefusal = AddSecRowToCDB(sec.sSecName, sec.sSymbol, sec.sCusip);
+        // A central file that another program removed or replaced takes nothing, and the portfolio
+        // takes nothing either: the user starts the program again and adds the security then.
+        if (attempt.centralRefusal && attempt.centralRefusal->isFileReplaced()) {
+            return attempt;
+        }
     }
 
     QueryDef secsInPort = gdbClient.QueryDefs(QStringLiteral("Secs In Port"));
@@ -196,6 +201,9 @@ bool AddSec(const QString& sPortName, const QString& sSymbol, const QString& s2n
             ErrorExit(*last.methodRefusal, "AddSellMethod");
             return false;
         }
+        if (last.step == AddSecStep::Failed) {
+            return false;
+        }
         if (last.step == AddSecStep::AlreadyHeld) {
             MsgBox(QStringLiteral("The Security you wish to add already exists in this Portfolio, ")
                        + QStringLiteral("therefore it can not be added again. ")
@@ -232,6 +240,8 @@ void UpdateSec2ndLine(const QString& sPortName, const QString& sSymbol, const QS
     HourglassGuard hourglass;
     try {
         const HelpBarText helpBar(QStringLiteral("Updating Optional Line"));
+        // The file's lock first: the row read is then the one written, in the taxpayer's own file.
+        WriteTransaction change(*gwsMain, gdbClient);
         QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Get a Security"));
         qd.setParameter(QStringLiteral("sPortName"), sPortName);
         qd.setParameter(QStringLiteral("sSecSymbol"), sSymbol);
@@ -239,9 +249,13 @@ void UpdateSec2ndLine(const QString& sPortName, const QString& sSymbol, const QS
         rs.Edit();
         rs[ClientFile::Field::SecondLine] = storedOptionalLine(s2ndLine);
         rs.Update();
+        change.Commit();
         gsSecDisp2ndLine = s2ndLine;
     } catch (const LqError& e) {
-        ErrorExit(e, "UpdateSec2ndLine");
+        if (ErrorExit(e, "UpdateSec2ndLine")) {
+            // Refused: the box shows again what the file holds.
+            frmMain().SetControlCaption(QStringLiteral("txt2ndLine"), gsSecDisp2ndLine);
+        }
     }
 }
 
@@ -261,7 +275,9 @@ void UpdateSecCusip(const QString& sSymbol, const QString& sCusip)
         };
         changeCentralSecurity(cusipField, sSymbol, sCusip, gsSecDispCusip);
     } catch (const LqError& e) {
-        ErrorExit(e, "UpdateSecCusip");
+        if (ErrorExit(e, "UpdateSecCusip")) {
+            frmMain().SetControlCaption(QStringLiteral("txtSecCusip"), gsSecDispCusip);
+        }
     }
 }
 
@@ -281,6 +297,8 @@ void UpdateSecName(const QString& sSymbol, const QString& sSecName)
         };
         changeCentralSecurity(nameField, sSymbol, sSecName, gsSecDispName);
     } catch (const LqError& e) {
-        ErrorExit(e, "UpdateSecName");
+        if (ErrorExit(e, "UpdateSecName")) {
+            frmMain().SetControlCaption(QStringLiteral("txtSecName"), gsSecDispName);
+        }
     }
 }

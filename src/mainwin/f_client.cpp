@@ -112,7 +112,9 @@ void ShowOpenClient(const QString& sMode)
                 Forms::SetCaption(List::btnCancel, QStringLiteral("Close"));
             }
             DataSource& dc = clients();
-            dc.setDatabaseName(gsCentralFile);
+            // The open central file, as every writer of it: a file another program took away from
+            // its path is no reason to end the program.
+            dc.setDatabase(&gdbCentral);
             dc.setRecordSource(QStringLiteral("dlgOpenClient"));
             DoEvents();
             dc.Refresh();

@@ -4,6 +4,7 @@
 #include "core/errhndlr.h"
 #include "core/mainwindow.h"
 #include "core/modaldialog.h"
+#include "core/shell/lq1.h"
 #include "core/shell/state.h"
 #include "mainwin/datasource.h"
 #include "mainwin/db_port.h"
@@ -30,7 +31,9 @@ void show(const QString& mode)
         Forms::SetCaption(form, mode);
         Forms::SetVisible(mode == OpenMode ? btnDelete : btnOpen, false);
         DataSource& dc = portfolios();
-        dc.setDatabaseName(frmMain().GetCurrClientDBName());
+        // The open file, which every writer writes: also when another program has taken the file
+        // at its path away since, when the list shows what the writers refuse.
+        dc.setDatabase(&gdbClient);
         dc.setRecordSource(QStringLiteral("dlgOpenDelPort"));
         DoEvents();
         dc.Refresh();
@@ -77,6 +80,8 @@ void OpenDelPort_Open()
             Forms::Unload(form);
             return;
         }
+        // A portfolio another program deleted leaves the list.
+        dc.Refresh();
         ui().setMousePointer(MousePointer::Arrow);
         showAgain(form);
     } catch (const LqError& e) {

@@ -2,6 +2,7 @@
 
 #include "core/datafiles/query.h"
 #include "core/errhndlr.h"
+#include "core/lockedpost.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
@@ -29,6 +30,31 @@ void bindToOpenPortfolio(DataSource& list)
 {
     list.setDatabase(&gdbClient);
     list.setRecordSource(Query_SecsInPort(currentPortfolio()));
+}
+
+// True when the portfolio still holds the security of that Sec ID.
+bool securityStored(const Value& secID)
+{
+    return !gdbClient
+                .OpenRecordset(SqlStatement(QStringLiteral("SELECT 1 FROM [Security] WHERE [Sec ID] = :id"),
+                                            { { QStringLiteral("id"), secID } }),
+                               dbOpenSnapshot)
+                .Eof();
+}
+
+// A security another program deleted after the list was read: none is shown, and the list is read
+// again.
+void securityDeletedElsewhere(const QString& symbol)
+{
+    MsgBox(QStringLiteral("The security ") + symbol
+               + QStringLiteral(" was deleted from this portfolio by another program after this program ")
+               + QStringLiteral("listed it. The list of securities has been read again."),
+           vbOKOnly + vbExclamation, QLatin1String(REMOVED_BY_OTHER_PROGRAM));
+    dcSecList().setCurrentChosen(false);
+    HideSecDisplay();
+    gsCurrSecSymbol.clear();
+    RefreshSecList();
+    State(PORTOPEN);
 }
 
 } // namespace
@@ -73,6 +99,10 @@ void SecList_Select(const QString& sDone)
         }
         if (!list.hasCurrent()) {
             list.MoveFirst();
+        }
+        if (!securityStored(list.Columns(2))) {
+            securityDeletedElsewhere(list.Columns(0).toStringOrEmpty());
+            return;
         }
         gsCurrSecSymbol = list.Columns(0).toStringOrEmpty();
         list.setCurrentChosen(true);

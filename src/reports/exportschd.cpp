@@ -47,27 +47,29 @@ QByteArray csvLine(const QStringList& values)
     return (fields.join(QLatin1Char(',')) + CRLF).toUtf8();
 }
 
-QString dateText(const Value& v)
+QString dateText(const QDate& d)
 {
-    if (v.isNull()) {
-        return QString();
-    }
-    const QDate d = v.toDate();
     return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
 }
 
-// Plain decimals with a point, at most four of them, no grouping: 150, 120.5, -0.0625.
-QString amountText(const Value& v)
+// "100 Alpha Fund": the shares and the security's name, or its symbol when it has no name.
+QString description(double shares, const Value& name, const QString& symbol)
 {
-    return v.isNull() ? QString() : v.toCurrency().toString();
+    return trimmedRight(formatGeneralNumber(shares)) + QLatin1Char(' ')
+        + trimmedRight(name.isNull() ? symbol : name.toString());
 }
 
-// "100 Alpha Fund": the shares and the security's name, or its symbol when it has no name.
-QString description(const Value& shares, const Value& name, const Value& symbol)
+// One line of the export, each figure read as its type: a line that lacks one is no line of the
+// attachment, and fails the export with its place named.
+QByteArray exportLine(Recordset& rs)
 {
-    const QString count = shares.isNull() ? QString() : trimmedRight(formatGeneralNumber(shares.toDouble()));
-    const Value& what = name.isNull() ? symbol : name;
-    return what.isNull() ? count : count + QLatin1Char(' ') + trimmedRight(what.toString());
+    const double shares = rs.Fields(R::Shares).toShareCount();
+    const QString symbol = rs.Fields(R::SecSymbol).toString();
+    // Plain decimals with a point, at most four of them, no grouping: 150, 120.5, -0.0625.
+    return csvLine({ description(shares, rs.Fields(R::SecName), symbol),
+                     dateText(rs.Fields(R::DateAcqrd).toDate()), dateText(rs.Fields(R::DateSold).toDate()),
+                     rs.Fields(R::SalePrice).toCurrency().toString(),
+                     rs.Fields(R::Cost).toCurrency().toString() });
 }
 
 QString notReplaceableText(const QString& path)
@@ -335,10 +337,7 @@ long AddExportRecords(FileOps::SiblingTemp& file, const QString& sReportFile)
         db = gwsMain->OpenDatabase(sReportFile, false, true);
         Recordset rs = db.OpenRecordset(SqlStatement(ExportQuery), dbOpenSnapshot);
         for (; !rs.Eof(); rs.MoveNext()) {
-            lines += csvLine(
-                { description(rs.Fields(R::Shares), rs.Fields(R::SecName), rs.Fields(R::SecSymbol)),
-                  dateText(rs.Fields(R::DateAcqrd)), dateText(rs.Fields(R::DateSold)),
-                  amountText(rs.Fields(R::SalePrice)), amountText(rs.Fields(R::Cost)) });
+            lines += exportLine(rs);
             ++count;
         }
         rs.Close();

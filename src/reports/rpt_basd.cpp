@@ -526,33 +526,25 @@ void BasisRun::loadScope(const RunScope& scope)
     m_transSources = Query_TransInScope(portName, symbol);
     for (qsizetype source = 0; source < m_transSources.size(); ++source) {
         mrsTrans = gdbClient.OpenRecordset(m_transSources[source], dbOpenSnapshot);
-        const int blockNo = columnOf(mrsTrans, C::Field::BlockNo);
-        const int date = columnOf(mrsTrans, C::Field::Date);
+        const TransRowReader reader(mrsTrans, tables[source]);
         const int text = columnOf(mrsTrans, QLatin1StringView("Transaction"));
-        const int cost = columnOf(mrsTrans, C::Field::Cost);
-        const int salePrice = columnOf(mrsTrans, C::Field::SalePrice);
-        const int shares = columnOf(mrsTrans, C::Field::Shares);
-        const int fee = columnOf(mrsTrans, C::Field::Fee);
-        const int precSort = columnOf(mrsTrans, C::Field::PrecSort);
-        const int uniqueID = columnOf(mrsTrans, C::Field::UniqueID);
         const size_t rows = m_trans.size() + size_t(mrsTrans.RecordCount());
         m_trans.reserve(rows);
         order.reserve(rows);
         for (; !mrsTrans.Eof(); mrsTrans.MoveNext()) {
+            const TransRowValues row = reader.read();
             SecTrans t;
-            t.BlockNo = mrsTrans.Fields(blockNo).toWholeLong();
+            t.BlockNo = row.BlockNo;
             t.Trans.Transaction = mrsTrans.Fields(text).toString();
-            t.Trans.PrecSort = mrsTrans.Fields(precSort).toWholeInteger();
-            t.Trans.Date = mrsTrans.Fields(date).toDate();
-            t.Trans.Shares = mrsTrans.Fields(shares).toShareCount();
-            t.Trans.Cost = mrsTrans.Fields(cost).toCurrency();
-            t.Trans.SalePrice = mrsTrans.Fields(salePrice).toCurrency();
-            t.Trans.Fee = mrsTrans.Fields(fee).toCurrency();
-            t.UniqueID = mrsTrans.Fields(uniqueID).toWholeLong();
+            t.Trans.PrecSort = row.Order.PrecSort;
+            t.Trans.Date = row.Date;
+            t.Trans.Shares = row.Shares;
+            t.Trans.Cost = row.Cost;
+            t.Trans.SalePrice = row.SalePrice;
+            t.Trans.Fee = row.Fee;
+            t.UniqueID = row.Order.UniqueID;
             t.Source = source;
-            order.push_back({ t.BlockNo,
-                              { t.Trans.Date.toJulianDay(), t.Trans.PrecSort, tables[source], t.UniqueID },
-                              m_trans.size() });
+            order.push_back({ t.BlockNo, row.Order, m_trans.size() });
             if (tables[source] == TransTable::Buy) {
                 purchased.insert(t.BlockNo);
             }

@@ -54,7 +54,10 @@ TaxpayerRead readTaxpayerFile(const QString& path, const QString& clientCode)
         read.sortName = client.Fields(CF::SortName);
         read.code = client.Fields(CF::ClientCode);
         read.line = client.Fields(CF::SecondLine);
-        read.yearEnd = client.Fields(CF::YearEnd);
+        // A taxpayer may have no year end yet; anything else there must read as a date, as the
+        // taxpayer's opening reads it.
+        const FieldRef yearEnd = client.Fields(CF::YearEnd);
+        read.yearEnd = yearEnd.isNull() ? Value() : Value(yearEnd.toDate());
         client.Close();
         Recordset ports = db.QueryDefs(QStringLiteral("dlgOpenDelPort")).OpenRecordset(dbOpenSnapshot);
         for (; !ports.Eof(); ports.MoveNext()) {
@@ -139,6 +142,11 @@ bool CreateClientReportTables(std::int16_t iOrder)
                             + QStringLiteral(", listed as it is)");
                     }
                 } catch (const LqError& e) {
+                    // A row that cannot be read is named and the listing refused, as every reader
+                    // refuses it; a file that cannot be read at all is listed as such.
+                    if (e.isUnreadableRow()) {
+                        throw;
+                    }
                     shownName = unreadable(fileName, e);
                 }
                 // A value the file lacks prints empty; nothing carries over from another taxpayer.

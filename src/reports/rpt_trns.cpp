@@ -29,109 +29,41 @@ namespace {
 namespace RF = ReportFile::Field;
 namespace CF = ClientFile::Field;
 
-constexpr std::int16_t TypeBuy = 10;
-constexpr std::int16_t TypeSplit = 11;
-
 constexpr int RowsPerStatement = 2000;
 
-bool inRange(const Value& date, const QDate& dtBegin, const QDate& dtEnd)
+bool inRange(const QDate& date, const QDate& dtBegin, const QDate& dtEnd)
 {
-    if (date.isNull()) {
-        return false;
-    }
-    const QDate d = date.toDate();
-    return d >= dtBegin && d <= dtEnd;
-}
-
-Currency negated(const Value& amount)
-{
-    return amount.isNull() ? Currency() : -amount.toCurrency();
-}
-
-// A field's value as stored, once it has shown that it reads as the listing reads it: a value that
-// cannot be read fails the fill with the place of its row named, wherever it would have been used.
-Value readable(Recordset& rs, const QString& field, Value (*read)(const FieldRef&))
-{
-    const FieldRef value = rs.Fields(field);
-    if (!value.isNull()) {
-        read(value);
-    }
-    return value;
-}
-
-Value asDate(const FieldRef& f)
-{
-    return Value(f.toDate());
-}
-
-Value asShareCount(const FieldRef& f)
-{
-    return Value(f.toShareCount());
-}
-
-Value asMoney(const FieldRef& f)
-{
-    return Value(f.toCurrency());
-}
-
-Value asCode(const FieldRef& f)
-{
-    return Value(int(f.toInteger()));
-}
-
-// The row's place in its block's order; a row without a date lists nowhere, and so has none.
-BlockRowOrder orderOf(Recordset& rs, const Value& date, TransTable table)
-{
-    return BlockRowOrder { date.isNull() ? 0 : date.toDate().toJulianDay(),
-                           rs.Fields(CF::PrecSort).toWholeInteger(), table,
-                           rs.Fields(CF::UniqueID).toWholeLong() };
+    return date >= dtBegin && date <= dtEnd;
 }
 
 // The security's rows of a transaction table, by block; its errors go out under the writer's name.
 struct TableRows
 {
     const char* writer;
-    QString table;
-    QString amountField;
+    QLatin1StringView table;
 };
 
 std::optional<TLRowsByBlock> readByBlock(const TableRows& source, std::int32_t lSecID)
 {
     try {
+        QStringList fields;
+        for (const QLatin1StringView field : RequiredFields(source.table)) {
+            fields << QLatin1Char('[') + field + QLatin1Char(']');
+        }
         // The Unique ID names a row that cannot be read.
-        const QString fields = QStringLiteral("[Block No], [Unique ID], [Prec Sort], [Date], [Shares], ")
-            + source.amountField
-            + (source.table == ClientFile::Table::Split
-                   ? QStringLiteral(", [Type], [Pre Ratio], [Post Ratio]")
-                   : QString())
-            + (source.table == ClientFile::Table::Sell ? QStringLiteral(", [Fee]") : QString());
+        fields << QLatin1StringView("[Unique ID]");
         Recordset rs = gdbClient.OpenRecordset(
-            SqlStatement(
-                QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM [") + source.table
-                    + QStringLiteral("] WHERE [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE [Sec ID] "
-                                     "= :lSecID);"),
-                { { QStringLiteral("lSecID"), Value(lSecID) } }),
+            SqlStatement(QStringLiteral("SELECT ") + fields.join(QStringLiteral(", "))
+                             + QStringLiteral(" FROM [") + source.table
+                             + QStringLiteral("] WHERE [Block No] IN (SELECT [Block No] FROM [Blocks] WHERE "
+                                              "[Sec ID] = :lSecID);"),
+                         { { QStringLiteral("lSecID"), Value(lSecID) } }),
             dbOpenSnapshot);
         TLRowsByBlock rows;
-        const TransTable table = TransTableNamed(source.table);
-        const bool split = source.table == ClientFile::Table::Split;
-        const bool sell = source.table == ClientFile::Table::Sell;
+        const TransRowReader reader(rs, TransTableNamed(source.table));
         for (; !rs.Eof(); rs.MoveNext()) {
-            TLSourceRow row;
-            row.date = readable(rs, CF::Date, asDate);
-            row.order = orderOf(rs, row.date, table);
-            row.shares = readable(rs, CF::Shares, asShareCount);
-            row.amount = split
-                ? Value()
-                : readable(rs, source.amountField.mid(1, source.amountField.size() - 2), asMoney);
-            row.fee = sell ? readable(rs, CF::Fee, asMoney) : Value();
-            if (split) {
-                row.type = readable(rs, CF::Type, asCode);
-                // The listing shows both parts of the ratio: Null cannot stand for one.
-                row.preRatio = Value(rs.Fields(CF::PreRatio).toDouble());
-                row.postRatio = Value(rs.Fields(CF::PostRatio).toDouble());
-            }
-            rows[rs.Fields(CF::BlockNo).toWholeLong()].push_back(std::move(row));
+            TransRowValues row = reader.read();
+            rows[row.BlockNo].push_back(std::move(row));
         }
         rs.Close();
         return rows;
@@ -143,12 +75,12 @@ std::optional<TLRowsByBlock> readByBlock(const TableRows& source, std::int32_t l
 
 long writeBlockRows(const char* writer, const TLRowsByBlock& rows, std::int32_t lBlockNo,
                     const QDate& dtBegin, const QDate& dtEnd,
-                    const std::function<void(const TLSourceRow&)>& write)
+                    const std::function<void(const TransRowValues&)>& write)
 {
     try {
         long count = 0;
-        for (const TLSourceRow& row : rows.value(lBlockNo)) {
-            if (inRange(row.date, dtBegin, dtEnd)) {
+        for (const TransRowValues& row : rows.value(lBlockNo)) {
+            if (inRange(row.Date, dtBegin, dtEnd)) {
                 write(row);
                 ++count;
             }
@@ -172,28 +104,13 @@ TLTransRows::TLTransRows(Database& db)
 {
 }
 
-void TLTransRows::add(const BlockRowOrder& order, std::int32_t lSecID, const Value& date, const QString& text,
-                      const Value& shares, const Value& cost, const Value& fee)
+void TLTransRows::add(const BlockRowOrder& order, std::int32_t lSecID, const QDate& day, const QString& text,
+                      double shares, Currency cost, Currency fee)
 {
     // Each value as the data files store it: a date as its text, an amount in ten-thousandths.
-    auto stored = [](const Value& v) -> QJsonValue {
-        switch (v.kind()) {
-        case Value::Kind::Null:
-            return QJsonValue(QJsonValue::Null);
-        case Value::Kind::Date:
-            return dateToStorage(v.toDateTime());
-        case Value::Kind::Currency:
-            return qint64(v.toCurrency().raw());
-        case Value::Kind::Text:
-            return v.toString();
-        default:
-            return v.toDouble();
-        }
-    };
-    // The day alone: a time of day a stored date may hold would order the day's rows by it.
-    const Value day = date.isNull() ? date : Value(date.toDate());
-    m_rows.emplace_back(
-        order, QJsonArray { qint64(lSecID), stored(day), text, stored(shares), stored(cost), stored(fee) });
+    m_rows.emplace_back(order,
+                        QJsonArray { qint64(lSecID), dateToStorage(Value(day).toDateTime()), text, shares,
+                                     qint64(cost.raw()), qint64(fee.raw()) });
 }
 
 void TLTransRows::flush()
@@ -229,19 +146,16 @@ long CalcTLBuys(TLTransRows& rsTrans, std::int32_t lSecID, const QDate& dtBegin,
         QueryDef qd = gdbClient.QueryDefs(QStringLiteral("Buys In Security"));
         qd.setParameter(QStringLiteral("lSecID"), Value(lSecID));
         Recordset rs = qd.OpenRecordset(dbOpenSnapshot);
+        const TransRowReader reader(rs, TransTable::Buy);
         long count = 0;
         for (; !rs.Eof(); rs.MoveNext()) {
-            const Value date = readable(rs, CF::Date, asDate);
-            const Value type = readable(rs, CF::Type, asCode);
-            const Value shares = readable(rs, CF::Shares, asShareCount);
-            const Value cost = readable(rs, CF::Cost, asMoney);
-            const Value fee = readable(rs, CF::Fee, asMoney);
-            if (!inRange(date, dtBegin, dtEnd)) {
+            const TransRowValues row = reader.read();
+            if (!inRange(row.Date, dtBegin, dtEnd)) {
                 continue;
             }
-            const bool buy = !type.isNull() && type.toInteger() == TypeBuy;
-            rsTrans.add(orderOf(rs, date, TransTable::Buy), lSecID, date,
-                        buy ? QStringLiteral("Buy") : QStringLiteral("Reinvestment"), shares, cost, fee);
+            rsTrans.add(row.Order, lSecID, row.Date,
+                        row.Type == TYPE_BUY ? QStringLiteral("Buy") : QStringLiteral("Reinvestment"),
+                        row.Shares, row.Cost, row.Fee);
             ++count;
         }
         rs.Close();
@@ -255,32 +169,31 @@ long CalcTLBuys(TLTransRows& rsTrans, std::int32_t lSecID, const QDate& dtBegin,
 long CalcTLSells(TLTransRows& rsTrans, const TLRowsByBlock& sells, std::int32_t lSecID, std::int32_t lBlockNo,
                  const QDate& dtBegin, const QDate& dtEnd)
 {
-    return writeBlockRows("CalcTLSells", sells, lBlockNo, dtBegin, dtEnd, [&](const TLSourceRow& row) {
-        rsTrans.add(row.order, lSecID, row.date, QStringLiteral("Sell"), row.shares,
-                    Value(negated(row.amount)), row.fee);
+    return writeBlockRows("CalcTLSells", sells, lBlockNo, dtBegin, dtEnd, [&](const TransRowValues& row) {
+        rsTrans.add(row.Order, lSecID, row.Date, QStringLiteral("Sell"), row.Shares, -row.SalePrice, row.Fee);
     });
 }
 
 long CalcTLSplits(TLTransRows& rsTrans, const TLRowsByBlock& splits, std::int32_t lSecID,
                   std::int32_t lBlockNo, const QDate& dtBegin, const QDate& dtEnd)
 {
-    return writeBlockRows("CalcTLSplits", splits, lBlockNo, dtBegin, dtEnd, [&](const TLSourceRow& row) {
-        const bool split = !row.type.isNull() && row.type.toInteger() == TypeSplit;
-        const QString pre = formatGeneralNumber(row.preRatio.toDouble());
-        const QString post = formatGeneralNumber(row.postRatio.toDouble());
-        rsTrans.add(row.order, lSecID, row.date,
-                    split ? QStringLiteral("Stock Split ") + pre + QStringLiteral(" for ") + post
-                          : QStringLiteral("Stock Div. ") + pre + QStringLiteral(" per ") + post,
-                    row.shares, Value(Currency()), Value(Currency()));
+    return writeBlockRows("CalcTLSplits", splits, lBlockNo, dtBegin, dtEnd, [&](const TransRowValues& row) {
+        const QString pre = formatGeneralNumber(row.PreRatio);
+        const QString post = formatGeneralNumber(row.PostRatio);
+        rsTrans.add(row.Order, lSecID, row.Date,
+                    row.Type == TYPE_SPLIT
+                        ? QStringLiteral("Stock Split ") + pre + QStringLiteral(" for ") + post
+                        : QStringLiteral("Stock Div. ") + pre + QStringLiteral(" per ") + post,
+                    row.Shares, Currency(), Currency());
     });
 }
 
 long CalcTLAdjusts(TLTransRows& rsTrans, const TLRowsByBlock& adjusts, std::int32_t lSecID,
                    std::int32_t lBlockNo, const QDate& dtBegin, const QDate& dtEnd)
 {
-    return writeBlockRows("CalcTLAdjusts", adjusts, lBlockNo, dtBegin, dtEnd, [&](const TLSourceRow& row) {
-        rsTrans.add(row.order, lSecID, row.date, QStringLiteral("Adjustment"), row.shares, row.amount,
-                    Value(Currency()));
+    return writeBlockRows("CalcTLAdjusts", adjusts, lBlockNo, dtBegin, dtEnd, [&](const TransRowValues& row) {
+        rsTrans.add(row.Order, lSecID, row.Date, QStringLiteral("Adjustment"), row.Shares, row.Cost,
+                    Currency());
     });
 }
 
@@ -374,12 +287,10 @@ bool CalcTransListRpt(const QString& sPortFilter, const QString& sSymbolFilter, 
                 if (count < 0) {
                     throw WriterFailed();
                 }
-                const auto sells = checked(readByBlock(
-                    { "CalcTLSells", ClientFile::Table::Sell, QStringLiteral("[Sale Price]") }, secID));
-                const auto splits = checked(readByBlock(
-                    { "CalcTLSplits", ClientFile::Table::Split, QStringLiteral("[Shares]") }, secID));
-                const auto adjusts = checked(readByBlock(
-                    { "CalcTLAdjusts", ClientFile::Table::Adjust, QStringLiteral("[Cost]") }, secID));
+                const auto sells = checked(readByBlock({ "CalcTLSells", ClientFile::Table::Sell }, secID));
+                const auto splits = checked(readByBlock({ "CalcTLSplits", ClientFile::Table::Split }, secID));
+                const auto adjusts
+                    = checked(readByBlock({ "CalcTLAdjusts", ClientFile::Table::Adjust }, secID));
                 // A block's rows count from its purchase: without it they would be listed as if
                 // nothing were amiss.
                 RequirePurchases(secID);

@@ -38,8 +38,8 @@ class TLTransRows
 {
 public:
     explicit TLTransRows(Database& db);
-    void add(const BlockRowOrder& order, std::int32_t lSecID, const Value& date, const QString& text,
-             const Value& shares, const Value& cost, const Value& fee);
+    void add(const BlockRowOrder& order, std::int32_t lSecID, const QDate& day, const QString& text,
+             double shares, Currency cost, Currency fee);
     // Writes the rows not yet written; called once a security's rows are all added.
     void flush();
 
@@ -50,20 +50,9 @@ private:
     std::vector<std::pair<BlockRowOrder, QJsonArray>> m_rows;
 };
 
-// One transaction of a block as the listing reads it.
-struct TLSourceRow
-{
-    BlockRowOrder order;
-    Value date;
-    Value type;
-    Value shares;
-    Value amount; // the cost, or a sale's proceeds
-    Value fee;
-    Value preRatio;
-    Value postRatio;
-};
-// A security's rows of one transaction table by block.
-using TLRowsByBlock = QHash<std::int32_t, QList<TLSourceRow>>;
+// A security's rows of one transaction table by block, each read as every reader of a block's rows
+// reads it (TransRowReader).
+using TLRowsByBlock = QHash<std::int32_t, QList<TransRowValues>>;
 
 // The row writers: each adds a TL Trans row for each of its rows dated within the range and
 // returns how many it added, or -1 after reporting an error. The buys are read per security; the

@@ -92,6 +92,10 @@ private slots:
     void failedFillShowsNothing();
     void unreadableRowFailsTheFill_data();
     void unreadableRowFailsTheFill();
+    void transactionListingDatesWithATime_data();
+    void transactionListingDatesWithATime();
+    void listingsReadRowsAsEveryReader_data();
+    void listingsReadRowsAsEveryReader();
 };
 
 void TestListings::taxpayerListing_data()
@@ -443,55 +447,63 @@ void TestListings::unreadableRowFailsTheFill_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("writer");
     QTest::addColumn<int>("error");
-    for (const char* field : { "Pre Ratio", "Post Ratio" }) {
-        QTest::addRow("Split %s Null", field) << "Split" << field << "NULL"
-                                              << "CalcTLSplits" << 94;
-        QTest::addRow("Split %s text", field) << "Split" << field << "'half'"
-                                              << "CalcTLSplits" << 13;
-        QTest::addRow("Split %s blob", field) << "Split" << field << "X'00FF'"
-                                              << "CalcTLSplits" << 13;
+    QTest::addColumn<QString>("told"); // the error's text, before the place
+    const auto writerOf = [](const QString& table) {
+        return table == QLatin1String("Buy") ? QStringLiteral("CalcTLBuys")
+                                             : QStringLiteral("CalcTL%1s").arg(table);
+    };
+    const auto add = [&](const char* table, const char* field, const char* name, const char* stored,
+                         int error, const char* told) {
+        QTest::addRow("%s %s %s", table, field, name)
+            << table << field << stored << writerOf(QLatin1String(table)) << error << told;
+    };
+    const char* null = "Invalid use of Null";
+    const char* mismatch = "Type mismatch";
+    const char* overflow = "Overflow";
+    // Every field the listing takes of a row, Null: a sum in the report would pass over it.
+    const QList<QPair<const char*, QList<const char*>>> fields = {
+        { "Buy", { "Date", "Type", "Cost", "Shares", "Fee", "Prec Sort" } },
+        { "Sell", { "Date", "Sale Price", "Fee", "Shares", "Prec Sort" } },
+        { "Split", { "Date", "Type", "Pre Ratio", "Post Ratio", "Shares", "Prec Sort" } },
+        { "Adjust", { "Date", "Shares", "Cost", "Prec Sort" } },
+    };
+    for (const auto& [table, names] : fields) {
+        for (const char* field : names) {
+            add(table, field, "Null", "NULL", 94, null);
+        }
     }
-    QTest::newRow("Split Date text") << "Split"
-                                     << "Date"
-                                     << "'someday'"
-                                     << "CalcTLSplits" << 13;
-    QTest::newRow("Split Shares blob") << "Split"
-                                       << "Shares"
-                                       << "X'00FF'"
-                                       << "CalcTLSplits" << 13;
-    QTest::newRow("Sell Sale Price text") << "Sell"
-                                          << "Sale Price"
-                                          << "'lots'"
-                                          << "CalcTLSells" << 13;
-    QTest::newRow("Buy Cost blob") << "Buy"
-                                   << "Cost"
-                                   << "X'00FF'"
-                                   << "CalcTLBuys" << 13;
-    QTest::newRow("Sell Shares -1e20") << "Sell"
-                                       << "Shares"
-                                       << "-1e20"
-                                       << "CalcTLSells" << 6;
-    QTest::newRow("Buy Shares 1e308") << "Buy"
-                                      << "Shares"
-                                      << "1e308"
-                                      << "CalcTLBuys" << 6;
-    QTest::newRow("Buy Cost 1e30") << "Buy"
-                                   << "Cost"
-                                   << "1e30"
-                                   << "CalcTLBuys" << 6;
-    QTest::newRow("Buy Date text") << "Buy"
-                                   << "Date"
-                                   << "'someday'"
-                                   << "CalcTLBuys" << 13;
+    for (const char* field : { "Pre Ratio", "Post Ratio" }) {
+        add("Split", field, "text", "'half'", 13, mismatch);
+        add("Split", field, "blob", "X'00FF'", 13, mismatch);
+    }
+    add("Split", "Pre Ratio", "1e20", "1e20", 6, overflow);
+    add("Split", "Date", "text", "'someday'", 13, mismatch);
+    add("Split", "Shares", "blob", "X'00FF'", 13, mismatch);
+    add("Sell", "Sale Price", "text", "'lots'", 13, mismatch);
+    add("Buy", "Cost", "blob", "X'00FF'", 13, mismatch);
+    add("Adjust", "Shares", "text", "'ten'", 13, mismatch);
+    add("Sell", "Shares", "-1e20", "-1e20", 6, overflow);
+    add("Buy", "Shares", "1e308", "1e308", 6, overflow);
+    add("Buy", "Cost", "1e30", "1e30", 6, overflow);
+    add("Buy", "Date", "text", "'someday'", 13, mismatch);
+    // Dates in no form the files know.
+    add("Buy", "Date", "as the program shows it", "'01/10/2006'", 13, mismatch);
+    add("Sell", "Date", "of no day", "'2006-02-30'", 13, mismatch);
+    add("Adjust", "Date", "a number", "38838", 13, mismatch);
+    add("Split", "Date", "with a time zone", "'2006-04-01T09:00Z'", 13, mismatch);
+    // A kind the listing would have to guess.
+    add("Buy", "Type", "15", "15", 13, "No kind of transaction has this Type.");
+    add("Buy", "Type", "text", "'buy'", 13, mismatch);
+    add("Split", "Type", "20", "20", 13, "No kind of transaction has this Type.");
     // Rows listed by their blocks: one taken to no block would be left out.
     QTest::newRow("Sell Block No 1.5") << "Sell"
                                        << "Block No"
                                        << "1.5"
-                                       << "CalcTransListRpt" << 13;
+                                       << "CalcTransListRpt" << 13 << mismatch;
     QTest::newRow("Adjust Block No -1") << "Adjust"
                                         << "Block No"
                                         << "-1"
-                                        << "CalcTransListRpt" << 3201;
+                                        << "CalcTransListRpt" << 3201 << "No block has this Block No.";
 }
 
 // A value no window writes, put there with SQL: the fill fails on its own, names the file, the table
@@ -503,6 +515,7 @@ void TestListings::unreadableRowFailsTheFill()
     QFETCH(QString, stored);
     QFETCH(QString, writer);
     QFETCH(int, error);
+    QFETCH(QString, told);
     Securities w;
     addTransactions(w);
     w.openPortfolio(QStringLiteral("Growth"));
@@ -522,11 +535,7 @@ void TestListings::unreadableRowFailsTheFill()
     file.close();
     w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
                                     QStringLiteral("Error Number:   %1\n").arg(error)
-                                        + QStringLiteral("Error Type:        ")
-                                        + QLatin1String(error == 94       ? "Invalid use of Null"
-                                                            : error == 13 ? "Type mismatch"
-                                                            : error == 6  ? "Overflow"
-                                                                          : "No block has this Block No.")
+                                        + QStringLiteral("Error Type:        ") + told
                                         + QStringLiteral(" (file %1, table %2, row Unique ID %3, field %4)")
                                               .arg(QFileInfo(gdbClient.Name()).fileName(), table)
                                               .arg(id)
@@ -548,6 +557,122 @@ void TestListings::unreadableRowFailsTheFill()
     QVERIFY(w.reports.caught.isEmpty());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+// Another tool wrote every date with a time of day in a common form: each row is listed on its day,
+// the range taken by days, and the totals are those of the same rows without the times.
+void TestListings::transactionListingDatesWithATime_data()
+{
+    QTest::addColumn<QString>("form"); // the stored text of a day, %1 standing for "yyyy-MM-dd"
+    QTest::newRow("a T and seconds") << "%1T09:30:00";
+    QTest::newRow("a blank and minutes") << "%1 23:59";
+    QTest::newRow("a T and milliseconds") << "%1T23:59:59.999";
+}
+
+void TestListings::transactionListingDatesWithATime()
+{
+    QFETCH(QString, form);
+    Securities w;
+    addTransactions(w);
+    for (const char* table : { "Blocks", "Buy", "Sell", "Split", "Adjust" }) {
+        QCOMPARE(executeAsOtherProgram(gdbClient.Name(),
+                                       QStringLiteral("UPDATE [%1] SET [Date] = replace('%2', '%3', [Date])")
+                                           .arg(QLatin1String(table), form, QStringLiteral("%1"))),
+                 QString());
+    }
+    w.openPortfolio(QStringLiteral("Growth"));
+
+    RunTransListRpt(1, QStringLiteral("01/01/2006"), QStringLiteral("12/31/2006"), REPORT_VIEW);
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.reports.caught.size(), 1);
+    const QStringList lines = w.reports.caught.last().lines();
+    const qsizetype heading = lines.indexOf(QStringLiteral("Date|Transaction|Shares|Cost / Proceeds|Fee"));
+    QVERIFY2(heading >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+    // The purchase of 12/31/2005 stays out, its dividend of 12/31/2006 in.
+    QCOMPARE(
+        lines.mid(heading + 1, 6),
+        (QStringList { "1/10/2006|Buy|100|1,000.00|10.00", "3/1/2006|Sell|-10|(150.00)|5.00",
+                       "4/1/2006|Stock Split 2 for 1|90|0.00|0.00", "5/1/2006|Adjustment|-1|(10.50)|0.00",
+                       "12/31/2006|Stock Div. 0.05 per 1|0.25|0.00|0.00",
+                       "Total, 5 transactions|179.25|839.50|15.00" }));
+}
+
+void TestListings::listingsReadRowsAsEveryReader_data()
+{
+    QTest::addColumn<int>("listing"); // 0 the taxpayer listing, 1 the security listing
+    QTest::addColumn<QString>("change"); // SQL on the listed file
+    QTest::addColumn<int>("error"); // 0: listed
+    QTest::addColumn<QString>("told"); // the place named, or the line the listing lays out
+    QTest::addColumn<QString>("wayOut");
+
+    const QString yearEnd = QStringLiteral("UPDATE [Client] SET [Year End] = %1");
+    const QString ames
+        = QStringLiteral("(file AMES0101.mdb, table Client, row Client Code AMP, field Year End)");
+    const QString repair = QStringLiteral("Repair Files");
+    QTest::newRow("taxpayer, Year End text") << 0 << yearEnd.arg("'someday'") << 13 << ames << repair;
+    QTest::newRow("taxpayer, Year End a number") << 0 << yearEnd.arg("20061231") << 13 << ames << repair;
+    QTest::newRow("taxpayer, Year End blob") << 0 << yearEnd.arg("X'00FF'") << 13 << ames << repair;
+    QTest::newRow("taxpayer, Year End of no day") << 0 << yearEnd.arg("'2006-02-30'") << 13 << ames << repair;
+    QTest::newRow("taxpayer, Year End with a time")
+        << 0 << yearEnd.arg("'2006-12-31 10:00'") << 0 << "Ames|AMP|12/31/2006|AMES0101.mdb"
+        << "";
+    QTest::newRow("taxpayer, no Year End") << 0 << yearEnd.arg("NULL") << 0 << "Ames|AMP|AMES0101.mdb"
+                                           << "";
+    const QString method
+        = QStringLiteral("UPDATE [Sell Method] SET [Sell Method] = %1 WHERE [Sec Symbol] = 'BETA'");
+    const QString beta
+        = QStringLiteral("(file SMIT0101.mdb, table Sell Method, row Sec Symbol BETA, field Sell Method)");
+    QTest::newRow("security, Sell Method Null") << 1 << method.arg("NULL") << 94 << beta << repair;
+    QTest::newRow("security, Sell Method text") << 1 << method.arg("'fifo'") << 13 << beta << repair;
+    QTest::newRow("security, Sell Method as stored")
+        << 1 << method.arg("2") << 0 << "BETA|Aardvark Fund|NO CUSIP|Income|Average Cost - Single Cat."
+        << "";
+}
+
+// A value no window writes, put there with SQL: a listing reads it as the taxpayer's opening and the
+// main window read it. One it cannot read is named with its way out, nothing is listed and the
+// program goes on; one it can read is laid out.
+void TestListings::listingsReadRowsAsEveryReader()
+{
+    QFETCH(int, listing);
+    QFETCH(QString, change);
+    QFETCH(int, error);
+    QFETCH(QString, told);
+    QFETCH(QString, wayOut);
+    Securities w;
+    const QString ames
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), gsTaxpayerPath + "AMES0101.mdb");
+    TaxpayerFiles::addClientRow(ames, QStringLiteral("AMP"), QStringLiteral("Ames"), QStringLiteral("Ames"),
+                                QDate(2006, 12, 31));
+    TaxpayerFiles::addCentralRow(QStringLiteral("AMP"), QStringLiteral("Ames"), QStringLiteral("Ames"),
+                                 QStringLiteral("AMES0101.mdb"));
+    w.openPortfolio(QStringLiteral("Growth"));
+    QCOMPARE(executeAsOtherProgram(listing == 0 ? ames : gdbClient.Name(), change), QString());
+    if (error != 0) {
+        w.script.expectMsgBoxContaining(QStringLiteral("Warning!"),
+                                        QStringLiteral("Error Number:   %1\n").arg(error),
+                                        vbOKOnly + vbExclamation, vbOK);
+    }
+
+    if (listing == 0) {
+        RunClientReport(REPORT_VIEW, 0);
+    } else {
+        RunSecReport(REPORT_VIEW, 0, 0);
+    }
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    if (error != 0) {
+        const QString shown = w.script.asked().last();
+        QVERIFY2(shown.contains(told), qPrintable(shown));
+        QVERIFY2(shown.section(QStringLiteral("\n\n"), -1).contains(wayOut), qPrintable(shown));
+        QVERIFY(w.reports.caught.isEmpty());
+        return;
+    }
+    QCOMPARE(w.reports.caught.size(), 1);
+    const QStringList lines = w.reports.caught.last().lines();
+    QVERIFY2(lines.contains(told), qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestListings)

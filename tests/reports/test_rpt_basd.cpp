@@ -574,8 +574,10 @@ void TestRptBasd::unreadableRows_data()
     QTest::addColumn<QString>("stored"); // SQL for the value written over the field
     QTest::addColumn<int>("error");
     const QList<QPair<const char*, const char*>> places = {
-        { "Buy", "Shares" },      { "Buy", "Cost" },  { "Sell", "Shares" },
-        { "Sell", "Sale Price" }, { "Sell", "Date" }, { "Blocks", "Date" },
+        { "Buy", "Shares" },       { "Buy", "Cost" },    { "Sell", "Shares" }, { "Sell", "Sale Price" },
+        { "Sell", "Date" },        { "Blocks", "Date" }, { "Buy", "Fee" },     { "Sell", "Fee" },
+        { "Buy", "Date" },         { "Buy", "Type" },    { "Split", "Type" },  { "Split", "Pre Ratio" },
+        { "Split", "Post Ratio" },
     };
     for (const auto& [table, field] : places) {
         QTest::addRow("%s %s Null", table, field) << table << field << "NULL" << 94;
@@ -592,6 +594,23 @@ void TestRptBasd::unreadableRows_data()
     QTest::newRow("Blocks Block ID Null") << "Blocks"
                                           << "Block ID"
                                           << "NULL" << 94;
+    // A kind no row of the table has, which the run would leave out.
+    QTest::newRow("Buy Type 15") << "Buy"
+                                 << "Type"
+                                 << "15" << 13;
+    QTest::newRow("Split Type 20") << "Split"
+                                   << "Type"
+                                   << "20" << 13;
+    // Dates in no form the files know.
+    QTest::newRow("Buy Date as the program shows it") << "Buy"
+                                                      << "Date"
+                                                      << "'01/03/2005'" << 13;
+    QTest::newRow("Sell Date of no day") << "Sell"
+                                         << "Date"
+                                         << "'2005-06-31'" << 13;
+    QTest::newRow("Blocks Date a number") << "Blocks"
+                                          << "Date"
+                                          << "38355" << 13;
 }
 
 // A value no tool of ours writes, put there with SQL: the run fails on its own with a message that
@@ -614,6 +633,12 @@ void TestRptBasd::unreadableRows()
         = table == QLatin1String("Blocks") ? QStringLiteral("Block No") : QStringLiteral("Unique ID");
     w.rows->Commit();
     w.rows.reset();
+    if (table == QLatin1String("Split")) {
+        gdbClient.Execute(SqlStatement(
+            QStringLiteral("INSERT INTO [Split] ([Block No], [Date], [Type], [Pre Ratio], [Post Ratio], "
+                           "[Shares], [Prec Sort]) VALUES (:b, '2005-03-01', 11, 2, 1, 100, 60)"),
+            { { QStringLiteral("b"), block } }));
+    }
     gdbClient.Execute(SqlStatement(
         QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Block No] = :b").arg(table, field, stored),
         { { QStringLiteral("b"), block } }));
@@ -648,8 +673,9 @@ void TestRptBasd::unreadableRows()
     // The way out: the row, its block, and the command that mends it or takes it out.
     const QString wayOut = shown.section(QStringLiteral("\n\n"), -1);
     QVERIFY2(wayOut.contains(QLatin1String("of AAA (portfolio Growth)")), qPrintable(wayOut));
-    QVERIFY2(wayOut.contains(table == QLatin1String("Sell") ? QLatin1String("with Delete Transaction")
-                                                            : QLatin1String("with Delete Block")),
+    const bool alone = table == QLatin1String("Sell") || table == QLatin1String("Split");
+    QVERIFY2(wayOut.contains(alone ? QLatin1String("with Delete Transaction")
+                                   : QLatin1String("with Delete Block")),
              qPrintable(wayOut));
     QCOMPARE(w.report(QStringLiteral("SELECT count(*) FROM [BA Trans]")), QStringList { "0" });
     QFile after(gdbClient.Name());

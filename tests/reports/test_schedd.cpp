@@ -302,8 +302,10 @@ private slots:
     void waitTextsGoForQuestions_data();
     void waitTextsGoForQuestions();
     void exportLines();
-    void shareCountsOverTheExport_data();
-    void shareCountsOverTheExport();
+    void exportRefusesALineItCannotRead_data();
+    void exportRefusesALineItCannotRead();
+    void rowsOverTheExport_data();
+    void rowsOverTheExport();
     void exportChoices_data();
     void exportChoices();
     void exportStartFolder_data();
@@ -638,7 +640,7 @@ void TestSchedD::exportLines()
                      QStringLiteral("150"), QStringLiteral("120.5") },
                    { QDate(2005, 11, 2), QDate(2005, 12, 30), Value(1234.56789), QStringLiteral("CAFE"),
                      QStringLiteral("12345.6789"), QStringLiteral("-0.0625") },
-                   { QDate(2005, 1, 1), QDate(2005, 2, 1), Value(), QStringLiteral("NONE"),
+                   { QDate(2005, 1, 1), QDate(2005, 2, 1), Value(3.0), QStringLiteral("NONE"),
                      QStringLiteral("1"), QStringLiteral("2") },
                    { QDate(2005, 1, 1), QDate(2005, 2, 1), Value(5.0), QStringLiteral("GONE"),
                      QStringLiteral("1"), QStringLiteral("2") } });
@@ -670,32 +672,121 @@ void TestSchedD::exportLines()
         { "100 Alpha \"Prime\", Class A", "3/15/2004", "6/1/2005", "150", "120.5" },
         { "100 Alpha \"Prime\", Class A", "3/15/2004", "6/1/2005", "150", "120.5" },
         { "1234.56789 Café Holdings", "11/2/2005", "12/30/2005", "12345.6789", "-0.0625" },
-        { " NONE", "1/1/2005", "2/1/2005", "1", "2" },
+        { "3 NONE", "1/1/2005", "2/1/2005", "1", "2" },
     };
     QCOMPARE(records, expected);
     QCOMPARE(leftoversIn(folder), QStringList());
 }
 
-void TestSchedD::shareCountsOverTheExport_data()
+void TestSchedD::exportRefusesALineItCannotRead_data()
 {
-    QTest::addColumn<QString>("stored"); // SQL for the sale's share count
-    QTest::addColumn<QByteArray>("line"); // the export's line of the sale, or null when refused
-    for (const char* stored : { "-1e20", "-1e308", "1e308", "-1e15" }) {
-        QTest::addRow("Sell Shares %s", stored) << stored << QByteArray();
-    }
-    QTest::newRow("Sell Shares -999999999999.99")
-        << "-999999999999.99"
-        << QByteArray(
-               "\"999999999999.99 Alpha Fund\",\"1/3/2005\",\"6/1/2005\",\"50\",\"9999999999999.9\"\r\n");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored"); // SQL for the value written over the field
+    QTest::addColumn<int>("error");
+    QTest::newRow("Shares Null") << "Shares"
+                                 << "NULL" << 94;
+    QTest::newRow("Date Sold Null") << "Date Sold"
+                                    << "NULL" << 94;
+    QTest::newRow("Date Acqrd of no day") << "Date Acqrd"
+                                          << "'2005-02-30'" << 13;
+    QTest::newRow("Cost text") << "Cost"
+                               << "'lots'" << 13;
 }
 
-// A Schedule D attachment over a sale whose share count is out of range stops at the run, with the row
-// named: no report, no export, the program goes on and the taxpayer file is as it was. The largest
-// count a row may hold is exported with its cost to the cent.
-void TestSchedD::shareCountsOverTheExport()
+// A line of the attachment that another tool left without a figure: the export is not written,
+// rather than give the line without it, and names where it lies; the file the user chose stays.
+void TestSchedD::exportRefusesALineItCannotRead()
 {
+    QFETCH(QString, field);
     QFETCH(QString, stored);
+    QFETCH(int, error);
+    BasisWorld w;
+    writeOneSale();
+    QCOMPARE(executeAsOtherProgram(gsReportFile,
+                                   QStringLiteral("UPDATE [Sched D] SET [%1] = %2").arg(field, stored)),
+             QString());
+    const QString path = w.folder.file(QStringLiteral("sched d.csv"));
+    writeBytes(path, "kept by the user\n");
+    gsExpPath = w.folder.path();
+    Events events;
+    ScopedInteraction seam(events);
+    events.answers[QStringLiteral("Schedule D Export File")] << vbYes << vbYes;
+    events.expectPickSaveFile(QStringLiteral("Select An Export Filename"), path);
+
+    CreateSchDExportFile();
+
+    QCOMPARE(events.mismatches(), QString());
+    QCOMPARE(events.endProcessCalls(), 0);
+    const QStringList warnings = events.log.filter(QStringLiteral("Warning!|"));
+    QCOMPARE(warnings.size(), 1);
+    const QString told = QStringLiteral("Error Number:   %1\n").arg(error);
+    QVERIFY2(warnings[0].contains(told), qPrintable(warnings[0]));
+    const QString place = QStringLiteral("(file %1, table Sched D, ").arg(QFileInfo(gsReportFile).fileName());
+    QVERIFY2(warnings[0].contains(place) && warnings[0].contains(QStringLiteral(", field %1)").arg(field)),
+             qPrintable(warnings[0]));
+    QVERIFY2(warnings[0].section(QStringLiteral("\n\n"), -1).contains(QStringLiteral("run the report again")),
+             qPrintable(warnings[0]));
+    QVERIFY(events.log.filter(QStringLiteral("Export File Information|")).isEmpty());
+    QCOMPARE(readBytes(path), QByteArray("kept by the user\n"));
+    QCOMPARE(leftoversIn(w.folder.path()), QStringList());
+}
+
+void TestSchedD::rowsOverTheExport_data()
+{
+    QTest::addColumn<QString>("table"); // of the sale's block
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored"); // SQL for the value written over the field
+    QTest::addColumn<QString>("told"); // when refused: the error, its number and its text
+    QTest::addColumn<QByteArray>("line"); // the export's line of the sale, or null when refused
+    QTest::addColumn<QString>("laidOut"); // the attachment's line of the sale, if checked
+    const auto refused
+        = [](const char* table, const char* field, const char* stored, int error, const char* text) {
+              QTest::addRow("%s %s %s", table, field, stored)
+                  << table << field << stored
+                  << QStringLiteral("Error Number:   %1\nError Type:        %2").arg(error).arg(text)
+                  << QByteArray() << QString();
+          };
+    for (const char* stored : { "-1e20", "-1e308", "1e308", "-1e15" }) {
+        refused("Sell", "Shares", stored, 6, "Overflow");
+    }
+    refused("Sell", "Fee", "NULL", 94, "Invalid use of Null");
+    refused("Sell", "Date", "NULL", 94, "Invalid use of Null");
+    refused("Sell", "Sale Price", "'lots'", 13, "Type mismatch");
+    refused("Buy", "Cost", "NULL", 94, "Invalid use of Null");
+    refused("Buy", "Shares", "X'00FF'", 13, "Type mismatch");
+    refused("Buy", "Date", "'2005-01-32'", 13, "Type mismatch");
+    refused("Buy", "Type", "15", 13, "No kind of transaction has this Type.");
+    QTest::newRow("Sell Shares -999999999999.99")
+        << "Sell"
+        << "Shares"
+        << "-999999999999.99" << QString()
+        << QByteArray(
+               "\"999999999999.99 Alpha Fund\",\"1/3/2005\",\"6/1/2005\",\"50\",\"9999999999999.9\"\r\n")
+        << QString();
+    // A date with a time of day in a common form reads as its day.
+    const QByteArray sale = "\"25 Alpha Fund\",\"1/3/2005\",\"6/1/2005\",\"50\",\"250\"\r\n";
+    QTest::newRow("Buy Date with a time") << "Buy"
+                                          << "Date"
+                                          << "'2005-01-03T10:15:00'" << QString() << sale
+                                          << "25 sh. Alpha Fund|1/3/2005|6/1/2005|50.00|250.00|(200.00)";
+    QTest::newRow("Sell Date with a time") << "Sell"
+                                           << "Date"
+                                           << "'2005-06-01 16:00'" << QString() << sale
+                                           << "25 sh. Alpha Fund|1/3/2005|6/1/2005|50.00|250.00|(200.00)";
+}
+
+// A Schedule D attachment over a sale or a purchase that cannot be read stops at the run, with the row
+// named: no report, no export, the program goes on and the taxpayer file is as it was. A row that
+// reads is laid out and exported; the largest count a row may hold is exported with its cost to the
+// cent.
+void TestSchedD::rowsOverTheExport()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(QString, told);
     QFETCH(QByteArray, line);
+    QFETCH(QString, laidOut);
 
     BasisWorld w;
     w.addCentral(QStringLiteral("ALPH"), QStringLiteral("Alpha Fund"));
@@ -705,8 +796,7 @@ void TestSchedD::shareCountsOverTheExport()
     w.sell(block, QDate(2005, 6, 1), 25, 50);
     w.rows->Commit();
     w.rows.reset();
-    const std::int32_t id
-        = Holdings::overwrite(gdbClient, QStringLiteral("Sell"), QStringLiteral("Shares"), stored, block);
+    const std::int32_t id = Holdings::overwrite(gdbClient, table, field, stored, block);
     const QByteArray before = readBytes(gdbClient.Name());
     State(CLIENTOPEN);
     gsExpPath = w.folder.path();
@@ -727,11 +817,15 @@ void TestSchedD::shareCountsOverTheExport()
     if (line.isNull()) {
         const QStringList expected { QStringLiteral("Warning!|"), QStringLiteral("Can't create Report|") };
         QVERIFY2(logMatches(events.log, expected), qPrintable(events.log.join(QLatin1Char('\n'))));
-        const QString told
-            = QStringLiteral("Error Number:   6\nError Type:        Overflow (file SMIT0101.mdb, "
-                             "table Sell, row Unique ID %1, field Shares)")
-                  .arg(id);
-        QVERIFY2(events.log[0].contains(told), qPrintable(events.log[0]));
+        const QString place = QStringLiteral(" (file SMIT0101.mdb, table %1, row Unique ID %2, field %3)")
+                                  .arg(table)
+                                  .arg(id)
+                                  .arg(field);
+        QVERIFY2(events.log[0].contains(told + place), qPrintable(events.log[0]));
+        QVERIFY2(events.log[0].contains(table == QLatin1String("Sell")
+                                            ? QLatin1String("with Delete Transaction")
+                                            : QLatin1String("with Delete Block")),
+                 qPrintable(events.log[0]));
         QVERIFY(events.caught.isEmpty());
         QVERIFY(!QFileInfo::exists(path));
         return;
@@ -739,6 +833,9 @@ void TestSchedD::shareCountsOverTheExport()
     QVERIFY2(events.caught.size() == 1, qPrintable(events.log.join(QLatin1Char('\n'))));
     QCOMPARE(readBytes(path),
              QByteArray("\"DESC\",\"DATE ACQUIRED\",\"DATE SOLD\",\"SALES PRICE\",\"COST\"\r\n") + line);
+    // The attachment lays the sale out on its days.
+    const QStringList lines = CaughtReport { events.caught.last(), {} }.lines();
+    QVERIFY2(laidOut.isEmpty() || lines.contains(laidOut), qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 void TestSchedD::exportChoices_data()

@@ -72,6 +72,30 @@ bool clientExists(const QString& code)
     return !gdbCentral.OpenRecordset(Query_GetClientCDB(code), dbOpenSnapshot).Eof();
 }
 
+// Opening a taxpayer that another program deleted after this one listed it: no taxpayer is left
+// open, and the user is told. False, for OpenClient.
+bool taxpayerDeletedElsewhere(const QString& sClientCode)
+{
+    CloseClientFile();
+    MsgBox(QStringLiteral("The taxpayer with the taxpayer code ") + sClientCode
+               + QStringLiteral(" was deleted by another program after this program listed it. ")
+               + QStringLiteral("No taxpayer is open."),
+           vbOKOnly + vbExclamation, QLatin1String(REMOVED_BY_OTHER_PROGRAM));
+    return false;
+}
+
+// From now on every write to the open taxpayer file first makes sure that the file still holds this
+// taxpayer: another taxpayer's file copied over it in place is refused as a replaced one. A file
+// without the taxpayer's row has nothing to tell it by, and goes unchecked.
+void holdAsTaxpayerFile(const QString& sClientCode)
+{
+    if (!gdbClient.TableNames().contains(ClientFile::Table::Client, Qt::CaseInsensitive)
+        || gdbClient.OpenRecordset(Query_GetClient(sClientCode), dbOpenSnapshot).Eof()) {
+        return;
+    }
+    gdbClient.RequireOwnerRow(ClientFile::Table::Client, ClientFile::Field::ClientCode, Value(sClientCode));
+}
+
 // OpenClient's offer to make a missing taxpayer file anew. The taxpayer's central row goes while the
 // dialog is up, so that its code passes the creation's duplicate test; it is put back when no
 // taxpayer was created.
@@ -86,6 +110,9 @@ bool offerNewClientFile(const QString& sClientCode)
         return false;
     }
     Recordset rs = gdbCentral.OpenRecordset(Query_GetClientCDB(sClientCode), dbOpenDynaset);
+    if (rs.Eof()) {
+        return taxpayerDeletedElsewhere(sClientCode);
+    }
     rs.MoveFirst();
     const QStringList fields = { CentralFile::Field::ClientName, CentralFile::Field::SortName,
                                  CentralFile::Field::ClientCode, CentralFile::Field::FileName };
@@ -433,6 +460,7 @@ bool NewClient(const QString& sName, const QString& sSortName, const QString& sC
         }
         if (OpenClientFile(fileName)) {
             frmMain().UpdateCurrClient(fileName, sCode);
+            holdAsTaxpayerFile(sCode);
             State(CLIENTOPEN);
         }
         return true;
@@ -456,11 +484,13 @@ bool ModClientInfo(const QString& sName, const QString& sSortName, const QString
     HourglassGuard hourglass;
     try {
         const QString currentCode = frmMain().GetCurrClientInfo(QStringLiteral("[Client Code]"));
-        Recordset central = gdbCentral.OpenRecordset(Query_GetClientCDB(currentCode), dbOpenDynaset);
-        Recordset own = gdbClient.OpenRecordset(Query_GetClient(currentCode), dbOpenDynaset);
         QString fileName;
         {
-            Transaction both(*gwsMain);
+            // The taxpayer file's lock first: the row read from it is then the one written, in the
+            // taxpayer's own file, and the central file's change is committed with it.
+            WriteTransaction both(*gwsMain, gdbClient);
+            Recordset central = gdbCentral.OpenRecordset(Query_GetClientCDB(currentCode), dbOpenDynaset);
+            Recordset own = gdbClient.OpenRecordset(Query_GetClient(currentCode), dbOpenDynaset);
             central.Edit();
             central[CentralFile::Field::ClientName] = sName;
             central[CentralFile::Field::SortName] = sSortName;
@@ -476,8 +506,7 @@ bool ModClientInfo(const QString& sName, const QString& sSortName, const QString
             own.Update();
             both.Commit();
         }
-        central.Close();
-        own.Close();
+        holdAsTaxpayerFile(sCode);
         // The taxpayer changed is the one whose file is open.
         if (!IsPlainFileName(fileName)) {
             fileName = GetFileName(gdbClient.Name());
@@ -501,9 +530,10 @@ bool OpenClient(const QString& sClientCode)
         QString fileName;
         {
             Recordset rs = gdbCentral.OpenRecordset(Query_GetClientCDB(sClientCode), dbOpenDynaset);
-            if (!rs.Eof()) {
-                rs.MoveFirst();
+            if (rs.Eof()) {
+                return taxpayerDeletedElsewhere(sClientCode);
             }
+            rs.MoveFirst();
             fileName = rs[CentralFile::Field::FileName].toStringOrEmpty();
         }
         try {
@@ -514,15 +544,21 @@ bool OpenClient(const QString& sClientCode)
             if (e.number() != Err::FileNotFoundDb) {
                 throw;
             }
+            // Another program deleting the taxpayer takes its file first, then its row.
+            if (!clientExists(sClientCode)) {
+                return taxpayerDeletedElsewhere(sClientCode);
+            }
             return offerNewClientFile(sClientCode);
         }
-        frmMain().UpdateCurrClient(fileName, sClientCode);
         if (!UpdateCurrClientDB(gbUpdateAll)) {
             // Not left open at a version the program cannot work with; the user has been told.
             CloseClientFile();
             return false;
         }
+        // The taxpayer is read for the window once its row agrees with the central row.
         alignClientRow(sClientCode);
+        frmMain().UpdateCurrClient(fileName, sClientCode);
+        holdAsTaxpayerFile(sClientCode);
         State(CLIENTOPEN);
         return true;
     } catch (const LqError& e) {

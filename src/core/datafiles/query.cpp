@@ -1,5 +1,6 @@
 #include "core/datafiles/query.h"
 
+#include "core/datafiles/filenames.h"
 #include "core/datafiles/transrows.h"
 
 #include "platform/ui/interaction.h"
@@ -82,6 +83,15 @@ QString scopeCondition(const Value& vPortName, const Value& vSecSymbol)
     return conditions.join(QStringLiteral(" AND "));
 }
 
+// The columns beside the amounts that tell a row's kind: its Type, and a split's ratios.
+QString kindColumns(const char* table)
+{
+    const QLatin1StringView name(table);
+    return name == ClientFile::Table::Split ? QStringLiteral(", [Type], [Pre Ratio], [Post Ratio]")
+        : name == ClientFile::Table::Buy    ? QStringLiteral(", [Type]")
+                                            : QString();
+}
+
 // The rows of one table of one block, or with their Block No of the blocks of every security that
 // meets a condition on [Security] (any security when it is empty), of the kinds given, which share
 // the table and its columns.
@@ -121,6 +131,8 @@ QString transPart(std::initializer_list<const TransKind*> kinds, bool ofScope = 
         + column(k.fee, "Fee")
         // A run over the scope has no use for the notes, and they are most of what it would load.
         + (ofScope ? QString() : QStringLiteral(", Notes"))
+        // It reads each row's kind as every reader of a block's rows does (TransRowReader).
+        + (ofScope ? kindColumns(k.table) : QString())
         + QStringLiteral(", [Unique ID], [Prec Sort]")
         // A block's list orders its rows by the day, whatever time of day a stored date holds, and
         // then as every reader of a block's rows does (BlockRowOrder).
@@ -138,7 +150,9 @@ QString transPart(std::initializer_list<const TransKind*> kinds, bool ofScope = 
             + QStringLiteral(".[Block No] INNER JOIN [Security] ON [Security].[Sec ID] = [Blocks].[Sec ID]");
         where << condition;
     }
-    if (!types.isEmpty()) {
+    // A run over the scope takes rows of every Type, so that one of no kind fails it instead of
+    // counting nowhere.
+    if (!types.isEmpty() && !ofScope) {
         where << typeCondition(types);
     }
     if (!otherTypes.isEmpty()) {

@@ -54,9 +54,10 @@ inline constexpr char UNREADABLE_TYPE_SPLIT[] = "Split or Dividend (type unreada
 SqlStatement Query_TransInBlock(std::int32_t lBlockNo, std::int16_t iKind);
 // The securities of one portfolio (vPortName) or one symbol (vSecSymbol), or of every one where the
 // value is Null, matched exactly:
-// every transaction of their blocks, with its Block No first and the columns of Query_TransInBlock,
-// in no particular order, one statement per table, so that a row that cannot be read is known by
-// its table;
+// every transaction of their blocks, of whatever Type, with its Block No first, the columns of
+// Query_TransInBlock but the notes, and a Buy's or Split's Type and a Split's ratios (what
+// TransRowReader reads), in no particular order, one statement per table, so that a row that cannot
+// be read is known by its table;
 QList<SqlStatement> Query_TransInScope(const Value& vPortName, const Value& vSecSymbol);
 // their blocks, by Sec ID, then as Query_GetBlocksInSec orders a security's.
 SqlStatement Query_BlocksInScope(const Value& vPortName, const Value& vSecSymbol);

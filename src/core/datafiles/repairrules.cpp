@@ -25,27 +25,6 @@ QString numberText(const Value& v)
     return v.kind() == Value::Kind::Real ? formatGeneralNumber(v.toDouble()) : v.toString();
 }
 
-// The fields a transaction of the table must hold: the readers of a block's rows take each of them.
-QList<QLatin1StringView> requiredFields(const QString& table)
-{
-    if (isTable(table, T::Buy)) {
-        return { F::BlockNo, F::Date, F::Type, F::Cost, F::Shares, F::Fee, F::PrecSort };
-    }
-    if (isTable(table, T::Sell)) {
-        return { F::BlockNo, F::Date, F::SalePrice, F::Fee, F::Shares, F::PrecSort };
-    }
-    if (isTable(table, T::Split)) {
-        return { F::BlockNo, F::Date, F::Type, F::PreRatio, F::PostRatio, F::Shares, F::PrecSort };
-    }
-    if (isTable(table, T::Adjust)) {
-        return { F::BlockNo, F::Date, F::Shares, F::Cost, F::PrecSort };
-    }
-    if (isTable(table, T::Blocks)) {
-        return { F::SecID, F::Date };
-    }
-    return {};
-}
-
 // Where the lost rows of a taxpayer file belonged, read from its repaired file: each block's label
 // and security, each security's symbol and portfolio, also of blocks that were lost themselves.
 class Owners
@@ -142,19 +121,19 @@ DataFileRepair::DataFileRepair(const QString& path)
 
 QString RepairRowRefusal(const QString& table, const DBEngine::RowValues& row)
 {
-    for (const QLatin1StringView field : requiredFields(table)) {
+    for (const QLatin1StringView field : RequiredFields(table)) {
         if (row.field(field).isNull()) {
             return QStringLiteral("its %1 is empty").arg(field);
         }
     }
     const Value type = row.field(F::Type);
-    if (isTable(table, T::Buy) && type.toInt64() != TYPE_BUY && type.toInt64() != TYPE_REINVEST) {
+    if (isTable(table, T::Buy) && !KnownTransType(TransTable::Buy, type.toInt64())) {
         return QStringLiteral("its Type %1 is no purchase's or reinvestment's").arg(type.toString());
     }
-    if (isTable(table, T::Split) && type.toInt64() != TYPE_SPLIT && type.toInt64() != TYPE_DIVIDEND) {
+    if (isTable(table, T::Split) && !KnownTransType(TransTable::Split, type.toInt64())) {
         return QStringLiteral("its Type %1 is no split's or dividend's").arg(type.toString());
     }
-    if (!requiredFields(table).isEmpty()) {
+    if (!RequiredFields(table).isEmpty()) {
         for (const QLatin1StringView field : { F::Shares, F::PreRatio, F::PostRatio }) {
             const Value v = row.field(field);
             if (!v.isNull() && std::fabs(v.toDouble()) > MaxShareCount) {

@@ -1,5 +1,6 @@
 #include "core/datafiles/transrows.h"
 
+#include "core/datafiles/db_clnt.h"
 #include "core/datafiles/filenames.h"
 #include "core/shell/lq1.h"
 #include "platform/db/lqerror.h"
@@ -68,6 +69,117 @@ TransTable TransTableNamed(QAnyStringView table)
         : table == T::Split  ? TransTable::Split
         : table == T::Adjust ? TransTable::Adjust
                              : TransTable::Buy;
+}
+
+QList<QLatin1StringView> RequiredFields(QAnyStringView table)
+{
+    namespace F = ClientFile::Field;
+    const auto is = [&](QLatin1StringView name) {
+        return QAnyStringView::compare(table, name, Qt::CaseInsensitive) == 0;
+    };
+    if (is(T::Buy)) {
+        return { F::BlockNo, F::Date, F::Type, F::Cost, F::Shares, F::Fee, F::PrecSort };
+    }
+    if (is(T::Sell)) {
+        return { F::BlockNo, F::Date, F::SalePrice, F::Fee, F::Shares, F::PrecSort };
+    }
+    if (is(T::Split)) {
+        return { F::BlockNo, F::Date, F::Type, F::PreRatio, F::PostRatio, F::Shares, F::PrecSort };
+    }
+    if (is(T::Adjust)) {
+        return { F::BlockNo, F::Date, F::Shares, F::Cost, F::PrecSort };
+    }
+    if (is(T::Blocks)) {
+        return { F::SecID, F::Date };
+    }
+    return {};
+}
+
+bool KnownTransType(TransTable table, std::int64_t type)
+{
+    switch (table) {
+    case TransTable::Buy:
+        return type == TYPE_BUY || type == TYPE_REINVEST;
+    case TransTable::Split:
+        return type == TYPE_SPLIT || type == TYPE_DIVIDEND;
+    case TransTable::Sell:
+    case TransTable::Adjust:
+        break;
+    }
+    return false;
+}
+
+namespace {
+
+const QLatin1StringView tableNames[] = { T::Buy, T::Adjust, T::Sell, T::Split };
+
+// The statement's column of that name; -1 when it has none and the table's rows need not hold it.
+int columnNamed(const Recordset& rs, QLatin1StringView name, const QList<QLatin1StringView>& required)
+{
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        if (rs.fieldName(i).compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    if (required.contains(name)) {
+        throwError(Err::ItemNotFound, QStringLiteral("Item not found in this collection ('%1').").arg(name));
+    }
+    return -1;
+}
+
+} // namespace
+
+TransRowReader::TransRowReader(Recordset& rs, TransTable table)
+    : m_rs(rs)
+    , m_table(table)
+{
+    namespace F = ClientFile::Field;
+    const QList<QLatin1StringView> required = RequiredFields(tableNames[int(table)]);
+    m_blockNo = columnNamed(rs, F::BlockNo, required);
+    m_uniqueID = columnNamed(rs, F::UniqueID, { F::UniqueID });
+    m_precSort = columnNamed(rs, F::PrecSort, required);
+    m_date = columnNamed(rs, F::Date, required);
+    m_shares = columnNamed(rs, F::Shares, required);
+    m_type = columnNamed(rs, F::Type, required);
+    m_cost = columnNamed(rs, F::Cost, required);
+    m_salePrice = columnNamed(rs, F::SalePrice, required);
+    m_fee = columnNamed(rs, F::Fee, required);
+    m_preRatio = columnNamed(rs, F::PreRatio, required);
+    m_postRatio = columnNamed(rs, F::PostRatio, required);
+    // Only the table's own Type tells a kind: another table's rows have none.
+    if (table != TransTable::Buy && table != TransTable::Split) {
+        m_type = -1;
+    }
+}
+
+TransRowValues TransRowReader::read() const
+{
+    const auto money = [this](int column) {
+        return column < 0 ? Currency() : m_rs.Fields(column).toCurrency();
+    };
+    // A ratio is bounded as a count is.
+    const auto count = [this](int column) {
+        return column < 0 ? 0.0 : m_rs.Fields(column).toShareCount();
+    };
+    TransRowValues row;
+    row.BlockNo = m_rs.Fields(m_blockNo).toWholeLong();
+    row.Date = m_rs.Fields(m_date).toDate();
+    if (m_type >= 0) {
+        const FieldRef type = m_rs.Fields(m_type);
+        row.Type = type.toWholeInteger();
+        if (!KnownTransType(m_table, row.Type)) {
+            throw type.unreadable(Err::TypeMismatch, QStringLiteral("No kind of transaction has this Type."));
+        }
+    }
+    row.Shares = count(m_shares);
+    row.Cost = money(m_cost);
+    row.SalePrice = money(m_salePrice);
+    row.Fee = money(m_fee);
+    row.PreRatio = count(m_preRatio);
+    row.PostRatio = count(m_postRatio);
+    row.Order = { row.Date.toJulianDay(), m_rs.Fields(m_precSort).toWholeInteger(), m_table,
+                  m_rs.Fields(m_uniqueID).toWholeLong() };
+    return row;
 }
 
 void RequirePurchases(std::int32_t lSecID)
@@ -302,13 +414,35 @@ QString repairWay()
         "what it could not keep.");
 }
 
+// A taxpayer file of the taxpayer folder that is not open, as a listing of every taxpayer reads it.
+bool isOtherTaxpayerFile(const QString& fileName)
+{
+    const QFileInfo file(gsTaxpayerPath + fileName);
+    return !fileName.isEmpty() && IsPlainFileName(fileName) && file.isFile()
+        && file.suffix().compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
+}
+
+bool isReportFile(const QString& fileName)
+{
+    return !fileName.isEmpty()
+        && QFileInfo(gsReportFile).fileName().compare(fileName, Qt::CaseInsensitive) == 0;
+}
+
+QString reportAgainWay()
+{
+    return QStringLiteral("The report file is written anew by every report: run the report again.");
+}
+
 } // namespace
 
 QString UnreadableRowWayOut(const RowPlace& place)
 {
     const bool taxpayerFile = isFileNamed(gdbClient, place.file);
     if (!taxpayerFile) {
-        return isFileNamed(gdbCentral, place.file) ? repairWay() : QString();
+        if (isFileNamed(gdbCentral, place.file) || isOtherTaxpayerFile(place.file)) {
+            return repairWay();
+        }
+        return isReportFile(place.file) ? reportAgainWay() : QString();
     }
     QString way;
     const bool namesRow = place.field.compare(F::UniqueID, Qt::CaseInsensitive) != 0

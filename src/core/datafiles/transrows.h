@@ -10,12 +10,14 @@
 #include <QAnyStringView>
 #include <QDate>
 #include <QLatin1StringView>
+#include <QList>
 #include <QtGlobal>
 
 #include <compare>
 #include <cstdint>
 #include <optional>
 
+class Recordset;
 struct RowPlace;
 
 // What the program shows for a stored value that cannot be read, in the lists and the change log.
@@ -61,6 +63,58 @@ struct BlockRowOrder
     friend auto operator<=>(const BlockRowOrder&, const BlockRowOrder&) = default;
 };
 
+// The fields a row of the table must hold, each readable as its type: every reader of a block's rows
+// takes each of them (TransRowReader), so a row that lacks one is a row none of them can read, and
+// the repair keeps no such row. Empty for a table whose rows are neither transactions nor blocks.
+QList<QLatin1StringView> RequiredFields(QAnyStringView table);
+
+// Whether the Type is that of a kind of the table's rows: a Buy's 10 or 20, a Split's 11 or 21.
+bool KnownTransType(TransTable table, std::int64_t type);
+
+// One transaction row as every reader of a block's rows takes it.
+struct TransRowValues
+{
+    std::int32_t BlockNo = 0;
+    BlockRowOrder Order;
+    QDate Date; // the day, whatever time of day the stored date also holds
+    std::int16_t Type = 0; // the kind of a Buy or Split row
+    double Shares = 0;
+    Currency Cost;
+    Currency SalePrice;
+    Currency Fee;
+    double PreRatio = 0;
+    double PostRatio = 0;
+};
+
+// Reads the rows of one transaction table from a statement that holds the table's RequiredFields; a
+// field the table lacks reads where the statement has it ("0 AS [Fee]") and is 0 where not. Each field
+// reads through the layer's conversion of its type: a Null, a text or blob where a number or a date
+// belongs, a date in no form the files know, a key or code with a fraction, a share count or ratio
+// beyond MaxShareCount or a Type of no kind of the table fails with the row named (an unreadable-row
+// error), so that no reader counts around a row the others refuse.
+class TransRowReader
+{
+public:
+    TransRowReader(Recordset& rs, TransTable table);
+    // The current row.
+    TransRowValues read() const;
+
+private:
+    Recordset& m_rs;
+    TransTable m_table;
+    int m_blockNo;
+    int m_uniqueID;
+    int m_precSort;
+    int m_date;
+    int m_shares;
+    int m_type;
+    int m_cost;
+    int m_salePrice;
+    int m_fee;
+    int m_preRatio;
+    int m_postRatio;
+};
+
 // Every row names a block of the file. A row whose Block No is Null, a fraction, out of range or no
 // block's number would belong to no block and be left out of every count without a word. Only
 // another program can write such a row, so the file is looked through once while it stays open,
@@ -88,6 +142,8 @@ QDate TransactionDate(QLatin1StringView table, const Value& vUniqueID);
 // What the user can do about a row of a data file that cannot be read, for the message that names
 // it: for a row of the open taxpayer file's blocks, the row (its kind, date, block, security and
 // portfolio) and the command that mends or takes it out (Modify Transaction, Delete Transaction,
-// Rollback, Delete Block); for a row of the program's files that no command reaches, Repair Files.
-// Empty for a row of any other file. Reads the taxpayer file; nothing it meets there stops it.
+// Rollback, Delete Block); for a row of the program's files that no command reaches (the central
+// file, a taxpayer file that is not open), Repair Files; for a row of the scratch report file, the
+// report run again. Empty for a row of any other file. Reads the taxpayer file; nothing it meets
+// there stops it.
 QString UnreadableRowWayOut(const RowPlace& place);

@@ -193,6 +193,9 @@ void Connection::close()
 
 bool Connection::replaced() const
 {
+    if (m_ownerLost) {
+        return true;
+    }
     if (!m_key.valid()) {
         return false; // nothing known to compare with
     }

@@ -8,6 +8,7 @@
 #include "platform/db/fileuse.h"
 #include "platform/db/rowmemory.h"
 #include "platform/db/schema.h"
+#include "platform/db/value.h"
 
 #include <QHash>
 #include <QString>
@@ -60,6 +61,15 @@ struct OpenOptions
 class Connection;
 class RecordColumns;
 
+// A row a file must hold to be the file its opener meant, as a taxpayer's file holds its taxpayer's
+// code: another file copied over it in place holds another's, or none.
+struct OwnerRow
+{
+    QString table;
+    QString field;
+    Value value;
+};
+
 // What the connections of one workspace share while a transaction is open. The first file written
 // is the anchor: every later write to another file of the workspace goes through the anchor's
 // connection, which keeps that file attached, so that one commit, SQLite's own over several files,
@@ -110,8 +120,13 @@ public:
     const std::shared_ptr<RowMemory>& rowMemory() const { return m_rowMemory; }
     bool exclusive() const { return m_options.exclusive; }
     bool readOnly() const { return m_options.readOnly; }
-    // True when the path names no file now, or another file than the one opened.
+    // True when the path names no file now, or another file than the one opened, or the file was
+    // found without its owner's row.
     bool replaced() const;
+    // From now on every write to the file first makes sure, under its write lock, that the file
+    // holds the row; none clears it.
+    void setOwnerRow(std::optional<OwnerRow> row) { m_owner = std::move(row); }
+    bool hasOwnerRow() const { return m_owner.has_value(); }
 
     const TableMeta* table(const QString& name);
     const TableMeta& requireTable(const QString& name);
@@ -166,7 +181,10 @@ public:
     void requireOwnWrite();
     void requireOwnRead();
     // Takes the file's write lock now, through its write target: a read-modify-write then reads
-    // values no one else can change before its commit.
+    // values no one else can change before its commit. Once it is held the file is looked at: one
+    // that another program removed, renamed another over, or copied another's owner row over (see
+    // setOwnerRow) fails (3051), nothing written. Inside a workspace transaction every write takes it
+    // first, once for the transaction.
     void lockForWrite();
     // Drops attachments of files closed since; only outside a transaction.
     void detachClosed();
@@ -174,6 +192,10 @@ public:
 
 private:
     Connection(sqlite3* db, QString path, OpenOptions options, std::unique_ptr<UseLock> lock);
+    Target route();
+    bool isLocked() const;
+    void lockOn(const Target& target);
+    void confirmOpened(const Target& target);
     void loadTables();
     TableMeta loadTable(const QString& name);
     bool isRouted() const;
@@ -199,6 +221,8 @@ private:
     bool m_layerAttaches = false; // lets the authorizer pass the layer's own ATTACH and DETACH
     bool m_leavesDeletedContent = false;
     QString m_lockTable; // a table whose no-op write takes the write lock
+    std::optional<OwnerRow> m_owner;
+    bool m_ownerLost = false; // the file was found without its owner's row: another is in its place
     bool m_tablesLoaded = false;
     int m_schemaVersion = -1;
     QHash<QString, TableMeta> m_tables; // keyed by lower-case name
@@ -207,6 +231,26 @@ private:
     QHash<QString, std::shared_ptr<const RecordColumns>> m_queryColumns;
     QHash<QString, qint64> m_checked; // the data version each check passed on
     std::shared_ptr<RowMemory> m_rowMemory = std::make_shared<RowMemory>();
+};
+
+// A write of the layer outside a workspace transaction, to a file that must hold its owner's row:
+// it runs in a savepoint of its own that takes the write lock and looks at the file first, so that
+// nothing reaches a file that another program put in its place. Released by commit(), rolled back on
+// every other way out. Does nothing for other files, and inside a workspace transaction, whose
+// writes take the lock themselves.
+class SoloWrite
+{
+public:
+    explicit SoloWrite(Connection& file);
+    ~SoloWrite();
+    SoloWrite(const SoloWrite&) = delete;
+    SoloWrite& operator=(const SoloWrite&) = delete;
+    void commit();
+
+private:
+    void rollBack();
+    sqlite3* m_db = nullptr; // none when nothing was begun
+    bool m_outermost = false;
 };
 
 // The settings every connection runs with. The authorizer refuses ATTACH and DETACH unless

@@ -81,6 +81,15 @@ QString Connection::schemaFor(Connection& other)
 
 Target Connection::writeTarget()
 {
+    if (!inWorkspaceTransaction() || isLocked()) {
+        return route();
+    }
+    lockForWrite();
+    return route();
+}
+
+Target Connection::route()
+{
     if (!inWorkspaceTransaction()) {
         return { handle(), QString(), statements() };
     }
@@ -122,6 +131,9 @@ void Connection::requireOwnWrite()
                                   "and a statement's text reaches no other file.")
                        .arg(m_path, m_tx->anchor->m_path));
     }
+    if (!isLocked()) {
+        lockOn({ handle(), QString(), statements() });
+    }
 }
 
 void Connection::requireOwnRead()
@@ -134,22 +146,103 @@ void Connection::requireOwnRead()
     }
 }
 
+bool Connection::isLocked() const
+{
+    return inWorkspaceTransaction()
+        && std::find(m_tx->locked.begin(), m_tx->locked.end(), this) != m_tx->locked.end();
+}
+
 void Connection::lockForWrite()
 {
-    if (inWorkspaceTransaction()
-        && std::find(m_tx->locked.begin(), m_tx->locked.end(), this) != m_tx->locked.end()) {
+    if (isLocked()) {
         return; // held until the transaction ends
     }
-    if (m_lockTable.isEmpty()) {
-        return; // a file without tables holds nothing to read and change
+    // Attached through another file's connection, a file that is gone would be made anew, or the
+    // one renamed over it written.
+    if (replaced()) {
+        sqlite::raiseReplaced(m_path);
     }
-    const Target target = writeTarget();
+    lockOn(route());
+}
+
+void Connection::lockOn(const Target& target)
+{
     // A write that changes nothing still takes the write lock, and waits for it when it comes before
-    // any read of the transaction.
-    sqlite::exec(target.db, QStringLiteral("DELETE FROM %1 WHERE 0").arg(target.table(m_lockTable)));
+    // any read of the transaction. A file without tables holds nothing to read and change.
+    if (!m_lockTable.isEmpty()) {
+        sqlite::exec(target.db, QStringLiteral("DELETE FROM %1 WHERE 0").arg(target.table(m_lockTable)));
+    }
+    confirmOpened(target);
     if (inWorkspaceTransaction()) {
         m_tx->locked.push_back(this);
     }
+}
+
+void Connection::confirmOpened(const Target& target)
+{
+    if (replaced()) {
+        sqlite::raiseReplaced(m_path);
+    }
+    if (!m_owner) {
+        return;
+    }
+    bool held = false;
+    try {
+        sqlite::Statement owner(target.statements,
+                                QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :owner LIMIT 1")
+                                    .arg(target.table(m_owner->table), quoted(m_owner->field)));
+        owner.bind(":owner", m_owner->value);
+        held = owner.step();
+    } catch (const LqError& e) {
+        // Another program's file in its place need not have the table at all.
+        if (e.number() != Err::InputTableNotFound && e.number() != Err::TooFewParameters) {
+            throw;
+        }
+    }
+    if (!held) {
+        m_ownerLost = true;
+        sqlite::raiseReplaced(m_path);
+    }
+}
+
+SoloWrite::SoloWrite(Connection& file)
+{
+    if (!file.hasOwnerRow() || file.inWorkspaceTransaction()) {
+        return;
+    }
+    sqlite3* db = file.handle();
+    m_outermost = sqlite3_get_autocommit(db) != 0;
+    sqlite::exec(db, QStringLiteral("SAVEPOINT lq_solo"));
+    m_db = db;
+    try {
+        file.lockForWrite();
+    } catch (...) {
+        rollBack();
+        throw;
+    }
+}
+
+void SoloWrite::rollBack()
+{
+    sqlite3_exec(m_db, m_outermost ? "ROLLBACK" : "ROLLBACK TO lq_solo; RELEASE lq_solo;", nullptr, nullptr,
+                 nullptr);
+    m_db = nullptr;
+}
+
+SoloWrite::~SoloWrite()
+{
+    if (m_db) {
+        rollBack();
+    }
+}
+
+void SoloWrite::commit()
+{
+    if (!m_db) {
+        return;
+    }
+    sqlite::exec(m_db, QStringLiteral("RELEASE lq_solo"));
+    m_db = nullptr;
 }
 
 void Connection::detachClosed()

@@ -98,6 +98,11 @@ bool Database::isReplaced() const
     return isOpen() && m_conn->replaced();
 }
 
+void Database::RequireOwnerRow(const QString& table, const QString& field, const Value& value)
+{
+    conn().setOwnerRow(dbimpl::OwnerRow { table, field, value });
+}
+
 void Database::Close()
 {
     if (m_conn) {
@@ -142,8 +147,10 @@ void Database::Execute(const SqlStatement& statement)
         throwError(Err::InvalidArgument, QStringLiteral("Cannot execute a select query."));
     }
     st.bindAll(statement);
+    dbimpl::SoloWrite solo(c);
     st.exec();
     m_affected = sqlite3_changes(c.handle());
+    solo.commit();
 }
 
 void Database::LeaveDeletedContent()

@@ -27,9 +27,15 @@ public:
     QString Name() const; // the file's full path
     bool isExclusive() const;
     bool isReadOnly() const;
-    // True when the path no longer names the file this open file is: another program removed it, or
-    // renamed another file over it. Nothing written here since would reach the file the path names.
+    // True when the path no longer names the file this open file is: another program removed it,
+    // renamed another file over it, or (found at a write) copied another owner's file over it.
+    // Nothing written here since would reach the file the path names.
     bool isReplaced() const;
+    // From now on every write to the file first makes sure, under its write lock, that the file
+    // still holds this row, as a taxpayer's file holds its taxpayer's code: one that another program
+    // copied over it in place fails the write as a removed or replaced one does (3051), with nothing
+    // written. A write in a transaction looks once, when it first takes the file's lock.
+    void RequireOwnerRow(const QString& table, const QString& field, const Value& value);
     void Close();
 
     // A table (as a table recordset unless another kind is asked), a stored query without

@@ -32,6 +32,14 @@ LqError LqError::damagedFile(int number, QString text)
     return error;
 }
 
+LqError LqError::fileReplaced(QString path, QString text)
+{
+    LqError error(Err::CannotOpen, std::move(text));
+    error.m_fileReplaced = true;
+    error.m_replacedPath = std::move(path);
+    return error;
+}
+
 QString engineErrorText(int number)
 {
     switch (number) {

@@ -34,12 +34,18 @@ public:
     // A file that is there but cannot be used as it is (a faulty report definition), told apart
     // from a missing one that raises the same number.
     static LqError damagedFile(int number, QString text);
+    // A write refused (3051) because the file at path is no longer the one opened: another program
+    // removed it, renamed another file over it, or copied another's contents over it. The path is
+    // empty where the engine did not tell which file.
+    static LqError fileReplaced(QString path, QString text);
 
     int number() const noexcept { return m_number; }
     const QString& text() const noexcept { return m_text; }
     const char* what() const noexcept override { return m_what.constData(); }
     bool isUnreadableRow() const noexcept { return m_unreadableRow; }
     bool isDamagedFile() const noexcept { return m_damagedFile; }
+    bool isFileReplaced() const noexcept { return m_fileReplaced; }
+    const QString& replacedPath() const noexcept { return m_replacedPath; }
     // The place of an unreadable row, as far as the reading that met it knew it.
     const RowPlace& rowPlace() const noexcept { return m_place; }
 
@@ -49,6 +55,8 @@ private:
     QByteArray m_what;
     bool m_unreadableRow = false;
     bool m_damagedFile = false;
+    bool m_fileReplaced = false;
+    QString m_replacedPath;
     RowPlace m_place;
 };
 

@@ -96,8 +96,10 @@ void QueryDef::Execute()
         throwError(Err::InvalidArgument, QStringLiteral("Cannot execute a select query."));
     }
     st.bindAll(s);
+    dbimpl::SoloWrite solo(*m_conn);
     st.exec();
     m_affected = sqlite3_changes(m_conn->handle());
+    solo.commit();
 }
 
 void QueryDef::Close()

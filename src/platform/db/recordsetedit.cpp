@@ -374,11 +374,13 @@ void Recordset::Update()
         throwError(Err::UpdateWithoutAddNew);
     }
     i.requireWritable();
+    dbimpl::SoloWrite solo(*i.conn);
     if (i.editMode == dbEditAdd) {
         i.updateAdd();
     } else {
         i.updateEdit();
     }
+    solo.commit();
     i.editMode = dbEditNone;
     i.buffer.clear();
     i.reservedCounter.reset();
@@ -409,6 +411,7 @@ void Recordset::Delete()
     if (base < 0) {
         throwError(Err::ReadOnlyObject);
     }
+    dbimpl::SoloWrite solo(*i.conn);
     const dbimpl::Target target = i.conn->writeTarget();
     const QString& text = i.cols.base(base).texts->remove.get(target.schema, {}, [&] {
         return QStringLiteral("DELETE FROM %1 WHERE %2")
@@ -420,5 +423,6 @@ void Recordset::Delete()
         i.bindKey(st, bound, base, int(i.pos));
         st.exec();
     }
+    solo.commit();
     i.rows.markDeleted(int(i.pos));
 }

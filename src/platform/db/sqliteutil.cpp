@@ -165,16 +165,28 @@ int mapResult(sqlite3* db, int rc, QString* text, const QString& context)
     return set(Err::ReservedError, QStringLiteral("Reserved error: %1").arg(msg));
 }
 
-void raise(sqlite3* db, int rc, const QString& context)
+LqError errorOf(sqlite3* db, int rc, const QString& context)
 {
     QString text;
     const int number = mapResult(db, rc, &text, context);
-    throw LqError(number, text);
+    if ((rc & 0xff) == SQLITE_READONLY
+        && (rc == SQLITE_READONLY_DBMOVED
+            || (db && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED))) {
+        // Through another file's connection the context may name that file: which file went is
+        // left for the caller to find.
+        return LqError::fileReplaced(QString(), text);
+    }
+    return LqError(number, text);
+}
+
+void raise(sqlite3* db, int rc, const QString& context)
+{
+    throw errorOf(db, rc, context);
 }
 
 void raiseReplaced(const QString& path)
 {
-    throw LqError(Err::CannotOpen, withContext(replacedText(), path));
+    throw LqError::fileReplaced(path, withContext(replacedText(), path));
 }
 
 QString quoted(const QString& identifier)

@@ -2,6 +2,7 @@
 
 // The layer's own wrapper of the SQLite C API; nothing outside src/platform/db includes it.
 
+#include "platform/db/lqerror.h"
 #include "platform/db/sqlstatement.h"
 #include "platform/db/value.h"
 
@@ -55,8 +56,10 @@ private:
 // object for the message.
 [[noreturn]] void raise(sqlite3* db, int rc, const QString& context = QString());
 int mapResult(sqlite3* db, int rc, QString* text, const QString& context = QString());
-// The engine's "cannot open" (3051) for a write to a file another program removed, or renamed another
-// file over, since it was opened.
+// The LqError that raise throws.
+LqError errorOf(sqlite3* db, int rc, const QString& context = QString());
+// The engine's "cannot open" (3051) for a write to a file another program removed, renamed another
+// file over, or copied another's contents over, since it was opened.
 [[noreturn]] void raiseReplaced(const QString& path);
 
 // Double-quotes an identifier for SQL text.

@@ -18,9 +18,7 @@ bool run(Connection& c, const QString& sql, LqError* error = nullptr)
 {
     const int rc = sqlite3_exec(c.handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && error) {
-        QString text;
-        const int number = sqlite::mapResult(c.handle(), rc, &text, c.path());
-        *error = LqError(number, text);
+        *error = sqlite::errorOf(c.handle(), rc, c.path());
     }
     return rc == SQLITE_OK;
 }
@@ -146,6 +144,21 @@ void Workspace::CommitTrans()
     const int level = m_tx->level;
     if (level == 0) {
         throwError(Err::NoTransaction);
+    }
+    // What was written to a file that another program removed or renamed another over meanwhile
+    // went where no one would read it again: the whole transaction is undone instead.
+    if (level == 1) {
+        for (Connection* c : m_tx->locked) {
+            if (c->replaced()) {
+                const QString path = c->path();
+                try {
+                    Rollback();
+                } catch (const LqError&) {
+                    // The file that went is what the caller must hear of.
+                }
+                sqlite::raiseReplaced(path);
+            }
+        }
     }
     const QString release = QStringLiteral("RELEASE ") + savepoint(level);
     std::vector<std::shared_ptr<Connection>> joined;

@@ -44,8 +44,9 @@ public:
     Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
     bool isFileOpen(const QString& path) const;
 
-    // Nested transactions over every file open at BeginTrans. A commit that fails (a busy file)
-    // rolls the whole transaction back and raises.
+    // Nested transactions over every file open at BeginTrans. A commit that fails (a busy file, or
+    // one written that another program removed or renamed another over since) rolls the whole
+    // transaction back and raises.
     void BeginTrans();
     void CommitTrans();
     void Rollback();
@@ -93,6 +94,10 @@ private:
 //     Recordset rs = gdbClient.OpenRecordset(QStringLiteral("Usage"), dbOpenTable);
 //     ... read, compute, rs.Edit(), rs.Update() ...
 //     post.Commit();
+//
+// Once the lock is held the file is looked at: one that another program removed, renamed another
+// over, or copied another owner's contents over (Database::RequireOwnerRow) fails here (3051) with
+// nothing written; so does every first write of a file in any transaction.
 //
 // Begin it before the enclosing transaction, if any, has read the file: a lock taken after a read
 // cannot wait for another writer and fails at once instead. Nothing waits for the user while it is

@@ -1,3 +1,4 @@
+#include "core/lockedpost.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
@@ -11,6 +12,7 @@
 #include "secfixture.h"
 
 #include "support/holdings.h"
+#include "support/otherprogram.h"
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
@@ -159,6 +161,7 @@ class TestSecPanel : public QObject
 private slots:
     void init() { failOnQtWarnings(); }
     void selectingShowsTheSecurity();
+    void securityDeletedByOtherProgram();
     void filter_data();
     void filter();
     void filterByKeys();
@@ -664,6 +667,34 @@ void TestSecPanel::selectionStaysOnWhatIsShown()
     QTest::keyClick(list, Qt::Key_A);
     QCOMPARE(gsCurrSecSymbol, QStringLiteral("EMPT"));
     QCOMPARE(world.script.mismatches(), QString());
+}
+
+// Another program deletes a security after the list was read: choosing it says so, shows no security
+// and writes nothing for it, and the list is read again without it.
+void TestSecPanel::securityDeletedByOtherProgram()
+{
+    Portfolio world;
+    world.select(0);
+    OtherProgram other(gdbClient.Name());
+    QCOMPARE(other.write([](Database& file) {
+        file.Execute(SqlStatement(QStringLiteral("DELETE FROM [Security] WHERE [Sec Symbol] = 'BETA'")));
+    }),
+             0);
+    const QStringList methods
+        = SecWorld::column(QStringLiteral("SELECT [Sec Symbol] FROM [Sell Method] ORDER BY 1"));
+    world.script.expectMsgBox(QLatin1String(REMOVED_BY_OTHER_PROGRAM),
+                              QStringLiteral("The security BETA was deleted from this portfolio by another "
+                                             "program after this program listed it. The list of securities "
+                                             "has been read again."),
+                              vbOKOnly + vbExclamation, vbOK);
+    world.select(1);
+
+    QCOMPARE(world.script.mismatches(), QString());
+    QCOMPARE(world.script.endProcessCalls(), 0);
+    QCOMPARE(State(STATE_QUERY), PORTOPEN);
+    QVERIFY(!world.find("pnlSecDisplay")->isVisible());
+    QCOMPARE(world.shown("SSdgSecList"), (QStringList { "ALPH|Core holding ", "EMPT| " }));
+    QCOMPARE(SecWorld::column(QStringLiteral("SELECT [Sec Symbol] FROM [Sell Method] ORDER BY 1")), methods);
 }
 
 void TestSecPanel::emptyListIsGuarded()

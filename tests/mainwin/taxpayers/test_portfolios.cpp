@@ -1,5 +1,6 @@
 #include "../layoutcheck.h"
 #include "core/datafiles/db_clnt.h"
+#include "core/lockedpost.h"
 #include "core/mainwindow.h"
 #include "core/shell/coreforms.h"
 #include "core/shell/lq1.h"
@@ -7,6 +8,7 @@
 #include "mainwin/db_port.h"
 #include "mainwin/registermainwindow.h"
 #include "platform/ui/forms.h"
+#include "support/otherprogram.h"
 #include "taxpayerfixture.h"
 
 #include <QAbstractItemModelTester>
@@ -85,6 +87,15 @@ struct Fixture : TaxpayerWorld
     }
 };
 
+// Growth holding ABC and Income holding XYZ, each with a block and a row of each kind.
+void addGrowthAndIncome()
+{
+    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Growth"),
+                                            QStringLiteral("ABC"));
+    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Income"),
+                                            QStringLiteral("XYZ"));
+}
+
 } // namespace
 
 class TestPortfolios : public QObject
@@ -106,6 +117,8 @@ private slots:
     void focusedButtonActsOnEnter();
     void verifyNewModPort_data();
     void verifyNewModPort();
+    void openDeletedByOtherProgram_data();
+    void openDeletedByOtherProgram();
     void deleteFromList_data();
     void deleteFromList();
     void emptyList();
@@ -546,10 +559,7 @@ void TestPortfolios::deleteFromList()
     QFETCH(QString, portfolioPanel);
 
     Fixture f;
-    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Growth"),
-                                            QStringLiteral("ABC"));
-    TaxpayerWorld::addPortfolioWithHoldings(QStringLiteral("doe.mdb"), QStringLiteral("Income"),
-                                            QStringLiteral("XYZ"));
+    addGrowthAndIncome();
     if (!open.isEmpty()) {
         QVERIFY(OpenPort(open));
     }
@@ -575,6 +585,55 @@ void TestPortfolios::deleteFromList()
     QCOMPARE(State(STATE_QUERY), std::int16_t(state));
     QCOMPARE(TaxpayerWorld::panel("pnlPortfolio"), portfolioPanel);
     QCOMPARE(holdings(), answer == vbYes ? QStringLiteral("1 1 1 1 1 1 2") : QStringLiteral("2 2 2 2 2 2 2"));
+}
+
+void TestPortfolios::openDeletedByOtherProgram_data()
+{
+    QTest::addColumn<QString>("open"); // the portfolio open before, if any
+    QTest::newRow("none open") << "";
+    QTest::newRow("Growth open") << "Growth";
+}
+
+// Another program deletes the portfolio chosen in the Open Portfolio list: the user is told, the
+// portfolio open before stays so, and the list comes back read again without it.
+void TestPortfolios::openDeletedByOtherProgram()
+{
+    QFETCH(QString, open);
+    Fixture f;
+    addGrowthAndIncome();
+    if (!open.isEmpty()) {
+        QVERIFY(OpenPort(open));
+    }
+    const std::int16_t state = State(STATE_QUERY);
+    QStringList shown;
+    f.script.expectModal(QStringLiteral("dlgOpenDelPort"), [&](QObject* d) {
+        OtherProgram other(doeFile());
+        CHECK_COMPARE(other.write([](Database& file) {
+            file.Execute(
+                SqlStatement(QStringLiteral("DELETE FROM [Portfolio] WHERE [Port Name] = 'Income'")));
+        }),
+                      0);
+        clickRow(d, "SSdgPortfolios", 1);
+        click(d, "btnOpen");
+        return 0;
+    });
+    f.script.expectMsgBox(
+        QLatin1String(REMOVED_BY_OTHER_PROGRAM),
+        QStringLiteral("The portfolio Income was deleted by another program after this program "
+                       "listed it, so it was not opened."),
+        vbOKOnly + vbExclamation, vbOK);
+    f.script.expectModal(QStringLiteral("dlgOpenDelPort"), [&](QObject* d) {
+        shown = rows(d);
+        click(d, "btnClose");
+        return 0;
+    });
+    trigger("mnuPortfolioOpen");
+
+    QCOMPARE(f.script.mismatches(), QString());
+    QCOMPARE(f.script.endProcessCalls(), 0);
+    QCOMPARE(shown, QStringList { "Growth| " });
+    QCOMPARE(State(STATE_QUERY), state);
+    QCOMPARE(TaxpayerWorld::panel("pnlPortfolio"), open);
 }
 
 // Without portfolios, Open and Delete say so and the list stays.

@@ -1,5 +1,6 @@
 #include "../layoutcheck.h"
 #include "core/datafiles/db_clnt.h"
+#include "core/lockedpost.h"
 #include "core/mainwindow.h"
 #include "core/shell/coreforms.h"
 #include "core/shell/lq1.h"
@@ -7,6 +8,7 @@
 #include "mainwin/registermainwindow.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
+#include "support/otherprogram.h"
 #include "taxpayerfixture.h"
 
 #include <QAbstractItemModelTester>
@@ -73,6 +75,8 @@ private slots:
     void deleteTaxpayer_data();
     void deleteTaxpayer();
     void recreateMissingFile();
+    void openDeletedByOtherProgram_data();
+    void openDeletedByOtherProgram();
     void newTaxpayerTextGoes_data();
     void newTaxpayerTextGoes();
     void layout_data();
@@ -792,6 +796,86 @@ void TestTaxpayerDialogs::recreateMissingFile()
     QCOMPARE(TaxpayerWorld::centralRows(), QStringList { "DOE01|John & Jo Doe|Doe, John & Jo|Doe300.mdb" });
     QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
     QCOMPARE(TaxpayerWorld::panel("pnlClient"), QStringLiteral("John & Jo Doe"));
+}
+
+void TestTaxpayerDialogs::openDeletedByOtherProgram_data()
+{
+    QTest::addColumn<QString>("open"); // the taxpayer open before, if any
+    // What another program deletes of B2 after the list was read: "taxpayer" (its file, then its
+    // row), "row" (its file still there), "row at the offer" (its file gone, its row while the new
+    // file is offered)
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QStringList>("folder");
+
+    const QStringList aOnly { "a.mdb" };
+    QTest::newRow("the taxpayer") << ""
+                                  << "taxpayer" << aOnly;
+    QTest::newRow("the taxpayer, another one open: it closes") << "A1"
+                                                               << "taxpayer" << aOnly;
+    QTest::newRow("its row, its file still there") << ""
+                                                   << "row" << QStringList { "a.mdb", "b.mdb" };
+    QTest::newRow("its file, then its row while a new file is offered") << "A1"
+                                                                        << "row at the offer" << aOnly;
+}
+
+// Another program deletes the taxpayer chosen in the Open Taxpayer list, at each step of its opening:
+// the user is told, no taxpayer is left open, nothing is made for it, and the program goes on.
+void TestTaxpayerDialogs::openDeletedByOtherProgram()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, deleted);
+    QFETCH(QStringList, folder);
+
+    TaxpayerWorld w;
+    TaxpayerWorld::addTaxpayer(QStringLiteral("A1"), QStringLiteral("Al Ash"), QStringLiteral("a.mdb"));
+    TaxpayerWorld::addTaxpayer(QStringLiteral("B2"), QStringLiteral("Bo Birch"), QStringLiteral("b.mdb"));
+    if (!open.isEmpty()) {
+        QVERIFY(OpenClient(open));
+    }
+    const QString file = TaxpayerWorld::taxpayerFile(QStringLiteral("b.mdb"));
+    const auto deleteRow = [] {
+        OtherProgram other(gsCentralFile);
+        QCOMPARE(other.write([](Database& central) {
+            central.Execute(SqlStatement(QStringLiteral("DELETE FROM [Clients] WHERE [Client Code] = 'B2'")));
+        }),
+                 0);
+    };
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [&](QObject* d) {
+        control<QTableView>(d, "SSdgClients")->selectRow(1);
+        if (deleted != QLatin1String("row")) {
+            CHECK_VERIFY(QFile::remove(file));
+        }
+        if (deleted != QLatin1String("row at the offer")) {
+            deleteRow();
+        }
+        click(d, "btnOpen");
+        return 1;
+    });
+    if (deleted == QLatin1String("row at the offer")) {
+        w.script.setWhileAsked([&](const QString& asked) {
+            if (asked.contains(QLatin1String("No Taxpayer File"))) {
+                deleteRow();
+            }
+        });
+        w.script.expectMsgBox(
+            QStringLiteral("No Taxpayer File"),
+            QStringLiteral("A File does not exist for this Taxpayer. Would you like to create a new one?"),
+            vbYesNo + vbExclamation, vbYes);
+    }
+    w.script.expectMsgBox(
+        QLatin1String(REMOVED_BY_OTHER_PROGRAM),
+        QStringLiteral("The taxpayer with the taxpayer code B2 was deleted by another program "
+                       "after this program listed it. No taxpayer is open."),
+        vbOKOnly + vbExclamation, vbOK);
+    trigger("mnuFileOpenClient");
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QCOMPARE(State(STATE_QUERY), CLIENTCLOSED);
+    QVERIFY(!gdbClient.isOpen());
+    QCOMPARE(TaxpayerWorld::panel("pnlClient"), QString());
+    QCOMPARE(TaxpayerWorld::centralRows(), QStringList { "A1|Al Ash|Al Ash|a.mdb" });
+    QCOMPARE(TaxpayerWorld::taxpayerFolder(), folder);
 }
 
 void TestTaxpayerDialogs::newTaxpayerTextGoes_data()

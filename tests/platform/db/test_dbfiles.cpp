@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include <sqlite3.h>
@@ -97,6 +98,10 @@ private slots:
     void readOnlyOpenRefusesWrites();
     void replacedFileIsKnown_data();
     void replacedFileIsKnown();
+    void writesRefuseAFileNotTheOneOpened_data();
+    void writesRefuseAFileNotTheOneOpened();
+    void commitRefusesAFileReplacedMeanwhile_data();
+    void commitRefusesAFileReplacedMeanwhile();
     void lockedFileReportsEngineBusy();
     void attachIsRefused();
     void compactKeepsEverything();
@@ -281,6 +286,213 @@ void TestDbFiles::replacedFileIsKnown()
     }
     db.Close();
     QVERIFY(!db.isReplaced());
+}
+
+namespace {
+
+// A taxpayer's file from the template, holding its Client row and one portfolio.
+QString taxpayerFileOf(const QString& path, const QString& code, const QString& portfolio)
+{
+    TestProgramFolder::copyTemplate(QStringLiteral("LQ_CLNT.MDB"), path);
+    Workspace ws(QStringLiteral("Maker"));
+    Database db = ws.OpenDatabase(path);
+    db.Execute(SqlStatement(
+        QStringLiteral("INSERT INTO Client ([Client Name], [Sort Name], [Client Code], [2nd Line]) "
+                       "VALUES (:code, :code, :code, ' ')"),
+        { { QStringLiteral("code"), Value(code) } }));
+    db.Execute(SqlStatement(
+        QStringLiteral(
+            "INSERT INTO Portfolio ([Port Name], [2nd Line], [Client Code]) VALUES (:p, ' ', :code)"),
+        { { QStringLiteral("p"), Value(portfolio) }, { QStringLiteral("code"), Value(code) } }));
+    return path;
+}
+
+QStringList portfoliosIn(Database& db)
+{
+    QStringList rows;
+    for (Recordset rs
+         = db.OpenRecordset(SqlStatement(QStringLiteral(
+                                "SELECT [Port Name] || '|' || [2nd Line] FROM Portfolio ORDER BY 1")),
+                            dbOpenSnapshot);
+         !rs.Eof(); rs.MoveNext()) {
+        rows << rs.Fields(0).toString();
+    }
+    return rows;
+}
+
+// What another program does to the open file at path: "remove" it, "replace" it by renaming a copy
+// over it, or "copy over" it in place another taxpayer's file, keeping its inode.
+void otherProgramTakes(const QString& path, const QString& how, const QString& othersFile)
+{
+    const QString copy = path + QStringLiteral(".copy");
+    if (how == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    } else if (how == QLatin1String("replace")) {
+        QVERIFY(QFile::copy(path, copy));
+        QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    } else if (how == QLatin1String("copy over")) {
+        QFile target(path);
+        QVERIFY(target.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QVERIFY(target.write(bytesOf(othersFile)) > 0);
+    }
+}
+
+// The first portfolio's line changed through a table recordset.
+void changeFirstPortfolio(Database& db)
+{
+    Recordset rs = db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenTable);
+    rs.MoveFirst();
+    rs.Edit();
+    rs[QStringLiteral("2nd Line")] = QStringLiteral("changed");
+    rs.Update();
+}
+
+// One write of the open taxpayer file db, by a path of the layer; central is another file of ws.
+void writeBy(const QString& how, Workspace& ws, Database& db, Database& central)
+{
+    const SqlStatement change(QStringLiteral("UPDATE Portfolio SET [2nd Line] = 'changed'"));
+    if (how == QLatin1String("add")) {
+        Recordset rs = db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenTable);
+        rs.AddNew();
+        rs[QStringLiteral("Port Name")] = QStringLiteral("New");
+        rs[QStringLiteral("2nd Line")] = QStringLiteral(" ");
+        rs.Update();
+    } else if (how == QLatin1String("edit") || how == QLatin1String("delete")) {
+        Recordset rs
+            = db.OpenRecordset(SqlStatement(QStringLiteral("SELECT * FROM Portfolio")), dbOpenDynaset);
+        rs.MoveFirst();
+        if (how == QLatin1String("delete")) {
+            rs.Delete();
+            return;
+        }
+        rs.Edit();
+        rs[QStringLiteral("2nd Line")] = QStringLiteral("changed");
+        rs.Update();
+    } else if (how == QLatin1String("execute")) {
+        db.Execute(change);
+    } else if (how == QLatin1String("stored query")) {
+        QueryDef qd = db.QueryDefs(QStringLiteral("DelPortfolio"));
+        qd.setParameter(QStringLiteral("sPortName"), QStringLiteral("Growth"));
+        qd.Execute();
+    } else if (how == QLatin1String("in a transaction")) {
+        Transaction both(ws);
+        db.Execute(change);
+        both.Commit();
+    } else if (how == QLatin1String("through another file")) {
+        // The central file written first carries the taxpayer file's rows in its commit.
+        Transaction both(ws);
+        central.Execute(SqlStatement(QStringLiteral("UPDATE Usage SET [Usage Count] = 7")));
+        changeFirstPortfolio(db);
+        both.Commit();
+    } else if (how == QLatin1String("write transaction")) {
+        WriteTransaction post(ws, db);
+        db.Execute(change);
+        post.Commit();
+    } else {
+        QFAIL(qPrintable(how));
+    }
+}
+
+} // namespace
+
+void TestDbFiles::writesRefuseAFileNotTheOneOpened_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("write");
+    for (const char* meanwhile : { "", "remove", "replace", "copy over" }) {
+        for (const char* write : { "add", "edit", "delete", "execute", "stored query", "in a transaction",
+                                   "through another file", "write transaction" }) {
+            QTest::addRow("%s: %s", *meanwhile ? meanwhile : "nothing", write) << meanwhile << write;
+        }
+    }
+}
+
+// A taxpayer's file whose opener asked for its owner's row: another program removes it, renames a
+// copy over it, or copies another taxpayer's file over it in place. Whatever path of the layer a
+// write takes, it fails as a write to a replaced file, naming it, with nothing written to either
+// file, and the open file counts as replaced from then on.
+void TestDbFiles::writesRefuseAFileNotTheOneOpened()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, write);
+    const QString path
+        = taxpayerFileOf(m_dir->filePath("Doe.mdb"), QStringLiteral("DOE"), QStringLiteral("Growth"));
+    const QString others
+        = taxpayerFileOf(m_dir->filePath("Other.mdb"), QStringLiteral("OTH01"), QStringLiteral("Other"));
+    const QString centralPath
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), m_dir->filePath("CENTRAL.MDB"));
+    Workspace ws;
+    Database central = ws.OpenDatabase(centralPath);
+    Database db = ws.OpenDatabase(path);
+    db.RequireOwnerRow(QStringLiteral("Client"), QStringLiteral("Client Code"), Value("DOE"));
+    otherProgramTakes(path, meanwhile, others);
+    const QByteArray atPath = QFileInfo::exists(path) ? digest(path) : QByteArray();
+    const QByteArray centralBytes = digest(centralPath);
+    const QStringList held = portfoliosIn(db);
+
+    std::optional<LqError> failure;
+    try {
+        writeBy(write, ws, db, central);
+    } catch (const LqError& e) {
+        failure = e;
+    }
+    QCOMPARE(ws.transactionLevel(), 0);
+    if (meanwhile.isEmpty()) {
+        QVERIFY2(!failure, failure ? qPrintable(failure->text()) : "");
+        QVERIFY(portfoliosIn(db) != held);
+        return;
+    }
+    QVERIFY(failure);
+    QVERIFY2(failure->isFileReplaced(), qPrintable(failure->text()));
+    QCOMPARE(failure->number(), Err::CannotOpen);
+    QCOMPARE(failure->replacedPath(), path);
+    QCOMPARE(portfoliosIn(db), held);
+    if (!atPath.isEmpty()) {
+        QCOMPARE(digest(path), atPath);
+    }
+    QCOMPARE(digest(centralPath), centralBytes);
+    QVERIFY(db.isReplaced());
+}
+
+void TestDbFiles::commitRefusesAFileReplacedMeanwhile_data()
+{
+    QTest::addColumn<bool>("throughAnother"); // the central file written first carries it
+    QTest::newRow("its own transaction") << false;
+    QTest::newRow("through another file") << true;
+}
+
+// A copy renamed over the file after a transaction wrote it, before its commit: the commit is refused
+// and undone in both files, rather than storing the rows where no one will read them.
+void TestDbFiles::commitRefusesAFileReplacedMeanwhile()
+{
+    QFETCH(bool, throughAnother);
+    const QString path
+        = taxpayerFileOf(m_dir->filePath("Doe.mdb"), QStringLiteral("DOE"), QStringLiteral("Growth"));
+    const QString centralPath
+        = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), m_dir->filePath("CENTRAL.MDB"));
+    const QByteArray centralBytes = digest(centralPath);
+    Workspace ws;
+    Database central = ws.OpenDatabase(centralPath);
+    Database db = ws.OpenDatabase(path);
+    const QStringList held = portfoliosIn(db);
+    std::optional<LqError> failure;
+    try {
+        Transaction both(ws);
+        if (throughAnother) {
+            central.Execute(SqlStatement(QStringLiteral("UPDATE Usage SET [Usage Count] = 7")));
+        }
+        changeFirstPortfolio(db);
+        otherProgramTakes(path, QStringLiteral("replace"), QString());
+        both.Commit();
+    } catch (const LqError& e) {
+        failure = e;
+    }
+    QVERIFY(failure);
+    QVERIFY2(failure->isFileReplaced(), qPrintable(failure->text()));
+    QCOMPARE(failure->replacedPath(), path);
+    QCOMPARE(ws.transactionLevel(), 0);
+    QCOMPARE(portfoliosIn(db), held);
+    QCOMPARE(digest(centralPath), centralBytes);
 }
 
 void TestDbFiles::lockedFileReportsEngineBusy()
