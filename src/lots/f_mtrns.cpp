@@ -131,9 +131,7 @@ void requireKnownType(Recordset& rs, const Mode& mode)
         return;
     }
     const FieldRef type = rs.Fields(F::Type);
-    const std::int16_t code = type.toWholeInteger();
-    const bool purchase = mode.table == T::Buy;
-    if (code != (purchase ? TYPE_BUY : TYPE_SPLIT) && code != (purchase ? TYPE_REINVEST : TYPE_DIVIDEND)) {
+    if (!KnownTransType(TransTableNamed(mode.table), type.toWholeInteger())) {
         throw type.unreadable(Err::TypeMismatch, QStringLiteral("No kind of transaction has this Type."));
     }
 }
