@@ -53,7 +53,8 @@ void DeleteBlock()
         DoEvents();
         dcBlocks().Refresh();
         UpdateTransInBlock(DisplayTransIndex());
-        UpdateSharesInSec();
+        UpdateSharesInSec(QStringLiteral("Block ") + blockID
+                          + QStringLiteral(" was deleted from the file, with all its transactions."));
     } catch (const LqError& e) {
         ErrorExit(e, "DeleteBlock");
     }

@@ -416,7 +416,7 @@ ModifyEnd modifyRow(const char* location, const RowModification& m)
         // The block list shows the new label once it is stored.
         if (last.redated) {
             ShowUpdatedBlock(*last.redated);
-            NoticeMissingSplitDivs(m.lSecID, *last.redated);
+            NoticeMissingSplitDivs(m.lSecID, *last.redated, QLatin1String(MODIFICATION_STORED));
         }
         return ModifyEnd::Modified;
     } catch (const LqError& e) {

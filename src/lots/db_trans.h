@@ -70,6 +70,8 @@ enum class ModifyEnd
     NotModified, // the row was not found, a question declined, or an error reported
     FileReplaced, // another program removed or replaced the taxpayer file, which the user was told
 };
+// Told once a modification is stored, before a row the display after it cannot read.
+inline constexpr const char* MODIFICATION_STORED = "The modification was stored in the file.";
 ModifyEnd ModifyAdjust(const QString& sPortName, std::int32_t lSecID, std::int32_t lUniqueID,
                        const QDate& dtDate, Currency cCost, double dShares, const QString& sNotes);
 // A new date re-dates and re-labels the purchase's block (UpdateBlock) and shows it selected.

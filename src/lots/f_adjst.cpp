@@ -167,7 +167,8 @@ void AdjustBlock_OK()
             return;
         }
         UpdateTransInBlock(DisplayTransIndex());
-        UpdateSharesInSec();
+        UpdateSharesInSec(QStringLiteral("The Adjustment on %1 was stored in the file, in Block %2.")
+                              .arg(formatUsDate(date), blockID));
         CloseAndRelease(form);
     } catch (const LqError& e) {
         ErrorExit(e, "AdjustBlock_OK");

@@ -217,9 +217,14 @@ void BuyReinvest_OK(bool bNext)
             }
             return;
         }
+        // Stored: a row the display cannot read is told after what was stored.
+        const QString done
+            = QStringLiteral("The %1 of %2 shares on %3 was stored in the file as Block %4.")
+                  .arg(type == TYPE_BUY ? QStringLiteral("Buy") : QStringLiteral("Reinvestment"),
+                       formatGeneralNumber(shares), formatUsDate(date), blockID);
         DisplayBlock(blockID);
-        UpdateSharesInSec();
-        NoticeMissingSplitDivs(secID, blockID);
+        UpdateSharesInSec(done);
+        NoticeMissingSplitDivs(secID, blockID, done);
         if (bNext) {
             clearFields();
         } else {

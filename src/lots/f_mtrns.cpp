@@ -131,9 +131,7 @@ void requireKnownType(Recordset& rs, const Mode& mode)
         return;
     }
     const FieldRef type = rs.Fields(F::Type);
-    const std::int16_t code = type.toWholeInteger();
-    const bool purchase = mode.table == T::Buy;
-    if (code != (purchase ? TYPE_BUY : TYPE_SPLIT) && code != (purchase ? TYPE_REINVEST : TYPE_DIVIDEND)) {
+    if (!KnownTransType(TransTableNamed(mode.table), type.toWholeInteger())) {
         throw type.unreadable(Err::TypeMismatch, QStringLiteral("No kind of transaction has this Type."));
     }
 }
@@ -393,7 +391,7 @@ void ModifyTrans_OK()
         DoEvents();
         UpdateTransInBlock(DisplayTransIndex());
         CloseAndRelease(form);
-        UpdateSharesInSec(QStringLiteral("The modification was stored in the file."));
+        UpdateSharesInSec(QLatin1String(MODIFICATION_STORED));
     } catch (const LqError& e) {
         ErrorExit(e, "ModifyTrans_OK");
     }

@@ -209,6 +209,7 @@ bool ratioAccepted(const Forms::TextBox& box, const char* part)
 enum class SplitDivEnd
 {
     Posted,
+    PostedNone, // committed with no block given a row (a replaced event's rows went), the user told
     Removed, // what it was about went: the dialog is closed and the user was told
     CountRefused, // a count the ratio gives was refused, with its reason shown
     DateRefused, // any other refusal of the block's rules, shown
@@ -219,6 +220,30 @@ enum class SplitDivEnd
 SplitDivEnd postSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, double dPostRatio,
                           const QString& sNotes, std::int16_t iScope, qint64 vBookmark,
                           const std::optional<SplitDivEvent>& replaced);
+
+// What a stored split or dividend did, told before a row the display after it cannot read; the event
+// named as the transaction list names it. Empty when nothing was written: no row added, none replaced.
+QString splitDivStored(std::int16_t iType, const QDate& dtDate, double dPreRatio, double dPostRatio,
+                       const std::optional<SplitDivEvent>& replaced, bool bRowsAdded)
+{
+    const bool split = iType == TYPE_SPLIT;
+    const QString kind = split ? QStringLiteral("Stock Split") : QStringLiteral("Stock Dividend");
+    const QString old = replaced
+        ? QStringLiteral("The ") + kind + QStringLiteral(" of ") + formatUsDate(replaced->dtDate)
+        : QString();
+    if (!bRowsAdded) {
+        return replaced ? old + QStringLiteral(" was removed from the file; no block held shares on ")
+                + formatUsDate(dtDate) + QStringLiteral(" for the new one.")
+                        : QString();
+    }
+    const QString event = kind + QStringLiteral(" (") + formatGeneralNumber(dPreRatio)
+        + (split ? QStringLiteral(" to ") : QStringLiteral(" per ")) + formatGeneralNumber(dPostRatio)
+        + QStringLiteral(") on ") + formatUsDate(dtDate);
+    if (replaced) {
+        return old + QStringLiteral(" was replaced in the file by a ") + event + QLatin1Char('.');
+    }
+    return QStringLiteral("The ") + event + QStringLiteral(" was stored in the file.");
+}
 
 } // namespace
 
@@ -322,8 +347,10 @@ void SplitDiv_OK(bool bModify)
         if (bModify) {
             replaced = SplitDivEvent { glModSplitSecID, gdtModSplitDate, type };
         }
-        switch (postSplitDivs(type, date, pre, post, notes, scope, bookmark, replaced)) {
+        const SplitDivEnd end = postSplitDivs(type, date, pre, post, notes, scope, bookmark, replaced);
+        switch (end) {
         case SplitDivEnd::Posted:
+        case SplitDivEnd::PostedNone:
             break;
         case SplitDivEnd::Removed:
         case SplitDivEnd::FileReplaced:
@@ -343,7 +370,7 @@ void SplitDiv_OK(bool bModify)
                    vbOKOnly + vbExclamation, QStringLiteral("Transaction not completed"));
             return;
         }
-        UpdateSharesInSec();
+        UpdateSharesInSec(splitDivStored(type, date, pre, post, replaced, end == SplitDivEnd::Posted));
         CloseAndRelease(form);
         DoEvents();
     } catch (const LqError& e) {
@@ -397,8 +424,9 @@ bool AddAllSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRatio, 
                      const QString& sNotes, std::int16_t iScope, qint64 vBookmark,
                      const std::optional<SplitDivEvent>& replaced)
 {
-    return postSplitDivs(iType, dtDate, dPreRatio, dPostRatio, sNotes, iScope, vBookmark, replaced)
-        == SplitDivEnd::Posted;
+    const SplitDivEnd end
+        = postSplitDivs(iType, dtDate, dPreRatio, dPostRatio, sNotes, iScope, vBookmark, replaced);
+    return end == SplitDivEnd::Posted || end == SplitDivEnd::PostedNone;
 }
 
 namespace {
@@ -533,7 +561,7 @@ SplitDivEnd postSplitDivs(std::int16_t iType, const QDate& dtDate, double dPreRa
                    + QStringLiteral("again."),
                vbOKOnly + vbInformation, QStringLiteral("Please Note!"));
     }
-    return last.end;
+    return last.end == SplitDivEnd::Posted && last.added == 0 ? SplitDivEnd::PostedNone : last.end;
 }
 
 } // namespace

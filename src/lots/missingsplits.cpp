@@ -77,7 +77,7 @@ QList<SplitDivRow> readSplitDivs(std::int32_t lSecID)
     return rows;
 }
 
-void noticeFor(std::int32_t lSecID, const std::variant<std::int32_t, QString>& which)
+void noticeFor(std::int32_t lSecID, const std::variant<std::int32_t, QString>& which, const QString& sDone)
 {
     try {
         const std::optional<BlockOfSecurity> block = findBlock(lSecID, which);
@@ -91,7 +91,7 @@ void noticeFor(std::int32_t lSecID, const std::variant<std::int32_t, QString>& w
                    QLatin1String(MISSING_SPLITS_TITLE));
         }
     } catch (const LqError& e) {
-        ErrorExit(e, "NoticeMissingSplitDivs");
+        ErrorExitAfterPost(e, "NoticeMissingSplitDivs", sDone);
     }
 }
 
@@ -145,12 +145,12 @@ QString MissingSplitDivsText(const QString& sBlockID, const QDate& dtPurchase,
                          "from the Actions menu, enter its date and ratio, and choose This Block.");
 }
 
-void NoticeMissingSplitDivs(std::int32_t lSecID, std::int32_t lBlockNo)
+void NoticeMissingSplitDivs(std::int32_t lSecID, std::int32_t lBlockNo, const QString& sDone)
 {
-    noticeFor(lSecID, lBlockNo);
+    noticeFor(lSecID, lBlockNo, sDone);
 }
 
-void NoticeMissingSplitDivs(std::int32_t lSecID, const QString& sBlockID)
+void NoticeMissingSplitDivs(std::int32_t lSecID, const QString& sBlockID, const QString& sDone)
 {
-    noticeFor(lSecID, sBlockID);
+    noticeFor(lSecID, sBlockID, sDone);
 }

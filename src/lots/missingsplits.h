@@ -52,7 +52,8 @@ inline constexpr const char* MISSING_SPLITS_TITLE = "Stock Splits and Dividends 
 
 // After a post that made a block or moved its purchase, with no lock held: reads the security's rows
 // from the open taxpayer file and shows the notice when the block, given by its number or its label,
-// lacks an event; nothing when it lacks none or is gone. A row that cannot be read is reported and
-// the program goes on; nothing is written either way.
-void NoticeMissingSplitDivs(std::int32_t lSecID, std::int32_t lBlockNo);
-void NoticeMissingSplitDivs(std::int32_t lSecID, const QString& sBlockID);
+// lacks an event; nothing when it lacks none or is gone. A row that cannot be read is reported, after
+// sDone, what the post stored (ErrorExitAfterPost), and the program goes on; nothing is written either
+// way.
+void NoticeMissingSplitDivs(std::int32_t lSecID, std::int32_t lBlockNo, const QString& sDone = QString());
+void NoticeMissingSplitDivs(std::int32_t lSecID, const QString& sBlockID, const QString& sDone = QString());

@@ -166,7 +166,8 @@ void AddModSec_Ok()
             }
         } else if (caption == QLatin1String(ADD_SEC)) {
             frmMain().SetHelpBar(QStringLiteral("Adding Security"));
-            if (AddSec(frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]")), symbol, line, name, cusip)) {
+            const QString portfolio = frmMain().GetCurrPortInfo(QStringLiteral("[Port Name]"));
+            if (AddSec(portfolio, symbol, line, name, cusip)) {
                 const QString centralName = GetSecInfoFromCDB(symbol, QStringLiteral("[Sec Name]"));
                 const QString centralCusip = GetSecInfoFromCDB(symbol, QStringLiteral("CUSIP"));
                 if (centralCusip != cusip || centralName != name || centralName.isEmpty()
@@ -189,7 +190,10 @@ void AddModSec_Ok()
                 DoEvents();
                 RefreshSecList();
                 DoEvents();
-                DisplaySecurity(symbol);
+                DisplaySecurity(symbol,
+                                QStringLiteral("The security ") + symbol
+                                    + QStringLiteral(" was added to the portfolio ") + portfolio
+                                    + QLatin1Char('.'));
                 result = true;
             }
         } else {

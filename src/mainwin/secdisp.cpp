@@ -178,7 +178,7 @@ void HideSecDisplay()
     }
 }
 
-void DisplaySecurity(const QString& sSymbol)
+void DisplaySecurity(const QString& sSymbol, const QString& sDone)
 {
     try {
         frmMain().SetHelpBar(QStringLiteral("Please Wait"));
@@ -188,7 +188,7 @@ void DisplaySecurity(const QString& sSymbol)
         for (int row = 0; row < list.RecordCount(); ++row) {
             if (list.cell(row, 0).toStringOrEmpty() == sSymbol) {
                 list.setCurrentRow(row);
-                SecList_Select();
+                SecList_Select(sDone);
                 return;
             }
         }

@@ -18,8 +18,9 @@ extern QString gsSecDisp2ndLine;
 // (ErrorExitAfterPost).
 void ShowSecDisplay(const QString& sSymbol, const QString& sDone = QString());
 void HideSecDisplay();
-// Selects the symbol's row in the security list and shows it in the panel.
-void DisplaySecurity(const QString& sSymbol);
+// Selects the symbol's row in the security list and shows it in the panel; sDone as for
+// ShowSecDisplay.
+void DisplaySecurity(const QString& sSymbol, const QString& sDone = QString());
 // Shows a new name and CUSIP when the symbol is the selected security.
 void ModifySecDisplay(const QString& sSymbol, const QString& sSecName, const QString& sCusip);
 // Applies the kind chosen in the filter list, labels it and hides the list.

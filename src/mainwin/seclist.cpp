@@ -86,7 +86,7 @@ void HideSecList()
     }
 }
 
-void SecList_Select()
+void SecList_Select(const QString& sDone)
 {
     try {
         DataSource& list = dcSecList();
@@ -106,7 +106,7 @@ void SecList_Select()
         }
         gsCurrSecSymbol = list.Columns(0).toStringOrEmpty();
         list.setCurrentChosen(true);
-        ShowSecDisplay(gsCurrSecSymbol);
+        ShowSecDisplay(gsCurrSecSymbol, sDone);
         State(SECOPEN);
     } catch (const LqError& e) {
         ErrorExit(e, "SecList_Select");

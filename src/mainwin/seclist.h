@@ -12,8 +12,9 @@ extern QString gsCurrSecSymbol;
 void ShowSecList();
 // Hides the list; no security is selected any more.
 void HideSecList();
-// Selects the security in the list's current row: the panel shows it and the state becomes 4.
-void SecList_Select();
+// Selects the security in the list's current row: the panel shows it and the state becomes 4. sDone
+// as for ShowSecDisplay (mainwin/secdisp.h).
+void SecList_Select(const QString& sDone = QString());
 // Deletes the selected security from the open portfolio after a question.
 void SecList_Delete();
 

@@ -152,6 +152,18 @@ void saleNotCompleted()
            vbOKOnly + vbCritical, QStringLiteral("Sale not completed!"));
 }
 
+// What a stored sale did, told before a row the display after it cannot read.
+QString saleStored(const SaleEntry& sale)
+{
+    const QString sold
+        = formatGeneralNumber(sale.shares) + QStringLiteral(" shares on ") + formatUsDate(sale.date);
+    if (sale.replacing) {
+        return QStringLiteral("The Sell of ") + formatUsDate(*sale.replacing)
+            + QStringLiteral(" was replaced in the file by a Sell of ") + sold + QLatin1Char('.');
+    }
+    return QStringLiteral("The Sell of ") + sold + QStringLiteral(" was stored in the file.");
+}
+
 // The main window and the pick read the blocks again after another program removed one.
 void blocksReadAgain()
 {
@@ -483,6 +495,7 @@ void SellShares_OK(bool bModify)
     }
     const QScopedValueRollback<bool> posting(postRunning, true);
     try {
+        QString done;
         {
             HourglassGuard hourglass;
             QDate date;
@@ -544,8 +557,9 @@ void SellShares_OK(bool bModify)
             if (!postSale(sale)) {
                 return;
             }
+            done = saleStored(sale);
         }
-        UpdateSharesInSec();
+        UpdateSharesInSec(done);
         closeSale();
     } catch (const LqError& e) {
         ErrorExit(e, "SellShares_OK");

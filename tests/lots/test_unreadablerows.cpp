@@ -10,7 +10,11 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 // A row that no tool of ours writes, put there with SQL, fails the operation that meets it with the
 // file, the table and the row named; the program goes on, and reading leaves the file as it was.
@@ -33,15 +37,16 @@ struct Damaged : LotsWorld
             addBuy(addBlock(alph, QDate(2004, 4, 1), 1), QDate(2004, 4, 1), 10, 400, 40, 0);
         });
     }
-    // Writes the value over the field of the table's row in the first block, with the file's
-    // relations off as an outside tool might have them; gives the row's Unique ID.
-    std::int32_t plant(const QString& table, const QString& field, const QString& stored) const
+    // Writes the value over the field of the table's row in the first block (or the block given),
+    // with the file's relations off as an outside tool might have them; gives the row's Unique ID.
+    std::int32_t plant(const QString& table, const QString& field, const QString& stored,
+                       std::int32_t in = 0) const
     {
-        const std::int32_t id
-            = column(
-                  QStringLiteral("SELECT [Unique ID] FROM [%1] WHERE [Block No] = %2").arg(table).arg(block))
-                  .value(0)
-                  .toInt();
+        const std::int32_t id = column(QStringLiteral("SELECT [Unique ID] FROM [%1] WHERE [Block No] = %2")
+                                           .arg(table)
+                                           .arg(in != 0 ? in : block))
+                                    .value(0)
+                                    .toInt();
         asOutsideTool(QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE [Unique ID] = %4")
                           .arg(table, field, stored)
                           .arg(id));
@@ -109,9 +114,10 @@ struct Damaged : LotsWorld
     std::int32_t block = 0;
 };
 
-// What a message about a row of the first block tells the user to do, after its explanation: the
-// row, its block, and the commands that mend it or take it out.
-void verifyWayOut(const QString& shown, const QString& table, const QString& field)
+// What a message about a row of the first block (or the block given) tells the user to do, after its
+// explanation: the row, its block, and the commands that mend it or take it out.
+void verifyWayOut(const QString& shown, const QString& table, const QString& field,
+                  const QString& blockID = QStringLiteral("03/15/2004-1"))
 {
     QVERIFY2(!shown.contains(QLatin1String("restore the file from a backup")), qPrintable(shown));
     const QString wayOut = shown.section(QStringLiteral("\n\n"), -1);
@@ -124,7 +130,7 @@ void verifyWayOut(const QString& shown, const QString& table, const QString& fie
                  qPrintable(wayOut));
         return;
     }
-    QVERIFY2(wayOut.contains(QLatin1String(" in Block 03/15/2004-1 of ALPH (portfolio Growth)")),
+    QVERIFY2(wayOut.contains(QStringLiteral(" in Block %1 of ALPH (portfolio Growth)").arg(blockID)),
              qPrintable(wayOut));
     const bool purchase = table == QLatin1String("Buy");
     QVERIFY2(names("Delete Block") == purchase, qPrintable(wayOut));
@@ -240,6 +246,8 @@ private slots:
     void otherBlocksDoNotBlock();
     void doneTellsWhatItDid_data();
     void doneTellsWhatItDid();
+    void postsTellWhatTheyStored_data();
+    void postsTellWhatTheyStored();
     void unreadableTypesListed_data();
     void unreadableTypesListed();
 };
@@ -1172,6 +1180,265 @@ void TestUnreadableRows::doneTellsWhatItDid()
         QCOMPARE(Damaged::column(
                      QStringLiteral("SELECT [Sale Price] FROM [Sell] WHERE [Block No] = %1").arg(other)),
                  QStringList { "110" });
+    }
+}
+
+namespace {
+
+// Works the command's dialogs as a user would, on the block selected; `told` queues what the program
+// shows once the post is stored.
+void workPost(Damaged& w, const QString& command, const std::function<void()>& told)
+{
+    const auto typed = [](std::initializer_list<std::pair<const char*, const char*>> boxes) {
+        return [boxes = QList(boxes)](QWidget* d) {
+            for (const auto& [box, text] : boxes) {
+                LotsWorld::type(d, box, QLatin1String(text));
+            }
+        };
+    };
+    const auto splitDiv = [&](const char* menu, bool thisBlock, const char* pre) {
+        workDialog(
+            w, menu, "dlgSplitDiv",
+            [=](QWidget* d) {
+                if (thisBlock) {
+                    auto* scope = control<QWidget>(d, "CSoptBlocks");
+                    QRadioButton* first = scope->findChildren<QRadioButton*>().first();
+                    first->setFocus();
+                    QTest::keyClick(first, Qt::Key_T);
+                }
+                LotsWorld::type(d, "dtDate", QStringLiteral("01012006"));
+                LotsWorld::type(d, "DblPreRatio", QLatin1String(pre));
+                LotsWorld::type(d, "DblPostRatio", QStringLiteral("1"));
+            },
+            told);
+    };
+    if (command == QLatin1String("Buy") || command == QLatin1String("Reinvestment")) {
+        workDialog(
+            w, command == QLatin1String("Buy") ? "mnuBuyShares" : "mnuReinvest", "dlgBuyReinvest",
+            typed({ { "dtDate", "05032004" }, { "CurrCostOfShares", "100" }, { "DblNumShares", "10" } }),
+            told);
+    } else if (command == QLatin1String("Modify Transaction of a purchase's date")) {
+        modifyListed(w, QStringLiteral("Buy"), {},
+                     { { QStringLiteral("dtDate"), QStringLiteral("03312004") } }, told);
+    } else if (command == QLatin1String("Sell, oldest first")) {
+        workDialog(w, "mnuSellShares", "dlgSellShares",
+                   typed({ { "dtDate", "03202004" }, { "DblNumShares", "10" }, { "CurrSalePrice", "100" } }),
+                   told);
+    } else if (command == QLatin1String("Sell, picked block by block")) {
+        workDialog(
+            w, "mnuSellShares", "dlgSellShares",
+            [](QWidget* d) {
+                LotsWorld::type(d, "dtDate", QStringLiteral("03202004"));
+                LotsWorld::click(d, "btnSelect");
+                LotsWorld::type(d, "CurrSalePrice", QStringLiteral("100"));
+            },
+            [&] {
+                w.expect("dlgSellSpecific", [](QWidget* pick) {
+                    control<QTableWidget>(pick, "SSdgSharesLeft")->setCurrentCell(0, 0);
+                    LotsWorld::click(pick, "btnAdd");
+                    LotsWorld::click(pick, "btnOK");
+                });
+                w.expect("dlgNumShares", [](QWidget* prompt) {
+                    auto* box = control<QLineEdit>(prompt, "DblNumShares");
+                    box->setFocus();
+                    box->selectAll();
+                    QTest::keyClicks(box, QStringLiteral("10"));
+                    QTest::keyClick(box, Qt::Key_Return);
+                });
+                told();
+            });
+    } else if (command == QLatin1String("Modify Entire Sell")) {
+        w.selectBlock(QStringLiteral("03/15/2004-1"));
+        Damaged::selectTransaction(QStringLiteral("Sell"));
+        w.script.expectMsgBoxContaining(QStringLiteral("Modify Entire Sell?"), QString(),
+                                        vbYesNo + vbQuestion, vbYes);
+        workDialog(w, "mnuModEntireSell", "dlgSellShares", typed({ { "CurrSalePrice", "110" } }), told);
+    } else if (command == QLatin1String("Stock Split, all blocks")) {
+        splitDiv("mnuStockSplit", false, "2");
+    } else if (command == QLatin1String("Stock Split, this block")) {
+        splitDiv("mnuStockSplit", true, "2");
+    } else if (command == QLatin1String("Stock Dividend, all blocks")) {
+        splitDiv("mnuStockDividend", false, "0.1");
+    } else if (command.startsWith(QLatin1String("Modify Entire Split"))) {
+        // To March 1, when no block held shares, the split goes without a new one.
+        const bool none = command.endsWith(QLatin1String("no block held shares"));
+        w.selectBlock(QStringLiteral("03/15/2004-1"));
+        Damaged::selectTransaction(QStringLiteral("Stock Split"));
+        w.script.expectMsgBoxContaining(QStringLiteral("Modify Entire Split"), QStringLiteral("stock split"),
+                                        vbYesNo + vbQuestion, vbYes);
+        workDialog(w, "mnuModEntSplit", "dlgSplitDiv",
+                   none ? typed({ { "dtDate", "03012004" } }) : typed({ { "DblPreRatio", "3" } }), [&] {
+                       if (none) {
+                           w.script.expectMsgBoxContaining(
+                               QStringLiteral("Please Note!"),
+                               QStringLiteral("No Stock Splits (or Dividends) were added."),
+                               vbOKOnly + vbInformation, vbOK);
+                       }
+                       told();
+                   });
+    } else if (command == QLatin1String("Adjust Block")) {
+        workDialog(w, "mnuAdjustBlock", "dlgAdjustBlock",
+                   typed({ { "dtDate", "04052004" }, { "DblNumShares", "1" }, { "CurrCostBasis", "10" } }),
+                   told);
+    } else if (command == QLatin1String("Delete Block")) {
+        w.script.expectMsgBoxContaining(QStringLiteral("Delete Block?"), QStringLiteral("04/01/2004-1"),
+                                        vbYesNo + vbQuestion, vbYes);
+        told();
+        w.mainWindow()->RunCommand(QStringLiteral("mnuDeleteBlock"));
+    } else if (command == QLatin1String("Add a Security")) {
+        workDialog(w, "mnuSecurityAdd", "dlgAddModSec",
+                   typed({ { "txtSymbol", "GAMM" }, { "txtSecName", "Gamma Fund" }, { "txtCusip", "333" } }),
+                   told);
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no command ") + command));
+    }
+}
+
+} // namespace
+
+void TestUnreadableRows::postsTellWhatTheyStored_data()
+{
+    QTest::addColumn<QString>("command"); // worked on Block 04/01/2004-1, which holds a sale of 04/02
+    QTest::addColumn<QString>("damaged"); // "table|block|field|value": written over the table's row there
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("stored"); // counts what the post stores: 1 once it is stored
+    QTest::addColumn<bool>("meanwhile"); // the row is written the moment the post is stored, not before
+    QTest::addColumn<QString>("done"); // how the message starts
+
+    const QString firstSale = QStringLiteral("Sell|03/15/2004-1|Shares|NULL");
+    const QString laterSale = QStringLiteral("Sell|04/01/2004-1|Shares|NULL");
+    const QString splitsDate = QStringLiteral("Split|03/15/2004-1|Date|'garbage'");
+    const auto count = [](const char* condition) {
+        return QStringLiteral("SELECT count(*) > 0 FROM %1").arg(QLatin1String(condition));
+    };
+    const QString newBlock = count("[Blocks] WHERE [Block ID] = '05/03/2004-1'");
+    const QString newSale = count("[Sell] WHERE [Date] = '2004-03-20'");
+    const QString newSplits = count("[Split] WHERE [Date] = '2006-01-01'");
+
+    // What the post reads leaves the row out; the total of shares, or the look for missing splits,
+    // meets it.
+    QTest::newRow("Buy")
+        << "Buy" << firstSale << 94 << newBlock << false
+        << "The Buy of 10 shares on 05/03/2004 was stored in the file as Block 05/03/2004-1.";
+    QTest::newRow("Reinvestment")
+        << "Reinvestment" << firstSale << 94 << newBlock << false
+        << "The Reinvestment of 10 shares on 05/03/2004 was stored in the file as Block 05/03/2004-1.";
+    QTest::newRow("Buy, the missing splits looked for")
+        << "Buy" << splitsDate << 13 << newBlock << false
+        << "The Buy of 10 shares on 05/03/2004 was stored in the file as Block 05/03/2004-1.";
+    QTest::newRow("Modify Transaction of a purchase's date, the missing splits looked for")
+        << "Modify Transaction of a purchase's date" << splitsDate << 13
+        << count("[Blocks] WHERE [Block ID] = '03/31/2004-1'") << false
+        << "The modification was stored in the file.";
+    // A sale of March 20 reads no block bought after it.
+    QTest::newRow("Sell, oldest first") << "Sell, oldest first" << laterSale << 94 << newSale << false
+                                        << "The Sell of 10 shares on 03/20/2004 was stored in the file.";
+    QTest::newRow("Sell, picked block by block")
+        << "Sell, picked block by block" << laterSale << 94 << newSale << false
+        << "The Sell of 10 shares on 03/20/2004 was stored in the file.";
+    QTest::newRow("Modify Entire Sell")
+        << "Modify Entire Sell" << laterSale << 94 << count("[Sell] WHERE [Sale Price] = 1100000") << false
+        << "The Sell of 03/17/2004 was replaced in the file by a Sell of 20 shares on 03/17/2004.";
+    QTest::newRow("Adjust Block")
+        << "Adjust Block" << firstSale << 94 << count("[Adjust] WHERE [Date] = '2004-04-05'") << false
+        << "The Adjustment on 04/05/2004 was stored in the file, in Block 04/01/2004-1.";
+    QTest::newRow("Delete Block")
+        << "Delete Block" << firstSale << 94
+        << QStringLiteral("SELECT count(*) = 0 FROM [Blocks] WHERE [Block ID] = '04/01/2004-1'") << false
+        << "Block 04/01/2004-1 was deleted from the file, with all its transactions.";
+    // Every row of the security counts a split, and any row that cannot be read stops it: only
+    // another program's write after it is stored is left for the display to meet.
+    QTest::newRow("Stock Split, all blocks")
+        << "Stock Split, all blocks" << firstSale << 94 << newSplits << true
+        << "The Stock Split (2 to 1) on 01/01/2006 was stored in the file.";
+    QTest::newRow("Stock Split, this block")
+        << "Stock Split, this block" << firstSale << 94 << newSplits << true
+        << "The Stock Split (2 to 1) on 01/01/2006 was stored in the file.";
+    QTest::newRow("Stock Dividend, all blocks")
+        << "Stock Dividend, all blocks" << firstSale << 94 << newSplits << true
+        << "The Stock Dividend (0.1 per 1) on 01/01/2006 was stored in the file.";
+    QTest::newRow("Modify Entire Split")
+        << "Modify Entire Split" << laterSale << 94 << count("[Split] WHERE [Pre Ratio] = 3") << true
+        << "The Stock Split of 03/18/2004 was replaced in the file by a Stock Split (3 to 1) on 03/18/2004.";
+    QTest::newRow("Modify Entire Split to a day when no block held shares")
+        << "Modify Entire Split to a day when no block held shares" << laterSale << 94
+        << QStringLiteral("SELECT count(*) = 0 FROM [Split]") << true
+        << "The Stock Split of 03/18/2004 was removed from the file; no block held shares on 03/01/2004 "
+           "for the new one.";
+    // A row of another security that names no block is met by the new security's total.
+    QTest::newRow("Add a Security") << "Add a Security"
+                                    << "Sell|03/15/2004-1|Block No|99999" << 3201
+                                    << count("[Security] WHERE [Sec Symbol] = 'GAMM'") << false
+                                    << "The security GAMM was added to the portfolio Growth.";
+}
+
+// Each post is stored; the display after it meets a row of another block that cannot be read. The
+// message says what the post stored, then names the row that could not be shown and its way out,
+// once; nothing says that the post was not done.
+void TestUnreadableRows::postsTellWhatTheyStored()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, damaged);
+    QFETCH(int, error);
+    QFETCH(QString, stored);
+    QFETCH(bool, meanwhile);
+    QFETCH(QString, done);
+
+    Damaged w;
+    const std::int32_t later = Damaged::blockNo(QStringLiteral("04/01/2004-1"));
+    LotsWorld::setUp([&] { LotsWorld::addSell(later, QDate(2004, 4, 2), 100, -15, 0); });
+    if (command == QLatin1String("Sell, picked block by block")) {
+        Damaged::execute(
+            QStringLiteral("UPDATE [Sell Method] SET [Sell Method] = 0 WHERE [Sec Symbol] = 'ALPH'"));
+    }
+    w.show(QStringLiteral("ALPH"));
+    w.selectBlock(QStringLiteral("04/01/2004-1"));
+    const QStringList row = damaged.split(QLatin1Char('|'));
+    const QString table = row[0];
+    const QString field = row[2];
+    std::int32_t id = 0;
+    const auto plant = [&] {
+        id = w.plant(table, field, row[3], Damaged::blockNo(row[1]));
+    };
+    const auto holds = [&] {
+        return Damaged::column(stored) == QStringList { "1" };
+    };
+    QTimer another;
+    if (meanwhile) {
+        another.setInterval(0);
+        QObject::connect(&another, &QTimer::timeout, [&] {
+            if (gwsMain->transactionLevel() == 0 && holds()) {
+                another.stop();
+                plant();
+            }
+        });
+        another.start();
+    } else {
+        plant();
+    }
+    const qsizetype shownBefore = w.script.asked().size();
+
+    workPost(w, command, [&] {
+        w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), done + QStringLiteral("\n\n"),
+                                        vbOKOnly + vbExclamation, vbOK);
+    });
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QVERIFY(holds());
+    QVERIFY(id != 0);
+    const QStringList errors = w.script.asked().mid(shownBefore).filter(QStringLiteral("Error Number"));
+    QCOMPARE(errors.size(), 1);
+    const QString shown = errors.first();
+    QVERIFY2(shown.contains(QStringLiteral("Error Number:   %1\n").arg(error)), qPrintable(shown));
+    const QString wanted = Damaged::place(table, QString::number(id), field);
+    QVERIFY2(shown.contains(wanted), qPrintable(shown + QStringLiteral("\nwanted: ") + wanted));
+    QVERIFY2(shown.contains(QLatin1String("could not be shown")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("not done")), qPrintable(shown));
+    verifyWayOut(shown, table, field, row[1]);
+    for (const char* dialog : { "dlgBuyReinvest", "dlgSellShares", "dlgSplitDiv", "dlgAdjustBlock",
+                                "dlgModifyTrans", "dlgAddModSec" }) {
+        QVERIFY2(!Forms::IsLoaded(QLatin1String(dialog)), dialog);
     }
 }
 

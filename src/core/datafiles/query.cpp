@@ -290,10 +290,10 @@ SqlStatement Query_RollBackRows(const QString& sTable, std::int16_t iType, std::
 SqlStatement Query_SplitDivsInSec(std::int32_t lSecID)
 {
     return SqlStatement(
-        QStringLiteral(
-            "SELECT [Split].[Block No], [Split].[Date], [Split].[Type], [Split].[Pre Ratio], "
-            "[Split].[Post Ratio] FROM [Split] INNER JOIN [Blocks] ON [Blocks].[Block No] = "
-            "[Split].[Block No] WHERE [Blocks].[Sec ID] = :lSecID AND [Split].[Type] IN (11, 21);"),
+        QStringLiteral("SELECT [Split].[Block No], [Split].[Date], [Split].[Type], [Split].[Pre Ratio], "
+                       "[Split].[Post Ratio], [Split].[Unique ID] FROM [Split] INNER JOIN [Blocks] ON "
+                       "[Blocks].[Block No] = [Split].[Block No] WHERE [Blocks].[Sec ID] = :lSecID AND "
+                       "[Split].[Type] IN (11, 21);"),
         { { QStringLiteral("lSecID"), Value(lSecID) } });
 }
 

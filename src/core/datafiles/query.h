@@ -41,7 +41,7 @@ SqlStatement Query_RollBack(const QString& sTable, std::int16_t iType, std::int3
 // caller reads each date, which tells the rows it deletes.
 SqlStatement Query_RollBackRows(const QString& sTable, std::int16_t iType, std::int32_t lBlockNo);
 // Block No, Date, Type and the ratio of every split (11) and dividend (21) row of the security's blocks,
-// in no particular order.
+// in no particular order, with the Unique ID that names a row that cannot be read.
 SqlStatement Query_SplitDivsInSec(std::int32_t lSecID);
 // Symbol, optional line and Sec ID of one portfolio's securities, by symbol.
 SqlStatement Query_SecsInPort(const QString& sPortName);
