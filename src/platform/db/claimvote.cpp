@@ -35,9 +35,7 @@ void take(Evidence& evidence, int table, const Range& range, LeafReading leaf)
     for (auto& [rowid, cell] : leaf.refused) {
         t.refused.insert_or_assign(rowid, std::move(cell));
     }
-    for (const auto& [rowid, record] : leaf.strays) {
-        t.strays.emplace(rowid, std::pair(record, range));
-    }
+    t.strays.insert(leaf.strays.begin(), leaf.strays.end());
     if (!leaf.strays.empty()) {
         damage(evidence, table, range.withoutRow()); // what the leaf should hold lies elsewhere, if anywhere
     }

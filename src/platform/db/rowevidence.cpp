@@ -10,18 +10,10 @@ using btree::RawValue;
 using btree::Record;
 
 // A key's values in the index's order, compared as SQLite's index compares them.
-using Key = std::vector<RawValue>;
+using Key = Record;
 struct KeyLess
 {
-    bool operator()(const Key& a, const Key& b) const
-    {
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-            if (const int c = btree::compareValues(a[i], b[i]); c != 0) {
-                return c < 0;
-            }
-        }
-        return a.size() < b.size();
-    }
+    bool operator()(const Key& a, const Key& b) const { return btree::compareRecords(a, b) < 0; }
 };
 
 Key keyOf(const Record& row, const std::vector<int>& columns)
@@ -100,6 +92,19 @@ bool oneByteApart(const RawValue& a, const RawValue& b)
     return differ <= 1;
 }
 
+// Whether some trusted index names the rowid.
+bool namedBy(const std::vector<Witness>& witnesses, qint64 rowid)
+{
+    return std::any_of(witnesses.begin(), witnesses.end(), [&](const Witness& w) { return w.names(rowid); });
+}
+
+// Whether every trusted index that names the rowid holds the row's key under it.
+bool agreedBy(const std::vector<Witness>& witnesses, qint64 rowid, const Record& row)
+{
+    return std::all_of(witnesses.begin(), witnesses.end(),
+                       [&](const Witness& w) { return !w.names(rowid) || w.agrees(rowid, row); });
+}
+
 // Whether an entry naming the row holds its key but for one damaged byte: the index is damaged there,
 // not the row.
 bool nearKey(const Witness& w, qint64 rowid, const Record& row)
@@ -140,19 +145,14 @@ void dropStrangeRows(const Evidence& evidence, int table, TableSalvage& out,
 // its key, or where no index can tell (none names it, none was read whole) and it fits no other table.
 void takeStrays(const Evidence& evidence, int table, TableEvidence& t, const std::vector<Witness>& witnesses)
 {
-    const bool wholeWitness
-        = std::any_of(witnesses.begin(), witnesses.end(), [](const Witness& w) { return w.reading->whole; });
     for (const auto& [rowid, stray] : t.strays) {
-        const Record& row = *stray.first;
+        const Record& row = *stray;
         if (t.out.rows.count(rowid) != 0 || t.conflicts.contains(rowid)) {
             continue;
         }
-        const bool named = std::any_of(witnesses.begin(), witnesses.end(),
-                                       [&](const Witness& w) { return w.names(rowid); });
-        const bool agreed = named && std::all_of(witnesses.begin(), witnesses.end(), [&](const Witness& w) {
-                                return !w.names(rowid) || w.agrees(rowid, row);
-                            });
-        if (agreed || (!named && !wholeWitness && !fitsElsewhere(evidence, table, rowid, row))) {
+        const bool named = namedBy(witnesses, rowid);
+        const bool agreed = named && agreedBy(witnesses, rowid, row);
+        if (agreed || (!named && !t.indexWhole && !fitsElsewhere(evidence, table, rowid, row))) {
             t.out.rows.emplace(rowid, &row);
         }
     }
@@ -242,8 +242,6 @@ void judgeRefused(const Evidence& evidence, int table, TableEvidence& t,
             bound = w.named.empty() ? bound : std::max(bound, w.named.rbegin()->first);
         }
     }
-    const bool wholeWitness
-        = std::any_of(witnesses.begin(), witnesses.end(), [](const Witness& w) { return w.reading->whole; });
     // A table without index or counter has no evidence but its cells: a cell in its place whose values
     // all read, and that only the table's rules refuse, is the row another program wrote there.
     const bool nothingElseTells = witnesses.empty() && !shape.highestPossible && shape.rowidAlias < 0;
@@ -262,20 +260,14 @@ void judgeRefused(const Evidence& evidence, int table, TableEvidence& t,
         if (out.rows.count(rowid) != 0 || out.lost.count(rowid) != 0) {
             continue;
         }
-        const bool named = std::any_of(witnesses.begin(), witnesses.end(),
-                                       [&](const Witness& w) { return w.names(rowid); });
-        if (named) {
+        if (namedBy(witnesses, rowid)) {
             // Its values are told only where the index holds them too: else the cell is another's.
-            const bool agreed
-                = cell.lost.record && std::all_of(witnesses.begin(), witnesses.end(), [&](const Witness& w) {
-                      return !w.names(rowid) || w.agrees(rowid, *cell.lost.record);
-                  });
-            if (!agreed) {
+            if (!cell.lost.record || !agreedBy(witnesses, rowid, *cell.lost.record)) {
                 cell.lost.record.reset();
                 cell.lost.refusal.clear();
             }
             out.lost[rowid] = std::move(cell.lost);
-        } else if (wholeWitness) {
+        } else if (t.indexWhole) {
             continue; // an index that names every row of the table does not name it
         } else if (rowid <= 0 || (rowid > bound && !(nothingElseTells && onlyItsRulesRefuse(cell)))
                    || (cell.record && fitsElsewhere(evidence, table, rowid, *cell.record))) {
@@ -329,14 +321,14 @@ void judgeRows(Evidence& evidence)
     for (int table = 0; table < int(evidence.of.size()); ++table) {
         TableEvidence& t = evidence.of[size_t(table)];
         const std::vector<Witness> witnesses = witnessesOf(evidence, table);
+        t.indexWhole = std::any_of(witnesses.begin(), witnesses.end(),
+                                   [](const Witness& w) { return w.reading->whole; });
         dropStrangeRows(evidence, table, t.out, witnesses);
         takeStrays(evidence, table, t, witnesses);
         holdUniqueKeys(evidence.tables[size_t(table)], t.out, witnesses);
         judgeRefused(evidence, table, t, witnesses);
         addIndexedLosses(t.out, witnesses);
         std::erase_if(t.out.lost, [&](const auto& lost) { return t.out.rows.count(lost.first) != 0; });
-        t.indexWhole = std::any_of(witnesses.begin(), witnesses.end(),
-                                   [](const Witness& w) { return w.reading->whole; });
     }
 }
 

@@ -121,7 +121,7 @@ struct TableEvidence
     std::map<qint64, RefusedCell> refused;
     // Rows of its shape that leaves of its tree hold outside the place the tree gives them: its own
     // where its index says so, or where none can tell and they fit no other table.
-    std::map<qint64, std::pair<const btree::Record*, Range>> strays;
+    std::map<qint64, const btree::Record*> strays;
     // A trusted index of it was read whole: it names every row the table held.
     bool indexWhole = false;
 };
