@@ -42,23 +42,15 @@ std::optional<std::vector<Stretch>> freeblocks(const PageFile& file, quint32 pag
     return blocks;
 }
 
-// Offsets that a pointer after the page's last cell pointer gives, into bytes that no cell, free
-// block or counted fragment accounts for: cells a damaged cell count hides.
-std::vector<int> hiddenCellOffsets(CellReader& reader, quint32 page, const PageHeader& header)
+// Offsets that a pointer after the page's last cell pointer gives, into bytes that no counted cell
+// (cells, where the page's pointers lead), free block or counted fragment accounts for: cells a
+// damaged cell count hides.
+std::vector<int> hiddenCellOffsets(const PageFile& file, quint32 page, const PageHeader& header,
+                                   std::vector<Stretch> cells)
 {
-    const PageFile& file = reader.file();
     // Where the free blocks cannot be read, a stale pointer might lead to a deleted row's bytes.
     if (!freeblocks(file, page, header)) {
         return {};
-    }
-    std::vector<Stretch> cells;
-    for (const int offset : cellOffsets(file, page, header)) {
-        if (offset != 0) {
-            const Cell& c = reader.cell(page, header, offset);
-            if (c.sizeOnPage > 0) {
-                cells.emplace_back(offset, c.sizeOnPage);
-            }
-        }
     }
     const std::vector<Stretch> gaps = unaccounted(file, page, header, std::move(cells));
     std::vector<int> hidden;
@@ -101,7 +93,12 @@ std::vector<PageCell> cellsOf(CellReader& reader, quint32 page, const PageHeader
             add(offset, false);
         }
     }
-    for (const int offset : hiddenCellOffsets(reader, page, header)) {
+    std::vector<Stretch> counted;
+    counted.reserve(cells.size());
+    for (const PageCell& c : cells) {
+        counted.emplace_back(c.cell->offset, c.cell->sizeOnPage);
+    }
+    for (const int offset : hiddenCellOffsets(reader.file(), page, header, std::move(counted))) {
         add(offset, true);
     }
     return cells;
