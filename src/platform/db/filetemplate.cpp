@@ -330,10 +330,13 @@ std::optional<QString> templateMismatch(const QString& path, const DBEngine::Rep
             return QStringLiteral("the table %1 has other columns than the program's").arg(def.name);
         }
         const bool whole = forEachRow(file, it->second.root, [&](qint64 rowid, const btree::Record& record) {
-            const QString row = QStringLiteral("row %1 of the table %2").arg(rowid).arg(def.name);
+            // Named only when it fails: compress walks every row of the file.
+            const auto row = [&] {
+                return QStringLiteral("row %1 of the table %2").arg(rowid).arg(def.name);
+            };
             if (record.size() != size_t(def.fields.size())) {
                 mismatch = QStringLiteral("%1 holds %2 values, not the table's %3")
-                               .arg(row)
+                               .arg(row())
                                .arg(record.size())
                                .arg(def.fields.size());
                 return false;
@@ -343,7 +346,7 @@ std::optional<QString> templateMismatch(const QString& path, const DBEngine::Rep
                 const FieldDef& field = def.fields[i];
                 const RawValue& v = record[size_t(i)];
                 if (field.counter ? v.kind != RawValue::Null : !fieldReadable(field, v)) {
-                    mismatch = QStringLiteral("the %1 of %2 cannot be read").arg(field.name, row);
+                    mismatch = QStringLiteral("the %1 of %2 cannot be read").arg(field.name, row());
                     return false;
                 }
                 values.push_back(field.counter ? Value(static_cast<long long>(rowid)) : fieldValue(field, v));
@@ -352,7 +355,7 @@ std::optional<QString> templateMismatch(const QString& path, const DBEngine::Rep
                 const QString refusal
                     = rules.rowRefusal(def.name, DBEngine::RowValues(def.fields, std::move(values)));
                 if (!refusal.isEmpty()) {
-                    mismatch = row + QStringLiteral(": ") + refusal;
+                    mismatch = row() + QStringLiteral(": ") + refusal;
                     return false;
                 }
             }
