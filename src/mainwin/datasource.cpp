@@ -61,13 +61,6 @@ DataSource::DataSource(const QString& name, QList<Column> columns, QObject* pare
 void DataSource::setDatabase(Database* database)
 {
     m_database = database;
-    m_databaseName.clear();
-}
-
-void DataSource::setDatabaseName(const QString& path)
-{
-    m_database = nullptr;
-    m_databaseName = path;
 }
 
 void DataSource::setRecordSource(const SqlStatement& statement)
@@ -129,14 +122,7 @@ void DataSource::load()
     if (m_statement.text.isEmpty() && m_storedQuery.isEmpty()) {
         return;
     }
-    if (!m_databaseName.isEmpty()) {
-        if (!gwsMain) {
-            throwError(Err::ObjectInvalid, QStringLiteral("The data files are not available."));
-        }
-        Database db = gwsMain->OpenDatabase(m_databaseName, false, true);
-        read(db);
-        db.Close();
-    } else if (m_database && m_database->isOpen()) {
+    if (m_database && m_database->isOpen()) {
         read(*m_database);
     }
 }

@@ -42,9 +42,6 @@ public:
     // The file is the global that holds it, so that whatever file it holds at a refresh is read;
     // a file that is not open gives no rows.
     void setDatabase(Database* database);
-    // Or the file by its path: each refresh opens it read-only on a connection of its own and closes
-    // it again, so the list never holds the file. A file that does not open raises the engine's error.
-    void setDatabaseName(const QString& path);
     void setRecordSource(const SqlStatement& statement);
     // A stored query without parameters.
     void setRecordSource(const QString& storedQuery);
@@ -111,7 +108,6 @@ private:
 
     QList<Column> m_columns;
     Database* m_database = nullptr;
-    QString m_databaseName;
     SqlStatement m_statement;
     QString m_storedQuery;
     QStringList m_fields; // of the recordset
