@@ -330,9 +330,9 @@ RollbackResult rollBack(const QDate& dtDate)
                 const QList<BlockBalance> blocks
                     = inScope(ReadBlocks(secID, QDate(), QSet<std::int32_t>()), scope, selected);
                 const BlockChanges removal = rollbackRemoval(blocks, checked, dtDate);
-                const BlockReading stored
-                    = ReadBlockTransactions(secID, QDate(), takenOut(removal),
-                                            QSet<std::int32_t>(removal.keyBegin(), removal.keyEnd()));
+                const auto taken = takenOut(removal);
+                const BlockReading stored = ReadBlockTransactions(
+                    secID, QDate(), taken, QSet<std::int32_t>(removal.keyBegin(), removal.keyEnd()));
                 if (scope == OnlyThisBlock && selected && !BlockHeld(stored, *selected)) {
                     removed = true;
                     return BlockRemovedByOtherProgram(selectedID);
@@ -365,7 +365,7 @@ RollbackResult rollBack(const QDate& dtDate)
                 }
                 removeEmpty(blocks);
                 post.Commit();
-                rowsRemoved = takenOut(removal).size();
+                rowsRemoved = taken.size();
                 return std::nullopt;
             });
         if (removed) {

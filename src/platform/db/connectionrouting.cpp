@@ -81,10 +81,9 @@ QString Connection::schemaFor(Connection& other)
 
 Target Connection::writeTarget()
 {
-    if (!inWorkspaceTransaction() || isLocked()) {
-        return route();
+    if (inWorkspaceTransaction()) {
+        lockForWrite();
     }
-    lockForWrite();
     return route();
 }
 
