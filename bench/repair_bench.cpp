@@ -1,7 +1,7 @@
 // bench_repair: Repair and Compress of a large taxpayer file, whole and damaged in the ways that cost
 // a salvage the most.
 //
-//   bench_repair [--transactions 100000] [--damage NAME] [--runs 1]
+//   bench_repair [--transactions 100000] [--tiny-rows 150000] [--damage NAME] [--runs 1]
 //
 // Generates a taxpayer file of about that many transaction rows (as bench_basis bench does; 100,000
 // make some 10 MB), then times CompressFile on a whole copy and RepairFile on copies damaged so:
@@ -17,6 +17,11 @@
 //   index x3000   3,000 of them
 //   roots x3000   3,000 more schema entries naming the purchases, their roots by turns the purchases'
 //                 and the splits'
+// Then a taxpayer file of 64 KiB pages whose change log holds that many tiny rows (all but one field
+// empty), thousands of cells to a leaf, repaired so:
+//   tiny whole     nothing wrong
+//   tiny reversed  every leaf's cell pointers in reverse order: each leaf's cells out of order
+//   tiny freed     every other row deleted: each leaf holds thousands of free blocks
 // Prints each time, the process's peak memory so far and what the repair told; --damage times only
 // the damage of that name (so that the peak is its own), --runs times each that many times on fresh
 // copies and prints the fastest, as a shared machine's times scatter. Build it in Release (see
@@ -219,6 +224,56 @@ std::vector<Damage> damages()
     };
 }
 
+// A taxpayer file of 64 KiB pages whose change log holds rows of one small number each, their other
+// fields empty: some 6,000 cells to a leaf.
+bool tinyCells(const QString& path, long rows)
+{
+    if (!BasisSession::CreateTaxpayer(path)) {
+        return false;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    const QByteArray sql
+        = QStringLiteral("PRAGMA page_size = 65536; VACUUM; WITH RECURSIVE n(i) AS (SELECT 1 "
+                         "UNION ALL SELECT i + 1 FROM n WHERE i < %1) INSERT INTO Change "
+                         "([Sec ID]) SELECT i % 100 FROM n;")
+              .arg(rows)
+              .toUtf8();
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
+std::vector<Damage> tinyDamages()
+{
+    constexpr int page = 65536;
+    return {
+        { "tiny whole",
+          [](const QString&, QByteArray&) {
+          } },
+        { "tiny reversed",
+          [](const QString& path, QByteArray& b) {
+              for (const qint64 p :
+                   numbers(path, "SELECT pageno FROM dbstat WHERE name = 'Change' AND pagetype = 'leaf'")) {
+                  const qint64 at = (p - 1) * page;
+                  const int cells = uchar(b[at + 3]) << 8 | uchar(b[at + 4]);
+                  for (int i = 0, j = cells - 1; i < j; ++i, --j) {
+                      const QByteArray first = b.mid(at + 8 + 2 * i, 2);
+                      b.replace(at + 8 + 2 * i, 2, b.mid(at + 8 + 2 * j, 2));
+                      b.replace(at + 8 + 2 * j, 2, first);
+                  }
+              }
+          } },
+        { "tiny freed",
+          [](const QString& path, QByteArray&) {
+              sqlite3* db = nullptr;
+              sqlite3_open(QFile::encodeName(path).constData(), &db);
+              sqlite3_exec(db, "DELETE FROM Change WHERE rowid % 2 = 0;", nullptr, nullptr, nullptr);
+              sqlite3_close(db);
+          } },
+    };
+}
+
 // The most memory the process has held so far.
 double peakMegabytes()
 {
@@ -244,34 +299,12 @@ double fastest(int runs, const QString& path, const QByteArray& bytes, const std
     return best;
 }
 
-int run(long transactions, const QString& only, int runs)
+// Times RepairFile on copies of the original, each damaged by one of the damages (or only by the one
+// named).
+void repairDamaged(const std::vector<Damage>& damages, const QString& original, const QString& path,
+                   const QString& only, int runs)
 {
-    QTemporaryDir dir;
-    const QString original = dir.filePath(QStringLiteral("BENCH.mdb"));
-    {
-        if (!BasisSession::CreateTaxpayer(original)) {
-            return 1;
-        }
-        BasisSession session(original);
-        if (!session.ok()) {
-            return 1;
-        }
-        const GeneratedFile file = GenerateTaxpayer(transactions);
-        std::printf("%ld transactions, %ld blocks, %d securities\n", file.transactions, file.blocks,
-                    file.securities);
-        gdbClient.Close();
-    }
-    std::printf("file of %.1f MB\n", double(QFile(original).size()) / 1e6);
-    const QString path = dir.filePath(QStringLiteral("DAMAGED.mdb"));
-    {
-        int result = 0;
-        const double seconds = fastest(runs, path, bytesOf(original), [&] {
-            QString refusal;
-            result = CompressFile(path, nullptr, &refusal);
-        });
-        std::printf("%-14s compress %6.2f s, result %d\n", "whole", seconds, result);
-    }
-    for (const Damage& damage : damages()) {
+    for (const Damage& damage : damages) {
         if (!only.isEmpty() && only != QLatin1String(damage.name)) {
             continue;
         }
@@ -290,6 +323,61 @@ int run(long transactions, const QString& only, int runs)
                     peakMegabytes(), result, qPrintable(loss.left(300)));
         std::fflush(stdout);
     }
+}
+
+// The large taxpayer file: compressed whole, then repaired damaged each way (or only the way named).
+bool runLarge(const QTemporaryDir& dir, long transactions, const QString& only, int runs)
+{
+    const QString original = dir.filePath(QStringLiteral("BENCH.mdb"));
+    {
+        if (!BasisSession::CreateTaxpayer(original)) {
+            return false;
+        }
+        BasisSession session(original);
+        if (!session.ok()) {
+            return false;
+        }
+        const GeneratedFile file = GenerateTaxpayer(transactions);
+        std::printf("%ld transactions, %ld blocks, %d securities\n", file.transactions, file.blocks,
+                    file.securities);
+        gdbClient.Close();
+    }
+    std::printf("file of %.1f MB\n", double(QFile(original).size()) / 1e6);
+    const QString path = dir.filePath(QStringLiteral("DAMAGED.mdb"));
+    if (only.isEmpty()) {
+        int result = 0;
+        const double seconds = fastest(runs, path, bytesOf(original), [&] {
+            QString refusal;
+            result = CompressFile(path, nullptr, &refusal);
+        });
+        std::printf("%-14s compress %6.2f s, result %d\n", "whole", seconds, result);
+    }
+    repairDamaged(damages(), original, path, only, runs);
+    return true;
+}
+
+// The file of tiny rows, repaired damaged each way (or only the way named).
+bool runTiny(const QTemporaryDir& dir, long rows, const QString& only, int runs)
+{
+    const QString tiny = dir.filePath(QStringLiteral("TINY.mdb"));
+    if (!tinyCells(tiny, rows)) {
+        return false;
+    }
+    std::printf("file of %.1f MB, %ld tiny rows on 64 KiB pages\n", double(QFile(tiny).size()) / 1e6, rows);
+    repairDamaged(tinyDamages(), tiny, dir.filePath(QStringLiteral("DAMAGED.mdb")), only, runs);
+    return true;
+}
+
+int run(long transactions, long tinyRows, const QString& only, int runs)
+{
+    QTemporaryDir dir;
+    const bool tinyOnly = only.startsWith(QLatin1String("tiny"));
+    if (!tinyOnly && !runLarge(dir, transactions, only, runs)) {
+        return 1;
+    }
+    if ((only.isEmpty() || tinyOnly) && !runTiny(dir, tinyRows, only, runs)) {
+        return 1;
+    }
     return 0;
 }
 
@@ -301,6 +389,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     long transactions = 100000;
+    long tinyRows = 150000;
     QString only;
     int runs = 1;
     for (qsizetype i = 0; i < args.size(); i += 2) {
@@ -308,6 +397,9 @@ int main(int argc, char** argv)
         if (ok && args[i] == QLatin1String("--transactions")) {
             transactions = args[i + 1].toLong(&ok);
             ok = ok && transactions > 0;
+        } else if (ok && args[i] == QLatin1String("--tiny-rows")) {
+            tinyRows = args[i + 1].toLong(&ok);
+            ok = ok && tinyRows > 0;
         } else if (ok && args[i] == QLatin1String("--damage")) {
             only = args[i + 1];
         } else if (ok && args[i] == QLatin1String("--runs")) {
@@ -317,9 +409,11 @@ int main(int argc, char** argv)
             ok = false;
         }
         if (!ok) {
-            std::fputs("usage: bench_repair [--transactions 100000] [--damage NAME] [--runs 1]\n", stderr);
+            std::fputs("usage: bench_repair [--transactions 100000] [--tiny-rows 150000] [--damage NAME] "
+                       "[--runs 1]\n",
+                       stderr);
             return Usage;
         }
     }
-    return run(transactions, only, runs);
+    return run(transactions, tinyRows, only, runs);
 }

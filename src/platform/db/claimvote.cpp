@@ -36,6 +36,8 @@ void take(Evidence& evidence, int table, const Range& range, LeafReading leaf)
         t.refused.insert_or_assign(rowid, std::move(cell));
     }
     t.strays.insert(leaf.strays.begin(), leaf.strays.end());
+    t.contested.insert(leaf.contested.begin(), leaf.contested.end());
+    t.placeAside.insert(leaf.placeAside.begin(), leaf.placeAside.end());
     if (!leaf.strays.empty()) {
         damage(evidence, table, range.withoutRow()); // what the leaf should hold lies elsewhere, if anywhere
     }

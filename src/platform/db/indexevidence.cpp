@@ -75,6 +75,7 @@ public:
         for (size_t k = 0; k < at.size(); ++k) {
             good[at[k]] = rising[k];
         }
+        const std::vector<std::optional<size_t>> nextGoodOf = nextGood(good);
         const Record* previous = range.lo;
         std::vector<btree::Stretch> used;
         for (size_t i = 0; i < cells.size(); ++i) {
@@ -82,7 +83,7 @@ public:
             if (!good[i]) {
                 m_reading.whole = m_reading.whole && cells[i].hidden;
                 if (h->interior() && !cells[i].hidden && !m_reading.pages.contains(c.child)) {
-                    const std::optional<size_t> j = nextGood(good, i);
+                    const std::optional<size_t> j = nextGoodOf[i];
                     const Record* next = j ? &*cells[*j].cell->record : range.hi;
                     walk(c.child, KeyRange { previous, next }, depth + 1);
                 }
@@ -153,18 +154,26 @@ private:
 };
 
 // How many rows kept the reading's entries agree with, and how many rows they name under another key
-// only that fit no other table (rows of another table in the tree prove nothing of the index).
+// only that fit no other table (rows of another table in the tree prove nothing of the index). Where
+// several cells claim a rowid, an entry agreeing with any of them agrees.
 std::pair<qint64, qint64> agreement(const Evidence& evidence, const IndexReading& reading)
 {
-    const TableSalvage& out = evidence.of[size_t(reading.table)].out;
+    const TableEvidence& t = evidence.of[size_t(reading.table)];
+    const TableSalvage& out = t.out;
     const std::vector<int>& columns
         = evidence.tables[size_t(reading.table)].indexes[size_t(reading.index)].columns;
     std::map<qint64, bool> named; // by rowid: whether an entry agrees
     for (const IndexEntry& e : reading.entries) {
         const auto row = out.rows.find(e.rowid);
-        if (row != out.rows.end()) {
-            named[e.rowid] = named[e.rowid] || sameKey(*row->second, columns, *e.key);
+        if (row == out.rows.end()) {
+            continue;
         }
+        bool agrees = sameKey(*row->second, columns, *e.key);
+        const auto [from, to] = t.contested.equal_range(e.rowid);
+        agrees = agrees || std::any_of(from, to, [&](const auto& claim) {
+                     return sameKey(*claim.second.record, columns, *e.key);
+                 });
+        named[e.rowid] = named[e.rowid] || agrees;
     }
     qint64 agree = 0;
     qint64 disagree = 0;

@@ -45,9 +45,17 @@ qint64 leastUnknown(const TableEvidence& t)
     return count;
 }
 
+// How many rowids lie above lo up to hi, for hi above lo: their difference, which fits an unsigned
+// number however far apart damaged keys put them.
+quint64 rowidsBetween(qint64 lo, qint64 hi)
+{
+    return quint64(hi) - quint64(lo);
+}
+
 // The most rows the damaged places of the table can have held beyond those kept or known lost: one for
-// each rowid they allow that no such row takes. None when a place has no bound above. Rowids the
-// program's tables are given start at 1, which bounds every place below.
+// each rowid they allow that no such row takes. None when a place has no bound above, or when they
+// allow more than any count of rows could be. Rowids the program's tables are given start at 1, which
+// bounds every place below.
 std::optional<qint64> mostUnknown(const TableEvidence& t, const SalvageTable& shape)
 {
     std::vector<std::pair<qint64, qint64>> ranges;
@@ -70,17 +78,21 @@ std::optional<qint64> mostUnknown(const TableEvidence& t, const SalvageTable& sh
         }
     }
     const TableSalvage& out = t.out;
-    qint64 most = 0;
+    constexpr quint64 most = quint64(std::numeric_limits<qint64>::max() / 4);
+    quint64 count = 0;
     for (const auto& [lo, hi] : merged) {
         const auto inside = [lo = lo, hi = hi](const auto& rows) {
-            return qint64(std::distance(rows.upper_bound(lo), rows.upper_bound(hi)));
+            return quint64(std::distance(rows.upper_bound(lo), rows.upper_bound(hi)));
         };
-        most += std::max<qint64>(0, (hi - lo) - inside(out.rows) - inside(out.lost));
-        if (most > std::numeric_limits<qint64>::max() / 4) {
+        const quint64 span = rowidsBetween(lo, hi);
+        const quint64 taken = inside(out.rows) + inside(out.lost);
+        const quint64 free = span > taken ? span - taken : 0;
+        if (free > most - count) {
             return std::nullopt;
         }
+        count += free;
     }
-    return most;
+    return qint64(count);
 }
 
 } // namespace

@@ -62,9 +62,11 @@ std::vector<int> hiddenCellOffsets(const PageFile& file, quint32 page, const Pag
     const int end = std::min(header.contentStart, pageEnd);
     for (int at = pointersEnd(header); at + Format::CellPointerSize <= end; at += Format::CellPointerSize) {
         const int offset = PageFile::u16(p + at);
-        const bool inGap = std::any_of(gaps.begin(), gaps.end(), [offset](const Stretch& gap) {
-            return offset >= gap.first && offset < gap.first + gap.second;
-        });
+        // The gaps lie apart, in the order of their bytes.
+        const auto after = std::upper_bound(gaps.begin(), gaps.end(), offset,
+                                            [](int o, const Stretch& gap) { return o < gap.first; });
+        const bool inGap
+            = after != gaps.begin() && offset < std::prev(after)->first + std::prev(after)->second;
         if (inGap && offset >= pointersEnd(header) && offset < pageEnd) {
             hidden.push_back(offset);
         }
@@ -156,13 +158,20 @@ std::vector<Stretch> freeSpace(CellReader& reader, quint32 page, const PageHeade
     const std::vector<int> offsets = cellOffsets(file, page, header);
     std::vector<Stretch> free = *blocks;
     // A free block that takes part of a counted cell's bytes is damage: the chain is not to be trusted.
+    // The blocks lie apart in the order of their bytes: a cell that meets two meets one in part.
     for (const int offset : offsets) {
         const int end = offset == 0 ? 0 : offset + reader.cell(page, header, offset).sizeOnPage;
-        for (const auto& [at, size] : free) {
-            const bool inside = offset >= at && end <= at + size;
-            if (end > offset && offset < at + size && end > at && !inside) {
-                return {};
-            }
+        if (end <= offset) {
+            continue;
+        }
+        const auto after = std::upper_bound(free.begin(), free.end(), offset,
+                                            [](int o, const Stretch& block) { return o < block.first; });
+        const bool meetsNext = after != free.end() && after->first < end;
+        const bool inPart = after != free.begin()
+            && std::prev(after)->first + std::prev(after)->second > offset
+            && std::prev(after)->first + std::prev(after)->second < end;
+        if (meetsNext || inPart) {
+            return {};
         }
     }
     // The bytes before the content start are free only where the start is where SQLite leaves it: at

@@ -9,43 +9,6 @@ namespace {
 using btree::RawValue;
 using btree::Record;
 
-// A key's values in the index's order, compared as SQLite's index compares them.
-using Key = Record;
-struct KeyLess
-{
-    bool operator()(const Key& a, const Key& b) const { return btree::compareRecords(a, b) < 0; }
-};
-
-Key keyOf(const Record& row, const std::vector<int>& columns)
-{
-    Key key;
-    for (const int column : columns) {
-        key.push_back(row[size_t(column)]);
-    }
-    return key;
-}
-
-// One trusted index of a table, its entries by the rowid they name: an index may name one rowid under
-// several keys, of which one damaged.
-struct Witness
-{
-    const IndexReading* reading = nullptr;
-    const std::vector<int>* columns = nullptr;
-    std::multimap<qint64, const Record*> named;
-
-    bool names(qint64 rowid) const { return named.count(rowid) != 0; }
-    bool agrees(qint64 rowid, const Record& row) const
-    {
-        const auto [from, to] = named.equal_range(rowid);
-        return std::any_of(from, to, [&](const auto& e) { return sameKey(row, *columns, *e.second); });
-    }
-    // It names the rowid under other keys only, or, read whole, does not name it.
-    bool contradicts(qint64 rowid, const Record& row) const
-    {
-        return names(rowid) ? !agrees(rowid, row) : reading->whole;
-    }
-};
-
 std::vector<Witness> witnessesOf(const Evidence& evidence, int table)
 {
     std::vector<Witness> witnesses;
@@ -92,36 +55,6 @@ bool oneByteApart(const RawValue& a, const RawValue& b)
     return differ <= 1;
 }
 
-// Whether some trusted index names the rowid.
-bool namedBy(const std::vector<Witness>& witnesses, qint64 rowid)
-{
-    return std::any_of(witnesses.begin(), witnesses.end(), [&](const Witness& w) { return w.names(rowid); });
-}
-
-// Whether every trusted index that names the rowid holds the row's key under it.
-bool agreedBy(const std::vector<Witness>& witnesses, qint64 rowid, const Record& row)
-{
-    return std::all_of(witnesses.begin(), witnesses.end(),
-                       [&](const Witness& w) { return !w.names(rowid) || w.agrees(rowid, row); });
-}
-
-// Whether an entry naming the row holds its key but for one damaged byte: the index is damaged there,
-// not the row.
-bool nearKey(const Witness& w, qint64 rowid, const Record& row)
-{
-    const auto [from, to] = w.named.equal_range(rowid);
-    return std::any_of(from, to, [&](const auto& e) {
-        qsizetype apart = 0;
-        for (size_t k = 0; k < w.columns->size(); ++k) {
-            const RawValue& v = row[size_t((*w.columns)[k])];
-            if (!(v == (*e.second)[k])) {
-                apart += oneByteApart(v, (*e.second)[k]) ? 1 : 2;
-            }
-        }
-        return apart <= 1;
-    });
-}
-
 // A kept row that a trusted index contradicts, that none agrees with and that can stand as another
 // table's row is that table's, read through a damaged pointer or root: no row of this one. An entry
 // one damaged byte away from the row's key is the index's damage.
@@ -132,7 +65,7 @@ void dropStrangeRows(const Evidence& evidence, int table, TableSalvage& out,
         const auto& [rowid, record] = row;
         bool contradicted = false;
         for (const Witness& w : witnesses) {
-            if (w.agrees(rowid, *record) || nearKey(w, rowid, *record)) {
+            if (w.agrees(rowid, *record) || w.nearly(rowid, *record)) {
                 return false;
             }
             contradicted = contradicted || w.contradicts(rowid, *record);
@@ -316,6 +249,43 @@ void addIndexedLosses(TableSalvage& out, const std::vector<Witness>& witnesses)
 
 } // namespace
 
+bool Witness::agrees(qint64 rowid, const Record& row) const
+{
+    const auto [from, to] = named.equal_range(rowid);
+    return std::any_of(from, to, [&](const auto& e) { return sameKey(row, *columns, *e.second); });
+}
+
+bool Witness::contradicts(qint64 rowid, const Record& row) const
+{
+    return names(rowid) ? !agrees(rowid, row) : reading->whole;
+}
+
+bool Witness::nearly(qint64 rowid, const Record& row) const
+{
+    const auto [from, to] = named.equal_range(rowid);
+    return std::any_of(from, to, [&](const auto& e) {
+        qsizetype apart = 0;
+        for (size_t k = 0; k < columns->size(); ++k) {
+            const RawValue& v = row[size_t((*columns)[k])];
+            if (!(v == (*e.second)[k])) {
+                apart += oneByteApart(v, (*e.second)[k]) ? 1 : 2;
+            }
+        }
+        return apart <= 1;
+    });
+}
+
+bool namedBy(const std::vector<Witness>& witnesses, qint64 rowid)
+{
+    return std::any_of(witnesses.begin(), witnesses.end(), [&](const Witness& w) { return w.names(rowid); });
+}
+
+bool agreedBy(const std::vector<Witness>& witnesses, qint64 rowid, const Record& row)
+{
+    return std::all_of(witnesses.begin(), witnesses.end(),
+                       [&](const Witness& w) { return !w.names(rowid) || w.agrees(rowid, row); });
+}
+
 void judgeRows(Evidence& evidence)
 {
     for (int table = 0; table < int(evidence.of.size()); ++table) {
@@ -323,6 +293,7 @@ void judgeRows(Evidence& evidence)
         const std::vector<Witness> witnesses = witnessesOf(evidence, table);
         t.indexWhole = std::any_of(witnesses.begin(), witnesses.end(),
                                    [](const Witness& w) { return w.reading->whole; });
+        settleRowids(evidence, table, t, witnesses);
         dropStrangeRows(evidence, table, t.out, witnesses);
         takeStrays(evidence, table, t, witnesses);
         holdUniqueKeys(evidence.tables[size_t(table)], t.out, witnesses);

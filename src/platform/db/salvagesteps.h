@@ -45,15 +45,18 @@ std::vector<bool> longestRising(const std::vector<Key>& keys, Less less)
     return rising;
 }
 
-// The first cell after the one at i that keeps its place; none when no later one does.
-inline std::optional<size_t> nextGood(const std::vector<bool>& good, size_t i)
+// For each cell, the first after it that keeps its place; none when no later one does.
+inline std::vector<std::optional<size_t>> nextGood(const std::vector<bool>& good)
 {
-    for (size_t j = i + 1; j < good.size(); ++j) {
-        if (good[j]) {
-            return j;
+    std::vector<std::optional<size_t>> next(good.size());
+    std::optional<size_t> after;
+    for (size_t i = good.size(); i-- > 0;) {
+        next[i] = after;
+        if (good[i]) {
+            after = i;
         }
     }
-    return std::nullopt;
+    return next;
 }
 
 // The rowids a part of a table's tree may hold: above lo and at most hi, where those are known.
@@ -108,6 +111,21 @@ struct RefusedCell
     Range range; // of its leaf
 };
 
+// A cell that claims a rowid another cell of its leaf claims too, with the values of a row of the
+// table: which of them is that row is the table's evidence's to say.
+struct Claimant
+{
+    const btree::Record* record = nullptr;
+    // The rowids its place among the cells of its leaf in their order leaves it: where its row was,
+    // when its rowid is damaged.
+    Range place;
+    // How many cells of the leaf lie between it and the cell that bounds its place below, or the leaf's
+    // start, and between it and the one that bounds it above, or the leaf's end; -1 for a cell its
+    // pointer lost.
+    int cellsBefore = -1;
+    int cellsAfter = -1;
+};
+
 // What the steps gather of one table.
 struct TableEvidence
 {
@@ -122,6 +140,10 @@ struct TableEvidence
     // Rows of its shape that leaves of its tree hold outside the place the tree gives them: its own
     // where its index says so, or where none can tell and they fit no other table.
     std::map<qint64, const btree::Record*> strays;
+    // Every cell that claims a rowid another cell of its leaf claims too, by that rowid.
+    std::multimap<qint64, Claimant> contested;
+    // Where the rows taken out of their leaf's order, and the strays, lie among their leaf's cells.
+    std::map<qint64, Range> placeAside;
     // A trusted index of it was read whole: it names every row the table held.
     bool indexWhole = false;
 };
@@ -156,6 +178,22 @@ bool entryNamesIndex(const SchemaEntry& e, const QString& index, const QString& 
 // the table's columns at all.
 std::optional<QString> refusalOf(const SalvageTable& shape, qint64 rowid, const btree::Record* record);
 
+// A key's values in the index's order, compared as SQLite's index compares them.
+using Key = btree::Record;
+struct KeyLess
+{
+    bool operator()(const Key& a, const Key& b) const { return btree::compareRecords(a, b) < 0; }
+};
+
+inline Key keyOf(const btree::Record& row, const std::vector<int>& columns)
+{
+    Key key;
+    for (const int column : columns) {
+        key.push_back(row[size_t(column)]);
+    }
+    return key;
+}
+
 // Whether the row holds the index entry's key in the index's columns.
 bool sameKey(const btree::Record& row, const std::vector<int>& columns, const btree::Record& entry);
 
@@ -179,6 +217,11 @@ struct LeafReading
     std::map<qint64, RefusedCell> refused;
     // Rows of the table's shape outside the place the tree gives the leaf.
     std::map<qint64, const btree::Record*> strays;
+    // Every cell that claims a rowid another cell of the leaf claims too, by that rowid, the one kept
+    // among them: the one SQLite reads for the rowid.
+    std::multimap<qint64, Claimant> contested;
+    // Where the rows taken out of the leaf's order, and the strays, lie among its cells.
+    std::map<qint64, Range> placeAside;
     bool damaged = false;
 };
 LeafReading readLeaf(CellReader& cells, quint32 page, const btree::PageHeader& header,
@@ -191,10 +234,40 @@ void settleLeaves(Evidence& evidence);
 // Which indexes stand as evidence of their tables' rows (IndexReading::trusted).
 void weighIndexes(Evidence& evidence);
 
-// The rows of each table judged by its own evidence: a kept row its trusted index names under another
-// key, or leaves out though read whole, is no row of the table when it fits another; two kept rows
-// with one unique key keep one; a refused cell is a lost row only where an index or the table's
-// counter shows the row was there; and each row a trusted index names that is not kept is lost.
+// One trusted index of a table, its entries by the rowid they name: an index may name one rowid under
+// several keys, of which one damaged.
+struct Witness
+{
+    const IndexReading* reading = nullptr;
+    const std::vector<int>* columns = nullptr;
+    std::multimap<qint64, const btree::Record*> named;
+
+    bool names(qint64 rowid) const { return named.count(rowid) != 0; }
+    bool agrees(qint64 rowid, const btree::Record& row) const;
+    // It names the rowid under other keys only, or, read whole, does not name it.
+    bool contradicts(qint64 rowid, const btree::Record& row) const;
+    // Whether an entry naming the rowid holds the row's key but for one damaged byte: the index is
+    // damaged there, not the row.
+    bool nearly(qint64 rowid, const btree::Record& row) const;
+};
+
+// Whether some trusted index names the rowid.
+bool namedBy(const std::vector<Witness>& witnesses, qint64 rowid);
+// Whether every trusted index that names the rowid holds the row's key under it.
+bool agreedBy(const std::vector<Witness>& witnesses, qint64 rowid, const btree::Record& row);
+
+// Which row each rowid of a table is, by the table's trusted indexes (witnesses): of the cells that
+// claim one rowid, the one they agree with (else the one SQLite reads); a row under a rowid they
+// contradict, back under the rowid they give its key where no row holds that; a claimant left over,
+// lost by its own values where its place gives it a number, unless it is a kept row's copy.
+void settleRowids(const Evidence& evidence, int table, TableEvidence& t,
+                  const std::vector<Witness>& witnesses);
+
+// The rows of each table judged by its own evidence: which row each rowid is (settleRowids); a kept
+// row its trusted index names under another key, or leaves out though read whole, is no row of the
+// table when it fits another; two kept rows with one unique key keep one; a refused cell is a lost
+// row only where an index or the table's counter shows the row was there; and each row a trusted
+// index names that is not kept is lost.
 void judgeRows(Evidence& evidence);
 
 // The loss of each table beyond the rows known lost, from the places of its tree that were damaged.

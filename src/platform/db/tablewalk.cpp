@@ -46,6 +46,7 @@ public:
         for (size_t i = 0; i < cells.size(); ++i) {
             good[i] = good[i] && range.holds(keys[i]);
         }
+        const std::vector<std::optional<size_t>> next = nextGood(good);
         std::vector<btree::Stretch> used;
         std::vector<btree::Stretch> inPlace;
         std::vector<qint64> goodKeys;
@@ -61,10 +62,10 @@ public:
             } else if (!cells[i].hidden && !m_visited.contains(c.child)) {
                 // A cell whose key is out of place may still lead to rows: they are held to the
                 // place between its neighbours.
-                const std::optional<size_t> j = nextGood(good, i);
-                const std::optional<qint64> next = j ? std::optional(cells[*j].cell->rowid) : range.hi;
+                const std::optional<size_t> j = next[i];
+                const std::optional<qint64> hi = j ? std::optional(cells[*j].cell->rowid) : range.hi;
                 used.emplace_back(c.offset, c.sizeOnPage);
-                walk(c.child, Range { previous, next, false, range.tree }, depth + 1);
+                walk(c.child, Range { previous, hi, false, range.tree }, depth + 1);
             }
         }
         walk(h->rightChild, Range { previous, range.hi, true, range.tree }, depth + 1);

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <limits>
+
 #include <sqlite3.h>
 
 namespace {
@@ -432,6 +434,76 @@ qint64 indexEntryRowid(const QString& path, const QString& index, qint64 rowid)
     return -1;
 }
 
+// The rows of a table SQLite alone reads from the file as they were (was): those a scan gives, and
+// those a look-up by rowid gives.
+QMap<qint64, QString> rowsSqliteReadsAsTheyWere(const QString& path, const QString& table,
+                                                const QMap<qint64, QString>& was)
+{
+    const StoredRows::RawFile file(path);
+    QMap<qint64, QString> read;
+    const auto take = [&](StoredRows::Statement& st) {
+        while (st.step() == SQLITE_ROW) {
+            StoredRows::Row row;
+            for (int i = 1; i < sqlite3_column_count(st.handle()); ++i) {
+                row.push_back(StoredRows::Stored::of(st.handle(), i));
+            }
+            const qint64 rowid = sqlite3_column_int64(st.handle(), 0);
+            if (was.contains(rowid) && was.value(rowid) == StoredRows::shown(row)) {
+                read.insert(rowid, was.value(rowid));
+            }
+        }
+    };
+    StoredRows::Statement scan(file, QStringLiteral("SELECT rowid, * FROM \"%1\"").arg(table));
+    take(scan);
+    for (auto it = was.begin(); it != was.end(); ++it) {
+        StoredRows::Statement one(
+            file, QStringLiteral("SELECT rowid, * FROM \"%1\" WHERE rowid = %2").arg(table).arg(it.key()));
+        take(one);
+    }
+    return read;
+}
+
+// One cell of a table's leaf: where it lies in the file, its rowid, and where that rowid's varint lies.
+struct LeafCell
+{
+    qint64 at = 0;
+    qint64 rowid = 0;
+    qint64 rowidAt = 0;
+    int rowidSize = 0;
+};
+
+// The cells of a table's leaf, in the order of its pointers.
+std::vector<LeafCell> leafCells(const QByteArray& b, qint64 page)
+{
+    std::vector<LeafCell> cells;
+    const qint64 start = (page - 1) * Page;
+    for (int i = 0; i < u16At(b, start + 3); ++i) {
+        const qint64 cell = start + u16At(b, start + 8 + 2 * i);
+        const qint64 rowidAt = cell + varintAt(b, cell).second;
+        const auto [rowid, size] = varintAt(b, rowidAt);
+        cells.push_back({ cell, rowid, rowidAt, size });
+    }
+    return cells;
+}
+
+// A number as a varint of the given size, when it fits one.
+QByteArray varintOf(qint64 v, int size)
+{
+    QByteArray b(size, '\0');
+    for (int i = size - 1; i >= 0; --i) {
+        b[i] = char((v & 0x7F) | (i == size - 1 ? 0 : 0x80));
+        v >>= 7;
+    }
+    return b;
+}
+
+// How many bytes the cell of a table's leaf at b[at] takes, its payload all on its page.
+int leafCellSize(const QByteArray& b, qint64 at)
+{
+    const auto [payload, payloadSize] = varintAt(b, at);
+    return payloadSize + varintAt(b, at + payloadSize).second + int(payload);
+}
+
 } // namespace
 
 class TestRepairFaults : public QObject
@@ -475,6 +547,10 @@ private slots:
     void rowsSqliteReads();
     void lossNeedsEvidence_data();
     void lossNeedsEvidence();
+    void rowidClaimedTwice_data();
+    void rowidClaimedTwice();
+    void lossBoundsOfExtremeKeys_data();
+    void lossBoundsOfExtremeKeys();
     void tablesSayTheVersion_data();
     void tablesSayTheVersion();
 };
@@ -1307,6 +1383,7 @@ void TestRepairFaults::rowsSqliteReads_data()
     QTest::newRow("a portfolio's key index entry one byte off") << false << "index byte";
     QTest::newRow("a purchases' leaf torn, the rest zeros") << false << "torn zeros";
     QTest::newRow("a purchases' leaf torn, the rest older") << false << "torn older";
+    QTest::newRow("a purchases' leaf torn, a row's stale cell in the part older") << false << "torn stale";
 }
 
 // Every row SQLite still reads from the damaged file as it was is kept, and no counter goes down.
@@ -1353,6 +1430,31 @@ void TestRepairFaults::rowsSqliteReads()
         const qint64 at = textIn(path, QStringLiteral("Portfolio.PrimaryKey"), "Main");
         QVERIFY(at > 0);
         overwriteBytes(path, at + 3, "m");
+    } else if (damage == QLatin1String("torn stale")) {
+        // The first row of the purchases' last leaf, made longer, moves into the page's free room; the
+        // row after it, made shorter and then as it was, ends in its old place. The page is then written
+        // only up to that place: there the first row's stale cell lies where the pointer to the second
+        // leads.
+        const qint64 start = (leafOf(path, QStringLiteral("Buy"), -1) - 1) * Page;
+        const QByteArray older = bytesOf(path).mid(start, Page);
+        const std::vector<LeafCell> cells = leafCells(bytesOf(path), start / Page + 1);
+        QVERIFY(cells.size() >= 3);
+        const qint64 row = cells[0].rowid;
+        QCOMPARE(cells[1].rowid, row + 1);
+        Damage::sql(
+            path,
+            QStringLiteral("UPDATE Buy SET Notes = 'bought for the long run, and kept' WHERE rowid = %1; "
+                           "UPDATE Buy SET Notes = 'sold' WHERE rowid = %2; "
+                           "UPDATE Buy SET Notes = 'bought for the long run' WHERE rowid = %2;")
+                .arg(row)
+                .arg(row + 1));
+        undamaged = rowsOfTables(path, tables);
+        const QByteArray now = bytesOf(path);
+        const std::vector<LeafCell> written = leafCells(now, start / Page + 1);
+        QCOMPARE(written[1].at, cells[0].at);
+        const qint64 tear = start + (cells[0].at - start) / 512 * 512;
+        QVERIFY(written[0].at + leafCellSize(now, written[0].at) <= tear);
+        overwriteBytes(path, tear, older.mid(int(tear - start)));
     } else {
         const qint64 leaf = leafOf(path, QStringLiteral("Buy"), 2);
         const QByteArray older = bytesOf(path).mid((leaf - 1) * Page, Page);
@@ -1368,12 +1470,7 @@ void TestRepairFaults::rowsSqliteReads()
     // The rows SQLite reads from the damaged file as they were before the damage.
     QMap<QString, QMap<qint64, QString>> readable;
     for (const QString& table : tables) {
-        const QMap<qint64, QString> rows = rawRows(path, table);
-        for (auto it = rows.begin(); it != rows.end(); ++it) {
-            if (undamaged.value(table).value(it.key()) == it.value()) {
-                readable[table].insert(it.key(), it.value());
-            }
-        }
+        readable.insert(table, rowsSqliteReadsAsTheyWere(path, table, undamaged.value(table)));
     }
 
     const DBEngine::RepairReport report = repair(path);
@@ -1456,6 +1553,234 @@ void TestRepairFaults::lossNeedsEvidence()
     }
     requireLostRowsNamed(original, path, table, key, report);
     QCOMPARE(countersOf(path), counters);
+}
+
+void TestRepairFaults::rowidClaimedTwice_data()
+{
+    QTest::addColumn<bool>("central");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key"); // that a lost row is told by
+    QTest::addColumn<QString>("claim"); // the rowid a cell amid a leaf reads instead of its own
+    QTest::addColumn<bool>("entriesLost"); // and its index entries name no row any more
+
+    QTest::newRow("a purchase read as the previous cell's") << false << "Buy"
+                                                            << "Block No"
+                                                            << "previous" << false;
+    QTest::newRow("a purchase read as the next cell's") << false << "Buy"
+                                                        << "Block No"
+                                                        << "next" << false;
+    QTest::newRow("a purchase read as a far cell's") << false << "Buy"
+                                                     << "Block No"
+                                                     << "far" << false;
+    QTest::newRow("a purchase read past every other") << false << "Buy"
+                                                      << "Block No"
+                                                      << "past" << false;
+    QTest::newRow("a purchase read as a deleted row's") << false << "Buy"
+                                                        << "Block No"
+                                                        << "deleted" << false;
+    QTest::newRow("a purchase read as the previous cell's, its index entry lost") << false << "Buy"
+                                                                                  << "Block No"
+                                                                                  << "previous" << true;
+    QTest::newRow("a security read as the previous cell's") << false << "Security"
+                                                            << "Sec Symbol"
+                                                            << "previous" << false;
+    QTest::newRow("a security read as the next cell's") << false << "Security"
+                                                        << "Sec Symbol"
+                                                        << "next" << false;
+    QTest::newRow("a security read past every other") << false << "Security"
+                                                      << "Sec Symbol"
+                                                      << "past" << false;
+    QTest::newRow("a sale read as the next cell's") << false << "Sell"
+                                                    << "Block No"
+                                                    << "next" << false;
+    QTest::newRow("a sale read as a far cell's") << false << "Sell"
+                                                 << "Block No"
+                                                 << "far" << false;
+    QTest::newRow("a split read as the previous cell's") << false << "Split"
+                                                         << "Block No"
+                                                         << "previous" << false;
+    QTest::newRow("a split read past every other") << false << "Split"
+                                                   << "Block No"
+                                                   << "past" << false;
+    QTest::newRow("a taxpayer read as the previous cell's") << true << "Clients"
+                                                            << "Client Code"
+                                                            << "previous" << false;
+    QTest::newRow("a taxpayer read as a far cell's") << true << "Clients"
+                                                     << "Client Code"
+                                                     << "far" << false;
+    QTest::newRow("a taxpayer read past every other") << true << "Clients"
+                                                      << "Client Code"
+                                                      << "past" << false;
+    QTest::newRow("a taxpayer read as the next cell's, its index entries lost") << true << "Clients"
+                                                                                << "Client Code"
+                                                                                << "next" << true;
+    QTest::newRow("a central security read as the previous cell's") << true << "Securities"
+                                                                    << "Sec Symbol"
+                                                                    << "previous" << false;
+    QTest::newRow("a central security read as the next cell's") << true << "Securities"
+                                                                << "Sec Symbol"
+                                                                << "next" << false;
+    QTest::newRow("a central security read as a far cell's") << true << "Securities"
+                                                             << "Sec Symbol"
+                                                             << "far" << false;
+    QTest::newRow("a central security read as a deleted row's") << true << "Securities"
+                                                                << "Sec Symbol"
+                                                                << "deleted" << false;
+}
+
+// One damaged rowid: a cell amid a leaf reads the rowid of another cell of the leaf, of a row deleted,
+// or one past every row. The row the table's intact index names under a rowid stays under it; the
+// damaged cell's row goes back under the rowid its index gives its key, or, where no index names it
+// any more, is told lost by its own values. No row is kept under a number not its own, and every row
+// SQLite reads from the damaged file as it was is kept.
+void TestRepairFaults::rowidClaimedTwice()
+{
+    QFETCH(bool, central);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, claim);
+    QFETCH(bool, entriesLost);
+    Maintenance m;
+    const QString path = central ? centralLedger(m) : ledger(m);
+    const QStringList tables = central ? centralTables() : ledgerTables();
+    const QList<qint64> leaves = pagesOf(path, table, "leaf");
+    const qint64 leaf = leaves.isEmpty() ? rootOf(path, table) : leaves.value(leaves.size() / 2);
+    std::vector<LeafCell> cells = leafCells(bytesOf(path), leaf);
+    QVERIFY(cells.size() >= 2);
+    const size_t far = 10;
+    size_t i = cells.size() / 2;
+    if (claim == QLatin1String("previous")) {
+        i = std::max<size_t>(i, 1);
+    } else if (claim == QLatin1String("far")) {
+        QVERIFY(cells.size() > far + 1);
+        i = 1;
+    } else if (claim != QLatin1String("past")) {
+        i = std::min(i, cells.size() - 2);
+    }
+    const LeafCell cell = cells[i];
+    qint64 claimed = 0;
+    if (claim == QLatin1String("previous")) {
+        claimed = cells[i - 1].rowid;
+    } else if (claim == QLatin1String("next")) {
+        claimed = cells[i + 1].rowid;
+    } else if (claim == QLatin1String("far")) {
+        claimed = cells[i + far].rowid;
+    } else if (claim == QLatin1String("deleted")) {
+        claimed = cells[i + 1].rowid;
+        Damage::sql(path, QStringLiteral("DELETE FROM \"%1\" WHERE rowid = %2").arg(table).arg(claimed));
+        QCOMPARE(leafCells(bytesOf(path), leaf)[i].rowid, cell.rowid);
+    } else {
+        claimed = cell.rowidSize == 1 ? 127 : cell.rowid + 8192;
+    }
+    QCOMPARE(varintAt(varintOf(claimed, cell.rowidSize), 0), std::make_pair(claimed, cell.rowidSize));
+    const auto before = rowsOfTables(path, tables);
+    const QMap<qint64, QString> was = before.value(table);
+    const QString original = m.taxpayerFile(QStringLiteral("ORIGINAL.MDB"));
+    QVERIFY(QFile::copy(path, original));
+    if (entriesLost) {
+        const QStringList indexes
+            = Damage::sql(path,
+                          QStringLiteral("SELECT group_concat(name, '|') FROM sqlite_master WHERE type = "
+                                         "'index' AND tbl_name = '%1'")
+                              .arg(table))
+                  .split(QLatin1Char('|'));
+        for (const QString& index : indexes) {
+            const qint64 at = indexEntryRowid(path, index, cell.rowid);
+            QVERIFY2(at > 0, qPrintable(index));
+            overwriteBytes(path, at, u16(0x10000 - 25186)); // a number no row has
+        }
+    }
+    overwriteBytes(path, cell.rowidAt, varintOf(claimed, cell.rowidSize));
+    const QMap<qint64, QString> readable = rowsSqliteReadsAsTheyWere(path, table, was);
+
+    const DBEngine::RepairReport report = repair(path);
+    const QMap<qint64, QString> after = rawRows(path, table);
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        QVERIFY2(was.value(it.key()) == it.value(),
+                 qPrintable(QStringLiteral("row %1 kept as %2").arg(it.key()).arg(it.value())));
+    }
+    for (auto it = readable.begin(); it != readable.end(); ++it) {
+        QVERIFY2(after.value(it.key()) == it.value(),
+                 qPrintable(QStringLiteral("row %1 lost").arg(it.key())));
+    }
+    if (was.contains(claimed)) {
+        QCOMPARE(after.value(claimed), was.value(claimed));
+    }
+    if (entriesLost) {
+        QVERIFY(!after.contains(cell.rowid));
+        const DBEngine::TableRepair* told = tableOf(report, table);
+        const auto named
+            = std::find_if(told->lostRows.begin(), told->lostRows.end(),
+                           [&](const DBEngine::LostRow& row) { return row.rowid == cell.rowid; });
+        QVERIFY2(named != told->lostRows.end(), qPrintable(QString::number(cell.rowid)));
+        QCOMPARE(toldField(*named, key), fieldOf(original, table, cell.rowid, key));
+    } else {
+        QCOMPARE(after.value(cell.rowid), was.value(cell.rowid));
+    }
+    requireTrueRepair(path, before, report);
+}
+
+void TestRepairFaults::lossBoundsOfExtremeKeys_data()
+{
+    QTest::addColumn<bool>("greatest");
+    QTest::newRow("the first key the least number there is") << false;
+    QTest::newRow("the first key the least number, the last the greatest") << true;
+}
+
+// The change log's interior page holds keys as far apart as numbers go, and the leaves above the
+// least and below the greatest are lost: what the repair tells of the loss is true, and reckoning
+// how many rows those places held overflows nothing.
+void TestRepairFaults::lossBoundsOfExtremeKeys()
+{
+    QFETCH(bool, greatest);
+    Maintenance m;
+    const QString path = ledger(m);
+    const auto before = rowsOfTables(path);
+    const QByteArray bytes = bytesOf(path);
+    const qint64 start = (rootOf(path, QStringLiteral("Change")) - 1) * Page;
+    QCOMPARE(int(uchar(bytes[start])), 0x05);
+    const int count = u16At(bytes, start + 3);
+    QVERIFY(count >= 3);
+    std::vector<std::pair<quint32, qint64>> cells; // each child and its key
+    for (int i = 0; i < count; ++i) {
+        const qint64 cell = start + u16At(bytes, start + 12 + 2 * i);
+        cells.emplace_back(quint32(u16At(bytes, cell)) << 16 | quint32(u16At(bytes, cell + 2)),
+                           varintAt(bytes, cell + 4).first);
+    }
+    cells.front().second = std::numeric_limits<qint64>::min();
+    if (greatest) {
+        cells.back().second = std::numeric_limits<qint64>::max();
+    }
+    // The page written anew, each key in a varint of nine bytes.
+    QByteArray page(int(Page), '\0');
+    page[0] = char(0x05);
+    page.replace(3, 2, u16(count));
+    page.replace(8, 4, bytes.mid(start + 8, 4));
+    int content = int(Page);
+    for (int i = 0; i < count; ++i) {
+        QByteArray cell = u32(cells[size_t(i)].first);
+        quint64 v = quint64(cells[size_t(i)].second);
+        QByteArray varint(9, '\0');
+        varint[8] = char(v & 0xFF);
+        v >>= 8;
+        for (int b = 7; b >= 0; --b) {
+            varint[b] = char((v & 0x7F) | 0x80);
+            v >>= 7;
+        }
+        cell += varint;
+        content -= int(cell.size());
+        page.replace(content, cell.size(), cell);
+        page.replace(12 + 2 * i, 2, u16(content));
+    }
+    page.replace(5, 2, u16(content));
+    overwriteBytes(path, start, page);
+    overwriteBytes(path, (cells[1].first - 1) * Page, QByteArray(int(Page), '\0'));
+    if (greatest) {
+        overwriteBytes(path, (cells.back().first - 1) * Page, QByteArray(int(Page), '\0'));
+    }
+
+    const DBEngine::RepairReport report = repair(path);
+    requireTrueRepair(path, before, report);
 }
 
 void TestRepairFaults::tablesSayTheVersion_data()
