@@ -24,8 +24,8 @@
 //   tiny freed     every other row deleted: each leaf holds thousands of free blocks
 // Prints each time, the process's peak memory so far and what the repair told; --damage times only
 // the damage of that name (so that the peak is its own), --runs times each that many times on fresh
-// copies and prints the fastest, as a shared machine's times scatter. Build it in Release (see
-// README.md).
+// copies and prints the fastest and the median, as a shared machine's times scatter. Build it in
+// Release (see README.md).
 
 #include "basisgen.h"
 #include "basissession.h"
@@ -282,10 +282,16 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// The fastest of runs timings of the step, each on a fresh copy of the bytes.
-double fastest(int runs, const QString& path, const QByteArray& bytes, const std::function<void()>& step)
+// The fastest and the median of runs timings of the step, each on a fresh copy of the bytes.
+struct Timing
 {
-    double best = 0;
+    double fastest = 0;
+    double median = 0;
+};
+
+Timing timed(int runs, const QString& path, const QByteArray& bytes, const std::function<void()>& step)
+{
+    std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QFile::remove(path);
         writeBytes(path, bytes);
@@ -293,10 +299,10 @@ double fastest(int runs, const QString& path, const QByteArray& bytes, const std
         QElapsedTimer t;
         t.start();
         step();
-        const double seconds = double(t.nsecsElapsed()) / 1e9;
-        best = i == 0 ? seconds : std::min(best, seconds);
+        times.push_back(double(t.nsecsElapsed()) / 1e9);
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    return { times.front(), times[times.size() / 2] };
 }
 
 // Times RepairFile on copies of the original, each damaged by one of the damages (or only by the one
@@ -318,9 +324,9 @@ void repairDamaged(const std::vector<Damage>& damages, const QString& original, 
         }
         int result = 0;
         QString loss;
-        const double seconds = fastest(runs, path, bytes, [&] { result = RepairFile(path, nullptr, &loss); });
-        std::printf("%-14s repair   %6.2f s, peak %5.0f MB, result %d: %s\n", damage.name, seconds,
-                    peakMegabytes(), result, qPrintable(loss.left(300)));
+        const Timing t = timed(runs, path, bytes, [&] { result = RepairFile(path, nullptr, &loss); });
+        std::printf("%-14s repair   %6.2f s (median %6.2f s), peak %5.0f MB, result %d: %s\n", damage.name,
+                    t.fastest, t.median, peakMegabytes(), result, qPrintable(loss.left(300)));
         std::fflush(stdout);
     }
 }
@@ -346,11 +352,12 @@ bool runLarge(const QTemporaryDir& dir, long transactions, const QString& only, 
     const QString path = dir.filePath(QStringLiteral("DAMAGED.mdb"));
     if (only.isEmpty()) {
         int result = 0;
-        const double seconds = fastest(runs, path, bytesOf(original), [&] {
+        const Timing t = timed(runs, path, bytesOf(original), [&] {
             QString refusal;
             result = CompressFile(path, nullptr, &refusal);
         });
-        std::printf("%-14s compress %6.2f s, result %d\n", "whole", seconds, result);
+        std::printf("%-14s compress %6.2f s (median %6.2f s), result %d\n", "whole", t.fastest, t.median,
+                    result);
     }
     repairDamaged(damages(), original, path, only, runs);
     return true;

@@ -13,11 +13,25 @@ using btree::RawValue;
 using btree::Stretch;
 
 // The bytes of a page that the cells taken take, merged into stretches apart: whether a cell meets
-// them is a look-up, however many cells a page holds.
+// them is a look-up, however many cells a page holds. They are merged when first asked: most leaves
+// never are.
 class TakenBytes
 {
 public:
-    void add(const Stretch& cell)
+    void add(const Stretch& cell) { m_added.push_back(cell); }
+
+    bool meets(const Stretch& cell)
+    {
+        for (const Stretch& added : m_added) {
+            merge(added);
+        }
+        m_added.clear();
+        const auto after = m_spans.lower_bound(cell.first + cell.second);
+        return cell.second > 0 && after != m_spans.begin() && std::prev(after)->second > cell.first;
+    }
+
+private:
+    void merge(const Stretch& cell)
     {
         int from = cell.first;
         int to = cell.first + cell.second;
@@ -33,13 +47,7 @@ public:
         m_spans.emplace(from, to);
     }
 
-    bool meets(const Stretch& cell) const
-    {
-        const auto after = m_spans.lower_bound(cell.first + cell.second);
-        return cell.second > 0 && after != m_spans.begin() && std::prev(after)->second > cell.first;
-    }
-
-private:
+    std::vector<Stretch> m_added; // not merged yet
     std::map<int, int> m_spans; // where each starts, to where it ends
 };
 
@@ -155,9 +163,9 @@ public:
             if (m_taken.meets({ c.offset, c.sizeOnPage }) || m_reading.refused.count(c.rowid) != 0) {
                 continue;
             }
-            if (const auto held = m_keptCells.find(c.rowid); held != m_keptCells.end()) {
+            if (const std::optional<Place> held = keptCell(c.rowid)) {
                 if (m_claims.count(c.rowid) == 0) {
-                    m_claims.emplace(c.rowid, held->second);
+                    m_claims.emplace(c.rowid, *held);
                 }
                 m_claims.emplace(c.rowid, Place { &c, i });
                 take(c);
@@ -246,8 +254,25 @@ private:
     void keep(const Cell& c, std::optional<size_t> at)
     {
         m_reading.kept.emplace(c.rowid, &*c.record);
-        m_keptCells.emplace(c.rowid, Place { &c, at });
+        if (at && m_inPlace[*at]) {
+            m_keptInPlace.push_back(*at);
+        } else {
+            m_keptAside.emplace(c.rowid, Place { &c, at });
+        }
         m_taken.add({ c.offset, c.sizeOnPage });
+    }
+
+    // The cell kept for the rowid, if any.
+    std::optional<Place> keptCell(qint64 rowid) const
+    {
+        // The cells kept in place rise.
+        const auto at = std::lower_bound(m_keptInPlace.begin(), m_keptInPlace.end(), rowid,
+                                         [&](size_t i, qint64 r) { return m_cells[i].cell->rowid < r; });
+        if (at != m_keptInPlace.end() && m_cells[*at].cell->rowid == rowid) {
+            return Place { m_cells[*at].cell, *at };
+        }
+        const auto aside = m_keptAside.find(rowid);
+        return aside != m_keptAside.end() ? std::optional(aside->second) : std::nullopt;
     }
 
     // The cell in place nearest to the cell at i that is not of its rowid, before it or after it (the
@@ -347,7 +372,8 @@ private:
     std::vector<Stretch> m_used; // every cell accounted for
     TakenBytes m_taken; // the cells taken as rows
     std::map<qint64, Stretch> m_refusedAt;
-    std::map<qint64, Place> m_keptCells;
+    std::vector<size_t> m_keptInPlace; // cells kept in place, in their order
+    std::map<qint64, Place> m_keptAside; // the others kept, by rowid
     std::multimap<qint64, Place> m_claims; // every cell of a rowid more than one claims
     LeafReading m_reading;
 };

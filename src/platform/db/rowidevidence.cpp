@@ -59,7 +59,9 @@ public:
                              [&](const Claimant* c) { return linesUp(rowid, *c); });
                 claims = lined.size() == 1 ? lined : claims;
             }
-            const Record* row = claims.size() == 1 ? claims.front()->record : kept->second;
+            const bool sqliteReadsOne = std::any_of(
+                claims.begin(), claims.end(), [&](const Claimant* c) { return c->record == kept->second; });
+            const Record* row = claims.size() == 1 || !sqliteReadsOne ? claims.front()->record : kept->second;
             kept->second = row;
             for (; it != end; ++it) {
                 if (*it->second.record != *row) {
