@@ -98,12 +98,20 @@ void put16(QByteArray& b, qint64 at, int v)
     b[at + 1] = char(v);
 }
 
+// Runs the statements on the file through SQLite alone; whether they all ran.
+bool execute(const QString& path, const QByteArray& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
 // Copies of a schema entry added to the schema, as only a damaged page could add them; with otherRoot,
 // every other copy's root is the splits'.
 void copySchemaEntries(const QString& path, const char* name, int copies, bool otherRoot)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
     const QByteArray sql
         = QStringLiteral(
               "PRAGMA writable_schema = ON; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
@@ -115,8 +123,7 @@ void copySchemaEntries(const QString& path, const char* name, int copies, bool o
               .arg(otherRoot ? 1 : 0)
               .arg(QLatin1String(name))
               .toUtf8();
-    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    execute(path, sql);
 }
 
 struct Damage
@@ -182,14 +189,9 @@ std::vector<Damage> damages()
           } },
         { "one root",
           [](const QString& path, QByteArray&) {
-              sqlite3* db = nullptr;
-              sqlite3_open(QFile::encodeName(path).constData(), &db);
-              sqlite3_exec(
-                  db,
-                  "PRAGMA writable_schema = ON; UPDATE sqlite_master SET rootpage = (SELECT rootpage "
-                  "FROM sqlite_master WHERE name = 'Buy') WHERE type = 'table';",
-                  nullptr, nullptr, nullptr);
-              sqlite3_close(db);
+              execute(path,
+                      "PRAGMA writable_schema = ON; UPDATE sqlite_master SET rootpage = (SELECT "
+                      "rootpage FROM sqlite_master WHERE name = 'Buy') WHERE type = 'table';");
           } },
         { "index x1000",
           [](const QString& path, QByteArray&) {
@@ -225,23 +227,18 @@ std::vector<Damage> damages()
 }
 
 // A taxpayer file of 64 KiB pages whose change log holds rows of one small number each, their other
-// fields empty: some 6,000 cells to a leaf.
+// fields empty: some 5,000 cells to a leaf.
 bool tinyCells(const QString& path, long rows)
 {
     if (!BasisSession::CreateTaxpayer(path)) {
         return false;
     }
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    const QByteArray sql
-        = QStringLiteral("PRAGMA page_size = 65536; VACUUM; WITH RECURSIVE n(i) AS (SELECT 1 "
-                         "UNION ALL SELECT i + 1 FROM n WHERE i < %1) INSERT INTO Change "
-                         "([Sec ID]) SELECT i % 100 FROM n;")
-              .arg(rows)
-              .toUtf8();
-    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return rc == SQLITE_OK;
+    return execute(path,
+                   QStringLiteral("PRAGMA page_size = 65536; VACUUM; WITH RECURSIVE n(i) AS (SELECT 1 "
+                                  "UNION ALL SELECT i + 1 FROM n WHERE i < %1) INSERT INTO Change "
+                                  "([Sec ID]) SELECT i % 100 FROM n;")
+                       .arg(rows)
+                       .toUtf8());
 }
 
 std::vector<Damage> tinyDamages()
@@ -266,10 +263,7 @@ std::vector<Damage> tinyDamages()
           } },
         { "tiny freed",
           [](const QString& path, QByteArray&) {
-              sqlite3* db = nullptr;
-              sqlite3_open(QFile::encodeName(path).constData(), &db);
-              sqlite3_exec(db, "DELETE FROM Change WHERE rowid % 2 = 0;", nullptr, nullptr, nullptr);
-              sqlite3_close(db);
+              execute(path, "DELETE FROM Change WHERE rowid % 2 = 0;");
           } },
     };
 }
