@@ -303,7 +303,8 @@ QList<DBEngine::FieldFault> RepairRowFaults(const QString& table, const DBEngine
             add(F::SellMethod, QStringLiteral("its Sell Method %1 is no method's").arg(method.toString()));
         }
     }
-    if (isTable(table, CT::Usage) && row.field(CF::UsageCount).toInt64() < 0) {
+    if (isTable(table, CT::Usage) && !row.field(CF::UsageCount).isNull()
+        && row.field(CF::UsageCount).toInt64() < 0) {
         add(CF::UsageCount,
             QStringLiteral("its Usage Count %1 is below 0").arg(row.field(CF::UsageCount).toString()));
     }
