@@ -388,8 +388,8 @@ QString repairWay()
 {
     return QStringLiteral(
         "No command of the program can select this row. Repair Files on the File menu keeps "
-        "the rows the program can read, keeps the file as it was as a backup, and names "
-        "what it could not keep.");
+        "every row it can still find, keeps the file as it was as a backup, and names each row "
+        "it kept with a value to correct and each it could not keep.");
 }
 
 // A taxpayer file of the taxpayer folder that is not open, as a listing of every taxpayer reads it.
