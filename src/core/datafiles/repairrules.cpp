@@ -232,6 +232,28 @@ QString correctingCommand(const QString& table, const QList<DBEngine::FieldFault
     return {};
 }
 
+// Each row of the report's tables as tell gives it, in their order: at most `most` rows, then how many
+// more.
+template <typename RowsOf, typename Tell>
+QStringList firstRowsTold(const DBEngine::RepairReport& report, int most, RowsOf rowsOf, Tell tell)
+{
+    QStringList told;
+    long more = 0;
+    for (const DBEngine::TableRepair& table : report.tables) {
+        for (const auto& row : rowsOf(table)) {
+            if (told.size() == most) {
+                ++more;
+            } else {
+                told << tell(table.table, row);
+            }
+        }
+    }
+    if (more > 0) {
+        told << (more == 1 ? QStringLiteral("1 more") : QStringLiteral("%1 more").arg(more));
+    }
+    return told;
+}
+
 } // namespace
 
 DataFileRepair::DataFileRepair(const QString& path)
@@ -403,57 +425,31 @@ QStringList SellMethodsLost(const QString& path, const DBEngine::RepairReport& r
 QStringList LostRowsTold(const QString& path, const DBEngine::RepairReport& report, int most)
 {
     const Owners owners(path, report);
-    QStringList told;
-    long more = 0;
-    for (const DBEngine::TableRepair& table : report.tables) {
-        for (const DBEngine::LostRow& row : table.lostRows) {
-            if (told.size() == most) {
-                ++more;
-                continue;
-            }
-            QString text = QStringLiteral("%1 row %2").arg(table.table).arg(row.rowid);
-            text += placeOf(owners, table.table, row.fields);
-            if (!row.refusal.isEmpty()) {
-                text += QStringLiteral(": ") + row.refusal;
-            }
-            told << text;
-        }
-    }
-    if (more > 0) {
-        told << (more == 1 ? QStringLiteral("1 more") : QStringLiteral("%1 more").arg(more));
-    }
-    return told;
+    return firstRowsTold(
+        report, most, [](const DBEngine::TableRepair& table) { return table.lostRows; },
+        [&](const QString& table, const DBEngine::LostRow& row) {
+            QString text
+                = QStringLiteral("%1 row %2").arg(table).arg(row.rowid) + placeOf(owners, table, row.fields);
+            return row.refusal.isEmpty() ? text : text + QStringLiteral(": ") + row.refusal;
+        });
 }
 
 QStringList KeptRowsTold(const QString& path, const DBEngine::RepairReport& report, int most)
 {
     const Owners owners(path, report);
-    QStringList told;
-    long more = 0;
-    for (const DBEngine::TableRepair& table : report.tables) {
-        for (const DBEngine::KeptRow& row : table.keptRows) {
-            if (told.size() == most) {
-                ++more;
-                continue;
-            }
+    return firstRowsTold(
+        report, most, [](const DBEngine::TableRepair& table) { return table.keptRows; },
+        [&](const QString& table, const DBEngine::KeptRow& row) {
             QStringList faults;
             for (const DBEngine::FieldFault& fault : row.faults) {
                 faults << (fault.amended.isEmpty() ? fault.wrong
                                                    : fault.wrong + QStringLiteral(", now ") + fault.amended);
             }
-            QString text
-                = QStringLiteral("%1 row %2%3: %4")
-                      .arg(table.table)
-                      .arg(row.rowid)
-                      .arg(placeOf(owners, table.table, row.fields), faults.join(QStringLiteral(", ")));
-            if (const QString command = correctingCommand(table.table, row.faults); !command.isEmpty()) {
-                text += QStringLiteral(" (%1)").arg(command);
-            }
-            told << text;
-        }
-    }
-    if (more > 0) {
-        told << (more == 1 ? QStringLiteral("1 more") : QStringLiteral("%1 more").arg(more));
-    }
-    return told;
+            QString text = QStringLiteral("%1 row %2%3: %4")
+                               .arg(table)
+                               .arg(row.rowid)
+                               .arg(placeOf(owners, table, row.fields), faults.join(QStringLiteral(", ")));
+            const QString command = correctingCommand(table, row.faults);
+            return command.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(command);
+        });
 }

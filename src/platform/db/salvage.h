@@ -85,9 +85,11 @@ struct TableSalvage
 
 // Reads every table of tables from the file, each by the schema entries that name it (by at least two
 // of its name, its table's name and its SQL text's name). A page that several tables' trees reach goes
-// to the table whose rows it fits; a row outside its place in its tree or refused by its table's
-// checks is not kept, nor is one the table's own intact index contradicts that fits another table of
-// tables or of strangers (the tables of other kinds of file); kept rows hold the unique keys. Each
+// to the table whose rows it fits; a row outside its place in its tree is not kept, nor is one the
+// table's own intact index contradicts that fits another table of tables or of strangers (the tables
+// of other kinds of file); a row refused by its table's checks is kept only where the table's own
+// evidence places it and its identity reads (keptToCorrect; it is then among toCorrect); kept rows
+// hold the unique keys. Each
 // page is read once for a table or an index, however many schema entries lead to it. The results are
 // in the order of tables.
 std::vector<TableSalvage> salvageTables(CellReader& cells, const std::vector<SchemaEntry>& schema,
