@@ -150,8 +150,8 @@ public:
                                         .arg(shape.rowidAlias >= 0 ? shape.columnNames.value(shape.rowidAlias)
                                                                    : QStringLiteral("number"))
                                         .arg(row.rowid);
-            m_t.refused[*number]
-                = RefusedCell { TableSalvage::Lost { *row.record, refusal, {} }, row.record, row.place };
+            m_t.refused[*number] = RefusedCell { TableSalvage::Lost { *row.record, refusal, {} }, row.record,
+                                                 row.place, true };
         }
     }
 

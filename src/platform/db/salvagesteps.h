@@ -109,6 +109,9 @@ struct RefusedCell
     TableSalvage::Lost lost;
     const btree::Record* record = nullptr; // as read, also when it lacks the table's columns
     Range range; // of its leaf
+    // A cell that read another row's rowid, refused under the one rowid its place leaves it: only
+    // order gives it that rowid, so that it is never kept under it.
+    bool misnumbered = false;
 };
 
 // A cell that claims a rowid another cell of its leaf claims too, with the values of a row of the
@@ -265,9 +268,10 @@ void settleRowids(const Evidence& evidence, int table, TableEvidence& t,
 
 // The rows of each table judged by its own evidence: which row each rowid is (settleRowids); a kept
 // row its trusted index names under another key, or leaves out though read whole, is no row of the
-// table when it fits another; two kept rows with one unique key keep one; a refused cell is a lost
-// row only where an index or the table's counter shows the row was there; and each row a trusted
-// index names that is not kept is lost.
+// table when it fits another; two kept rows with one unique key keep one; a refused cell is a row of
+// the table only where an index or the table's counter shows the row was there, kept when its
+// identity reads (keptToCorrect) and else lost; and each row a trusted index names that is not kept
+// is lost.
 void judgeRows(Evidence& evidence);
 
 // The loss of each table beyond the rows known lost, from the places of its tree that were damaged.
