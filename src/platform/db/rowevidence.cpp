@@ -273,17 +273,6 @@ void addIndexedLosses(TableSalvage& out, const std::vector<Witness>& witnesses)
 
 } // namespace
 
-bool Witness::agrees(qint64 rowid, const Record& row) const
-{
-    const auto [from, to] = named.equal_range(rowid);
-    return std::any_of(from, to, [&](const auto& e) { return sameKey(row, *columns, *e.second); });
-}
-
-bool Witness::contradicts(qint64 rowid, const Record& row) const
-{
-    return names(rowid) ? !agrees(rowid, row) : reading->whole;
-}
-
 bool Witness::nearly(qint64 rowid, const Record& row) const
 {
     const auto [from, to] = named.equal_range(rowid);

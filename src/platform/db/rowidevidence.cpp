@@ -77,8 +77,8 @@ public:
     // for, is the one damaged, not the index.
     void moveBackByIndex()
     {
-        if (m_witnesses.empty()) {
-            return;
+        if (!namesRowidNotKept()) {
+            return; // no rowid to go back to
         }
         std::vector<Misplaced> rows = m_left;
         for (auto it = m_out.rows.begin(); it != m_out.rows.end(); ++it) {
@@ -163,6 +163,23 @@ private:
         const Record* record = nullptr;
         Range place;
     };
+
+    // Whether a trusted index names a rowid no kept row holds. Both are in the order of rowids.
+    bool namesRowidNotKept() const
+    {
+        for (const Witness& w : m_witnesses) {
+            auto kept = m_out.rows.begin();
+            for (const auto& [rowid, entry] : w.named) {
+                while (kept != m_out.rows.end() && kept->first < rowid) {
+                    ++kept;
+                }
+                if (kept == m_out.rows.end() || kept->first != rowid) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
 
     // No trusted index agrees with the row under its rowid, nor is one byte from it there, and one
     // contradicts it.

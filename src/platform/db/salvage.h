@@ -89,9 +89,10 @@ struct TableSalvage
 // table's own intact index contradicts that fits another table of tables or of strangers (the tables
 // of other kinds of file); a row refused by its table's checks is kept only where the table's own
 // evidence places it and its identity reads (keptToCorrect; it is then among toCorrect); kept rows
-// hold the unique keys. Each
-// page is read once for a table or an index, however many schema entries lead to it. The results are
-// in the order of tables.
+// hold the unique keys. Of cells that claim one rowid, the row is the one the table's intact index
+// agrees with (else the one SQLite reads), and a row under a rowid that index contradicts goes back
+// under the rowid it gives the row's key where no row holds that. Each page is read once for a table
+// or an index, however many schema entries lead to it. The results are in the order of tables.
 std::vector<TableSalvage> salvageTables(CellReader& cells, const std::vector<SchemaEntry>& schema,
                                         const std::vector<SalvageTable>& tables,
                                         const std::vector<SalvageTable>& strangers = {});

@@ -246,9 +246,16 @@ struct Witness
     std::multimap<qint64, const btree::Record*> named;
 
     bool names(qint64 rowid) const { return named.count(rowid) != 0; }
-    bool agrees(qint64 rowid, const btree::Record& row) const;
+    bool agrees(qint64 rowid, const btree::Record& row) const
+    {
+        const auto [from, to] = named.equal_range(rowid);
+        return std::any_of(from, to, [&](const auto& e) { return sameKey(row, *columns, *e.second); });
+    }
     // It names the rowid under other keys only, or, read whole, does not name it.
-    bool contradicts(qint64 rowid, const btree::Record& row) const;
+    bool contradicts(qint64 rowid, const btree::Record& row) const
+    {
+        return names(rowid) ? !agrees(rowid, row) : reading->whole;
+    }
     // Whether an entry naming the rowid holds the row's key but for one damaged byte: the index is
     // damaged there, not the row.
     bool nearly(qint64 rowid, const btree::Record& row) const;
