@@ -4,8 +4,6 @@
 
 #include "platform/db/salvagesteps.h"
 
-#include <limits>
-
 namespace dbimpl::salvage {
 
 namespace {
