@@ -85,6 +85,8 @@ bool namesSomething(const Value& v)
     });
 }
 
+using Fields = QMap<QString, Value>;
+
 // Where the lost rows of a taxpayer file belonged, read from its repaired file: each block's label
 // and security, each security's symbol and portfolio, also of blocks that were lost themselves.
 class Owners
@@ -119,25 +121,25 @@ public:
         }
     }
 
-    // The security a lost row of the table belonged to, or none.
-    std::optional<QString> securityOf(const QString& table, const DBEngine::LostRow& row) const
+    // The security a row of the table, of those fields, belongs to, or none.
+    std::optional<QString> securityOf(const QString& table, const Fields& row) const
     {
-        const Value sec = isTable(table, T::Blocks) ? row.fields.value(F::SecID) : block(row).second;
+        const Value sec = isTable(table, T::Blocks) ? row.value(F::SecID) : block(row).second;
         const auto it = sec.isNull() ? m_securities.end() : m_securities.find(sec.toInt64());
         return it == m_securities.end() ? std::nullopt : std::optional<QString>(*it);
     }
 
     // "block 02/05/2004-1 of FMAGX in Main", as far as it is known.
-    QString blockOf(const QString& table, const DBEngine::LostRow& row) const
+    QString blockOf(const QString& table, const Fields& row) const
     {
         if (isTable(table, T::Blocks)) {
             const auto security = securityOf(table, row);
-            const QString label = row.fields.value(F::BlockID).toStringOrEmpty();
+            const QString label = row.value(F::BlockID).toStringOrEmpty();
             return security ? QStringLiteral("%1of %2").arg(
                        label.isEmpty() ? QString() : label + QLatin1Char(' '), *security)
                             : label;
         }
-        const Value number = row.fields.value(F::BlockNo);
+        const Value number = row.value(F::BlockNo);
         if (number.isNull()) {
             return {};
         }
@@ -149,9 +151,9 @@ public:
     }
 
 private:
-    std::pair<QString, Value> block(const DBEngine::LostRow& row) const
+    std::pair<QString, Value> block(const Fields& row) const
     {
-        const Value number = row.fields.value(F::BlockNo);
+        const Value number = row.value(F::BlockNo);
         return number.isNull() ? std::pair<QString, Value>() : m_blocks.value(number.toInt64());
     }
 
@@ -161,10 +163,10 @@ private:
 
 // What names a lost row to its user, as far as its known fields give it: "FMAGX in Main", "DOE01, Doe,
 // John".
-QString keyOf(const QString& table, const DBEngine::LostRow& row)
+QString keyOf(const QString& table, const Fields& row)
 {
     const auto known = [&](QLatin1StringView field) {
-        const Value v = row.fields.value(field);
+        const Value v = row.value(field);
         return namesSomething(v) ? v.toStringOrEmpty() : QString();
     };
     if (isTable(table, T::Security)) {
@@ -180,6 +182,76 @@ QString keyOf(const QString& table, const DBEngine::LostRow& row)
         }
     }
     return parts.join(QStringLiteral(", "));
+}
+
+// " (block 02/05/2004-1 of FMAGX in Main)", " (FMAGX)": what names a row of the table to its user, as
+// far as its fields give it; empty when they give nothing.
+QString placeOf(const Owners& owners, const QString& table, const Fields& row)
+{
+    const QString place = OthersDependOn(table) ? owners.blockOf(table, row) : keyOf(table, row);
+    return place.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(place);
+}
+
+bool isTransactionTable(const QString& table)
+{
+    return isTable(table, T::Buy) || isTable(table, T::Sell) || isTable(table, T::Split)
+        || isTable(table, T::Adjust);
+}
+
+// The command that corrects the faults of a row of the table, or takes the row out: empty for a table
+// whose rows no command writes (the change log, the version, the usage count).
+QString correctingCommand(const QString& table, const QList<DBEngine::FieldFault>& faults)
+{
+    if (isTransactionTable(table)) {
+        const TransTable kind = TransTableNamed(table);
+        const bool modify = std::all_of(faults.begin(), faults.end(), [&](const DBEngine::FieldFault& f) {
+            return ModifyTransactionWrites(kind, f.field);
+        });
+        return modify ? QStringLiteral("Modify Transaction on the Security menu corrects it, or Delete "
+                                       "Transaction takes it out")
+                      : QStringLiteral("Delete Transaction on the Security menu takes it out");
+    }
+    if (isTable(table, T::Blocks)) {
+        return QStringLiteral("Delete Block on the Security menu takes it out, with its transactions");
+    }
+    if (isTable(table, T::SellMethod)) {
+        return QStringLiteral("Change Sell Method on the Security menu sets it again");
+    }
+    if (isTable(table, T::Security)) {
+        return QStringLiteral("the security's Optional Line in the main window corrects it");
+    }
+    if (isTable(table, T::Portfolio)) {
+        return QStringLiteral("Modify Portfolio Info on the Portfolio menu corrects it");
+    }
+    if (isTable(table, T::Client) || isTable(table, CT::Clients)) {
+        return QStringLiteral("Modify Taxpayer Info on the Taxpayer menu corrects it");
+    }
+    if (isTable(table, CT::Securities)) {
+        return QStringLiteral("Security Symbols File on the File menu corrects it");
+    }
+    return {};
+}
+
+// Each row of the report's tables as tell gives it, in their order: at most `most` rows, then how many
+// more.
+template <typename RowsOf, typename Tell>
+QStringList firstRowsTold(const DBEngine::RepairReport& report, int most, RowsOf rowsOf, Tell tell)
+{
+    QStringList told;
+    long more = 0;
+    for (const DBEngine::TableRepair& table : report.tables) {
+        for (const auto& row : rowsOf(table)) {
+            if (told.size() == most) {
+                ++more;
+            } else {
+                told << tell(table.table, row);
+            }
+        }
+    }
+    if (more > 0) {
+        told << (more == 1 ? QStringLiteral("1 more") : QStringLiteral("%1 more").arg(more));
+    }
+    return told;
 }
 
 } // namespace
@@ -199,51 +271,76 @@ DataFileRepair::DataFileRepair(const QString& path)
         };
         m_rules.kinds.push_back(std::move(k));
     }
-    m_rules.rowRefusal = RepairRowRefusal;
+    m_rules.identityFields = RepairIdentityFields;
+    m_rules.rowFaults = RepairRowFaults;
 }
 
-QString RepairRowRefusal(const QString& table, const DBEngine::RowValues& row)
+QStringList RepairIdentityFields(const QString& table)
 {
+    QStringList fields;
+    for (const QLatin1StringView field : namingFields(table)) {
+        fields << field;
+    }
+    if (isTable(table, CT::Clients)) {
+        fields << CF::FileName;
+    } else if (isTable(table, T::Blocks)) {
+        fields << F::SecID;
+    } else if (!RequiredFields(table).isEmpty()) {
+        fields << F::BlockNo;
+    }
+    return fields;
+}
+
+QList<DBEngine::FieldFault> RepairRowFaults(const QString& table, const DBEngine::RowValues& row)
+{
+    QList<DBEngine::FieldFault> faults;
+    const auto add = [&](QLatin1StringView field, const QString& wrong) {
+        if (std::none_of(faults.begin(), faults.end(), [&](const auto& f) { return f.field == field; })) {
+            faults << DBEngine::FieldFault { field, wrong, {} };
+        }
+    };
     for (const QLatin1StringView field : RequiredFields(table)) {
         if (row.field(field).isNull()) {
-            return QStringLiteral("its %1 is empty").arg(field);
+            add(field, QStringLiteral("its %1 is empty").arg(field));
         }
     }
     for (const QLatin1StringView field : namingFields(table)) {
         if (!namesSomething(row.field(field))) {
-            return QStringLiteral("its %1 names nothing").arg(field);
+            add(field, QStringLiteral("its %1 names nothing").arg(field));
         }
     }
     const Value type = row.field(F::Type);
-    if (isTable(table, T::Buy) && !KnownTransType(TransTable::Buy, type.toInt64())) {
-        return QStringLiteral("its Type %1 is no purchase's or reinvestment's").arg(type.toString());
+    if (isTable(table, T::Buy) && !type.isNull() && !KnownTransType(TransTable::Buy, type.toInt64())) {
+        add(F::Type, QStringLiteral("its Type %1 is no purchase's or reinvestment's").arg(type.toString()));
     }
-    if (isTable(table, T::Split) && !KnownTransType(TransTable::Split, type.toInt64())) {
-        return QStringLiteral("its Type %1 is no split's or dividend's").arg(type.toString());
+    if (isTable(table, T::Split) && !type.isNull() && !KnownTransType(TransTable::Split, type.toInt64())) {
+        add(F::Type, QStringLiteral("its Type %1 is no split's or dividend's").arg(type.toString()));
     }
     if (isTable(table, T::SellMethod)) {
         const Value method = row.field(F::SellMethod);
         if (method.isNull()) {
-            return QStringLiteral("its Sell Method is empty");
-        }
-        if (std::find(std::begin(SellMethodCodes), std::end(SellMethodCodes), method.toInt64())
-            == std::end(SellMethodCodes)) {
-            return QStringLiteral("its Sell Method %1 is no method's").arg(method.toString());
+            add(F::SellMethod, QStringLiteral("its Sell Method is empty"));
+        } else if (std::find(std::begin(SellMethodCodes), std::end(SellMethodCodes), method.toInt64())
+                   == std::end(SellMethodCodes)) {
+            add(F::SellMethod, QStringLiteral("its Sell Method %1 is no method's").arg(method.toString()));
         }
     }
-    if (isTable(table, CT::Usage) && row.field(CF::UsageCount).toInt64() < 0) {
-        return QStringLiteral("its Usage Count %1 is below 0").arg(row.field(CF::UsageCount).toString());
+    if (isTable(table, CT::Usage) && !row.field(CF::UsageCount).isNull()
+        && row.field(CF::UsageCount).toInt64() < 0) {
+        add(CF::UsageCount,
+            QStringLiteral("its Usage Count %1 is below 0").arg(row.field(CF::UsageCount).toString()));
     }
     if (!RequiredFields(table).isEmpty()) {
         for (const QLatin1StringView field : { F::Shares, F::PreRatio, F::PostRatio }) {
             const Value v = row.field(field);
             if (!v.isNull() && std::fabs(v.toDouble()) > MaxShareCount) {
-                return QStringLiteral("its %1 %2 is beyond %3")
-                    .arg(field, numberText(v), QLatin1String(MaxShareCountText));
+                add(field,
+                    QStringLiteral("its %1 %2 is beyond %3")
+                        .arg(field, numberText(v), QLatin1String(MaxShareCountText)));
             }
         }
     }
-    return {};
+    return faults;
 }
 
 bool OthersDependOn(const QString& table)
@@ -269,7 +366,7 @@ QStringList SecuritiesOfLostRows(const QString& path, const DBEngine::RepairRepo
             *allKnown = false;
         }
         for (const DBEngine::LostRow& row : table.lostRows) {
-            const std::optional<QString> security = owners.securityOf(table.table, row);
+            const std::optional<QString> security = owners.securityOf(table.table, row.fields);
             if (!security) {
                 *allKnown = false;
             } else if (!names.contains(*security)) {
@@ -328,28 +425,31 @@ QStringList SellMethodsLost(const QString& path, const DBEngine::RepairReport& r
 QStringList LostRowsTold(const QString& path, const DBEngine::RepairReport& report, int most)
 {
     const Owners owners(path, report);
-    QStringList told;
-    long more = 0;
-    for (const DBEngine::TableRepair& table : report.tables) {
-        for (const DBEngine::LostRow& row : table.lostRows) {
-            if (told.size() == most) {
-                ++more;
-                continue;
+    return firstRowsTold(
+        report, most, [](const DBEngine::TableRepair& table) { return table.lostRows; },
+        [&](const QString& table, const DBEngine::LostRow& row) {
+            QString text
+                = QStringLiteral("%1 row %2").arg(table).arg(row.rowid) + placeOf(owners, table, row.fields);
+            return row.refusal.isEmpty() ? text : text + QStringLiteral(": ") + row.refusal;
+        });
+}
+
+QStringList KeptRowsTold(const QString& path, const DBEngine::RepairReport& report, int most)
+{
+    const Owners owners(path, report);
+    return firstRowsTold(
+        report, most, [](const DBEngine::TableRepair& table) { return table.keptRows; },
+        [&](const QString& table, const DBEngine::KeptRow& row) {
+            QStringList faults;
+            for (const DBEngine::FieldFault& fault : row.faults) {
+                faults << (fault.amended.isEmpty() ? fault.wrong
+                                                   : fault.wrong + QStringLiteral(", now ") + fault.amended);
             }
-            QString text = QStringLiteral("%1 row %2").arg(table.table).arg(row.rowid);
-            const QString place
-                = OthersDependOn(table.table) ? owners.blockOf(table.table, row) : keyOf(table.table, row);
-            if (!place.isEmpty()) {
-                text += QStringLiteral(" (%1)").arg(place);
-            }
-            if (!row.refusal.isEmpty()) {
-                text += QStringLiteral(": ") + row.refusal;
-            }
-            told << text;
-        }
-    }
-    if (more > 0) {
-        told << (more == 1 ? QStringLiteral("1 more") : QStringLiteral("%1 more").arg(more));
-    }
-    return told;
+            QString text = QStringLiteral("%1 row %2%3: %4")
+                               .arg(table)
+                               .arg(row.rowid)
+                               .arg(placeOf(owners, table, row.fields), faults.join(QStringLiteral(", ")));
+            const QString command = correctingCommand(table, row.faults);
+            return command.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(command);
+        });
 }

@@ -281,28 +281,6 @@ std::optional<std::int32_t> placeNumber(const QString& text)
     return ok ? std::optional<std::int32_t>(n) : std::nullopt;
 }
 
-// Whether the Modify Transaction dialog writes the field of a row of the table anew.
-bool modifyWrites(TransTable table, const QString& field)
-{
-    const auto is = [&](QLatin1StringView name) {
-        return field.compare(name, Qt::CaseInsensitive) == 0;
-    };
-    if (is(F::Date) || is(F::Shares)) {
-        return table != TransTable::Split;
-    }
-    switch (table) {
-    case TransTable::Buy:
-        return is(F::Cost) || is(F::Fee);
-    case TransTable::Sell:
-        return is(F::SalePrice) || is(F::Fee);
-    case TransTable::Adjust:
-        return is(F::Cost);
-    case TransTable::Split:
-        break;
-    }
-    return false;
-}
-
 // The kind of a transaction as its block's Transaction List names it.
 QString kindOf(TransTable table, const Value& type)
 {
@@ -385,7 +363,7 @@ QString transactionWayOut(TransTable table, const QString& tableName, std::int32
     QString text = QStringLiteral("The row is the ") + kind
         + (dated ? QStringLiteral(" of ") + formatUsDate(date.toDate()) : QString()) + QStringLiteral(" in ")
         + *block + (dated ? QStringLiteral(". ") : QStringLiteral("; its date cannot be read. "));
-    const bool modify = modifyWrites(table, field);
+    const bool modify = ModifyTransactionWrites(table, field);
     if (table == TransTable::Buy) {
         return text
             + (modify ? QStringLiteral(
@@ -410,8 +388,8 @@ QString repairWay()
 {
     return QStringLiteral(
         "No command of the program can select this row. Repair Files on the File menu keeps "
-        "the rows the program can read, keeps the file as it was as a backup, and names "
-        "what it could not keep.");
+        "every row it can still find, keeps the file as it was as a backup, and names each row "
+        "it kept with a value to correct and each it could not keep.");
 }
 
 // A taxpayer file of the taxpayer folder that is not open, as a listing of every taxpayer reads it.
@@ -434,6 +412,30 @@ QString reportAgainWay()
 }
 
 } // namespace
+
+bool ModifyTransactionWrites(TransTable table, QAnyStringView field)
+{
+    const auto is = [&](QLatin1StringView name) {
+        return QAnyStringView::compare(field, name, Qt::CaseInsensitive) == 0;
+    };
+    if (is(F::Notes)) {
+        return true;
+    }
+    if (is(F::Date) || is(F::Shares)) {
+        return table != TransTable::Split;
+    }
+    switch (table) {
+    case TransTable::Buy:
+        return is(F::Cost) || is(F::Fee);
+    case TransTable::Sell:
+        return is(F::SalePrice) || is(F::Fee);
+    case TransTable::Adjust:
+        return is(F::Cost);
+    case TransTable::Split:
+        break;
+    }
+    return false;
+}
 
 QString UnreadableRowWayOut(const RowPlace& place)
 {

@@ -71,6 +71,9 @@ QList<QLatin1StringView> RequiredFields(QAnyStringView table);
 // Whether the Type is that of a kind of the table's rows: a Buy's 10 or 20, a Split's 11 or 21.
 bool KnownTransType(TransTable table, std::int64_t type);
 
+// Whether the Modify Transaction dialog writes the field of a row of the table anew.
+bool ModifyTransactionWrites(TransTable table, QAnyStringView field);
+
 // One transaction row as every reader of a block's rows takes it.
 struct TransRowValues
 {

@@ -472,8 +472,8 @@ std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace, QString
             if (loss) {
                 *loss = RepairLossText(P, report, keptAs);
             }
-        } else if (!keptAs.isEmpty() && note) {
-            *note = RepairKeptAllText(P, keptAs);
+        } else if (note) {
+            *note = RepairKeptAllText(P, report, keptAs);
         }
         return 0;
     } catch (const LqError& e) {

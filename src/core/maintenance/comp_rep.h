@@ -32,24 +32,27 @@ void StartCompressRepair();
 // A damaged file, or one whose compaction fails in any way, is not compressed: the result is 3343,
 // the file and its backup stay as they were, and refusal (when given) says so and points to Repair.
 // A file is damaged also when SQLite's check passes but it does not hold to the program's template
-// of its kind and version: its tables' columns, each row's values as the program reads them and the
-// rules of its table (RepairRowRefusal), the counters' table holding only counters of its tables.
+// of its kind and version: its tables' columns, each row as the repair would keep it as it is
+// (RepairIdentityFields, RepairRowFaults), the counters' table holding only counters of its tables. A
+// row kept as it is with a field to correct (an empty Fee, a type code of no kind) does not refuse it:
+// the readers name that row with its command.
 // refusal tells a file in use too. Any other failure goes to the error handler, and its number is the
 // result.
 std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace = nullptr,
                           QString* refusal = nullptr);
 // The file is rebuilt from the program's template of its kind and version with every row it still
-// holds that the program can read (DataFileRepair). A damaged file never becomes the backup, which may
-// be the last sound copy: it is kept as it was under a name of its own, "<name> damaged
-// <yyyy-mm-dd>.bak" (with " (2)" and on when that is taken), which no later compress or repair
-// replaces, as is a file whose rows were not all read; a copy kept before that holds the file as it
-// is serves again. loss (when given) then tells which tables lost how many rows, which rows, whose sell
-// method and which securities' totals to check, and the kept file's name; it stays empty when every
-// row was read. Two rows with one unique key are not both kept: the first is, and the other is told
-// as lost. A repair never ends the program: whatever stops it (a full disk, an error of SQLite, a copy
-// that cannot be made) is a refusal (3056, or 53 or 70), and note (when given) says why and how the
-// file and its copies were left. note also tells, of a damaged file whose every row was kept, that it
-// was damaged and where it is kept.
+// holds whose identity reads (DataFileRepair): a field a reader refuses is kept as it is, a text over
+// its bound cut to it, and note (or loss) names each such row with the command that corrects it. A damaged
+// file never becomes the backup, which may be the last sound copy: it is kept as it was under a name of its
+// own, "<name> damaged <yyyy-mm-dd>.bak" (with " (2)" and on when that is taken), which no later compress or
+// repair replaces, as is a file whose rows were not all read; a copy kept before that holds the file as it is
+// serves again. loss (when given) then tells which tables lost how many rows, which rows, whose sell method
+// and which securities' totals to check, and the kept file's name; it stays empty when every row was read.
+// Two rows with one unique key are not both kept: the first is, and the other is told as lost. A repair never
+// ends the program: whatever stops it (a full disk, an error of SQLite, a copy that cannot be made) is a
+// refusal (3056, or 53 or 70), and note (when given) says why and how the file and its copies were left. note
+// also tells, of a file whose every row was kept, that it was damaged and where it is kept, and the rows kept
+// with a field to correct.
 std::int16_t RepairFile(const QString& P, DBEngine::ReplaceFile replace = nullptr, QString* loss = nullptr,
                         QString* note = nullptr);
 

@@ -54,6 +54,16 @@ QString listed(const QStringList& items)
     return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
 }
 
+// " Kept with a field to correct: ...", each such row with what is wrong and the command that
+// corrects it; empty when the repair kept none.
+QString keptToCorrect(const QString& P, const DBEngine::RepairReport& report)
+{
+    const QStringList rows = KeptRowsTold(P, report, 10);
+    return rows.isEmpty()
+        ? QString()
+        : QStringLiteral(" Kept with a field to correct: %1.").arg(rows.join(QStringLiteral("; ")));
+}
+
 } // namespace
 
 QString RepairLossText(const QString& P, const DBEngine::RepairReport& report, const QString& keptAs)
@@ -80,6 +90,7 @@ QString RepairLossText(const QString& P, const DBEngine::RepairReport& report, c
     if (!rows.isEmpty()) {
         text += QStringLiteral(" Missing: %1.").arg(rows.join(QStringLiteral("; ")));
     }
+    text += keptToCorrect(P, report);
     if (dependents) {
         bool allKnown = true;
         const QStringList securities = SecuritiesOfLostRows(P, report, &allKnown);
@@ -97,11 +108,16 @@ QString RepairLossText(const QString& P, const DBEngine::RepairReport& report, c
     return text + QStringLiteral(" The file as it was before the repair is kept as %1.").arg(keptAs);
 }
 
-QString RepairKeptAllText(const QString& P, const QString& keptAs)
+QString RepairKeptAllText(const QString& P, const DBEngine::RepairReport& report, const QString& keptAs)
 {
-    return QStringLiteral("The file %1 was damaged; the repair kept every row of it. The damaged file is "
-                          "kept as %2.")
-        .arg(P, keptAs);
+    const QString kept = keptToCorrect(P, report);
+    if (keptAs.isEmpty()) {
+        return kept.isEmpty() ? QString()
+                              : QStringLiteral("The repair of %1 kept every row of it.%2").arg(P, kept);
+    }
+    return QStringLiteral("The file %1 was damaged; the repair kept every row of it.%2 The damaged file is "
+                          "kept as %3.")
+        .arg(P, kept, keptAs);
 }
 
 QString LeftAsItWas(DBEngine::FileHold::Recovered recovered)

@@ -8,12 +8,14 @@
 #include <QString>
 
 // What a repair that lost rows tells: which file, which tables, how many rows, which rows, the symbols
-// whose sell method was lost, whose totals to check, and where the file as it was is kept.
+// whose sell method was lost, the rows kept with a field to correct (what is wrong, and the command
+// that corrects it), whose totals to check, and where the file as it was is kept.
 QString RepairLossText(const QString& P, const DBEngine::RepairReport& report, const QString& keptAs);
 
-// What a repair of a damaged file that kept every row tells: that the file was damaged, that every row
-// was kept, and where the damaged file is kept.
-QString RepairKeptAllText(const QString& P, const QString& keptAs);
+// What a repair that kept every row tells: that the file was damaged and where it is kept as it was
+// (when keptAs names a copy), and each row kept with a field to correct; empty for a whole file whose
+// rows all stand.
+QString RepairKeptAllText(const QString& P, const DBEngine::RepairReport& report, const QString& keptAs);
 
 // How a file that was not done was left: as it was, or as SQLite's recovery left it when it was taken.
 QString LeftAsItWas(DBEngine::FileHold::Recovered recovered);

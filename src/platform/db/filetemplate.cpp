@@ -286,6 +286,271 @@ Value fieldValue(const FieldDef& field, const RawValue& v)
     return {};
 }
 
+namespace {
+
+// A stored value as a fault names it: a text in quotes, cut short when long.
+QString shownValue(const RawValue& v)
+{
+    switch (v.kind) {
+    case RawValue::Null:
+        return {};
+    case RawValue::Integer:
+        return QString::number(v.integer);
+    case RawValue::Real:
+        return QString::number(v.real, 'g', 17);
+    case RawValue::Text: {
+        const QString text = QString::fromUtf8(v.bytes);
+        return QLatin1Char('\'') + (text.size() > 30 ? text.left(30) + QStringLiteral("...") : text)
+            + QLatin1Char('\'');
+    }
+    case RawValue::Blob:
+        return QStringLiteral("(a blob)");
+    }
+    return {};
+}
+
+// The first characters of a UTF-8 text, never half of one.
+QByteArrayView firstCharacters(QByteArrayView utf8, qsizetype count)
+{
+    qsizetype seen = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if ((uchar(utf8[i]) & 0xC0) != 0x80 && seen++ == count) {
+            return utf8.first(i);
+        }
+    }
+    return utf8;
+}
+
+// What is wrong with a stored value that a reader refuses in a field.
+struct ValueFault
+{
+    DBEngine::FieldFault fault;
+    RawValue held; // what the repaired file holds instead, where it cannot hold the value (fault.amended)
+    bool damage = false; // bytes no program writes as a value: the record's own bytes are damaged
+};
+
+// A NUL byte in a text is no character any program takes from its user: zeros where a record was cut
+// short or a page zeroed.
+bool holdsNul(const RawValue& v)
+{
+    return v.kind == RawValue::Text && v.bytes.contains('\0');
+}
+
+std::optional<ValueFault> valueFault(const FieldDef& field, const RawValue& v)
+{
+    if (fieldReadable(field, v)) {
+        return std::nullopt;
+    }
+    ValueFault f { { field.name, {}, {} }, v, holdsNul(v) };
+    const bool text = field.type == FieldType::Text || field.type == FieldType::Memo;
+    if (v.kind == RawValue::Null) {
+        // Only a field the file declares NOT NULL refuses a Null.
+        f.fault.wrong = QStringLiteral("its %1 is empty").arg(field.name);
+        f.held.kind = text ? RawValue::Text : RawValue::Integer;
+        f.held.integer = 0;
+        f.held.bytes = QByteArrayView("", 0);
+        f.fault.amended = text ? QStringLiteral("made an empty text") : QStringLiteral("made 0");
+    } else if (v.kind == RawValue::Text && text && field.size > 0 && characters(v.bytes) > field.size) {
+        f.held.bytes = firstCharacters(v.bytes, field.size);
+        f.fault.wrong
+            = QStringLiteral("its %1 is longer than %2 characters%3")
+                  .arg(field.name)
+                  .arg(field.size)
+                  .arg(fieldReadable(field, f.held) ? QString() : QStringLiteral(" and cannot be read"));
+        f.fault.amended = QStringLiteral("cut to %1 characters").arg(field.size);
+    } else if (field.type == FieldType::Date && v.kind == RawValue::Text) {
+        f.fault.wrong = QStringLiteral("its %1 %2 is a date in no known form").arg(field.name, shownValue(v));
+    } else {
+        f.fault.wrong = QStringLiteral("its %1 %2 cannot be read").arg(field.name, shownValue(v));
+    }
+    return f;
+}
+
+} // namespace
+
+RowRule::RowRule(const TableDef& def, const DBEngine::RepairRules& rules)
+    : m_def(def)
+    , m_rowFaults(rules.rowFaults)
+{
+    const QStringList identity = rules.identityFields ? rules.identityFields(def.name) : QStringList();
+    for (const FieldDef& field : m_def.fields) {
+        m_identity.push_back(identity.contains(field.name, Qt::CaseInsensitive));
+    }
+}
+
+RowRuling RowRule::rule(const btree::Record& record) const
+{
+    RowRuling ruling;
+    const QList<FieldDef>& fields = m_def.fields;
+    if (record.size() != size_t(fields.size())) {
+        ruling.standing = RowRuling::Standing::NotOfTable;
+        ruling.faults << DBEngine::FieldFault {
+            {},
+            QStringLiteral("it holds %1 values, not the table's %2").arg(record.size()).arg(fields.size()),
+            {}
+        };
+        ruling.decidedBy = 0;
+        return ruling;
+    }
+    // The fault that decides how the row stands: the first that leaves it out, else the first that
+    // amends it, else the first.
+    int unreadable = -1;
+    int amended = -1;
+    std::vector<bool> unread(record.size(), false);
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].counter) {
+            continue; // read by the rowid, as SQLite reads it
+        }
+        std::optional<ValueFault> f = valueFault(fields[i], record[size_t(i)]);
+        if (!f) {
+            continue;
+        }
+        unread[size_t(i)] = true;
+        if (unreadable < 0 && (f->damage || m_identity[size_t(i)])) {
+            unreadable = int(ruling.faults.size());
+        }
+        if (!f->fault.amended.isEmpty()) {
+            amended = amended < 0 ? int(ruling.faults.size()) : amended;
+            if (ruling.values.empty()) {
+                ruling.values.assign(record.begin(), record.end());
+            }
+            ruling.values[size_t(i)] = f->held;
+        }
+        ruling.faults << std::move(f->fault);
+    }
+    for (DBEngine::FieldFault& fault : rulesFaults(record, unread)) {
+        const auto column = std::find_if(fields.begin(), fields.end(), [&](const FieldDef& f) {
+            return f.name.compare(fault.field, Qt::CaseInsensitive) == 0;
+        });
+        if (unreadable < 0 && column != fields.end() && m_identity[size_t(column - fields.begin())]) {
+            unreadable = int(ruling.faults.size());
+        }
+        ruling.faults << std::move(fault);
+    }
+    using Standing = RowRuling::Standing;
+    ruling.standing = unreadable >= 0 ? Standing::Unreadable
+        : amended >= 0                ? Standing::Amended
+        : !ruling.faults.isEmpty()    ? Standing::ToCorrect
+                                      : Standing::Whole;
+    ruling.decidedBy = unreadable >= 0 ? unreadable
+        : amended >= 0                 ? amended
+        : ruling.faults.isEmpty()      ? -1
+                                       : 0;
+    return ruling;
+}
+
+QString RowRule::rulesRefusal(const btree::Record& record) const
+{
+    const QList<DBEngine::FieldFault> faults = rulesFaults(record, std::vector<bool>(record.size(), false));
+    return faults.isEmpty() ? QString() : faults.first().wrong;
+}
+
+QList<DBEngine::FieldFault> RowRule::rulesFaults(const btree::Record& record,
+                                                 const std::vector<bool>& unread) const
+{
+    if (!m_rowFaults) {
+        return {};
+    }
+    const QList<FieldDef>& fields = m_def.fields;
+    std::vector<Value> values;
+    values.reserve(size_t(fields.size()));
+    for (int i = 0; i < fields.size(); ++i) {
+        values.push_back(unread[size_t(i)] || fields[i].counter ? Value()
+                                                                : fieldValue(fields[i], record[size_t(i)]));
+    }
+    QList<DBEngine::FieldFault> faults
+        = m_rowFaults(m_def.name, DBEngine::RowValues(fields, std::move(values)));
+    // A field that does not read is told by what the layer found in it.
+    faults.removeIf([&](const DBEngine::FieldFault& fault) {
+        for (int i = 0; i < fields.size(); ++i) {
+            if (unread[size_t(i)] && fields[i].name.compare(fault.field, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        return false;
+    });
+    return faults;
+}
+
+namespace {
+
+// The template's table as the file has it: none when its columns are the template's.
+std::optional<QString> columnsDifference(const TableDef& def, const std::map<QString, FileTable>& tables)
+{
+    const auto it = tables.find(def.name.toLower());
+    if (it == tables.end()) {
+        return QStringLiteral("it has no table %1").arg(def.name);
+    }
+    QStringList columns;
+    for (const FieldDef& field : def.fields) {
+        columns << field.name.toLower();
+    }
+    QStringList held;
+    for (const QString& column : it->second.columns) {
+        held << column.toLower();
+    }
+    if (held != columns) {
+        return QStringLiteral("the table %1 has other columns than the program's").arg(def.name);
+    }
+    return std::nullopt;
+}
+
+// The first row of the table that the repair would not keep as it is: one it leaves out or amends.
+std::optional<QString> rowsMismatch(btree::PageFile& file, quint32 root, const TableDef& def,
+                                    const DBEngine::RepairRules& rules)
+{
+    const RowRule rule(def, rules);
+    std::optional<QString> mismatch;
+    const bool whole = forEachRow(file, root, [&](qint64 rowid, const btree::Record& record) {
+        const RowRuling ruling = rule.rule(record);
+        if (ruling.standing == RowRuling::Standing::Whole
+            || ruling.standing == RowRuling::Standing::ToCorrect) {
+            return true;
+        }
+        // Named only when it fails: compress walks every row of the file.
+        mismatch = QStringLiteral("row %1 of the table %2: %3").arg(rowid).arg(def.name, ruling.why());
+        return false;
+    });
+    if (!whole) {
+        return mismatch ? *mismatch : QStringLiteral("the table %1 cannot be read").arg(def.name);
+    }
+    return std::nullopt;
+}
+
+// The counters' table holds a counter of a table of the template with a counter, and nothing else.
+std::optional<QString> countersMismatch(btree::PageFile& file, const std::map<QString, FileTable>& tables,
+                                        const Template& t)
+{
+    const auto sequence = tables.find(QStringLiteral("sqlite_sequence"));
+    if (sequence == tables.end()) {
+        return std::nullopt;
+    }
+    QStringList counted;
+    for (const TemplateTable& table : t.tables) {
+        if (std::any_of(table.def.fields.begin(), table.def.fields.end(),
+                        [](const FieldDef& f) { return f.counter; })) {
+            counted << table.def.name.toLower();
+        }
+    }
+    std::optional<QString> mismatch;
+    const bool whole = forEachRow(
+        file, sequence->second.root, [&](qint64 rowid, const btree::Record& record) {
+            if (record.size() != 2 || record[0].kind != RawValue::Text || record[1].kind != RawValue::Integer
+                || record[1].integer < 0 || !counted.contains(QString::fromUtf8(record[0].bytes).toLower())) {
+                mismatch
+                    = QStringLiteral("row %1 of the counters' table is no counter of its tables").arg(rowid);
+                return false;
+            }
+            return true;
+        });
+    if (!whole) {
+        return mismatch ? *mismatch : QStringLiteral("the counters' table cannot be read");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> templateMismatch(const QString& path, const DBEngine::RepairRules& rules)
 {
     if (rules.kinds.empty()) {
@@ -311,86 +576,16 @@ std::optional<QString> templateMismatch(const QString& path, const DBEngine::Rep
         }
     }
     btree::PageFile file(path);
-    std::optional<QString> mismatch;
     for (const TemplateTable& table : t->tables) {
-        const TableDef& def = table.def;
-        const auto it = tables.find(def.name.toLower());
-        if (it == tables.end()) {
-            return QStringLiteral("it has no table %1").arg(def.name);
+        if (std::optional<QString> difference = columnsDifference(table.def, tables)) {
+            return difference;
         }
-        QStringList columns;
-        for (const FieldDef& field : def.fields) {
-            columns << field.name.toLower();
-        }
-        QStringList held;
-        for (const QString& column : it->second.columns) {
-            held << column.toLower();
-        }
-        if (held != columns) {
-            return QStringLiteral("the table %1 has other columns than the program's").arg(def.name);
-        }
-        const bool whole = forEachRow(file, it->second.root, [&](qint64 rowid, const btree::Record& record) {
-            // Named only when it fails: compress walks every row of the file.
-            const auto row = [&] {
-                return QStringLiteral("row %1 of the table %2").arg(rowid).arg(def.name);
-            };
-            if (record.size() != size_t(def.fields.size())) {
-                mismatch = QStringLiteral("%1 holds %2 values, not the table's %3")
-                               .arg(row())
-                               .arg(record.size())
-                               .arg(def.fields.size());
-                return false;
-            }
-            std::vector<Value> values;
-            for (int i = 0; i < def.fields.size(); ++i) {
-                const FieldDef& field = def.fields[i];
-                const RawValue& v = record[size_t(i)];
-                if (field.counter ? v.kind != RawValue::Null : !fieldReadable(field, v)) {
-                    mismatch = QStringLiteral("the %1 of %2 cannot be read").arg(field.name, row());
-                    return false;
-                }
-                values.push_back(field.counter ? Value(static_cast<long long>(rowid)) : fieldValue(field, v));
-            }
-            if (rules.rowRefusal) {
-                const QString refusal
-                    = rules.rowRefusal(def.name, DBEngine::RowValues(def.fields, std::move(values)));
-                if (!refusal.isEmpty()) {
-                    mismatch = row() + QStringLiteral(": ") + refusal;
-                    return false;
-                }
-            }
-            return true;
-        });
-        if (!whole) {
-            return mismatch ? *mismatch : QStringLiteral("the table %1 cannot be read").arg(def.name);
+        if (std::optional<QString> mismatch
+            = rowsMismatch(file, tables.at(table.def.name.toLower()).root, table.def, rules)) {
+            return mismatch;
         }
     }
-    // The counters' table holds a counter of a table of the template with a counter, and nothing else.
-    QStringList counted;
-    for (const TemplateTable& table : t->tables) {
-        if (std::any_of(table.def.fields.begin(), table.def.fields.end(),
-                        [](const FieldDef& f) { return f.counter; })) {
-            counted << table.def.name.toLower();
-        }
-    }
-    const auto sequence = tables.find(QStringLiteral("sqlite_sequence"));
-    if (sequence == tables.end()) {
-        return std::nullopt;
-    }
-    const bool whole = forEachRow(
-        file, sequence->second.root, [&](qint64 rowid, const btree::Record& record) {
-            if (record.size() != 2 || record[0].kind != RawValue::Text || record[1].kind != RawValue::Integer
-                || record[1].integer < 0 || !counted.contains(QString::fromUtf8(record[0].bytes).toLower())) {
-                mismatch
-                    = QStringLiteral("row %1 of the counters' table is no counter of its tables").arg(rowid);
-                return false;
-            }
-            return true;
-        });
-    if (!whole) {
-        return mismatch ? *mismatch : QStringLiteral("the counters' table cannot be read");
-    }
-    return std::nullopt;
+    return countersMismatch(file, tables, *t);
 }
 
 } // namespace dbimpl

@@ -45,12 +45,57 @@ bool fieldReadable(const FieldDef& field, const btree::RawValue& v);
 // A readable value as the layer loads it.
 Value fieldValue(const FieldDef& field, const btree::RawValue& v);
 
+// How a stored row stands in a table of the template.
+struct RowRuling
+{
+    enum class Standing
+    {
+        Whole, // every field reads, and the rules take it
+        ToCorrect, // kept as it is: a reader refuses a field, and the program's commands correct it
+        Amended, // kept, but the file cannot hold a field as it is: a text over its bound is cut to it
+        // A field the program finds the row by cannot be read, so that no command reaches it; or a text
+        // holds a NUL byte, which no program writes: the record's bytes are damaged.
+        Unreadable,
+        NotOfTable // it does not have the table's number of values
+    };
+    Standing standing = Standing::Whole;
+    QList<DBEngine::FieldFault> faults; // each field a reader refuses, once
+    int decidedBy = -1; // the fault that decides the standing
+    btree::Record values; // the row as the repaired file holds it, when Amended
+
+    bool kept() const { return standing <= Standing::Amended; }
+    QString why() const { return decidedBy < 0 ? QString() : faults.at(decidedBy).wrong; }
+};
+
+// The one rule by which a stored row stands in a table of the template: the repair keeps a row it
+// keeps (amended where it says so) and leaves out the others, and compress refuses a file with a row
+// the repair would leave out or amend, so that a repaired file compresses and compress points to no
+// repair that would change nothing. A row kept as it is with a field to correct does not stop
+// compress, which copies it unchanged; the readers name it, with the command that corrects it.
+// The counter's column (the rowid's alias) is read as SQLite reads it, by the rowid, whatever it holds.
+class RowRule
+{
+public:
+    RowRule(const TableDef& def, const DBEngine::RepairRules& rules);
+
+    RowRuling rule(const btree::Record& record) const;
+    // The first fault the rules find in a row whose every field reads as its type; empty when none.
+    QString rulesRefusal(const btree::Record& record) const;
+
+private:
+    QList<DBEngine::FieldFault> rulesFaults(const btree::Record& record,
+                                            const std::vector<bool>& unread) const;
+
+    TableDef m_def;
+    std::vector<bool> m_identity; // by column
+    std::function<QList<DBEngine::FieldFault>(const QString&, const DBEngine::RowValues&)> m_rowFaults;
+};
+
 // Why the file at path, which passed SQLite's full check, does not hold to the program's template of
 // its kind and version (the kind whose tables it holds the most of, the version its version row
-// names): a table of the template it lacks, or whose columns differ; a row whose number of values is
-// not its table's, whose values the program cannot read, or that the rules refuse; a row of the
-// counters' table that is no counter of a table of the template. None when it holds to it, or when
-// the rules know no kind.
+// names): a table of the template it lacks, or whose columns differ; a row the RowRule does not keep
+// as it is; a row of the counters' table that is no counter of a table of the template. None when it
+// holds to it, or when the rules know no kind.
 std::optional<QString> templateMismatch(const QString& path, const DBEngine::RepairRules& rules);
 
 } // namespace dbimpl

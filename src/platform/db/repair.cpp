@@ -1,6 +1,7 @@
 // The repair of a damaged data file: rebuilt from the program's own template of its kind and version,
 // with every row of the template's tables that the damaged file still holds where that table's rows
-// belong and that the program can read.
+// belong and whose identity reads (RowRule): a field a reader refuses stays as it was for its command
+// to correct, and only what the file cannot hold is amended.
 
 #include "platform/db/btreefile.h"
 #include "platform/db/connection.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include <sqlite3.h>
@@ -124,19 +126,20 @@ dbimpl::SalvageTable salvageShape(const TableDef& def, const DBEngine::RepairRul
             shape.indexes.push_back(std::move(ix));
         }
     }
+    // The rows are judged by the one rule compress holds a file to: a whole row is the table's, and a
+    // row its own evidence places in the table is kept where the rule keeps it.
     const QList<FieldDef> fields = def.fields;
     shape.valueReadable = [fields](int column, const RawValue& v) {
         return fieldReadable(fields[column], v);
     };
-    if (rules.rowRefusal) {
-        shape.rowRefusal
-            = [fields, rowRefusal = rules.rowRefusal, table = def.name](qint64, const Record& record) {
-                  std::vector<Value> values;
-                  for (int i = 0; i < fields.size(); ++i) {
-                      values.push_back(fieldValue(fields[i], record[size_t(i)]));
-                  }
-                  return rowRefusal(table, DBEngine::RowValues(fields, std::move(values)));
-              };
+    if (rules.rowFaults || rules.identityFields) {
+        const auto rule = std::make_shared<const dbimpl::RowRule>(def, rules);
+        shape.rowRefusal = [rule](qint64, const Record& record) {
+            return rule->rulesRefusal(record);
+        };
+        shape.keptToCorrect = [rule](const Record& record) {
+            return rule->rule(record).kept();
+        };
     }
     return shape;
 }
@@ -279,8 +282,45 @@ Shapes salvageShapes(const Template& t, const DBEngine::RepairRules& rules,
     return shapes;
 }
 
-// What one table of the repair tells: the rows kept, and what is known of those not kept.
-DBEngine::TableRepair reportOf(const TableDef& def, const dbimpl::TableSalvage& read)
+// The fields of a row that read, by name, with its counter's the rowid: what names it in a report.
+QMap<QString, Value> readableFields(const TableDef& def, qint64 rowid, const Record& record)
+{
+    QMap<QString, Value> fields;
+    for (int i = 0; i < def.fields.size() && size_t(i) < record.size(); ++i) {
+        if (def.fields[i].counter) {
+            fields.insert(def.fields[i].name, Value(static_cast<long long>(rowid)));
+        } else if (fieldReadable(def.fields[i], record[size_t(i)])) {
+            fields.insert(def.fields[i].name, fieldValue(def.fields[i], record[size_t(i)]));
+        }
+    }
+    return fields;
+}
+
+// The rows kept with fields to correct, each as the rule finds it: the values the new file holds for
+// it where it cannot hold its own, and what the report tells of it.
+using Corrections = std::vector<std::map<qint64, dbimpl::RowRuling>>;
+
+Corrections correctionsOf(const std::vector<dbimpl::RowRule>& rules,
+                          const std::vector<dbimpl::TableSalvage>& read)
+{
+    Corrections corrections(rules.size());
+    for (size_t i = 0; i < rules.size(); ++i) {
+        for (const qint64 rowid : read[i].toCorrect) {
+            dbimpl::RowRuling ruling = rules[i].rule(*read[i].rows.at(rowid));
+            // A row kept on its table's evidence that only its counter's column refused is whole.
+            if (!ruling.faults.isEmpty()) {
+                corrections[i].emplace(rowid, std::move(ruling));
+            }
+        }
+    }
+    return corrections;
+}
+
+// What one table of the repair tells: the rows kept, those with fields to correct, and what is known
+// of those not kept.
+DBEngine::TableRepair reportOf(const TableDef& def, const dbimpl::RowRule& rule,
+                               const dbimpl::TableSalvage& read,
+                               const std::map<qint64, dbimpl::RowRuling>& corrected)
 {
     DBEngine::TableRepair table;
     table.table = def.name;
@@ -295,6 +335,12 @@ DBEngine::TableRepair reportOf(const TableDef& def, const dbimpl::TableSalvage& 
         DBEngine::LostRow row;
         row.rowid = rowid;
         row.refusal = lost.refusal;
+        if (lost.record && lost.record->size() == size_t(def.fields.size())) {
+            // A row the rule leaves out is told by the field that leaves it out.
+            if (const dbimpl::RowRuling ruling = rule.rule(*lost.record); !ruling.kept()) {
+                row.refusal = ruling.why();
+            }
+        }
         for (int i = 0; i < def.fields.size(); ++i) {
             // What an index holds of the row is what it was; its record may be damaged there.
             const RawValue* v = nullptr;
@@ -310,6 +356,10 @@ DBEngine::TableRepair reportOf(const TableDef& def, const dbimpl::TableSalvage& 
             }
         }
         table.lostRows.push_back(std::move(row));
+    }
+    for (const auto& [rowid, ruling] : corrected) {
+        table.keptRows.push_back(
+            DBEngine::KeptRow { rowid, readableFields(def, rowid, *read.rows.at(rowid)), ruling.faults });
     }
     return table;
 }
@@ -389,6 +439,7 @@ QString clashOf(sqlite3* db, const TableDef& def, const Record& record)
 // other failure raises, and the new file is not used.
 std::vector<std::map<qint64, QString>> fillNewFile(const QString& path, const Template& t,
                                                    const std::vector<dbimpl::TableSalvage>& read,
+                                                   const Corrections& corrections,
                                                    const std::map<QString, qint64>& counters)
 {
     const dbimpl::RawConnection raw(path, SQLITE_OPEN_READWRITE);
@@ -420,19 +471,24 @@ std::vector<std::map<qint64, QString>> fillNewFile(const QString& path, const Te
                                  QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)")
                                      .arg(sqlite::quoted(def.name), columns.join(QStringLiteral(", ")),
                                           marks.join(QStringLiteral(", "))));
-        for (const auto& [rowid, record] : rows.rows) {
+        for (const auto& [rowid, kept] : rows.rows) {
+            // A row the file cannot hold as it is goes in as the rule amends it.
+            const auto amended = corrections[i].find(rowid);
+            const Record& record = amended != corrections[i].end() && !amended->second.values.empty()
+                ? amended->second.values
+                : *kept;
             insert.reset();
             sqlite3_bind_int64(insert.handle(), 1, rowid);
             for (int c = 0; c < def.fields.size(); ++c) {
                 if (def.fields[c].counter) {
                     sqlite3_bind_int64(insert.handle(), c + 2, rowid);
                 } else {
-                    bindRaw(insert.handle(), c + 2, (*record)[size_t(c)]);
+                    bindRaw(insert.handle(), c + 2, record[size_t(c)]);
                 }
             }
             const int rc = sqlite3_step(insert.handle());
             if ((rc & 0xff) == SQLITE_CONSTRAINT) {
-                refused[i][rowid] = clashOf(db, def, *record);
+                refused[i][rowid] = clashOf(db, def, record);
             } else if (rc != SQLITE_DONE) {
                 sqlite::raise(db, rc, path);
             }
@@ -467,7 +523,7 @@ std::vector<std::map<qint64, QString>> fillNewFile(const QString& path, const Te
 }
 
 // The rows the new file refused are lost rows of their tables, read and refused with why.
-void takeOutRefused(std::vector<dbimpl::TableSalvage>& read,
+void takeOutRefused(std::vector<dbimpl::TableSalvage>& read, Corrections& corrections,
                     const std::vector<std::map<qint64, QString>>& refused)
 {
     for (size_t i = 0; i < refused.size(); ++i) {
@@ -480,6 +536,8 @@ void takeOutRefused(std::vector<dbimpl::TableSalvage>& read,
             lost.record = *kept->second;
             lost.refusal = why;
             read[i].rows.erase(kept);
+            read[i].toCorrect.erase(rowid);
+            corrections[i].erase(rowid);
         }
     }
 }
@@ -502,11 +560,16 @@ DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules
     const Shapes shapes = salvageShapes(t, rules, counters);
     std::vector<dbimpl::TableSalvage> read
         = dbimpl::salvageTables(file, *schema, shapes.tables, shapes.strangers);
+    std::vector<dbimpl::RowRule> rowRules;
+    for (const TemplateTable& table : t.tables) {
+        rowRules.emplace_back(table.def, rules);
+    }
+    Corrections corrections = correctionsOf(rowRules, read);
     // The new file beside the original, which stays as it was until the new one is whole.
     FileOps::SiblingTemp temp(path);
     try {
         temp.copyFrom(t.path);
-        takeOutRefused(read, fillNewFile(temp.path(), t, read, counters));
+        takeOutRefused(read, corrections, fillNewFile(temp.path(), t, read, corrections, counters));
         FileOps::syncFile(temp.path());
     } catch (const LqError& e) {
         // A full disk, an error of SQLite: the repair is refused, never the program ended.
@@ -522,7 +585,7 @@ DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules
     DBEngine::RepairReport report;
     report.originalWhole = dbimpl::passesQuickCheck(path);
     for (size_t i = 0; i < t.tables.size(); ++i) {
-        report.tables.push_back(reportOf(t.tables[i].def, read[i]));
+        report.tables.push_back(reportOf(t.tables[i].def, rowRules[i], read[i], corrections[i]));
     }
     if (report.rowsRecovered() == 0 && report.rowsLost()
         && std::all_of(read.begin(), read.end(), [](const auto& table) { return table.lost.empty(); })) {

@@ -225,9 +225,10 @@ void holdUniqueKeys(const SalvageTable& shape, TableSalvage& out, const std::vec
     }
 }
 
-// A cell in its place that cannot stand as a row is a lost row where a trusted index names its rowid,
-// or where no index can tell and the rowid lies under the table's counter (or below a row the table
-// has) and the cell fits no other table. Elsewhere it may be damage only: its leaf may have lost a row.
+// A cell in its place that cannot stand as a row is a row of the table where a trusted index names its
+// rowid, or where no index can tell and the rowid lies under the table's counter (or below a row the
+// table has) and the cell fits no other table: kept when its identity reads (keptToCorrect), else
+// lost. Elsewhere it may be damage only: its leaf may have lost a row.
 void judgeRefused(const Evidence& evidence, int table, TableEvidence& t,
                   const std::vector<Witness>& witnesses)
 {
@@ -242,19 +243,40 @@ void judgeRefused(const Evidence& evidence, int table, TableEvidence& t,
             bound = w.named.empty() ? bound : std::max(bound, w.named.rbegin()->first);
         }
     }
-    // A table without index or counter has no evidence but its cells: a cell in its place whose values
-    // all read, and that only the table's rules refuse, is the row another program wrote there.
+    const auto keepable = [&shape](const RefusedCell& cell) {
+        return cell.lost.record && shape.keptToCorrect && shape.keptToCorrect(*cell.lost.record);
+    };
+    const auto keepOrLose = [&](qint64 rowid, RefusedCell& cell) {
+        if (keepable(cell)) {
+            out.rows.emplace(rowid, cell.record);
+            out.toCorrect.insert(rowid);
+        } else {
+            out.lost[rowid] = std::move(cell.lost);
+        }
+    };
+    // A table without index or counter has no evidence but its cells: a cell in its place whose
+    // identity reads is the row another program wrote there, where its leaf holds whole rows of the
+    // table or only the table's rules refuse its values; even where it would fit another table whole.
     const bool nothingElseTells = witnesses.empty() && !shape.highestPossible && shape.rowidAlias < 0;
     const auto onlyItsRulesRefuse = [&shape](const RefusedCell& cell) {
-        if (!cell.lost.record) {
-            return false;
-        }
         for (int col = 0; col < shape.columns; ++col) {
             if (!shape.valueReadable(col, (*cell.lost.record)[size_t(col)])) {
                 return false;
             }
         }
         return true;
+    };
+    const auto leafHoldsRows = [&out](const Range& range) {
+        for (auto it = range.lo ? out.rows.upper_bound(*range.lo) : out.rows.begin();
+             it != out.rows.end() && range.holds(it->first); ++it) {
+            if (out.toCorrect.count(it->first) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto itsOwnCell = [&](const RefusedCell& cell) {
+        return nothingElseTells && keepable(cell) && (leafHoldsRows(cell.range) || onlyItsRulesRefuse(cell));
     };
     for (auto& [rowid, cell] : t.refused) {
         if (out.rows.count(rowid) != 0 || out.lost.count(rowid) != 0) {
@@ -266,14 +288,15 @@ void judgeRefused(const Evidence& evidence, int table, TableEvidence& t,
                 cell.lost.record.reset();
                 cell.lost.refusal.clear();
             }
-            out.lost[rowid] = std::move(cell.lost);
+            keepOrLose(rowid, cell);
         } else if (t.indexWhole) {
             continue; // an index that names every row of the table does not name it
-        } else if (rowid <= 0 || (rowid > bound && !(nothingElseTells && onlyItsRulesRefuse(cell)))
-                   || (cell.record && fitsElsewhere(evidence, table, rowid, *cell.record))) {
+        } else if (rowid <= 0 || (rowid > bound && !itsOwnCell(cell))
+                   || (cell.record && !itsOwnCell(cell)
+                       && fitsElsewhere(evidence, table, rowid, *cell.record))) {
             t.damage.push_back(cell.range.withoutRow());
         } else {
-            out.lost[rowid] = std::move(cell.lost);
+            keepOrLose(rowid, cell);
         }
     }
 }

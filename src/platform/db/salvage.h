@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace dbimpl {
@@ -46,10 +47,13 @@ struct SalvageTable
         bool unique = false; // no two rows hold one key in it
     };
     std::vector<Index> indexes;
-    // Whether one value can stand in the column, and why a row of values that each can cannot be kept
-    // (empty when it can).
+    // Whether one value can stand in the column, and why a row of values that each can cannot stand
+    // (empty when it can): the whole rows, by which a page or a cell is judged to be the table's.
     std::function<bool(int column, const btree::RawValue&)> valueReadable;
     std::function<QString(qint64 rowid, const btree::Record&)> rowRefusal;
+    // Whether a row of the table's columns that those refuse is still kept, its fields to be corrected:
+    // its identity reads. Only a row the table's own evidence places there is; none without it.
+    std::function<bool(const btree::Record&)> keptToCorrect;
     // The highest rowid the table can ever have given, when known (its counter): a bound on what a
     // damaged end of its tree can have held.
     std::optional<qint64> highestPossible;
@@ -59,6 +63,7 @@ struct SalvageTable
 struct TableSalvage
 {
     std::map<qint64, const btree::Record*> rows; // the rows kept
+    std::set<qint64> toCorrect; // those of them kept with fields that do not stand (keptToCorrect)
     // Rows the file shows were there that are not kept: their cell was read but refused (the record
     // and why), or only an index still names them (what the index holds, by column).
     struct Lost
@@ -80,9 +85,11 @@ struct TableSalvage
 
 // Reads every table of tables from the file, each by the schema entries that name it (by at least two
 // of its name, its table's name and its SQL text's name). A page that several tables' trees reach goes
-// to the table whose rows it fits; a row outside its place in its tree or refused by its table's
-// checks is not kept, nor is one the table's own intact index contradicts that fits another table of
-// tables or of strangers (the tables of other kinds of file); kept rows hold the unique keys. Each
+// to the table whose rows it fits; a row outside its place in its tree is not kept, nor is one the
+// table's own intact index contradicts that fits another table of tables or of strangers (the tables
+// of other kinds of file); a row refused by its table's checks is kept only where the table's own
+// evidence places it and its identity reads (keptToCorrect; it is then among toCorrect); kept rows
+// hold the unique keys. Each
 // page is read once for a table or an index, however many schema entries lead to it. The results are
 // in the order of tables.
 std::vector<TableSalvage> salvageTables(CellReader& cells, const std::vector<SchemaEntry>& schema,

@@ -193,8 +193,9 @@ void weighIndexes(Evidence& evidence);
 
 // The rows of each table judged by its own evidence: a kept row its trusted index names under another
 // key, or leaves out though read whole, is no row of the table when it fits another; two kept rows
-// with one unique key keep one; a refused cell is a lost row only where an index or the table's
-// counter shows the row was there; and each row a trusted index names that is not kept is lost.
+// with one unique key keep one; a refused cell is a row of the table only where an index or the
+// table's counter shows the row was there, kept when its identity reads (keptToCorrect) and else lost;
+// and each row a trusted index names that is not kept is lost.
 void judgeRows(Evidence& evidence);
 
 // The loss of each table beyond the rows known lost, from the places of its tree that were damaged.

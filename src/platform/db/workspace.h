@@ -145,6 +145,25 @@ struct LostRow
     QString refusal; // why a row that was read cannot stand; empty when it could not be read
 };
 
+// A field of a row that a reader of the program refuses, and what is wrong with it: "its Fee is empty".
+struct FieldFault
+{
+    QString field;
+    QString wrong;
+    // How the repaired file holds it where it cannot hold it as it was: "cut to 50 characters", "made
+    // 0". Empty when it stays as it was.
+    QString amended;
+};
+
+// A row the repair kept although a reader refuses a field of it: its identity reads, so a command of
+// the program reaches it and corrects it, where leaving it out would lose the rest of it.
+struct KeptRow
+{
+    qint64 rowid = 0;
+    QMap<QString, Value> fields; // the fields that read, by name, as LostRow's
+    QList<FieldFault> faults;
+};
+
 // What a repair read of one table of the file.
 struct TableRepair
 {
@@ -156,6 +175,7 @@ struct TableRepair
     long rowsLost = 0;
     long rowsLostAtMost = 0;
     QList<LostRow> lostRows;
+    QList<KeptRow> keptRows; // among the rows recovered, those with a field to correct
 
     enum class Loss
     {
@@ -234,9 +254,14 @@ struct RepairKind
 struct RepairRules
 {
     std::vector<RepairKind> kinds;
-    // Why a row whose every field reads as its type cannot stand in its table (a code no row of the
-    // table has, a count beyond the bound); empty when it can.
-    std::function<QString(const QString& table, const RowValues& row)> rowRefusal;
+    // The fields by which the program finds a row of the table beside its counter (a taxpayer's code, a
+    // symbol, a portfolio's name, the block of a transaction). A row one of whose own cannot be read is
+    // reached by no command: neither the repair nor compress keeps it.
+    std::function<QStringList(const QString& table)> identityFields;
+    // What a reader refuses in a row of the table although the field reads as its type (a required
+    // field empty, a code no row of the table has, a count beyond the bound), each field once; none
+    // when the row stands. A field that does not read as its type comes as Null.
+    std::function<QList<FieldFault>(const QString& table, const RowValues& row)> rowFaults;
 };
 
 // A data file held against every other user, here or in another process, from the in-use test to
@@ -277,13 +302,18 @@ public:
     std::optional<LqError> Compact(ReplaceFile replace = nullptr,
                                    const std::function<void()>& beforeReplace = {});
     // The same, once the file also holds to the program's template of its kind and version among
-    // rules (the template's tables and columns, each row's values as the program reads them, the
-    // rules' refusals, a counters' table of counters only): a file that does not is damaged too.
+    // rules (the template's tables and columns, each row as the repair would keep it as it is, a
+    // counters' table of counters only): a file that does not is damaged too. A row with a field to
+    // correct that the repair keeps as it is does not make it damaged: it is copied as it is.
     std::optional<LqError> Compact(const RepairRules& rules, ReplaceFile replace = nullptr,
                                    const std::function<void()>& beforeReplace = {});
     // Rebuilds the file in place from the program's template of its kind and version (rules), with
     // every row of the template's tables that the file still holds where that table's rows belong and
-    // that the program can read; nothing of the damaged file's schema is run. A row that the new
+    // whose identity reads (the fields rules.identityFields names, and the rowid): a field a reader
+    // refuses is kept as it is, a text over its bound cut to it, a Null the file cannot hold made
+    // empty, and the row is told among keptRows with each such field; only a row whose identity does
+    // not read, or that is another table's, is left out. Nothing of the damaged file's schema is run. A
+    // row that the new
     // file's keys refuse (its unique key a row kept before holds too) is not kept, and is told as lost
     // with why. Fails with "could not repair" (3056), the file left as it was, when not even its
     // schema can be read or it names no table of any kind the rules know, and when the new file

@@ -157,9 +157,12 @@ std::optional<std::map<QString, Told>> toldIn(const QString& loss, const QString
     // The rows it names: "Missing: Sell row 2 (block 02/05/2004-1 of FMAGX in Main): why; ...; 3 more."
     const QString missing = QStringLiteral(" Missing: ");
     if (const qsizetype from = loss.indexOf(missing, stop); from >= 0) {
-        qsizetype to = loss.indexOf(QStringLiteral(". The totals of "), from);
-        if (to < 0) {
-            to = loss.indexOf(QStringLiteral(". The file as it was before the repair"), from);
+        qsizetype to = -1;
+        for (const char* next : { ". Kept with a field to correct: ", ". The totals of ",
+                                  ". The file as it was before the repair" }) {
+            if (to < 0) {
+                to = loss.indexOf(QLatin1String(next), from);
+            }
         }
         static const QRegularExpression named(QStringLiteral("^(.+?) row (-?\\d+)( \\(.*\\))?(: .*)?$"));
         for (const QString& entry :

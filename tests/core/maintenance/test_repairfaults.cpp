@@ -432,6 +432,45 @@ qint64 indexEntryRowid(const QString& path, const QString& index, qint64 rowid)
     return -1;
 }
 
+// Runs the statements as another tool that knows nothing of the program's checks: its triggers do not
+// run, so that a text longer than its field's size is written too.
+void writeAsAnotherTool(const QString& path, const QString& sql)
+{
+    const StoredRows::RawFile file(path, SQLITE_OPEN_READWRITE);
+    QCOMPARE(sqlite3_db_config(file.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr), SQLITE_OK);
+    file.mustRun(sql);
+}
+
+// A value of a row as SQLite alone reads it, as an SQL literal: 'text', 12, NULL.
+QString storedValue(const QString& path, const QString& table, qint64 rowid, const QString& field)
+{
+    return Damage::sql(
+        path, QStringLiteral("SELECT quote([%1]) FROM [%2] WHERE rowid = %3").arg(field, table).arg(rowid));
+}
+
+// Where the record of the table's row lies in the file: the first byte of its header of types, and of
+// that the type of its first column. -1 when no leaf of the table holds the row.
+qint64 recordOf(const QString& path, const QString& table, qint64 rowid)
+{
+    const QByteArray b = bytesOf(path);
+    QList<qint64> leaves = pagesOf(path, table, "leaf");
+    if (leaves.isEmpty()) {
+        leaves << rootOf(path, table);
+    }
+    for (const qint64 page : leaves) {
+        const qint64 start = (page - 1) * Page + (page == 1 ? 100 : 0);
+        for (int i = 0; i < u16At(b, start + 3); ++i) {
+            const qint64 cell = (page - 1) * Page + u16At(b, start + 8 + 2 * i);
+            const auto payload = varintAt(b, cell);
+            const auto id = varintAt(b, cell + payload.second);
+            if (id.first == rowid) {
+                return cell + payload.second + id.second;
+            }
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestRepairFaults : public QObject
@@ -460,6 +499,10 @@ private slots:
     void uniqueKeyHeldTwice();
     void rowRules_data();
     void rowRules();
+    void fieldsToCorrectKept_data();
+    void fieldsToCorrectKept();
+    void rowidAliasValueIgnored_data();
+    void rowidAliasValueIgnored();
     void compressHoldsToTheTemplate_data();
     void compressHoldsToTheTemplate();
     void compressTellsWhatRecoveryDid();
@@ -927,16 +970,6 @@ void TestRepairFaults::rowRules_data()
     QTest::addColumn<QString>("write"); // another program's row
     QTest::addColumn<QString>("told"); // of the row the repair leaves out
 
-    QTest::newRow("Sell Method: a method no method has")
-        << "taxpayer"
-        << "UPDATE [Sell Method] SET [Sell Method] = 9 WHERE [Sec Symbol] = 'VFINX'"
-        << "The sell method of VFINX was lost; Change Sell Method on the Security menu sets it again. "
-           "Missing: "
-           "Sell Method row 2 (VFINX): its Sell Method 9 is no method's.";
-    QTest::newRow("Sell Method: no method")
-        << "taxpayer"
-        << "UPDATE [Sell Method] SET [Sell Method] = NULL WHERE [Sec Symbol] = 'VFINX'"
-        << "Missing: Sell Method row 2 (VFINX): its Sell Method is empty.";
     QTest::newRow("Security: a symbol with a tab")
         << "taxpayer"
         << "UPDATE Security SET [Sec Symbol] = 'VF' || char(9) WHERE [Sec ID] = 2"
@@ -949,6 +982,10 @@ void TestRepairFaults::rowRules_data()
         << "taxpayer"
         << "INSERT INTO Client ([Client Name], [Client Code]) VALUES ('Able, Tom', 'A' || char(27))"
         << "Missing: Client row 1: its Client Code names nothing.";
+    QTest::newRow("Buy: a block number that is a text")
+        << "taxpayer"
+        << "UPDATE Buy SET [Block No] = 'fourteen' WHERE rowid = 14"
+        << "Missing: Buy row 14: its Block No 'fourteen' cannot be read.";
     QTest::newRow("Clients: a code with a carriage return")
         << "central"
         << "UPDATE Clients SET [Client Code] = 'C' || char(13) WHERE rowid = 2"
@@ -957,13 +994,11 @@ void TestRepairFaults::rowRules_data()
         << "central"
         << "UPDATE Securities SET [Sec Symbol] = 'S' || char(10) WHERE rowid = 5"
         << "Missing: Securities row 5: its Sec Symbol names nothing.";
-    QTest::newRow("Usage: a count below 0") << "central"
-                                            << "UPDATE Usage SET [Usage Count] = -3"
-                                            << "Missing: Usage row 1: its Usage Count -3 is below 0.";
 }
 
-// The rows another program wrote that break their table's rules, in each kind of file: the repair
-// leaves each out and says why; compress refuses the file and points to Repair.
+// The rows another program wrote whose identity, by which the program finds them, does not read, in
+// each kind of file: the repair leaves each out and says why; compress refuses the file and points to
+// Repair.
 void TestRepairFaults::rowRules()
 {
     QFETCH(QString, kind);
@@ -987,18 +1022,203 @@ void TestRepairFaults::rowRules()
     QCOMPARE(m.script.endProcessCalls(), 0);
 }
 
+void TestRepairFaults::fieldsToCorrectKept_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<qint64>("rowid");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value"); // another tool writes, as SQL
+    QTest::addColumn<QString>("kept"); // the repaired file holds, as SQLite quotes it
+    QTest::addColumn<QString>("told"); // of the row, among those kept with a field to correct
+
+    const QString modify = QStringLiteral(
+        " (Modify Transaction on the Security menu corrects it, or Delete Transaction takes it out)");
+    const QString remove = QStringLiteral(" (Delete Transaction on the Security menu takes it out)");
+    const QString notes = QString(60, QChar(0xE9)); // é, two bytes each
+    const QString cutNotes = QStringLiteral("'%1'").arg(QString(50, QChar(0xE9)));
+    const QString description = QString(254, QLatin1Char('a')) + QString(10, QChar(0xFC));
+    const QString cutDescription = QStringLiteral("'%1'").arg(QString(254, QLatin1Char('a')) + QChar(0xFC));
+    const QString cutNotesTold
+        = QStringLiteral("its Notes is longer than 50 characters, now cut to 50 characters");
+    struct Case
+    {
+        const char* name;
+        const char* table;
+        qint64 rowid;
+        const char* field;
+        QString value;
+        QString kept;
+        QString told;
+    };
+    const QString buy = QStringLiteral("Buy row 14 (block 01/16/2001-1 of FMAGX in Main): ");
+    const QString sell = QStringLiteral("Sell row 14 (block 02/27/2001-1 of FMAGX in Main): ");
+    const QString split = QStringLiteral("Split row 14 (block 01/16/2001-1 of FMAGX in Main): ");
+    const QString adjust = QStringLiteral("Adjust row 14 (block 01/16/2001-1 of FMAGX in Main): ");
+    const std::vector<Case> taxpayer = {
+        { "an empty Fee", "Buy", 14, "Fee", "NULL", "NULL", buy + "its Fee is empty" + modify },
+        { "a text in Cost", "Buy", 14, "Cost", "'abc'", "'abc'",
+          buy + "its Cost 'abc' cannot be read" + modify },
+        { "a date in no form", "Buy", 14, "Date", "'someday'", "'someday'",
+          "Buy row 14 (block 01/16/2001-1 of FMAGX in Main): its Date 'someday' is a date in no known form"
+              + modify },
+        { "a note over its bound", "Buy", 14, "Notes", "'" + notes + "'", cutNotes,
+          buy + cutNotesTold + modify },
+        { "a type of no kind", "Buy", 14, "Type", "33", "33",
+          buy + "its Type 33 is no purchase's or reinvestment's" + remove },
+        { "an empty Fee", "Sell", 14, "Fee", "NULL", "NULL", sell + "its Fee is empty" + modify },
+        { "a text in Sale Price", "Sell", 14, "Sale Price", "'abc'", "'abc'",
+          sell + "its Sale Price 'abc' cannot be read" + modify },
+        { "a date in no form", "Sell", 14, "Date", "'someday'", "'someday'",
+          sell + "its Date 'someday' is a date in no known form" + modify },
+        { "a note over its bound", "Sell", 14, "Notes", "'" + notes + "'", cutNotes,
+          sell + cutNotesTold + modify },
+        { "empty Shares", "Split", 14, "Shares", "NULL", "NULL", split + "its Shares is empty" + remove },
+        { "a text in Pre Ratio", "Split", 14, "Pre Ratio", "'abc'", "'abc'",
+          split + "its Pre Ratio 'abc' cannot be read" + remove },
+        { "a date in no form", "Split", 14, "Date", "'someday'", "'someday'",
+          split + "its Date 'someday' is a date in no known form" + remove },
+        { "a note over its bound", "Split", 14, "Notes", "'" + notes + "'", cutNotes,
+          split + cutNotesTold + modify },
+        { "a type of no kind", "Split", 14, "Type", "33", "33",
+          split + "its Type 33 is no split's or dividend's" + remove },
+        { "an empty Cost", "Adjust", 14, "Cost", "NULL", "NULL", adjust + "its Cost is empty" + modify },
+        { "a text in Shares", "Adjust", 14, "Shares", "'abc'", "'abc'",
+          adjust + "its Shares 'abc' cannot be read" + modify },
+        { "a date in no form", "Adjust", 14, "Date", "'someday'", "'someday'",
+          adjust + "its Date 'someday' is a date in no known form" + modify },
+        { "a note over its bound", "Adjust", 14, "Notes", "'" + notes + "'", cutNotes,
+          adjust + cutNotesTold + modify },
+        { "a text in Sec ID", "Change", 14, "Sec ID", "'abc'", "'abc'",
+          "Change row 14: its Sec ID 'abc' cannot be read." },
+        { "a date in no form", "Change", 14, "Date", "'someday'", "'someday'",
+          "Change row 14: its Date 'someday' is a date in no known form." },
+        { "a Description over its bound", "Change", 14, "Description", "'" + description + "'",
+          cutDescription,
+          "Change row 14: its Description is longer than 255 characters, now cut to 255 characters." },
+        // The last row of a table with neither index nor counter: nothing but its cell tells of it.
+        { "the last row's Description over its bound", "Change", 300, "Description", "'" + description + "'",
+          cutDescription,
+          "Change row 300: its Description is longer than 255 characters, now cut to 255 characters." },
+        { "a method no method has", "Sell Method", 2, "Sell Method", "9", "9",
+          "Sell Method row 2 (VFINX): its Sell Method 9 is no method's (Change Sell Method on the Security "
+          "menu "
+          "sets it again)" },
+        { "no method", "Sell Method", 2, "Sell Method", "NULL", "NULL",
+          "Sell Method row 2 (VFINX): its Sell Method is empty (Change Sell Method on the Security menu sets "
+          "it "
+          "again)" },
+    };
+    for (const Case& c : taxpayer) {
+        QTest::addRow("%s: %s", c.table, c.name)
+            << "taxpayer" << QString::fromLatin1(c.table) << c.rowid << QString::fromLatin1(c.field)
+            << c.value << c.kept << c.told;
+    }
+    QTest::newRow("Usage: a count below 0") << "central"
+                                            << "Usage" << qint64(1) << "Usage Count"
+                                            << "-3"
+                                            << "-3"
+                                            << "Usage row 1: its Usage Count -3 is below 0.";
+}
+
+// A row another tool wrote with one field a reader refuses, whose identity reads: the repair keeps it,
+// as it was or with a text over its bound cut to it (never half a character), names it with what is
+// wrong and the command that corrects it, and loses nothing; compress copies a row the repair keeps as
+// it is, refuses one it would amend, and takes the repaired file.
+void TestRepairFaults::fieldsToCorrectKept()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, table);
+    QFETCH(qint64, rowid);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, kept);
+    QFETCH(QString, told);
+    Maintenance m;
+    const QString path = fileOfKind(m, kind);
+    const QStringList tables = kind == QLatin1String("taxpayer") ? ledgerTables() : centralTables();
+    writeAsAnotherTool(
+        path,
+        QStringLiteral("UPDATE [%1] SET [%2] = %3 WHERE rowid = %4").arg(table, field, value).arg(rowid));
+    const QString written = storedValue(path, table, rowid, field);
+    QVERIFY(written != QLatin1String(""));
+    auto before = rowsOfTables(path, tables);
+    const bool amended = written != kept;
+    const QString copy = m.taxpayerFile(QStringLiteral("COPY.mdb"));
+    QVERIFY(QFile::copy(path, copy));
+    QString refusal;
+    QCOMPARE(int(CompressFile(copy, nullptr, &refusal)), amended ? int(Err::UnrecognizedFormat) : 0);
+
+    QString loss;
+    QString note;
+    QCOMPARE(int(RepairFile(path, nullptr, &loss, &note)), 0);
+    QCOMPARE(loss, QString());
+    QVERIFY2(note.contains(QStringLiteral(" Kept with a field to correct: ") + told), qPrintable(note));
+    QCOMPARE(storedValue(path, table, rowid, field), kept);
+    auto after = rowsOfTables(path, tables);
+    if (amended) {
+        before[table].remove(rowid);
+        after[table].remove(rowid);
+    }
+    QCOMPARE(after, before);
+    QCOMPARE(int(CompressFile(path, nullptr, &refusal)), 0);
+    QCOMPARE(m.script.endProcessCalls(), 0);
+}
+
+void TestRepairFaults::rowidAliasValueIgnored_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<qint64>("rowid");
+    QTest::newRow("a purchase") << "Buy" << qint64(114);
+    QTest::newRow("a security, whose blocks stand on it") << "Security" << qint64(2);
+}
+
+// One flipped bit makes the stored value of a row's counter (the rowid's alias, stored as Null) the
+// integer 0. SQLite reads the row by its rowid as it was: compress takes the file, and the repair keeps
+// every row, the security's blocks with their security.
+void TestRepairFaults::rowidAliasValueIgnored()
+{
+    QFETCH(QString, table);
+    QFETCH(qint64, rowid);
+    Maintenance m;
+    const QString path = ledger(m);
+    const auto before = rowsOfTables(path);
+    const qint64 record = recordOf(path, table, rowid);
+    QVERIFY(record > 0);
+    QCOMPARE(int(uchar(bytesOf(path)[record + 1])), 0); // the first column's type: Null
+    overwriteBytes(path, record + 1, QByteArray(1, char(8))); // the integer 0
+    QCOMPARE(rowsOfTables(path), before);
+    QCOMPARE(Damage::sql(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    const QString copy = m.taxpayerFile(QStringLiteral("COPY.mdb"));
+    QVERIFY(QFile::copy(path, copy));
+    QString refusal;
+    QCOMPARE(int(CompressFile(copy, nullptr, &refusal)), 0);
+    QCOMPARE(refusal, QString());
+
+    QString loss;
+    QCOMPARE(int(RepairFile(path, nullptr, &loss)), 0);
+    QCOMPARE(loss, QString());
+    QCOMPARE(rowsOfTables(path), before);
+    QCOMPARE(Damage::sql(path,
+                         QStringLiteral("SELECT count(*) FROM Blocks JOIN Security USING ([Sec ID]) "
+                                        "WHERE [Sec ID] = 2")),
+             QStringLiteral("200"));
+}
+
 void TestRepairFaults::compressHoldsToTheTemplate_data()
 {
     QTest::addColumn<QString>("damage"); // a page written over another, or another program's change
     QTest::addColumn<QString>("why"); // what the compress found
     QTest::newRow("a central file's taxpayers page over the taxpayer's own row")
         << "clients"
-        << "row 1 of the table Client holds 4 values, not the table's 5";
+        << "row 1 of the table Client: it holds 4 values, not the table's 5";
     QTest::newRow("a central file's securities page over the counters")
         << "sequence"
         << "row 1 of the counters' table is no counter of its tables";
-    QTest::newRow("a text in a purchase's count") << "UPDATE Buy SET Shares = 'many' WHERE rowid = 3"
-                                                  << "the Shares of row 3 of the table Buy cannot be read";
+    // A purchase's block is how the program finds it.
+    QTest::newRow("a text in a purchase's block number")
+        << "UPDATE Buy SET [Block No] = 'three' WHERE rowid = 3"
+        << "row 3 of the table Buy: its Block No 'three' cannot be read";
     // SQLite's check reads a trigger's text only as far as it parses.
     QTest::newRow("a trigger's text changed")
         << "UPDATE sqlite_master SET sql = replace(sql, '> 50', '> 500') WHERE name = 'Client.lq_insert'"
@@ -1006,9 +1226,10 @@ void TestRepairFaults::compressHoldsToTheTemplate_data()
     QTest::newRow("an index the program's files do not have")
         << "CREATE INDEX \"Buy.Extra\" ON Buy (Notes)"
         << "the program's files have no index buy.extra";
-    QTest::newRow("a date in no known form where a date may be empty")
-        << "UPDATE Change SET Date = 'yesterday' WHERE rowid = 5"
-        << "the Date of row 5 of the table Change cannot be read";
+    // The repair would cut it to its bound.
+    QTest::newRow("a purchase's note longer than its bound")
+        << "UPDATE Buy SET Notes = Notes || Notes || Notes WHERE rowid = 3"
+        << "row 3 of the table Buy: its Notes is longer than 50 characters";
 }
 
 // Pages whose rows fit the cells of the page they were written over pass SQLite's check: compress
@@ -1026,7 +1247,7 @@ void TestRepairFaults::compressHoldsToTheTemplate()
     if (damage.contains(QLatin1String("sqlite_master"))) {
         editSchema(path, damage);
     } else if (damage.startsWith(QLatin1String("UPDATE")) || damage.startsWith(QLatin1String("CREATE"))) {
-        QCOMPARE(executeAsOtherProgram(path, damage), QString());
+        writeAsAnotherTool(path, damage);
     } else {
         const bool clients = damage == QLatin1String("clients");
         const qint64 from
