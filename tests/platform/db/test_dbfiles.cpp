@@ -310,6 +310,18 @@ QString taxpayerFileOf(const QString& path, const QString& code, const QString& 
     return path;
 }
 
+// DOE's file with its portfolio Growth, and OTH01's, which another program may copy over it.
+struct TwoTaxpayers
+{
+    explicit TwoTaxpayers(const QTemporaryDir& dir)
+        : path(taxpayerFileOf(dir.filePath("Doe.mdb"), QStringLiteral("DOE"), QStringLiteral("Growth")))
+        , others(taxpayerFileOf(dir.filePath("Other.mdb"), QStringLiteral("OTH01"), QStringLiteral("Other")))
+    {
+    }
+    QString path;
+    QString others;
+};
+
 QStringList portfoliosIn(Database& db)
 {
     QStringList rows;
@@ -439,10 +451,8 @@ void TestDbFiles::writesRefuseAFileNotTheOneOpened()
 {
     QFETCH(QString, meanwhile);
     QFETCH(QString, write);
-    const QString path
-        = taxpayerFileOf(m_dir->filePath("Doe.mdb"), QStringLiteral("DOE"), QStringLiteral("Growth"));
-    const QString others
-        = taxpayerFileOf(m_dir->filePath("Other.mdb"), QStringLiteral("OTH01"), QStringLiteral("Other"));
+    const TwoTaxpayers files(*m_dir);
+    const QString& path = files.path;
     const QString centralPath
         = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), m_dir->filePath("CENTRAL.MDB"));
     Workspace ws;
@@ -452,7 +462,7 @@ void TestDbFiles::writesRefuseAFileNotTheOneOpened()
     const QStringList opened = portfoliosIn(db);
     const QString held = heldBy(path);
     QVERIFY(!held.isEmpty());
-    otherProgramTakes(path, meanwhile, others);
+    otherProgramTakes(path, meanwhile, files.others);
     const QByteArray atPath = QFileInfo::exists(path) ? digest(path) : QByteArray();
     const QByteArray centralBytes = digest(centralPath);
     const QByteArray heldBytes = digest(held);
@@ -505,10 +515,8 @@ void TestDbFiles::readsRefuseAFileNotTheOneOpened()
     QFETCH(QString, meanwhile);
     QFETCH(bool, owner);
     QFETCH(QString, read);
-    const QString path
-        = taxpayerFileOf(m_dir->filePath("Doe.mdb"), QStringLiteral("DOE"), QStringLiteral("Growth"));
-    const QString others
-        = taxpayerFileOf(m_dir->filePath("Other.mdb"), QStringLiteral("OTH01"), QStringLiteral("Other"));
+    const TwoTaxpayers files(*m_dir);
+    const QString& path = files.path;
     Workspace ws;
     Database db = ws.OpenDatabase(path);
     if (owner) {
@@ -516,7 +524,7 @@ void TestDbFiles::readsRefuseAFileNotTheOneOpened()
     }
     Recordset kept = db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenDynaset);
     QCOMPARE(portfoliosIn(db), QStringList { "Growth| " });
-    otherProgramTakes(path, meanwhile, others);
+    otherProgramTakes(path, meanwhile, files.others);
 
     QStringList seen;
     std::optional<LqError> failure;
