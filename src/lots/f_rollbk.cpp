@@ -185,6 +185,8 @@ RollbackResult rollBack(const QDate& dtDate);
 void ShowRollBack()
 {
     try {
+        // The list may be one a read of a file no longer the taxpayer's left empty.
+        gdbClient.ConfirmOpened();
         if (dcTransactions().RecordCount() == 0) {
             MsgBox(QStringLiteral("There are no transactions to rollback. To buy shares ")
                        + QStringLiteral("click on the 'Buy' button."),

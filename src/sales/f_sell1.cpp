@@ -218,6 +218,7 @@ bool postSale(const SaleEntry& sale)
         return false;
     }
     if (end == PostEnd::FileReplaced) {
+        refresh.needed = false; // nothing was written, and the file can no longer be read
         return false; // the refusal told the user to open the taxpayer again
     }
     switch (last.step) {

@@ -339,7 +339,7 @@ std::int16_t BuildSharesLeftList(const QDate& dtLatest)
         gbSharesLeftEmpty = true;
         ErrorExit("BuildSharesLeftList");
     }
-    return 0;
+    return -1;
 }
 
 QString BlockSharesRow(const BlockShares& entry)
@@ -459,7 +459,7 @@ std::int16_t ResetShareLists()
     } catch (const LqError& e) {
         ErrorExit(e, "ResetShareLists");
     }
-    return 0;
+    return -1;
 }
 
 void PrepareSellSpecific(const QString& sSecurity)
@@ -478,7 +478,11 @@ void ShowSellSpecific()
             HourglassGuard hourglass;
             Forms::Load(P::form);
             if (gbSharesLeftEmpty && gbSharesSoldEmpty) {
-                if (ResetShareLists() == 0) {
+                const std::int16_t offered = ResetShareLists();
+                if (offered < 0) {
+                    return; // what kept the blocks from being read was told
+                }
+                if (offered == 0) {
                     MsgBox(QStringLiteral("There are no shares in this security to sell. You may want ")
                                + QStringLiteral("to verify your transactions for this security if you ")
                                + QStringLiteral("think this is a mistake. You will not be able to make ")

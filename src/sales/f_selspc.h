@@ -117,7 +117,7 @@ QString TooManySharesText(const QString& held);
 // security: each block that can give more than 0 shares to a sale dated dtLatest gets an entry with
 // that count, rounded to 5 decimals, so that the whole of it can be typed and picked. Blocks bought
 // after dtLatest are not offered. The main window shows what it showed. Returns the
-// number of entries; 0 after a reported error.
+// number of entries; -1 after a reported error.
 std::int16_t BuildSharesLeftList(const QDate& dtLatest = QDate());
 
 // A row of a pick dialog's shares grid: the label, a tab, the shares, a tab and the block's number,
@@ -128,7 +128,8 @@ QString BlockSharesRow(const BlockShares& entry);
 void ComputeSharesLeft();
 void ComputeSharesSold();
 // Starts the pick afresh: nothing sold, the shares left rebuilt (for the sale dialog's date, when it
-// holds one), both grids and totals shown. Returns the number of blocks offered.
+// holds one), both grids and totals shown. Returns the number of blocks offered; -1 after a
+// reported error.
 std::int16_t ResetShareLists();
 // Loads the pick dialog for the lists as they stand (a sale being modified): the security, both
 // grids and both totals.

@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 // A post runs only where rolling its attempt back lets the file's lock go: inside an open transaction
 // it would show its boxes while that transaction keeps the file locked, so it is refused, in every
 // build, before its attempt runs.
@@ -133,6 +135,9 @@ void TestLockedPost::fileTakenAway()
 
     Fixture f;
     const QString copy = f.folder.file(QStringLiteral("copy.mdb"));
+    // A second name of the file the program opened, whatever becomes of its path.
+    const QString held = f.folder.file(QStringLiteral("held.mdb"));
+    QCOMPARE(::link(QFile::encodeName(f.path).constData(), QFile::encodeName(held).constData()), 0);
     bool taken = false;
     const auto takeAway = [&] {
         if (taken) {
@@ -176,12 +181,13 @@ void TestLockedPost::fileTakenAway()
     QCOMPARE(ran, attempts);
     QCOMPARE(f.script.mismatches(), QString());
     QCOMPARE(f.ws.transactionLevel(), 0);
-    QCOMPARE(f.portfolios(), QStringList());
     QCOMPARE(QFileInfo::exists(f.path), how == QLatin1String("replaced"));
-    if (QFileInfo::exists(f.path)) {
-        Workspace reader(QStringLiteral("Reader"));
-        Database atPath = reader.OpenDatabase(f.path);
-        QCOMPARE(joinedRows(atPath, QStringLiteral("SELECT [Port Name] FROM [Portfolio]")), QStringList());
+    for (const QString& path : { held, f.path }) {
+        if (QFileInfo::exists(path)) {
+            Workspace reader(QStringLiteral("Reader"));
+            Database file = reader.OpenDatabase(path);
+            QCOMPARE(joinedRows(file, QStringLiteral("SELECT [Port Name] FROM [Portfolio]")), QStringList());
+        }
     }
 }
 

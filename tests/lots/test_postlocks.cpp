@@ -23,9 +23,12 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 // A post reads, checks and writes under the taxpayer file's write lock, and lets the lock go before
 // the user reads its refusal or answers its question: another program writes the file meanwhile
 // without waiting. After a Yes the post reads and checks the file again, as that program left it.
+
 namespace {
 
 const QDate Mar15(2004, 3, 15);
@@ -556,7 +559,9 @@ void TestPostLocks::taxpayerFileTakenAway()
 
     Holding w;
     const QString path = gdbClient.Name();
-    const QStringList held = Holding::alphRows();
+    // A second name of the file the program holds, whatever becomes of its path.
+    const QString heldPath = path + QStringLiteral(".held");
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(heldPath).constData()), 0);
     const QStringList stored = transactionRowsAt(path);
     bool taken = false;
     const auto takeAway = [&] {
@@ -630,7 +635,7 @@ void TestPostLocks::taxpayerFileTakenAway()
                               + QStringLiteral(", was removed or replaced by another program; close the ")
                               + QStringLiteral("taxpayer and open it again. Nothing was written.")),
              qPrintable(refusal));
-    QCOMPARE(Holding::alphRows(), held);
+    QCOMPARE(transactionRowsAt(heldPath), stored);
     QCOMPARE(QFileInfo::exists(path), how == QLatin1String("replaced"));
     if (QFileInfo::exists(path)) {
         QCOMPARE(transactionRowsAt(path), stored);

@@ -168,7 +168,7 @@ void performFailing(Damaged& w, const QString& operation, const QString& table, 
         QCOMPARE(dcBlocks().RecordCount(), 2);
     } else if (operation == QLatin1String("shares left")) {
         expectUnreadable(w, error);
-        QCOMPARE(int(BuildSharesLeftList()), 0);
+        QCOMPARE(int(BuildSharesLeftList()), -1);
         QVERIFY(gbSharesLeftEmpty);
     } else if (operation == QLatin1String("rollback")) {
         w.script.expectMsgBoxContaining(QStringLiteral("Warning!"), QStringLiteral("rolled back"),

@@ -263,7 +263,7 @@ void TestFSelSpc::unreadableRows()
                                     QStringLiteral("Error Number:   %1\n").arg(error),
                                     vbOKOnly + vbExclamation, vbOK);
 
-    QCOMPARE(int(BuildSharesLeftList()), 0);
+    QCOMPARE(int(BuildSharesLeftList()), -1);
 
     QCOMPARE(w.script.mismatches(), QString());
     const QString shown = w.script.asked().value(0);

@@ -6,12 +6,14 @@
 #include "core/datafiles/db_cent.h"
 #include "core/lockedpost.h"
 #include "core/shell/lq1.h"
+#include "core/shell/state.h"
 #include "lots/dlgrollbackform.h"
 #include "mainwin/datasource.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/taxpayerforms.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
+#include "sales/db_meth.h"
 #include "sales/dlgsellsharesform.h"
 #include "sales/f_sell2.h"
 #include "saleworld.h"
@@ -27,6 +29,8 @@
 
 #include <cstdio>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace Gui;
 
@@ -92,17 +96,40 @@ struct TakenWorld : SaleWorld
             QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()),
                      0);
         } else {
+            // In place: the file keeps its inode.
             QFile others(this->others);
             QFile target(path);
             QVERIFY(others.open(QIODevice::ReadOnly));
             QVERIFY(target.open(QIODevice::ReadWrite | QIODevice::Truncate));
-            QVERIFY(target.write(others.readAll()) > 0);
+            if (how == QLatin1String("copied over")) {
+                QVERIFY(target.write(others.readAll()) > 0);
+            } else if (how == QLatin1String("overwritten")) {
+                QVERIFY(target.write(QByteArray(8192, '\x5a')) > 0);
+            } else {
+                QCOMPARE(how, QStringLiteral("emptied"));
+            }
         }
+    }
+
+    // A second name of the file at path, which keeps the file the program opened whatever another
+    // program does to the path.
+    static QString heldBy(const QString& path)
+    {
+        const QString second = path + QStringLiteral(".held");
+        return ::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()) == 0
+            ? second
+            : QString();
     }
 
     std::int32_t block = 0;
     QString others;
 };
+
+QByteArray bytesAt(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Every row of every table of an open file.
 QStringList rowsHeld(Database& file)
@@ -181,10 +208,45 @@ void typeIntoPanel(TakenWorld& w, const char* box, const QString& text)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-// Runs the writer as a user does; refusal is the box it must end with, none when it must write.
-void runWriter(TakenWorld& w, const QString& writer, const std::optional<PostBox>& refusal)
+// The writers whose window reads the file before it asks anything: refused as they open.
+bool refusedAsItOpens(const QString& writer, bool central)
 {
-    if (writer == QLatin1String("new portfolio")) {
+    static const QStringList ofTaxpayer { "delete portfolio", "modify transaction", "modify whole sale",
+                                          "rollback" };
+    static const QStringList ofCentral { "add new symbol", "symbols file", "symbols file modify",
+                                         "symbols file delete" };
+    return (central ? ofCentral : ofTaxpayer).contains(writer);
+}
+
+// Opens such a writer as a user does.
+void openWriter(TakenWorld& w, const QString& writer)
+{
+    if (writer == QLatin1String("modify portfolio")) {
+        trigger("mnuPortfolioModify");
+    } else if (writer == QLatin1String("delete portfolio")) {
+        trigger("mnuPortfolioDelete");
+    } else if (writer == QLatin1String("modify transaction")) {
+        LotsWorld::selectTransaction(QStringLiteral("Adjustment"));
+        trigger("mnuModifyTrans");
+    } else if (writer == QLatin1String("modify whole sale")) {
+        LotsWorld::selectTransaction(QStringLiteral("Sell"));
+        w.mainWindow()->RunCommand(QStringLiteral("mnuModEntireSell"));
+    } else if (writer == QLatin1String("add new symbol")) {
+        trigger("mnuSecurityAdd");
+    } else if (writer == QLatin1String("rollback")) {
+        trigger("mnuRollback");
+    } else {
+        trigger("mnuFileSecSymbol");
+    }
+}
+
+// Runs the writer as a user does; refusal is the box it must end with, none when it must write.
+void runWriter(TakenWorld& w, const QString& writer, bool central, const std::optional<PostBox>& refusal)
+{
+    if (refusal && refusedAsItOpens(writer, central)) {
+        expectRefusal(w, refusal);
+        openWriter(w, writer);
+    } else if (writer == QLatin1String("new portfolio")) {
         dialog(w, "dlgNewModPort", [](QWidget* d) { setText(d, "txtPortName", QStringLiteral("Bonds")); });
         expectRefusal(w, refusal);
         cancelAgain(w, refusal, "dlgNewModPort");
@@ -371,6 +433,33 @@ void runWriter(TakenWorld& w, const QString& writer, const std::optional<PostBox
     }
 }
 
+// Runs a reader of the taxpayer file as a user does, the refusal expected where it reads.
+void runReader(TakenWorld& w, const QString& reader, const PostBox& refusal)
+{
+    if (reader == QLatin1String("portfolio list")) {
+        expectRefusal(w, refusal);
+        trigger("mnuPortfolioOpen");
+    } else if (reader == QLatin1String("security panel")) {
+        expectRefusal(w, refusal);
+        clickRow(w.mainWindow(), QStringLiteral("SSdgSecList"), 1);
+    } else if (reader == QLatin1String("share lookup")) {
+        w.expectSaleDialog([&](QDialog* d) {
+            expectRefusal(w, refusal);
+            SaleWorld::click(d, "btnSelect");
+            SaleWorld::click(d, "btnCancel");
+        });
+        trigger("mnuSellShares");
+    } else if (reader == QLatin1String("transactions, then rollback")) {
+        expectRefusal(w, refusal);
+        w.show(QStringLiteral("ALPH"));
+        // The list the refusal left empty is no reason to say there is nothing to roll back.
+        expectRefusal(w, refusal);
+        trigger("mnuRollback");
+    } else {
+        QFAIL(qPrintable(reader));
+    }
+}
+
 } // namespace
 
 class TestTakenFiles : public QObject
@@ -382,6 +471,10 @@ private slots:
     void init() { failOnQtWarnings(); }
     void writersRefuse_data();
     void writersRefuse();
+    void readersRefuse_data();
+    void readersRefuse();
+    void anotherTaxpayersFileIsNotOpened_data();
+    void anotherTaxpayersFileIsNotOpened();
 };
 
 void TestTakenFiles::writersRefuse_data()
@@ -409,7 +502,7 @@ void TestTakenFiles::writersRefuse_data()
                                  "modify whole sale",
                                  "modify taxpayer" };
     for (const char* writer : ofTaxpayer) {
-        for (const char* how : { "removed", "replaced", "copied over" }) {
+        for (const char* how : { "removed", "replaced", "copied over", "emptied", "overwritten" }) {
             QTest::addRow("%s, the taxpayer's file %s", writer, how) << writer << "taxpayer" << how;
         }
     }
@@ -417,7 +510,7 @@ void TestTakenFiles::writersRefuse_data()
                                 "symbols file",    "symbols file modify", "symbols file delete",
                                 "modify taxpayer", "new taxpayer",        "usage count" };
     for (const char* writer : ofCentral) {
-        for (const char* how : { "removed", "replaced" }) {
+        for (const char* how : { "removed", "replaced", "emptied", "overwritten" }) {
             QTest::addRow("%s, the central file %s", writer, how) << writer << "central" << how;
         }
     }
@@ -425,8 +518,8 @@ void TestTakenFiles::writersRefuse_data()
 
 // The file goes before the writer starts. It refuses, naming the file and what to do, with nothing
 // written to either file, whether the program's open file or what lies at the path; the program goes
-// on. Once the taxpayer is opened again (the program started again, for the central file), the
-// writer writes.
+// on. Once a copy renamed over it is opened again (the program started again, for the central
+// file), the writer writes.
 void TestTakenFiles::writersRefuse()
 {
     QFETCH(QString, writer);
@@ -435,23 +528,24 @@ void TestTakenFiles::writersRefuse()
 
     TakenWorld w;
     const bool central = file == QLatin1String("central");
-    Database& held = central ? gdbCentral : gdbClient;
-    const QString path = held.Name();
+    const QString path = central ? gdbCentral.Name() : gdbClient.Name();
+    const QString held = TakenWorld::heldBy(path);
+    QVERIFY(!held.isEmpty());
     w.take(path, how);
-    const QStringList atPath = rowsAt(path);
-    const QStringList heldRows = rowsHeld(held);
+    const QByteArray atPath = bytesAt(path);
+    const QByteArray heldBytes = bytesAt(held);
     const QStringList otherFile = central ? rowsAt(gdbClient.Name()) : rowsAt(gdbCentral.Name());
 
-    runWriter(w, writer, central ? CentralFileReplacedRefusal(path) : FileReplacedRefusal(path));
+    runWriter(w, writer, central, central ? CentralFileReplacedRefusal(path) : FileReplacedRefusal(path));
 
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(w.script.endProcessCalls(), 0);
     QCOMPARE(gwsMain->transactionLevel(), 0);
-    QCOMPARE(rowsAt(path), atPath);
-    QCOMPARE(rowsHeld(held), heldRows);
+    QCOMPARE(bytesAt(path), atPath);
+    QCOMPARE(bytesAt(held), heldBytes);
     QCOMPARE(central ? rowsAt(gdbClient.Name()) : rowsAt(gdbCentral.Name()), otherFile);
-    if (how == QLatin1String("removed")) {
-        return;
+    if (how != QLatin1String("replaced")) {
+        return; // nothing there to open again as this taxpayer's
     }
 
     if (central) {
@@ -460,10 +554,141 @@ void TestTakenFiles::writersRefuse()
     }
     w.openTaxpayer();
     const QStringList before = rowsAt(path);
-    runWriter(w, writer, std::nullopt);
+    runWriter(w, writer, central, std::nullopt);
     QCOMPARE(w.script.mismatches(), QString());
     QCOMPARE(w.script.endProcessCalls(), 0);
     QVERIFY(rowsAt(path) != before);
+}
+
+void TestTakenFiles::readersRefuse_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("how");
+    for (const char* reader :
+         { "portfolio list", "security panel", "share lookup", "transactions, then rollback" }) {
+        for (const char* how : { "removed", "replaced", "copied over", "emptied", "overwritten" }) {
+            QTest::addRow("%s, the taxpayer's file %s", reader, how) << reader << how;
+        }
+    }
+}
+
+// The file goes while the taxpayer is open. What reads it to fill a list or a dialog says that the file
+// was removed or replaced and what to do, as the writers do, instead of showing another file's rows
+// or telling that there is nothing there; the program goes on, and nothing is written.
+void TestTakenFiles::readersRefuse()
+{
+    QFETCH(QString, reader);
+    QFETCH(QString, how);
+
+    TakenWorld w;
+    w.setMethod(QStringLiteral("ALPH"), SELL_SPECIFIC_ID);
+    const QString path = gdbClient.Name();
+    const QString held = TakenWorld::heldBy(path);
+    QVERIFY(!held.isEmpty());
+    w.take(path, how);
+    const QByteArray atPath = bytesAt(path);
+    const QByteArray heldBytes = bytesAt(held);
+    const QByteArray central = bytesAt(gdbCentral.Name());
+
+    runReader(w, reader, FileReplacedRefusal(path));
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QCOMPARE(gwsMain->transactionLevel(), 0);
+    QCOMPARE(bytesAt(path), atPath);
+    QCOMPARE(bytesAt(held), heldBytes);
+    QCOMPARE(bytesAt(gdbCentral.Name()), central);
+}
+
+void TestTakenFiles::anotherTaxpayersFileIsNotOpened_data()
+{
+    QTest::addColumn<QString>("whose"); // "listed" taxpayer's, or "nobody's" code
+    QTest::addColumn<bool>("backup"); // SMITH's file has a .bak beside it
+    QTest::addColumn<int>("answer"); // to the question about a code nobody has
+    QTest::newRow("a listed taxpayer's: told whose, not opened") << "listed" << false << 0;
+    QTest::newRow("a listed taxpayer's, a backup beside: told which") << "listed" << true << 0;
+    QTest::newRow("a code nobody has, No: not opened") << "nobody's" << false << int(vbNo);
+    QTest::newRow("a code nobody has, Yes: taken as this taxpayer's") << "nobody's" << false << int(vbYes);
+}
+
+// Another taxpayer's file copied over the open one in place; the user closes the taxpayer and opens it
+// again, as the writers' refusal says. The file is never relabelled without the user's word: another
+// listed taxpayer's records are not opened as this one's, and the user is told whose they are and how
+// to get this taxpayer's back; a code no taxpayer has is taken only when the user says so.
+void TestTakenFiles::anotherTaxpayersFileIsNotOpened()
+{
+    QFETCH(QString, whose);
+    QFETCH(bool, backup);
+    QFETCH(int, answer);
+
+    TakenWorld w;
+    const QString path = gdbClient.Name();
+    if (whose == QLatin1String("listed")) {
+        gdbCentral.Execute(SqlStatement(QStringLiteral(
+            "INSERT INTO Clients ([Client Name], [Sort Name], [Client Code], [File Name]) VALUES ('Other "
+            "Taxpayer', 'Other', 'OTH01', 'OTHE0101.mdb')")));
+    }
+    if (backup) {
+        QVERIFY(QFile::copy(path, gsTaxpayerPath + QStringLiteral("SMIT0101.bak")));
+    }
+    w.take(path, QStringLiteral("copied over"));
+    const QByteArray taken = bytesAt(path);
+    trigger("mnuFileCloseClient");
+
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [](QObject* d) {
+        auto* list = control<QTableView>(d, "SSdgClients");
+        const QModelIndexList smith
+            = list->model()->match(list->model()->index(0, 1), Qt::DisplayRole, QStringLiteral("SMITH"));
+        CHECK_VERIFY(smith.size() == 1);
+        clickRow(d, QStringLiteral("SSdgClients"), smith.first().row());
+        QTest::keyClick(list, Qt::Key_Return);
+        return 1;
+    });
+    const QString opening
+        = QStringLiteral("The file of the taxpayer John Smith (taxpayer code SMITH), ") + path;
+    if (whose == QLatin1String("listed")) {
+        w.script.expectMsgBox(
+            QStringLiteral("Another Taxpayer's File"),
+            opening
+                + QStringLiteral(
+                    ", holds the records of the taxpayer Other Taxpayer (taxpayer code OTH01): that "
+                    "taxpayer's file was copied over it. It was not opened, and nothing in it was "
+                    "changed. To get the records of John Smith back, put in place of SMIT0101.mdb ")
+                + (backup ? QStringLiteral("its backup SMIT0101.bak in the same folder, which Compress and "
+                                           "Repair made, or ")
+                          : QString())
+                + QStringLiteral(
+                    "a copy of the taxpayer's own file from your backups (File > Restore Taxpayer "
+                    "From Disk names the folder). No taxpayer is open."),
+            vbOKOnly + vbExclamation, vbOK);
+    } else {
+        w.script.expectMsgBox(
+            QStringLiteral("Another Taxpayer's File?"),
+            opening
+                + QStringLiteral(
+                    ", holds the records of Other Taxpayer with the taxpayer code OTH01, which no "
+                    "taxpayer in the Security Symbols File has. Are these the records of John "
+                    "Smith? Yes gives the file this taxpayer's name, sort name and code; No leaves "
+                    "the file as it is and opens no taxpayer."),
+            vbYesNo + vbQuestion + vbDefaultButton2, answer);
+    }
+    trigger("mnuFileOpenClient");
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    if (answer != vbYes) {
+        QCOMPARE(bytesAt(path), taken);
+        QVERIFY(!gdbClient.isOpen());
+        QCOMPARE(State(STATE_QUERY), CLIENTCLOSED);
+        return;
+    }
+    QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
+    QCOMPARE(frmMain().GetCurrClientInfo(QStringLiteral("[Client Name]")), QStringLiteral("John Smith"));
+    Recordset own = gdbClient.OpenRecordset(QStringLiteral("Client"), dbOpenSnapshot);
+    QCOMPARE(own[QStringLiteral("Client Code")].toString() + QLatin1Char('|')
+                 + own[QStringLiteral("Client Name")].toString() + QLatin1Char('|')
+                 + own[QStringLiteral("Sort Name")].toString(),
+             QStringLiteral("SMITH|John Smith|Smith, John"));
 }
 
 QTEST_MAIN(TestTakenFiles)

@@ -19,6 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -60,13 +64,6 @@ void taxpayerCodeInUse(const QString& code)
            vbOKOnly + vbInformation, QStringLiteral("Taxpayer Code in use!"));
 }
 
-long clientCount()
-{
-    Recordset rs = gdbCentral.OpenRecordset(SqlStatement(QStringLiteral("SELECT count(*) FROM [Clients]")),
-                                            dbOpenSnapshot);
-    return rs.Fields(0).toLong();
-}
-
 bool clientExists(const QString& code)
 {
     return !gdbCentral.OpenRecordset(Query_GetClientCDB(code), dbOpenSnapshot).Eof();
@@ -96,9 +93,36 @@ void holdAsTaxpayerFile(const QString& sClientCode)
     gdbClient.RequireOwnerRow(ClientFile::Table::Client, ClientFile::Field::ClientCode, Value(sClientCode));
 }
 
-// OpenClient's offer to make a missing taxpayer file anew. The taxpayer's central row goes while the
-// dialog is up, so that its code passes the creation's duplicate test; it is put back when no
-// taxpayer was created.
+// True while another program holds the taxpayer's file set aside to delete the taxpayer.
+bool setAsideElsewhere(const QString& sFileName)
+{
+    return IsPlainFileName(sFileName) && FileOps::isLive(FileOps::keptPathFor(gsTaxpayerPath + sFileName));
+}
+
+// Opening a taxpayer while another program deletes it: no taxpayer is left open, and the user is told.
+// False, for OpenClient.
+bool taxpayerBeingDeleted(const QString& sClientCode)
+{
+    CloseClientFile();
+    MsgBox(QStringLiteral("The taxpayer with the taxpayer code ") + sClientCode
+               + QStringLiteral(" is being deleted by another program. No taxpayer is open."),
+           vbOKOnly + vbExclamation, QLatin1String(REMOVED_BY_OTHER_PROGRAM));
+    return false;
+}
+
+// The central rows' file names, in lower case as the folder matches them.
+QSet<QString> clientFileNames(Database& central)
+{
+    QSet<QString> names;
+    for (Recordset rs = central.OpenRecordset(
+             SqlStatement(QStringLiteral("SELECT [File Name] FROM [Clients]")), dbOpenSnapshot);
+         !rs.Eof(); rs.MoveNext()) {
+        names.insert(rs.Fields(0).toStringOrEmpty().toLower());
+    }
+    return names;
+}
+
+// OpenClient's offer to make a missing taxpayer file anew.
 bool offerNewClientFile(const QString& sClientCode)
 {
     if (MsgBox(QStringLiteral("A File does not exist for this Taxpayer. Would you like to ")
@@ -114,41 +138,36 @@ bool offerNewClientFile(const QString& sClientCode)
         return taxpayerDeletedElsewhere(sClientCode);
     }
     rs.MoveFirst();
-    const QStringList fields = { CentralFile::Field::ClientName, CentralFile::Field::SortName,
-                                 CentralFile::Field::ClientCode, CentralFile::Field::FileName };
-    QList<Value> row;
-    for (const QString& f : fields) {
-        row << rs[f].value();
-    }
-
-    Forms::SetCaption(NewModClientForm, QStringLiteral("New Taxpayer"));
-    Forms::SetText(dlgNewModClientForm::txtClientName, row[0].toStringOrEmpty());
-    Forms::SetText(dlgNewModClientForm::txtSortName, row[1].toStringOrEmpty());
-    Forms::SetText(dlgNewModClientForm::txtClientCode, row[2].toStringOrEmpty());
-    rs.Delete();
-    rs.Close();
-    const long remaining = clientCount();
-    auto putBackUnlessCreated = [&] {
-        if (!gdbCentral.isOpen()) {
-            return; // an error in the dialog's work has ended the program
-        }
-        if (clientCount() == remaining && !clientExists(sClientCode)) {
-            Recordset clients = gdbCentral.OpenRecordset(CentralFile::Table::Clients, dbOpenTable);
-            clients.AddNew();
-            for (int i = 0; i < fields.size(); ++i) {
-                clients.SetField(fields[i], row[i]);
-            }
-            clients.Update();
-        }
-    };
-    try {
-        Forms::ShowModal(NewModClientForm);
-    } catch (const LqError&) {
-        putBackUnlessCreated();
-        throw;
-    }
-    putBackUnlessCreated();
+    OfferClientAnew(gdbCentral, rs);
     return false;
+}
+
+// OpenClient's answer to a taxpayer file that is not under its name. True once it is back there and
+// open; otherwise the user has been told or asked, and no taxpayer is open.
+bool openMissingClientFile(const QString& sClientCode, const QString& sClientName, const QString& sFileName)
+{
+    // Another program deleting the taxpayer holds its file set aside, then takes its row.
+    if (setAsideElsewhere(sFileName)) {
+        return taxpayerBeingDeleted(sClientCode);
+    }
+    if (!clientExists(sClientCode)) {
+        return taxpayerDeletedElsewhere(sClientCode);
+    }
+    // A file a stopped deletion or creation left set aside is the taxpayer's: a new one made in its
+    // place would leave it to the next start's sweep.
+    const KeptClientFile kept = PutKeptClientFileInPlace(sFileName);
+    switch (kept.fate) {
+    case KeptClientFile::Fate::PutBack:
+        return OpenClientFile(sFileName);
+    case KeptClientFile::Fate::BeingDeleted:
+        return taxpayerBeingDeleted(sClientCode);
+    case KeptClientFile::Fate::Stuck:
+        StuckClientFileNotice(sClientName, sFileName, kept);
+        return false;
+    case KeptClientFile::Fate::None:
+        break;
+    }
+    return offerNewClientFile(sClientCode);
 }
 
 // A new taxpayer's file, made whole under a hidden name beside its own: the template's copy with its
@@ -233,8 +252,9 @@ void putInPlace(FileOps::SiblingTemp& made, const QString& sFileName)
 }
 
 // An older run that stopped between the two commits of a change left the central row and the
-// file's Client row disagreeing. The taxpayer was found by its central row, so the file takes its
-// name, sort name and code.
+// file's Client row disagreeing, or the user took a file of a code no taxpayer has as this
+// taxpayer's. The taxpayer was found by its central row, so the file takes its name, sort name and
+// code.
 void alignClientRow(const QString& sClientCode)
 {
     if (!gdbClient.TableNames().contains(ClientFile::Table::Client, Qt::CaseInsensitive)) {
@@ -261,6 +281,94 @@ void alignClientRow(const QString& sClientCode)
         own[field] = central[field].value();
     }
     own.Update();
+}
+
+// Whose records an opened taxpayer file holds, as its Client row's code tells.
+struct RecordsHeld
+{
+    enum class Holder
+    {
+        Taxpayer, // the taxpayer opened, or no Client row to tell by
+        Listed, // another taxpayer of the central file
+        Unlisted, // a code no taxpayer of the central file has
+    };
+    Holder holder = Holder::Taxpayer;
+    QString name; // the holder's name: the central row's for a listed one, else the file's own
+    QString code;
+};
+
+RecordsHeld recordsHeld(const QString& sClientCode)
+{
+    if (!gdbClient.TableNames().contains(ClientFile::Table::Client, Qt::CaseInsensitive)) {
+        return {};
+    }
+    Recordset own = gdbClient.OpenRecordset(ClientFile::Table::Client, dbOpenSnapshot);
+    if (own.Eof()) {
+        return {};
+    }
+    own.MoveFirst();
+    const QString code = own[ClientFile::Field::ClientCode].toStringOrEmpty();
+    // Codes compare as the central file's key does, without regard to letter case.
+    if (code.compare(sClientCode, Qt::CaseInsensitive) == 0) {
+        return {};
+    }
+    Recordset listed = gdbCentral.OpenRecordset(Query_GetClientCDB(code), dbOpenSnapshot);
+    if (!listed.Eof()) {
+        listed.MoveFirst();
+        return { RecordsHeld::Holder::Listed, listed[CentralFile::Field::ClientName].toStringOrEmpty(),
+                 code };
+    }
+    return { RecordsHeld::Holder::Unlisted, own[ClientFile::Field::ClientName].toStringOrEmpty(), code };
+}
+
+// The way back to a taxpayer's own records once another file took the place of its file.
+QString wayBackTo(const QString& sFileName)
+{
+    const QString backup = sFileName.left(sFileName.size() - 4) + QStringLiteral(".bak");
+    const QString own = QStringLiteral("a copy of the taxpayer's own file from your backups (File > Restore ")
+        + QStringLiteral("Taxpayer From Disk names the folder)");
+    if (sFileName.size() > 4 && QFileInfo(gsTaxpayerPath + backup).isFile()) {
+        return QStringLiteral("its backup ") + backup
+            + QStringLiteral(" in the same folder, which Compress and Repair made, or ") + own;
+    }
+    return own;
+}
+
+// A taxpayer's file found holding another taxpayer's records is never relabelled without the user's
+// word: the records of a listed taxpayer are not opened as this one's, and a code no taxpayer has is
+// taken as this taxpayer's only when the user says so. True when the file may be opened as the
+// taxpayer's.
+bool takeAsTaxpayerFile(const QString& sClientCode, const QString& sClientName, const QString& sFileName)
+{
+    const RecordsHeld held = recordsHeld(sClientCode);
+    const QString taxpayer
+        = sClientName + QStringLiteral(" (taxpayer code ") + sClientCode + QLatin1Char(')');
+    const QString path = gsTaxpayerPath + sFileName;
+    switch (held.holder) {
+    case RecordsHeld::Holder::Taxpayer:
+        return true;
+    case RecordsHeld::Holder::Listed:
+        MsgBox(QStringLiteral("The file of the taxpayer ") + taxpayer + QStringLiteral(", ") + path
+                   + QStringLiteral(", holds the records of the taxpayer ") + held.name
+                   + QStringLiteral(" (taxpayer code ") + held.code
+                   + QStringLiteral("): that taxpayer's file was copied over it. It was not opened, and ")
+                   + QStringLiteral("nothing in it was changed. To get the records of ") + sClientName
+                   + QStringLiteral(" back, put in place of ") + sFileName + QStringLiteral(" ")
+                   + wayBackTo(sFileName) + QStringLiteral(". No taxpayer is open."),
+               vbOKOnly + vbExclamation, QStringLiteral("Another Taxpayer's File"));
+        return false;
+    case RecordsHeld::Holder::Unlisted:
+        return MsgBox(QStringLiteral("The file of the taxpayer ") + taxpayer + QStringLiteral(", ") + path
+                          + QStringLiteral(", holds the records of ") + held.name
+                          + QStringLiteral(" with the taxpayer code ") + held.code
+                          + QStringLiteral(", which no taxpayer in the Security Symbols File has. Are these ")
+                          + QStringLiteral("the records of ") + sClientName
+                          + QStringLiteral("? Yes gives the file this taxpayer's name, sort name and code; ")
+                          + QStringLiteral("No leaves the file as it is and opens no taxpayer."),
+                      vbYesNo + vbQuestion + vbDefaultButton2, QStringLiteral("Another Taxpayer's File?"))
+            == vbYes;
+    }
+    return false;
 }
 
 } // namespace
@@ -319,22 +427,50 @@ bool CreateClientFile(const QString& sName, const QString& sSortName, const QStr
     }
 }
 
-bool PutKeptClientFileInPlace(const QString& sFileName)
+KeptClientFile PutKeptClientFileInPlace(const QString& sFileName)
 {
+    using Fate = KeptClientFile::Fate;
     if (!IsPlainFileName(sFileName)) {
-        return false;
+        return {};
     }
     const QString target = gsTaxpayerPath + sFileName;
     const QString kept = FileOps::keptPathFor(target);
-    if (!QFileInfo(kept).isFile() || FileOps::isLive(kept) || QFileInfo::exists(target)) {
-        return false;
+    if (!QFileInfo(kept).isFile()) {
+        return {};
+    }
+    if (FileOps::isLive(kept)) {
+        return { Fate::BeingDeleted, kept, QString() };
+    }
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        return { Fate::Stuck, kept,
+                 QStringLiteral("something else in the Taxpayer folder has the name ") + sFileName };
     }
     try {
         DBEngine::RecoverFile(kept);
-    } catch (const LqError&) {
-        return false; // left for the start-up check to name
+    } catch (const LqError& e) {
+        return { Fate::Stuck, kept, e.text() };
     }
-    return FileOps::renameNoReplace(kept, target);
+    if (!FileOps::renameNoReplace(kept, target)) {
+        const int error = errno;
+        return { Fate::Stuck, kept,
+                 QStringLiteral("it could not be renamed (") + QString::fromLocal8Bit(std::strerror(error))
+                     + QLatin1Char(')') };
+    }
+    return { Fate::PutBack, target, QString() };
+}
+
+void StuckClientFileNotice(const QString& sClientName, const QString& sFileName, const KeptClientFile& kept)
+{
+    QString cause = kept.cause;
+    while (cause.endsWith(QLatin1Char('.'))) {
+        cause.chop(1);
+    }
+    MsgBox(QStringLiteral("The file of the taxpayer ") + sClientName + QStringLiteral(" was set aside as ")
+               + kept.keptPath + QStringLiteral(" by work that did not finish, and it cannot go back under ")
+               + QStringLiteral("its name ") + sFileName + QStringLiteral(": ") + cause
+               + QStringLiteral(". It holds the taxpayer's records and has been left as it is. Put that ")
+               + QStringLiteral("right, then start the program again, which puts the file back."),
+           vbOKOnly + vbExclamation, QStringLiteral("Taxpayer File set aside"));
 }
 
 bool OpenClientFile(const QString& sFileName)
@@ -405,6 +541,49 @@ ClientRemoval RemoveClient(const QString& sClientCode, const QString& sFileName)
     // Should the removal fail, the next start removes it: the row is gone.
     FileOps::remove(kept);
     return ClientRemoval::Removed;
+}
+
+void OfferClientAnew(Database& central, Recordset& rs)
+{
+    const QStringList fields = { CentralFile::Field::ClientName, CentralFile::Field::SortName,
+                                 CentralFile::Field::ClientCode, CentralFile::Field::FileName };
+    QList<Value> row;
+    for (const QString& f : fields) {
+        row << rs[f].value();
+    }
+    const QString code = row[2].toStringOrEmpty();
+    Forms::SetCaption(NewModClientForm, QStringLiteral("New Taxpayer"));
+    Forms::SetText(dlgNewModClientForm::txtClientName, row[0].toStringOrEmpty());
+    Forms::SetText(dlgNewModClientForm::txtSortName, row[1].toStringOrEmpty());
+    Forms::SetText(dlgNewModClientForm::txtClientCode, code);
+    rs.Delete();
+    const QSet<QString> before = clientFileNames(central);
+    const auto putBackUnlessMade = [&] {
+        if (!central.isOpen()) {
+            return; // an error in the dialog's work has ended the program
+        }
+        // A taxpayer made meanwhile, by the dialog under any code or by another program, has a row
+        // with a file name no row had; one being deleted by another program holds its file set aside.
+        if (!central.OpenRecordset(Query_GetClientCDB(code), dbOpenSnapshot).Eof()
+            || !clientFileNames(central).subtract(before).isEmpty()
+            || setAsideElsewhere(row[3].toStringOrEmpty())) {
+            return;
+        }
+        Recordset clients = central.OpenRecordset(CentralFile::Table::Clients, dbOpenTable);
+        clients.AddNew();
+        for (int i = 0; i < fields.size(); ++i) {
+            clients.SetField(fields[i], row[i]);
+        }
+        clients.Update();
+    };
+    try {
+        Forms::ShowModal(NewModClientForm);
+    } catch (const LqError&) {
+        putBackUnlessMade();
+        throw;
+    }
+    Forms::Unload(NewModClientForm);
+    putBackUnlessMade();
 }
 
 bool NewClient(const QString& sName, const QString& sSortName, const QString& sCode, const QString& s2ndLine,
@@ -505,8 +684,9 @@ bool ModClientInfo(const QString& sName, const QString& sSortName, const QString
             central.Update();
             own.Update();
             both.Commit();
+            // The file is known by the code it now holds, before anything reads it again.
+            gdbClient.RequireOwnerRow(ClientFile::Table::Client, ClientFile::Field::ClientCode, Value(sCode));
         }
-        holdAsTaxpayerFile(sCode);
         // The taxpayer changed is the one whose file is open.
         if (!IsPlainFileName(fileName)) {
             fileName = GetFileName(gdbClient.Name());
@@ -528,6 +708,7 @@ bool OpenClient(const QString& sClientCode)
     HourglassGuard hourglass;
     try {
         QString fileName;
+        QString clientName;
         {
             Recordset rs = gdbCentral.OpenRecordset(Query_GetClientCDB(sClientCode), dbOpenDynaset);
             if (rs.Eof()) {
@@ -535,20 +716,24 @@ bool OpenClient(const QString& sClientCode)
             }
             rs.MoveFirst();
             fileName = rs[CentralFile::Field::FileName].toStringOrEmpty();
+            clientName = rs[CentralFile::Field::ClientName].toStringOrEmpty();
         }
+        bool opened = false;
         try {
-            if (!OpenClientFile(fileName)) {
-                return false;
-            }
+            opened = OpenClientFile(fileName);
         } catch (const LqError& e) {
             if (e.number() != Err::FileNotFoundDb) {
                 throw;
             }
-            // Another program deleting the taxpayer takes its file first, then its row.
-            if (!clientExists(sClientCode)) {
-                return taxpayerDeletedElsewhere(sClientCode);
-            }
-            return offerNewClientFile(sClientCode);
+            opened = openMissingClientFile(sClientCode, clientName, fileName);
+        }
+        if (!opened) {
+            return false;
+        }
+        // Before the upgrade, which writes: a file holding another's records is left as it is.
+        if (!takeAsTaxpayerFile(sClientCode, clientName, fileName)) {
+            CloseClientFile();
+            return false;
         }
         if (!UpdateCurrClientDB(gbUpdateAll)) {
             // Not left open at a version the program cannot work with; the user has been told.

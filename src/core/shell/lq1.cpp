@@ -5,7 +5,6 @@
 #include "core/datafiles/db_clnt.h"
 #include "core/datafiles/filenames.h"
 #include "core/datafiles/query.h"
-#include "core/dlgnewmodclientform.h"
 #include "core/errhndlr.h"
 #include "core/maintenance/comp_rep.h"
 #include "core/mainwindow.h"
@@ -25,7 +24,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 std::unique_ptr<SettingsComponent> goSettings;
 std::unique_ptr<FileUtilComponent> goFileUtil;
@@ -335,48 +336,13 @@ void deleteFile(const QString& path)
     }
 }
 
-long clientRowCount(Database& db)
+// Marks a taxpayer's file that waits set aside as live for the rest of the check; a file that cannot
+// be marked is one the sweep cannot take either.
+void markStuck(std::vector<std::unique_ptr<FileOps::LiveMark>>& marks, const QString& path)
 {
-    Recordset rs
-        = db.OpenRecordset(SqlStatement(QStringLiteral("SELECT count(*) FROM [Clients]")), dbOpenSnapshot);
-    return rs.Fields(0).toLong();
-}
-
-bool clientCodeExists(Database& db, const QString& code)
-{
-    return !db.OpenRecordset(Query_GetClientCDB(code), dbOpenSnapshot).Eof();
-}
-
-// Offers the taxpayer of the current row, whose file is missing, for creating anew. The row goes
-// while the dialog is up, so that its code passes the creation's duplicate test; when no taxpayer is
-// created, it is put back as it was.
-void recreateTaxpayer(Database& db, Recordset& rs)
-{
-    const QStringList fields = { CentralFile::Field::ClientName, CentralFile::Field::SortName,
-                                 CentralFile::Field::ClientCode, CentralFile::Field::FileName };
-    QList<Value> row;
-    for (const QString& f : fields) {
-        row << rs[f].value();
-    }
-    const Forms::Form form = dlgNewModClientForm::form;
-    Forms::SetCaption(form, QStringLiteral("New Taxpayer"));
-    Forms::SetText(dlgNewModClientForm::txtClientName, row[0].toStringOrEmpty());
-    Forms::SetText(dlgNewModClientForm::txtSortName, row[1].toStringOrEmpty());
-    Forms::SetText(dlgNewModClientForm::txtClientCode, row[2].toStringOrEmpty());
-    rs.Delete();
-    const long remaining = clientRowCount(db);
-    Forms::ShowModal(form);
-    Forms::Unload(form);
-    if (ProcessEnded()) {
-        return;
-    }
-    if (clientRowCount(db) == remaining && !clientCodeExists(db, row[2].toStringOrEmpty())) {
-        Recordset clients = db.OpenRecordset(CentralFile::Table::Clients, dbOpenTable);
-        clients.AddNew();
-        for (int i = 0; i < fields.size(); ++i) {
-            clients.SetField(fields[i], row[i]);
-        }
-        clients.Update();
+    try {
+        marks.push_back(std::make_unique<FileOps::LiveMark>(path));
+    } catch (const LqError&) {
     }
 }
 
@@ -725,7 +691,9 @@ void CheckDBFiles(Database& db)
     try {
         QueryDef clientInfo = db.QueryDefs(QStringLiteral("ClientInfo"));
 
-        // Taxpayers without their file.
+        // Taxpayers without their file. A file set aside that cannot go back is the taxpayer's only
+        // copy: the leftover sweep below passes it by while it is marked.
+        std::vector<std::unique_ptr<FileOps::LiveMark>> stuck;
         {
             Recordset rs = clientInfo.OpenRecordset(dbOpenDynaset);
             const QStringList folderFiles = fileUtil().FindFiles(gsTaxpayerPath, QStringLiteral("*"));
@@ -735,9 +703,22 @@ void CheckDBFiles(Database& db)
             for (; !rs.Eof(); rs.MoveNext()) {
                 const QString fileName = rs[CentralFile::Field::FileName].toStringOrEmpty();
                 QString found = fileNamedBy(folderFiles, fileName);
-                if (found.isEmpty() && PutKeptClientFileInPlace(fileName)) {
-                    found = fileName; // set aside by a run that stopped before its row went, or
-                                      // made by one that stopped before it took its name
+                if (found.isEmpty()) {
+                    // Set aside by a run that stopped before its row went, made by one that stopped
+                    // before it took its name, or set aside by another program deleting it now.
+                    const KeptClientFile kept = PutKeptClientFileInPlace(fileName);
+                    if (kept.fate == KeptClientFile::Fate::PutBack) {
+                        found = fileName;
+                    } else if (kept.fate == KeptClientFile::Fate::BeingDeleted) {
+                        continue; // the deleting program's
+                    } else if (kept.fate == KeptClientFile::Fate::Stuck) {
+                        markStuck(stuck, kept.keptPath);
+                        PointerSaver told;
+                        ui().setMousePointer(MousePointer::Default);
+                        StuckClientFileNotice(rs[CentralFile::Field::ClientName].toStringOrEmpty(), fileName,
+                                              kept);
+                        continue;
+                    }
                 }
                 if (!found.isEmpty()) {
                     if (found != fileName) {
@@ -755,7 +736,7 @@ void CheckDBFiles(Database& db)
                     return;
                 }
                 if (giChkFilesChoice == ChoiceCreate) {
-                    recreateTaxpayer(db, rs);
+                    OfferClientAnew(db, rs);
                 } else if (giChkFilesChoice == ChoiceDelete) {
                     rs.Delete();
                 }

@@ -77,6 +77,7 @@ Connection::Connection(sqlite3* db, QString path, OpenOptions options, std::uniq
     , m_lock(std::move(lock))
 {
     countConnection(m_key, 1);
+    m_seen = FileLook::of(m_path);
 }
 
 Connection::~Connection()
@@ -189,6 +190,8 @@ void Connection::close()
     m_tablesLoaded = false;
     m_queryColumns.clear();
     m_checked.clear();
+    m_seen.reset();
+    m_ownerSeen.reset();
 }
 
 bool Connection::replaced() const
@@ -199,7 +202,8 @@ bool Connection::replaced() const
     if (!m_key.valid()) {
         return false; // nothing known to compare with
     }
-    return FileKey::of(m_path) != m_key;
+    const FileLook look = FileLook::of(m_path);
+    return look.key != m_key || !look.database;
 }
 
 sqlite3* Connection::handle() const

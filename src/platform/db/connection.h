@@ -120,12 +120,25 @@ public:
     const std::shared_ptr<RowMemory>& rowMemory() const { return m_rowMemory; }
     bool exclusive() const { return m_options.exclusive; }
     bool readOnly() const { return m_options.readOnly; }
-    // True when the path names no file now, or another file than the one opened, or the file was
-    // found without its owner's row.
+    // True when the path names no file now, or another file than the one opened, or a file that no
+    // longer starts as a database does (emptied or overwritten in place), or the file was found
+    // without its owner's row.
     bool replaced() const;
+    // Before a read: a file that is no longer the one opened fails it (3051), as a write fails, rather
+    // than showing what another file holds. The owner's row is looked for again only once the file
+    // changed since it was last found: a read costs a look at the file's entry and header.
+    void confirmForRead();
+    // Raises 3051 when replaced() would be true, with no SQL run on the file; else gives the look it
+    // took. A file changed in place without SQLite's change counter moving has SQLite's cached pages
+    // let go, so that whatever runs next reads it as it is.
+    FileLook requireSameFile();
     // From now on every write to the file first makes sure, under its write lock, that the file
     // holds the row; none clears it.
-    void setOwnerRow(std::optional<OwnerRow> row) { m_owner = std::move(row); }
+    void setOwnerRow(std::optional<OwnerRow> row)
+    {
+        m_owner = std::move(row);
+        m_ownerSeen.reset();
+    }
     bool hasOwnerRow() const { return m_owner.has_value(); }
 
     const TableMeta* table(const QString& name);
@@ -147,6 +160,8 @@ public:
     // Forget cached schema after DDL, or when another connection changed it.
     void schemaChanged();
     void refreshIfStale();
+    // What every read of the layer does first: confirmForRead, then refreshIfStale.
+    void prepareRead();
 
     // Deleted rows of this file stay in the pages they free, wherever it is written; only for the
     // program's scratch files.
@@ -194,8 +209,10 @@ private:
     Connection(sqlite3* db, QString path, OpenOptions options, std::unique_ptr<UseLock> lock);
     Target route();
     bool isLocked() const;
+    void forgetCachedPages();
     void lockOn(const Target& target);
     void confirmOpened(const Target& target);
+    void confirmOwner(const Target& target);
     void loadTables();
     TableMeta loadTable(const QString& name);
     bool isRouted() const;
@@ -223,6 +240,8 @@ private:
     QString m_lockTable; // a table whose no-op write takes the write lock
     std::optional<OwnerRow> m_owner;
     bool m_ownerLost = false; // the file was found without its owner's row: another is in its place
+    std::optional<FileLook> m_seen; // the file as it was last looked at
+    std::optional<FileLook> m_ownerSeen; // the file as a read last found its owner's row in it
     bool m_tablesLoaded = false;
     int m_schemaVersion = -1;
     QHash<QString, TableMeta> m_tables; // keyed by lower-case name
@@ -236,8 +255,8 @@ private:
 // A write of the layer outside a workspace transaction, to a file that must hold its owner's row:
 // it runs in a savepoint of its own that takes the write lock and looks at the file first, so that
 // nothing reaches a file that another program put in its place. Released by commit(), rolled back on
-// every other way out. Does nothing for other files, and inside a workspace transaction, whose
-// writes take the lock themselves.
+// every other way out. Another file is only looked at (Connection::requireSameFile); inside a
+// workspace transaction nothing is done, as its writes take the lock themselves.
 class SoloWrite
 {
 public:

@@ -119,6 +119,7 @@ Target Connection::readTarget()
 void Connection::requireOwnWrite()
 {
     if (!inWorkspaceTransaction()) {
+        requireSameFile(); // nothing is prepared on a file that is no longer the one opened
         return;
     }
     if (!m_tx->anchor) {
@@ -131,6 +132,7 @@ void Connection::requireOwnWrite()
                        .arg(m_path, m_tx->anchor->m_path));
     }
     if (!isLocked()) {
+        requireSameFile();
         lockOn({ handle(), QString(), statements() });
     }
 }
@@ -158,18 +160,52 @@ void Connection::lockForWrite()
     }
     // Attached through another file's connection, a file that is gone would be made anew, or the
     // one renamed over it written.
-    if (replaced()) {
-        sqlite::raiseReplaced(m_path);
-    }
+    requireSameFile();
     lockOn(route());
 }
 
+FileLook Connection::requireSameFile()
+{
+    if (m_ownerLost) {
+        sqlite::raiseReplaced(m_path);
+    }
+    if (!m_key.valid()) {
+        return {}; // nothing known to compare with
+    }
+    const FileLook look = FileLook::of(m_path);
+    if (look.key != m_key || !look.database) {
+        sqlite::raiseReplaced(m_path);
+    }
+    // Changed in place while SQLite's change counter stayed as it was, as when another file of the
+    // same counts is copied over it: SQLite would go on reading the pages it holds.
+    if (m_seen && look != *m_seen && look.versions == m_seen->versions) {
+        forgetCachedPages();
+    }
+    m_seen = look;
+    return look;
+}
+
+void Connection::forgetCachedPages()
+{
+    sqlite3_db_release_memory(handle());
+    if (inWorkspaceTransaction() && m_tx->anchor && m_tx->anchor != this && m_tx->anchor->isOpen()) {
+        sqlite3_db_release_memory(m_tx->anchor->handle());
+    }
+}
+
+// Runs only once requireSameFile passed: a probe of a file emptied or overwritten in place would fail
+// as a missing table or a damaged file.
 void Connection::lockOn(const Target& target)
 {
     // A write that changes nothing still takes the write lock, and waits for it when it comes before
     // any read of the transaction. A file without tables holds nothing to read and change.
     if (!m_lockTable.isEmpty()) {
-        sqlite::exec(target.db, QStringLiteral("DELETE FROM %1 WHERE 0").arg(target.table(m_lockTable)));
+        try {
+            sqlite::exec(target.db, QStringLiteral("DELETE FROM %1 WHERE 0").arg(target.table(m_lockTable)));
+        } catch (const LqError&) {
+            requireSameFile(); // taken while the probe waited for the lock
+            throw;
+        }
     }
     confirmOpened(target);
     if (inWorkspaceTransaction()) {
@@ -179,12 +215,27 @@ void Connection::lockOn(const Target& target)
 
 void Connection::confirmOpened(const Target& target)
 {
-    if (replaced()) {
-        sqlite::raiseReplaced(m_path);
+    requireSameFile();
+    if (m_owner) {
+        confirmOwner(target);
     }
-    if (!m_owner) {
+}
+
+void Connection::confirmForRead()
+{
+    if (isLocked()) {
+        return; // looked at when its write lock was taken, which is held since
+    }
+    const FileLook look = requireSameFile();
+    if (!m_owner || m_ownerSeen == look) {
         return;
     }
+    confirmOwner({ handle(), QString(), statements() });
+    m_ownerSeen = look;
+}
+
+void Connection::confirmOwner(const Target& target)
+{
     bool held = false;
     try {
         sqlite::Statement owner(target.statements,
@@ -206,7 +257,11 @@ void Connection::confirmOpened(const Target& target)
 
 SoloWrite::SoloWrite(Connection& file)
 {
-    if (!file.hasOwnerRow() || file.inWorkspaceTransaction()) {
+    if (file.inWorkspaceTransaction()) {
+        return;
+    }
+    if (!file.hasOwnerRow()) {
+        file.requireSameFile();
         return;
     }
     sqlite3* db = file.handle();

@@ -130,6 +130,12 @@ void Connection::refreshIfStale()
     }
 }
 
+void Connection::prepareRead()
+{
+    confirmForRead();
+    refreshIfStale();
+}
+
 void Connection::ensureCatalog()
 {
     sqlite::exec(
@@ -288,6 +294,7 @@ TableMeta Connection::loadTable(const QString& name)
 
 std::optional<StoredQuery> Connection::storedQuery(const QString& name)
 {
+    confirmForRead();
     sqlite::Statement has(
         statements(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='lq_queries'"));
     if (!has.step()) {
@@ -304,6 +311,7 @@ std::optional<StoredQuery> Connection::storedQuery(const QString& name)
 
 QList<StoredQuery> Connection::storedQueries()
 {
+    confirmForRead();
     QList<StoredQuery> result;
     sqlite3* db = handle();
     sqlite::Statement has(

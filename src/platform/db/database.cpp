@@ -103,6 +103,11 @@ void Database::RequireOwnerRow(const QString& table, const QString& field, const
     conn().setOwnerRow(dbimpl::OwnerRow { table, field, value });
 }
 
+void Database::ConfirmOpened()
+{
+    conn().confirmForRead();
+}
+
 void Database::Close()
 {
     if (m_conn) {
@@ -114,7 +119,7 @@ void Database::Close()
 Recordset Database::OpenRecordset(const QString& source, int type)
 {
     Connection& c = conn();
-    c.refreshIfStale();
+    c.prepareRead();
     if (const dbimpl::TableMeta* t = c.table(source)) {
         return Recordset::openTable(m_conn, t->def.name, type == 0 ? dbOpenTable : type);
     }
@@ -161,6 +166,7 @@ void Database::LeaveDeletedContent()
 void Database::CheckOnce(const QString& name, const std::function<void()>& check)
 {
     Connection& c = conn();
+    c.confirmForRead();
     // The version is taken before the rows are read: a change made while they are is never taken as
     // checked.
     const std::optional<qint64> version = c.dataVersion();
@@ -226,7 +232,7 @@ void Database::DeleteQueryDef(const QString& name)
 QList<CatalogEntry> Database::ListObjects() const
 {
     Connection& c = conn();
-    c.refreshIfStale();
+    c.prepareRead();
     QList<CatalogEntry> entries;
     for (const QString& t : c.tableNames()) {
         entries.append({ t, CatalogEntry::Table });
@@ -240,14 +246,14 @@ QList<CatalogEntry> Database::ListObjects() const
 QStringList Database::TableNames() const
 {
     Connection& c = conn();
-    c.refreshIfStale();
+    c.prepareRead();
     return c.tableNames();
 }
 
 TableDef Database::TableDefs(const QString& table) const
 {
     Connection& c = conn();
-    c.refreshIfStale();
+    c.prepareRead();
     return c.requireTable(table).def;
 }
 

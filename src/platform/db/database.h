@@ -36,6 +36,9 @@ public:
     // copied over it in place fails the write as a removed or replaced one does (3051), with nothing
     // written. A write in a transaction looks once, when it first takes the file's lock.
     void RequireOwnerRow(const QString& table, const QString& field, const Value& value);
+    // Raises, as every read of the file does, when the file is no longer the one opened (3051): for
+    // what acts on rows a list read before.
+    void ConfirmOpened();
     void Close();
 
     // A table (as a table recordset unless another kind is asked), a stored query without

@@ -76,6 +76,25 @@ FileKey FileKey::of(int fd)
     return { st.st_dev, st.st_ino };
 }
 
+FileLook FileLook::of(const QString& path)
+{
+    FileLook look;
+    const RawFile file(path);
+    struct stat st = {};
+    if (!file.isOpen() || ::fstat(file.fd(), &st) != 0) {
+        return look;
+    }
+    look.key = file.key();
+    look.changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    look.size = qint64(st.st_size);
+    char header[40] = {};
+    if (::pread(file.fd(), header, sizeof header, 0) == ssize_t(sizeof header)) {
+        look.database = std::memcmp(header, "SQLite format 3", 16) == 0;
+        look.versions = QByteArray(header + 24, 16);
+    }
+    return look;
+}
+
 void countConnection(const FileKey& key, int delta)
 {
     if (!key.valid()) {

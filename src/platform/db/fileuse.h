@@ -4,6 +4,7 @@
 // held by this program, a change a stopped program left half-written, and whether it looks like a
 // database at all. Internal to the database layer.
 
+#include <QByteArray>
 #include <QString>
 
 #include <compare>
@@ -23,6 +24,20 @@ struct FileKey
     static FileKey of(int fd);
     bool valid() const { return ino != 0; }
     auto operator<=>(const FileKey&) const = default;
+};
+
+// What the file system shows of a data file at a path, without SQLite: which file it is, when it last
+// changed, and whether it still starts as a database does. One stat and one read of its header.
+struct FileLook
+{
+    FileKey key; // invalid when no file is there
+    qint64 changed = 0; // the time of its last change, in nanoseconds
+    qint64 size = 0;
+    QByteArray versions; // SQLite's change counter and page counts from the header
+    bool database = false;
+
+    static FileLook of(const QString& path);
+    bool operator==(const FileLook&) const = default;
 };
 
 // A descriptor of a data file that the layer opens itself, outside SQLite. Closing any descriptor

@@ -319,7 +319,7 @@ Recordset Recordset::openTable(std::shared_ptr<Connection> conn, const QString& 
 {
     auto impl = std::make_unique<Impl>();
     impl->conn = std::move(conn);
-    impl->conn->refreshIfStale();
+    impl->conn->prepareRead();
     const TableMeta& meta = impl->conn->requireTable(table);
     impl->type = type;
     impl->tableName = meta.def.name;
@@ -342,7 +342,7 @@ Recordset Recordset::openStatement(std::shared_ptr<Connection> conn, const SqlSt
     }
     auto impl = std::make_unique<Impl>();
     impl->conn = std::move(conn);
-    impl->conn->refreshIfStale();
+    impl->conn->prepareRead();
     impl->type = type;
     impl->source = statement;
     impl->conn->requireOwnRead();
@@ -618,6 +618,7 @@ qint64 Recordset::LastModified() const
 void Recordset::Requery()
 {
     Impl& i = d();
+    i.conn->confirmForRead();
     i.editMode = dbEditNone;
     i.loadAll();
     i.pos = i.rows.firstLive();

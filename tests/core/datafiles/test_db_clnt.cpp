@@ -1,12 +1,15 @@
 #include "core/datafiles/db_clnt.h"
 #include "core/dlgnewmodclientform.h"
 #include "datafiles.h"
+#include "platform/db/fileops.h"
 #include "support/oldfiles.h"
 #include "support/standinform.h"
 #include "support/taxpayerfiles.h"
 
 #include <QDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -132,11 +135,14 @@ private slots:
     void modClientInfo();
     void openClient_data();
     void openClient();
+    void disagreeingPairPutRight_data();
     void disagreeingPairPutRight();
     void openClientWithoutItsFile_data();
     void openClientWithoutItsFile();
     void recreateMissingFile_data();
     void recreateMissingFile();
+    void recreationPutsBackOnlyItsOwn_data();
+    void recreationPutsBackOnlyItsOwn();
     void damagedTaxpayerFiles_data();
     void damagedTaxpayerFiles();
     void fileBusyWhileUpgraded();
@@ -447,22 +453,58 @@ void TestDbClnt::modClientInfo()
     QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
 }
 
+void TestDbClnt::disagreeingPairPutRight_data()
+{
+    QTest::addColumn<QString>("centralCode"); // the code the central row has now
+    QTest::addColumn<int>("answer"); // to the question, 0 when none may be asked
+    QTest::newRow("same code, other names: put right without a word") << "DOE01" << 0;
+    QTest::newRow("a code no taxpayer has, Yes: put right") << "DOE99" << int(vbYes);
+    QTest::newRow("a code no taxpayer has, No: left as it is, not opened") << "DOE99" << int(vbNo);
+}
+
 // A change that an older release committed to the central file only: the taxpayer opens by its
-// central row, and its file takes that row's name, sort name and code; a change after works.
+// central row. A file with the taxpayer's code takes that row's name and sort name; a file whose code
+// no taxpayer has takes them and the code only when the user says so, and is left as it is
+// otherwise. A change after the file was put right works.
 void TestDbClnt::disagreeingPairPutRight()
 {
+    QFETCH(QString, centralCode);
+    QFETCH(int, answer);
     Fixture f;
-    gdbCentral.Execute(SqlStatement(
-        QStringLiteral("UPDATE Clients SET [Client Code] = 'DOE99', [Client Name] = 'John Q Doe', "
-                       "[Sort Name] = 'Doe, John Q' WHERE [Client Code] = 'DOE01'")));
-    QVERIFY(OpenClient(QStringLiteral("DOE99")));
-    QCOMPARE(Fixture::clientRowOf(f.taxpayerFile(QStringLiteral("doe.mdb"))),
-             QStringList { "DOE99|John Q Doe|Doe, John Q|line |2005-12-31" });
+    gdbCentral.Execute(
+        SqlStatement(QStringLiteral("UPDATE Clients SET [Client Code] = :code, [Client Name] = "
+                                    "'John Q Doe', [Sort Name] = 'Doe, John Q' WHERE [Client "
+                                    "Code] = 'DOE01'"),
+                     { { QStringLiteral("code"), Value(centralCode) } }));
+    const QString path = f.taxpayerFile(QStringLiteral("doe.mdb"));
+    const QByteArray before = bytesOf(path);
+    if (answer != 0) {
+        f.script.expectMsgBox(
+            QStringLiteral("Another Taxpayer's File?"),
+            QStringLiteral("The file of the taxpayer John Q Doe (taxpayer code DOE99), ") + path
+                + QStringLiteral(", holds the records of John Doe with the taxpayer code "
+                                 "DOE01, which no taxpayer in the Security Symbols File has. "
+                                 "Are these the records of John Q Doe? Yes gives the file this "
+                                 "taxpayer's name, sort name and code; No leaves the file as it "
+                                 "is and opens no taxpayer."),
+            vbYesNo + vbQuestion + vbDefaultButton2, answer);
+    }
+    const bool taken = answer != vbNo;
+    QCOMPARE(OpenClient(centralCode), taken);
+    QCOMPARE(f.script.mismatches(), QString());
+    if (!taken) {
+        QCOMPARE(bytesOf(path), before);
+        QVERIFY(!gdbClient.isOpen());
+        QCOMPARE(State(STATE_QUERY), CLIENTCLOSED);
+        QCOMPARE(f.window.updateCurrClientCalls, QStringList());
+        return;
+    }
+    QCOMPARE(Fixture::clientRowOf(path),
+             QStringList { centralCode + "|John Q Doe|Doe, John Q|line |2005-12-31" });
     QVERIFY(ModClientInfo(QStringLiteral("John Doe"), QStringLiteral("Doe, John"), QStringLiteral("DOE01"),
                           QStringLiteral("line"), YearEnd));
     QCOMPARE(f.script.mismatches(), QString());
-    QCOMPARE(Fixture::clientRowOf(f.taxpayerFile(QStringLiteral("doe.mdb"))),
-             QStringList { "DOE01|John Doe|Doe, John|line |2005-12-31" });
+    QCOMPARE(Fixture::clientRowOf(path), QStringList { "DOE01|John Doe|Doe, John|line |2005-12-31" });
     QVERIFY(f.centralRows().contains(QStringLiteral("DOE01|John Doe|Doe, John|doe.mdb")));
 }
 
@@ -573,6 +615,54 @@ void TestDbClnt::recreateMissingFile()
     QCOMPARE(f.centralRows().size(), central.size());
     QCOMPARE(gdbClient.Name(), f.taxpayerFile(QStringLiteral("Miss12.mdb")));
     QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
+}
+
+void TestDbClnt::recreationPutsBackOnlyItsOwn_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // while the New Taxpayer dialog is up
+    QTest::newRow("Cancel while another program sets the taxpayer's file aside to delete it") << "deleting";
+    QTest::newRow("OK under another code while another program deletes another taxpayer") << "other code";
+}
+
+// The taxpayer whose file is missing is offered anew; its row goes while the dialog is up. The row
+// comes back only when no taxpayer was made meanwhile and no other program is deleting the taxpayer:
+// a row count that came out as before proves neither.
+void TestDbClnt::recreationPutsBackOnlyItsOwn()
+{
+    QFETCH(QString, meanwhile);
+    Fixture f;
+    f.addTaxpayer(QStringLiteral("MIS01"), QStringLiteral("Mia Miss"), QStringLiteral("Miss, Mia"),
+                  QStringLiteral("gone.mdb"), std::nullopt);
+    f.script.setNow(QDateTime(QDate(2006, 7, 31), QTime(9, 1, 2)));
+    f.script.expectMsgBox(QStringLiteral("No Taxpayer File"), NoFileQuestion, vbYesNo + vbExclamation, vbYes);
+    const QString gone = f.taxpayerFile(QStringLiteral("gone.mdb"));
+    std::optional<FileOps::LiveMark> deleting;
+    f.script.expectModal(QStringLiteral("dlgNewModClient"), [&](QObject*) {
+        if (meanwhile == QLatin1String("deleting")) {
+            // The file came back, and another program's deletion took it aside.
+            OldFiles::makeTaxpayer(gone, QStringLiteral("LQ2005.20"));
+            deleting.emplace(gone);
+            CHECK_VERIFY(FileOps::renameNoReplace(gone, FileOps::keptPathFor(gone)));
+            return 0;
+        }
+        Workspace other(QStringLiteral("Other program"));
+        Database central = other.OpenDatabase(gsCentralFile);
+        central.Execute(SqlStatement(QStringLiteral("DELETE FROM [Clients] WHERE [Client Code] = 'ROE02'")));
+        return NewClient(QStringLiteral("Mia Miss"), QStringLiteral("Miss, Mia"), QStringLiteral("NEW01"),
+                         QString(), YearEnd)
+            ? 1
+            : 0;
+    });
+
+    QVERIFY(!OpenClient(QStringLiteral("MIS01")));
+    QCOMPARE(f.script.mismatches(), QString());
+    QStringList codes;
+    for (const QString& row : f.centralRows()) {
+        codes << row.section(QLatin1Char('|'), 0, 0);
+    }
+    const QStringList left = meanwhile == QLatin1String("deleting") ? QStringList { "DOE01", "ROE02" }
+                                                                    : QStringList { "DOE01", "NEW01" };
+    QCOMPARE(codes, left);
 }
 
 void TestDbClnt::damagedTaxpayerFiles_data()

@@ -4,6 +4,7 @@
 #include "core/shell/state.h"
 #include "mainwin/frmmain.h"
 #include "mainwin/registermainwindow.h"
+#include "platform/db/fileops.h"
 #include "platform/db/templatebuilder.h"
 #include "platform/ui/app.h"
 #include "platform/ui/forms.h"
@@ -19,6 +20,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace Gui;
 
@@ -100,6 +103,8 @@ private slots:
     void init();
     void check_data();
     void check();
+    void setAsideFiles_data();
+    void setAsideFiles();
     void startUpAsksBeforeCounting();
     void dialogLayout();
 };
@@ -271,6 +276,64 @@ void TestChkFiles::check()
     QCOMPARE(State(STATE_QUERY), std::int16_t(0));
     QVERIFY(!gdbClient.isOpen());
     QCOMPARE(w.script.mousePointer(), MousePointer::Default);
+}
+
+void TestChkFiles::setAsideFiles_data()
+{
+    // What keeps the taxpayer's file, set aside under its kept name, from going back: "live" another
+    // program deleting the taxpayer holds it, "folder" a folder has its name, "journal" its unfinished
+    // change cannot be undone.
+    QTest::addColumn<QString>("holds");
+    QTest::newRow("another program deletes the taxpayer: left to it") << "live";
+    QTest::newRow("a folder has its name: named, kept") << "folder";
+    QTest::newRow("its unfinished change cannot be undone: named, kept") << "journal";
+}
+
+// A taxpayer whose file waits set aside is asked nothing about at start: the file is another
+// program's while it deletes the taxpayer, and otherwise it is the taxpayer's only copy, which the
+// leftover sweep passes by and the user is told of, with what to do.
+void TestChkFiles::setAsideFiles()
+{
+    QFETCH(QString, holds);
+    TaxpayerWorld w;
+    State(0); // start-up
+    const QString doe = QStringLiteral("DOE01|John Doe|Doe, John|doe.mdb");
+    TaxpayerWorld::addCentralRow(QStringLiteral("DOE01"), QStringLiteral("John Doe"),
+                                 QStringLiteral("Doe, John"), QStringLiteral("doe.mdb"));
+    const QString target = TaxpayerWorld::taxpayerFile(QStringLiteral("doe.mdb"));
+    const QString kept = FileOps::keptPathFor(target);
+    makeFolderFile(QStringLiteral(".~lq-doe.mdb.tmp|DOE01|John Doe"));
+    const QByteArray bytes = [&] {
+        QFile f(kept);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    std::optional<FileOps::LiveMark> otherProgram;
+    if (holds == QLatin1String("live")) {
+        otherProgram.emplace(kept);
+    } else if (holds == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(target));
+    } else {
+        // A journal SQLite cannot read, beside the file.
+        QVERIFY(QDir().mkdir(kept + QStringLiteral("-journal")));
+    }
+    if (holds != QLatin1String("live")) {
+        w.script.expectMsgBoxContaining(QStringLiteral("Taxpayer File set aside"),
+                                        QStringLiteral("The file of the taxpayer John Doe was set aside as ")
+                                            + kept
+                                            + QStringLiteral(" by work that did not finish, and it cannot go "
+                                                             "back under its name doe.mdb: "),
+                                        vbOKOnly + vbExclamation, vbOK);
+    }
+
+    CheckDBFiles(gdbCentral);
+
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    QCOMPARE(TaxpayerWorld::centralRows(), QStringList { doe });
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(State(STATE_QUERY), std::int16_t(0));
 }
 
 // Start-up runs the check between opening the central file and counting the start.

@@ -6,6 +6,7 @@
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
 #include "mainwin/registermainwindow.h"
+#include "platform/db/fileops.h"
 #include "platform/db/workspace.h"
 #include "platform/ui/forms.h"
 #include "support/otherprogram.h"
@@ -22,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+
+#include <optional>
 
 using namespace Gui;
 
@@ -77,6 +80,8 @@ private slots:
     void recreateMissingFile();
     void openDeletedByOtherProgram_data();
     void openDeletedByOtherProgram();
+    void openWhileSetAside_data();
+    void openWhileSetAside();
     void newTaxpayerTextGoes_data();
     void newTaxpayerTextGoes();
     void layout_data();
@@ -876,6 +881,68 @@ void TestTaxpayerDialogs::openDeletedByOtherProgram()
     QCOMPARE(TaxpayerWorld::panel("pnlClient"), QString());
     QCOMPARE(TaxpayerWorld::centralRows(), QStringList { "A1|Al Ash|Al Ash|a.mdb" });
     QCOMPARE(TaxpayerWorld::taxpayerFolder(), folder);
+}
+
+void TestTaxpayerDialogs::openWhileSetAside_data()
+{
+    QTest::addColumn<bool>("live"); // another program holds the set-aside file while it deletes B2
+    QTest::newRow("another program deletes the taxpayer: told, nothing offered") << true;
+    QTest::newRow("a deletion that stopped: the file goes back and opens") << false;
+}
+
+// B2's file waits under its kept name: another program deleting B2 set it aside and waits for the
+// central file's lock, or a deletion stopped there. Opening B2 says that another program deletes it
+// and leaves it to that program, which then removes the row and the file; a file a stopped deletion
+// left goes back under its name and opens. No new file is offered for either: the taxpayer's row
+// would come back without a file, or the taxpayer's only copy be left to the next start's sweep.
+void TestTaxpayerDialogs::openWhileSetAside()
+{
+    QFETCH(bool, live);
+    TaxpayerWorld w;
+    TaxpayerWorld::addTaxpayer(QStringLiteral("A1"), QStringLiteral("Al Ash"), QStringLiteral("a.mdb"));
+    TaxpayerWorld::addTaxpayer(QStringLiteral("B2"), QStringLiteral("Bo Birch"), QStringLiteral("b.mdb"));
+    const QString file = TaxpayerWorld::taxpayerFile(QStringLiteral("b.mdb"));
+    const QString kept = FileOps::keptPathFor(file);
+    std::optional<FileOps::LiveMark> deleting;
+    if (live) {
+        deleting.emplace(file);
+    }
+    QVERIFY(FileOps::renameNoReplace(file, kept));
+
+    w.script.expectModal(QStringLiteral("dlgOpenClient"), [](QObject* d) {
+        control<QTableView>(d, "SSdgClients")->selectRow(1);
+        click(d, "btnOpen");
+        return 1;
+    });
+    if (live) {
+        w.script.expectMsgBox(
+            QLatin1String(REMOVED_BY_OTHER_PROGRAM),
+            QStringLiteral("The taxpayer with the taxpayer code B2 is being deleted by another "
+                           "program. No taxpayer is open."),
+            vbOKOnly + vbExclamation, vbOK);
+    }
+    trigger("mnuFileOpenClient");
+    QCOMPARE(w.script.mismatches(), QString());
+    QCOMPARE(w.script.endProcessCalls(), 0);
+    if (!live) {
+        QCOMPARE(State(STATE_QUERY), CLIENTOPEN);
+        QCOMPARE(TaxpayerWorld::panel("pnlClient"), QStringLiteral("Bo Birch"));
+        QCOMPARE(TaxpayerWorld::taxpayerFolder(), (QStringList { "a.mdb", "b.mdb" }));
+        return;
+    }
+    QCOMPARE(State(STATE_QUERY), CLIENTCLOSED);
+    QVERIFY(!gdbClient.isOpen());
+
+    // The other program goes on: the row, then the file.
+    OtherProgram other(gsCentralFile);
+    QCOMPARE(other.write([](Database& central) {
+        central.Execute(SqlStatement(QStringLiteral("DELETE FROM [Clients] WHERE [Client Code] = 'B2'")));
+    }),
+             0);
+    QVERIFY(FileOps::remove(kept));
+    deleting.reset();
+    QCOMPARE(TaxpayerWorld::centralRows(), QStringList { "A1|Al Ash|Al Ash|a.mdb" });
+    QCOMPARE(TaxpayerWorld::taxpayerFolder(), QStringList { "a.mdb" });
 }
 
 void TestTaxpayerDialogs::newTaxpayerTextGoes_data()

@@ -16,6 +16,7 @@
 #include <random>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +101,8 @@ private slots:
     void replacedFileIsKnown();
     void writesRefuseAFileNotTheOneOpened_data();
     void writesRefuseAFileNotTheOneOpened();
+    void readsRefuseAFileNotTheOneOpened_data();
+    void readsRefuseAFileNotTheOneOpened();
     void commitRefusesAFileReplacedMeanwhile_data();
     void commitRefusesAFileReplacedMeanwhile();
     void lockedFileReportsEngineBusy();
@@ -307,6 +310,18 @@ QString taxpayerFileOf(const QString& path, const QString& code, const QString& 
     return path;
 }
 
+// DOE's file with its portfolio Growth, and OTH01's, which another program may copy over it.
+struct TwoTaxpayers
+{
+    explicit TwoTaxpayers(const QTemporaryDir& dir)
+        : path(taxpayerFileOf(dir.filePath("Doe.mdb"), QStringLiteral("DOE"), QStringLiteral("Growth")))
+        , others(taxpayerFileOf(dir.filePath("Other.mdb"), QStringLiteral("OTH01"), QStringLiteral("Other")))
+    {
+    }
+    QString path;
+    QString others;
+};
+
 QStringList portfoliosIn(Database& db)
 {
     QStringList rows;
@@ -321,7 +336,8 @@ QStringList portfoliosIn(Database& db)
 }
 
 // What another program does to the open file at path: "remove" it, "replace" it by renaming a copy
-// over it, or "copy over" it in place another taxpayer's file, keeping its inode.
+// over it, or, keeping its inode, "copy over" it another taxpayer's file, "empty" it, or "overwrite"
+// it with bytes that are no database.
 void otherProgramTakes(const QString& path, const QString& how, const QString& othersFile)
 {
     const QString copy = path + QStringLiteral(".copy");
@@ -330,12 +346,30 @@ void otherProgramTakes(const QString& path, const QString& how, const QString& o
     } else if (how == QLatin1String("replace")) {
         QVERIFY(QFile::copy(path, copy));
         QCOMPARE(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
-    } else if (how == QLatin1String("copy over")) {
+    } else if (!how.isEmpty()) {
         QFile target(path);
         QVERIFY(target.open(QIODevice::ReadWrite | QIODevice::Truncate));
-        QVERIFY(target.write(bytesOf(othersFile)) > 0);
+        if (how == QLatin1String("copy over")) {
+            QVERIFY(target.write(bytesOf(othersFile)) > 0);
+        } else if (how == QLatin1String("overwrite")) {
+            QVERIFY(target.write(QByteArray(8192, 'x')) > 0);
+        } else {
+            QCOMPARE(how, QStringLiteral("empty"));
+        }
     }
 }
+
+// A second name of the file at path, which keeps the file the program opened whatever another
+// program does to the path.
+QString heldBy(const QString& path)
+{
+    const QString second = path + QStringLiteral(".held");
+    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()) == 0
+        ? second
+        : QString();
+}
+
+const char* const Takings[] = { "remove", "replace", "copy over", "empty", "overwrite" };
 
 // The first portfolio's line changed through a table recordset.
 void changeFirstPortfolio(Database& db)
@@ -399,36 +433,39 @@ void TestDbFiles::writesRefuseAFileNotTheOneOpened_data()
 {
     QTest::addColumn<QString>("meanwhile");
     QTest::addColumn<QString>("write");
-    for (const char* meanwhile : { "", "remove", "replace", "copy over" }) {
-        for (const char* write : { "add", "edit", "delete", "execute", "stored query", "in a transaction",
-                                   "through another file", "write transaction" }) {
-            QTest::addRow("%s: %s", *meanwhile ? meanwhile : "nothing", write) << meanwhile << write;
+    for (const char* write : { "add", "edit", "delete", "execute", "stored query", "in a transaction",
+                               "through another file", "write transaction" }) {
+        QTest::addRow("nothing: %s", write) << "" << write;
+        for (const char* meanwhile : Takings) {
+            QTest::addRow("%s: %s", meanwhile, write) << meanwhile << write;
         }
     }
 }
 
 // A taxpayer's file whose opener asked for its owner's row: another program removes it, renames a
-// copy over it, or copies another taxpayer's file over it in place. Whatever path of the layer a
-// write takes, it fails as a write to a replaced file, naming it, with nothing written to either
-// file, and the open file counts as replaced from then on.
+// copy over it, copies another taxpayer's file over it in place, empties it or overwrites it with
+// bytes that are no database. Whatever path of the layer a write takes, it fails as a write to a
+// replaced file, naming it, with nothing written to either file, and the open file counts as
+// replaced from then on.
 void TestDbFiles::writesRefuseAFileNotTheOneOpened()
 {
     QFETCH(QString, meanwhile);
     QFETCH(QString, write);
-    const QString path
-        = taxpayerFileOf(m_dir->filePath("Doe.mdb"), QStringLiteral("DOE"), QStringLiteral("Growth"));
-    const QString others
-        = taxpayerFileOf(m_dir->filePath("Other.mdb"), QStringLiteral("OTH01"), QStringLiteral("Other"));
+    const TwoTaxpayers files(*m_dir);
+    const QString& path = files.path;
     const QString centralPath
         = TestProgramFolder::copyTemplate(QStringLiteral("LQ_CENT.MDB"), m_dir->filePath("CENTRAL.MDB"));
     Workspace ws;
     Database central = ws.OpenDatabase(centralPath);
     Database db = ws.OpenDatabase(path);
     db.RequireOwnerRow(QStringLiteral("Client"), QStringLiteral("Client Code"), Value("DOE"));
-    otherProgramTakes(path, meanwhile, others);
+    const QStringList opened = portfoliosIn(db);
+    const QString held = heldBy(path);
+    QVERIFY(!held.isEmpty());
+    otherProgramTakes(path, meanwhile, files.others);
     const QByteArray atPath = QFileInfo::exists(path) ? digest(path) : QByteArray();
     const QByteArray centralBytes = digest(centralPath);
-    const QStringList held = portfoliosIn(db);
+    const QByteArray heldBytes = digest(held);
 
     std::optional<LqError> failure;
     try {
@@ -439,19 +476,91 @@ void TestDbFiles::writesRefuseAFileNotTheOneOpened()
     QCOMPARE(ws.transactionLevel(), 0);
     if (meanwhile.isEmpty()) {
         QVERIFY2(!failure, failure ? qPrintable(failure->text()) : "");
-        QVERIFY(portfoliosIn(db) != held);
+        QVERIFY(portfoliosIn(db) != opened);
         return;
     }
     QVERIFY(failure);
     QVERIFY2(failure->isFileReplaced(), qPrintable(failure->text()));
     QCOMPARE(failure->number(), Err::CannotOpen);
     QCOMPARE(failure->replacedPath(), path);
-    QCOMPARE(portfoliosIn(db), held);
+    QCOMPARE(digest(held), heldBytes);
     if (!atPath.isEmpty()) {
         QCOMPARE(digest(path), atPath);
     }
     QCOMPARE(digest(centralPath), centralBytes);
     QVERIFY(db.isReplaced());
+}
+
+void TestDbFiles::readsRefuseAFileNotTheOneOpened_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("owner"); // the opener asked for the file's owner's row
+    QTest::addColumn<QString>("read");
+    for (const char* read : { "table", "statement", "stored query", "requery", "table names" }) {
+        for (const bool owner : { true, false }) {
+            const char* whose = owner ? "a taxpayer's file" : "a file without an owner's row";
+            QTest::addRow("%s, nothing: %s", whose, read) << "" << owner << read;
+            for (const char* meanwhile : Takings) {
+                QTest::addRow("%s, %s: %s", whose, meanwhile, read) << meanwhile << owner << read;
+            }
+        }
+    }
+}
+
+// The same for every read: it fails as a read of a replaced file, naming it, rather than showing what
+// another file holds or failing as a missing table or a damaged file. Only another owner's file
+// copied over a file that has no owner's row to tell it by reads on.
+void TestDbFiles::readsRefuseAFileNotTheOneOpened()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, owner);
+    QFETCH(QString, read);
+    const TwoTaxpayers files(*m_dir);
+    const QString& path = files.path;
+    Workspace ws;
+    Database db = ws.OpenDatabase(path);
+    if (owner) {
+        db.RequireOwnerRow(QStringLiteral("Client"), QStringLiteral("Client Code"), Value("DOE"));
+    }
+    Recordset kept = db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenDynaset);
+    QCOMPARE(portfoliosIn(db), QStringList { "Growth| " });
+    otherProgramTakes(path, meanwhile, files.others);
+
+    QStringList seen;
+    std::optional<LqError> failure;
+    try {
+        if (read == QLatin1String("table")) {
+            Recordset rs = db.OpenRecordset(QStringLiteral("Portfolio"), dbOpenTable);
+            for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+                seen << rs[QStringLiteral("Port Name")].toString();
+            }
+        } else if (read == QLatin1String("statement")) {
+            seen = portfoliosIn(db);
+        } else if (read == QLatin1String("stored query")) {
+            for (Recordset rs = db.QueryDefs(QStringLiteral("dlgOpenDelPort")).OpenRecordset(dbOpenSnapshot);
+                 !rs.Eof(); rs.MoveNext()) {
+                seen << rs[QStringLiteral("Port Name")].toString();
+            }
+        } else if (read == QLatin1String("requery")) {
+            kept.Requery();
+            for (; !kept.Eof(); kept.MoveNext()) {
+                seen << kept[QStringLiteral("Port Name")].toString();
+            }
+        } else {
+            seen = db.TableNames().filter(QStringLiteral("Portfolio"));
+        }
+    } catch (const LqError& e) {
+        failure = e;
+    }
+    if (meanwhile.isEmpty() || (!owner && meanwhile == QLatin1String("copy over"))) {
+        QVERIFY2(!failure, failure ? qPrintable(failure->text()) : "");
+        QVERIFY(!seen.isEmpty());
+        return;
+    }
+    QVERIFY2(failure, qPrintable(seen.join(u',')));
+    QVERIFY2(failure->isFileReplaced(), qPrintable(failure->text()));
+    QCOMPARE(failure->number(), Err::CannotOpen);
+    QCOMPARE(failure->replacedPath(), path);
 }
 
 void TestDbFiles::commitRefusesAFileReplacedMeanwhile_data()
@@ -474,7 +583,9 @@ void TestDbFiles::commitRefusesAFileReplacedMeanwhile()
     Workspace ws;
     Database central = ws.OpenDatabase(centralPath);
     Database db = ws.OpenDatabase(path);
-    const QStringList held = portfoliosIn(db);
+    const QStringList opened = portfoliosIn(db);
+    const QString held = heldBy(path);
+    QVERIFY(!held.isEmpty());
     std::optional<LqError> failure;
     try {
         Transaction both(ws);
@@ -491,7 +602,9 @@ void TestDbFiles::commitRefusesAFileReplacedMeanwhile()
     QVERIFY2(failure->isFileReplaced(), qPrintable(failure->text()));
     QCOMPARE(failure->replacedPath(), path);
     QCOMPARE(ws.transactionLevel(), 0);
-    QCOMPARE(portfoliosIn(db), held);
+    Workspace reader(QStringLiteral("Reader"));
+    Database heldFile = reader.OpenDatabase(held, false, true);
+    QCOMPARE(portfoliosIn(heldFile), opened);
     QCOMPARE(digest(centralPath), centralBytes);
 }
 
