@@ -400,7 +400,7 @@ bool BasisRun::CalcSecurities(const RunScope& scope, const QDate& taxYearStart)
                 --n;
                 continue;
             }
-            if (method < SELL_SPECIFIC_ID || method > SELL_AVERAGE_DOUBLE) {
+            if (!IsSellMethod(method)) {
                 // A code no method has stops the run, blocks or none, before anything is told
                 // while the transaction is open.
                 invalidMethod(method);

@@ -4,16 +4,11 @@
 // of the file that holds the symbol. Rows are never deleted, so a symbol added again finds its old
 // method. Neither writer begins a transaction, asks anything or writes the change log.
 
+#include "core/datafiles/sellmethods.h"
+
 #include <QString>
 
 #include <cstdint>
-
-// The sell method codes.
-constexpr std::int16_t SELL_SPECIFIC_ID = 0;
-constexpr std::int16_t SELL_FIFO = 1;
-constexpr std::int16_t SELL_AVERAGE_SINGLE = 2;
-constexpr std::int16_t SELL_AVERAGE_DOUBLE = 3;
-constexpr std::int16_t SELL_NOT_SELECTED = 255;
 
 // The methods whose sale takes the shares picked block by block rather than a typed count.
 constexpr bool PicksByHand(std::int16_t iMethod)

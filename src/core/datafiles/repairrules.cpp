@@ -1,6 +1,7 @@
 #include "core/datafiles/repairrules.h"
 
 #include "core/datafiles/filenames.h"
+#include "core/datafiles/sellmethods.h"
 #include "core/datafiles/transrows.h"
 #include "core/datafiles/versionshapes.h"
 #include "platform/db/lqerror.h"
@@ -16,10 +17,6 @@ namespace T = ClientFile::Table;
 namespace F = ClientFile::Field;
 namespace CT = CentralFile::Table;
 namespace CF = CentralFile::Field;
-
-// The sell method codes a Sell Method row can hold: specific identification, first in first out, the
-// two averages, and none chosen yet.
-constexpr std::int16_t SellMethodCodes[] = { 0, 1, 2, 3, 255 };
 
 bool isTable(const QString& table, QLatin1StringView name)
 {
@@ -320,8 +317,7 @@ QList<DBEngine::FieldFault> RepairRowFaults(const QString& table, const DBEngine
         const Value method = row.field(F::SellMethod);
         if (method.isNull()) {
             add(F::SellMethod, QStringLiteral("its Sell Method is empty"));
-        } else if (std::find(std::begin(SellMethodCodes), std::end(SellMethodCodes), method.toInt64())
-                   == std::end(SellMethodCodes)) {
+        } else if (!IsSellMethodCode(method.toInt64())) {
             add(F::SellMethod, QStringLiteral("its Sell Method %1 is no method's").arg(method.toString()));
         }
     }

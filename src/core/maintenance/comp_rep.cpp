@@ -177,7 +177,7 @@ std::int16_t compressFailed(const QString& P, const LqError& e)
     // A file that is no database at all is a file the run could not do, like a missing one; only a
     // database too damaged to work on goes to the handler.
     const bool noDatabase = number == Err::UnrecognizedFormat && !DBEngine::IsDatabaseFile(P);
-    if (!HandleCompRepError(number) && !noDatabase) {
+    if (!HandleCompRepError(number) && !noDatabase && !e.isFileReplaced()) {
         ErrorExit(e, "CompressFile");
     }
     return static_cast<std::int16_t>(number);
@@ -436,6 +436,10 @@ std::int16_t CompressFile(const QString& P, DBEngine::ReplaceFile replace, QStri
     } catch (const LqError& e) {
         if (e.number() == Err::PermissionDenied && refusal) {
             *refusal = InUseText(P, QStringLiteral("compress"));
+        } else if (e.isFileReplaced() && refusal) {
+            *refusal = QStringLiteral("the file %1 was removed or replaced by another program while it was "
+                                      "compressed; nothing was written to it, and its backup is as it was.")
+                           .arg(P);
         }
         return compressFailed(P, e);
     }

@@ -146,7 +146,10 @@ SiblingTemp::~SiblingTemp()
 {
     if (!m_keep && !m_path.isEmpty()) {
         remove(m_path);
-        remove(m_path + QStringLiteral("-journal"));
+        // What SQLite made beside a file it opened: a header that says it keeps a log makes two.
+        for (const char* journal : { "-journal", "-wal", "-shm" }) {
+            remove(m_path + QLatin1String(journal));
+        }
     }
     if (m_fd >= 0) {
         ::close(m_fd);

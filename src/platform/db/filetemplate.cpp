@@ -50,6 +50,58 @@ QStringList tableNames(const Template& t)
     return names;
 }
 
+std::optional<Template> chooseTemplate(const DBEngine::RepairRules& rules, const TemplateEvidence& evidence)
+{
+    const DBEngine::RepairKind* kind = nullptr;
+    std::optional<Template> current;
+    std::vector<Template> others;
+    int best = 0;
+    for (const DBEngine::RepairKind& k : rules.kinds) {
+        Template t = readTemplate(k.currentTemplate, k.versionTable);
+        const int held = evidence.tablesHeld(tableNames(t));
+        if (held > best) {
+            best = held;
+            kind = &k;
+            if (current) {
+                others.push_back(std::move(*current));
+            }
+            current = std::move(t);
+        } else {
+            others.push_back(std::move(t));
+        }
+    }
+    if (!kind) {
+        return std::nullopt;
+    }
+    for (const Template& other : others) {
+        for (const TemplateTable& table : other.tables) {
+            current->otherKinds.push_back(table.def);
+        }
+    }
+    const auto version = std::find_if(current->tables.begin(), current->tables.end(),
+                                      [](const TemplateTable& t) { return t.version; });
+    if (version == current->tables.end() || !kind->templateOfVersion) {
+        return current;
+    }
+    const std::optional<Value> tag = evidence.versionTag(version->def);
+    if (!tag || *tag == current->version) {
+        return current;
+    }
+    const QString other = kind->templateOfVersion(*tag);
+    if (other == current->path) {
+        return current;
+    }
+    Template older = readTemplate(other, kind->versionTable);
+    older.otherKinds = current->otherKinds;
+    const qsizetype keptToday = evidence.rowsKept(*current);
+    const qsizetype keptOlder = evidence.rowsKept(older);
+    if (keptToday > keptOlder || (tag->isNull() && keptToday == keptOlder)) {
+        current->versionOfTables = true;
+        return current;
+    }
+    return older;
+}
+
 namespace {
 
 qsizetype characters(QByteArrayView utf8)
@@ -207,37 +259,44 @@ std::optional<QString> schemaDifference(const std::map<QString, QString>& file,
     return std::nullopt;
 }
 
-// The template of the file's kind and version; none when it holds no table of any kind.
-std::optional<Template> templateOfFile(sqlite3* db, const std::map<QString, FileTable>& tables,
+// The template of the file's kind and version, from what SQLite reads of it; none when it holds no
+// table of any kind.
+std::optional<Template> templateOfFile(btree::PageFile& file, sqlite3* db,
+                                       const std::map<QString, FileTable>& tables,
                                        const DBEngine::RepairRules& rules)
 {
-    const DBEngine::RepairKind* kind = nullptr;
-    std::optional<Template> current;
-    int best = 0;
-    for (const DBEngine::RepairKind& k : rules.kinds) {
-        Template t = readTemplate(k.currentTemplate, k.versionTable);
-        const int held = int(std::count_if(t.tables.begin(), t.tables.end(), [&](const TemplateTable& table) {
-            return tables.count(table.def.name.toLower()) > 0;
-        }));
-        if (held > best) {
-            best = held;
-            kind = &k;
-            current = std::move(t);
+    TemplateEvidence evidence;
+    evidence.tablesHeld = [&](const QStringList& names) {
+        return int(std::count_if(names.begin(), names.end(),
+                                 [&](const QString& name) { return tables.count(name.toLower()) > 0; }));
+    };
+    evidence.versionTag = [&](const TableDef& version) -> std::optional<Value> {
+        if (!tables.count(version.name.toLower())) {
+            return std::nullopt;
         }
-    }
-    if (!kind || !kind->templateOfVersion || !tables.count(kind->versionTable.toLower())) {
-        return current;
-    }
-    sqlite::Statement st(
-        db,
-        QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(sqlite::quoted(kind->versionTable)));
-    const Value tag = st.step() && st.columnCount() > 0 && !st.isNull(0) ? Value(st.text(0)) : Value();
-    if (tag == current->version) {
-        return current;
-    }
-    const QString other = kind->templateOfVersion(tag);
-    return other == current->path ? current
-                                  : std::optional<Template>(readTemplate(other, kind->versionTable));
+        sqlite::Statement st(
+            db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(sqlite::quoted(version.name)));
+        if (!st.step() || st.columnCount() == 0) {
+            return std::nullopt;
+        }
+        return st.isNull(0) ? Value() : Value(st.text(0));
+    };
+    evidence.rowsKept = [&](const Template& t) {
+        qsizetype kept = 0;
+        for (const TemplateTable& table : t.tables) {
+            const auto it = tables.find(table.def.name.toLower());
+            if (it == tables.end()) {
+                continue;
+            }
+            const RowRule rule(table.def, rules);
+            forEachRow(file, it->second.root, [&](qint64, const btree::Record& record) {
+                kept += rule.rule(record).kept() ? 1 : 0;
+                return true;
+            });
+        }
+        return kept;
+    };
+    return chooseTemplate(rules, evidence);
 }
 
 } // namespace
@@ -561,9 +620,16 @@ std::optional<QString> templateMismatch(const QString& path, const DBEngine::Rep
         return raw.error();
     }
     const std::map<QString, FileTable> tables = tablesOf(raw.handle());
-    const std::optional<Template> t = templateOfFile(raw.handle(), tables, rules);
+    btree::PageFile file(path);
+    const std::optional<Template> t = templateOfFile(file, raw.handle(), tables, rules);
     if (!t) {
         return QStringLiteral("it holds no table of the program's files");
+    }
+    if (t->versionOfTables) {
+        return QStringLiteral("its table %1 names another version than its tables are of")
+            .arg(std::find_if(t->tables.begin(), t->tables.end(), [](const TemplateTable& table) {
+                     return table.version;
+                 })->def.name);
     }
     {
         const RawConnection model(t->path, SQLITE_OPEN_READONLY);
@@ -575,7 +641,6 @@ std::optional<QString> templateMismatch(const QString& path, const DBEngine::Rep
             return difference;
         }
     }
-    btree::PageFile file(path);
     for (const TemplateTable& table : t->tables) {
         if (std::optional<QString> difference = columnsDifference(table.def, tables)) {
             return difference;

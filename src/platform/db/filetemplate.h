@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,27 @@ struct Template
 
 Template readTemplate(const QString& path, const QString& versionTable);
 QStringList tableNames(const Template& t);
+
+// What a file shows of its kind and version, however the caller reads it.
+struct TemplateEvidence
+{
+    // How many of the named tables the file holds.
+    std::function<int(const QStringList& tables)> tablesHeld;
+    // The first field of the first row of the version table, as the table's definition reads it; none
+    // when no row of it reads.
+    std::function<std::optional<Value>(const TableDef& versionTable)> versionTag;
+    // How many rows of the file the template's tables keep.
+    std::function<qsizetype(const Template&)> rowsKept;
+};
+
+// The template of the file's kind and version: the kind among rules whose tables it holds the most of,
+// at the version its version row names. Where that row names another version than today's, the
+// tables' own rows decide between the two: today's unless the older keeps more rows than today's, or,
+// for a row that names a version, as many. A version row that names none (Null) is no evidence for
+// the oldest version: on a tie it is today's. versionOfTables is set when today's template is taken
+// against the row's word. The other kinds' tables go into otherKinds. None when the file holds no
+// table of any kind.
+std::optional<Template> chooseTemplate(const DBEngine::RepairRules& rules, const TemplateEvidence& evidence);
 
 // Whether the stored value can stand in the field: one the readers take (FieldReadable), stored as the
 // program stores the field's type (a whole number for the whole-number types, a number for money and

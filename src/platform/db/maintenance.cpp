@@ -2,7 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/fileops.h"
-#include "platform/db/filetemplate.h"
+#include "platform/db/fileuse.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/rawsqlite.h"
 #include "platform/db/replacefile.h"
@@ -21,8 +21,6 @@
 
 #include <sqlite3.h>
 
-using sqlite::quoted;
-
 namespace {
 
 [[noreturn]] void inUse(const QString& path)
@@ -38,68 +36,6 @@ void requireExists(const QString& path)
     }
 }
 
-bool onlyIndexesDisagree(const QStringList& problems)
-{
-    static const QRegularExpression indexOnly(QStringLiteral(
-        "^(row \\d+ missing from index |wrong # of entries in index |non-unique entry in index )"));
-    for (const QString& problem : problems) {
-        if (!indexOnly.match(problem).hasMatch()) {
-            return false;
-        }
-    }
-    return !problems.isEmpty();
-}
-
-// True when some index holds a row its table no longer reads: the table lost it, and only a repair
-// can tell. Also true when that cannot be found out.
-bool indexesHoldLostRows(sqlite3* db)
-{
-    QList<std::pair<QString, QString>> indexes;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'", -1, &st,
-                           nullptr)
-        != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return true;
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        indexes.append({ QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
-                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) });
-    }
-    sqlite3_finalize(st);
-    for (const auto& [index, table] : std::as_const(indexes)) {
-        const QByteArray sql = QStringLiteral("SELECT 1 FROM %1 INDEXED BY %2 WHERE rowid NOT IN "
-                                              "(SELECT rowid FROM %1 NOT INDEXED) LIMIT 1")
-                                   .arg(quoted(table), quoted(index))
-                                   .toUtf8();
-        st = nullptr;
-        const bool found = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK
-            || sqlite3_step(st) != SQLITE_DONE;
-        sqlite3_finalize(st);
-        if (found) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Why a file cannot be compacted as it stands: the first thing SQLite's full check of it finds, unless
-// only its indexes disagree with their tables and hold no row the tables lost, which the compacted
-// copy rebuilds. None when it can. The copy is made from what the tables read: a row that only an
-// index still knows of would be dropped without a word.
-std::optional<QString> damageOf(const QString& path)
-{
-    const dbimpl::RawConnection raw(path, SQLITE_OPEN_READONLY);
-    if (!raw.open()) {
-        return raw.error();
-    }
-    const QStringList problems = dbimpl::integrityProblems(raw.handle());
-    if (problems.isEmpty() || (onlyIndexesDisagree(problems) && !indexesHoldLostRows(raw.handle()))) {
-        return std::nullopt;
-    }
-    return problems.first();
-}
-
 // The compacted copy at path passes the full check, its indexes rebuilt where they disagree with
 // their tables; otherwise it is refused, naming the original.
 void requireWholeCopy(const QString& path, const QString& original)
@@ -113,7 +49,7 @@ void requireWholeCopy(const QString& path, const QString& original)
         } else {
             problems = dbimpl::integrityProblems(raw.handle());
             // A private connection to a file nothing else knows of yet.
-            if (onlyIndexesDisagree(problems)
+            if (dbimpl::onlyIndexesDisagree(problems)
                 && sqlite3_exec(raw.handle(), "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK) {
                 rebuilt = true;
                 problems = dbimpl::integrityProblems(raw.handle());
@@ -240,9 +176,26 @@ FileHold::FileHold(const QString& path)
         m_recovered = Recovered::LogBroughtIn;
         break;
     }
+    m_look = std::make_unique<const dbimpl::FileLook>(dbimpl::FileLook::of(path));
 }
 
 FileHold::~FileHold() = default;
+
+void FileHold::requireHeldFile() const
+{
+    // The lock is on the file that was there when it was taken: another program may still have put
+    // another in its place, or written over it.
+    const dbimpl::FileLook now = dbimpl::FileLook::of(m_path);
+    if (!now.key.valid() || now != *m_look) {
+        sqlite::raiseReplaced(m_path);
+    }
+}
+
+void FileHold::replaceHeld(FileOps::SiblingTemp& temp, ReplaceFile replace) const
+{
+    requireHeldFile();
+    dbimpl::replaceOriginal(temp, m_path, replace);
+}
 
 namespace {
 
@@ -287,17 +240,23 @@ std::optional<LqError> FileHold::Compact(ReplaceFile replace, const std::functio
 std::optional<LqError> FileHold::Compact(const RepairRules& rules, ReplaceFile replace,
                                          const std::function<void()>& beforeReplace)
 {
-    std::optional<QString> damage = damageOf(m_path);
-    if (!damage) {
-        // SQLite's check passes a page of another table or file whose rows fit its cells.
-        try {
-            damage = dbimpl::templateMismatch(m_path, rules);
-        } catch (const LqError& e) {
-            // Not the file's damage: the program's own template could not be read.
-            return LqError(
-                Err::PathFileAccess,
-                QStringLiteral("the program's template of the file could not be read: %1").arg(e.text()));
-        }
+    // Read and compacted from a copy of its own: the hold keeps this program's writers out, but
+    // another program may shorten the file under a reading that maps it, and SQLite's opening of a
+    // file whose header says it keeps a log would leave the log's files beside it.
+    FileOps::SiblingTemp copy(m_path);
+    try {
+        copy.copyFrom(m_path);
+    } catch (const LqError& e) {
+        return e;
+    }
+    std::optional<QString> damage;
+    try {
+        damage = dbimpl::damageOf(copy.path(), rules);
+    } catch (const LqError& e) {
+        // Not the file's damage: the program's own template could not be read.
+        return LqError(
+            Err::PathFileAccess,
+            QStringLiteral("the program's template of the file could not be read: %1").arg(e.text()));
     }
     if (damage) {
         return LqError(Err::UnrecognizedFormat,
@@ -305,7 +264,7 @@ std::optional<LqError> FileHold::Compact(const RepairRules& rules, ReplaceFile r
     }
     FileOps::SiblingTemp temp(m_path);
     try {
-        compactInto(m_path, temp.path());
+        compactInto(copy.path(), temp.path());
         requireWholeCopy(temp.path(), m_path);
     } catch (const LqError& e) {
         // Whatever stopped the compaction, the file is as it was: the compress is refused, never the
@@ -317,10 +276,11 @@ std::optional<LqError> FileHold::Compact(const RepairRules& rules, ReplaceFile r
         }
         return e;
     }
+    requireHeldFile(); // before its backup is made from it
     if (beforeReplace) {
         beforeReplace();
     }
-    dbimpl::replaceOriginal(temp, m_path, replace);
+    replaceHeld(temp, replace);
     return std::nullopt;
 }
 
@@ -328,7 +288,7 @@ void FileHold::ReplaceWith(const QString& source)
 {
     FileOps::SiblingTemp temp(m_path);
     temp.copyFrom(source);
-    dbimpl::replaceOriginal(temp, m_path, nullptr);
+    replaceHeld(temp, nullptr);
 }
 
 void CompactDatabase(const QString& src, const QString& dst)

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -45,9 +46,44 @@ Value DBEngine::RowValues::field(QLatin1StringView name) const
 
 namespace {
 
-[[noreturn]] void cannotRepair(const QString& path)
+[[noreturn]] void cannotRepair(const QString& path, const QString& why)
 {
-    throwError(Err::CannotRepair, QStringLiteral("Couldn't repair the database '%1'.").arg(path));
+    throwError(Err::CannotRepair, QStringLiteral("Couldn't repair the database '%1': %2.").arg(path, why));
+}
+
+// Why a file of which no table's list can be read is no database the repair can read.
+QString unreadableCause(const QString& copy, const dbimpl::btree::PageFile& pages)
+{
+    if (QFileInfo(copy).size() == 0) {
+        return QStringLiteral("the file is empty");
+    }
+    if (!dbimpl::isDatabaseFile(copy)) {
+        return QStringLiteral("its first page is no database's");
+    }
+    if (!pages.valid()) {
+        return QStringLiteral("its header gives a page size that no database has");
+    }
+    return QStringLiteral("its list of tables cannot be read on the pages its header gives (%1 bytes each)")
+        .arg(pages.pageSize());
+}
+
+// Whether the original is whole as compress takes a file (SQLite's full check and the template), read
+// from a copy of its own: only a whole file may stand for the sound backup. A journal left beside it
+// holds changes that file alone lacks.
+bool wholeAsCompressTakesIt(const QString& path, const DBEngine::RepairRules& rules)
+{
+    for (const char* suffix : { "-wal", "-journal" }) {
+        if (QFileInfo::exists(path + QLatin1String(suffix))) {
+            return false;
+        }
+    }
+    try {
+        FileOps::SiblingTemp copy(path);
+        copy.copyFrom(path);
+        return !dbimpl::damageOf(copy.path(), rules);
+    } catch (const LqError&) {
+        return false; // not known to be whole
+    }
 }
 
 // --- the damaged file, read from a copy of its own ----------------------------------------------
@@ -182,64 +218,30 @@ qsizetype rowsKept(dbimpl::CellReader& file, const std::vector<dbimpl::SchemaEnt
     return rows;
 }
 
-// The kind of file the damaged schema names the most tables of, and the template of the version its
-// version row holds; the current template when that row cannot be read. Where the row names another
-// version than the current one, the tables' own rows say which of the two the file is: a damaged
-// version row must not rebuild today's tables on an older version's.
+// The template of the damaged file's kind and version, from what the salvage reads of it.
 Template templateOf(const QString& path, dbimpl::CellReader& file,
                     const std::vector<dbimpl::SchemaEntry>& schema, const DBEngine::RepairRules& rules)
 {
-    const DBEngine::RepairKind* kind = nullptr;
-    std::optional<Template> current;
-    std::vector<Template> others;
-    int best = 0;
-    for (const DBEngine::RepairKind& k : rules.kinds) {
-        Template t = readTemplate(k.currentTemplate, k.versionTable);
-        const int matches = dbimpl::matchingTables(schema, tableNames(t));
-        if (matches > best) {
-            best = matches;
-            kind = &k;
-            if (current) {
-                others.push_back(std::move(*current));
-            }
-            current = std::move(t);
-        } else {
-            others.push_back(std::move(t));
+    dbimpl::TemplateEvidence evidence;
+    evidence.tablesHeld = [&](const QStringList& names) {
+        return dbimpl::matchingTables(schema, names);
+    };
+    evidence.versionTag = [&](const TableDef& version) -> std::optional<Value> {
+        const std::vector<dbimpl::SalvageTable> shapes { salvageShape(version, DBEngine::RepairRules {}) };
+        const dbimpl::TableSalvage read = dbimpl::salvageTables(file, schema, shapes)[0];
+        if (read.rows.empty()) {
+            return std::nullopt;
         }
+        return fieldValue(version.fields.value(0), read.rows.begin()->second->at(0));
+    };
+    evidence.rowsKept = [&](const Template& t) {
+        return rowsKept(file, schema, t, rules);
+    };
+    std::optional<Template> t = dbimpl::chooseTemplate(rules, evidence);
+    if (!t) {
+        cannotRepair(path, QStringLiteral("it holds no table of the program's files"));
     }
-    if (!kind) {
-        cannotRepair(path);
-    }
-    for (const Template& other : others) {
-        for (const TemplateTable& table : other.tables) {
-            current->otherKinds.push_back(table.def);
-        }
-    }
-    const auto version = std::find_if(current->tables.begin(), current->tables.end(),
-                                      [](const TemplateTable& t) { return t.version; });
-    if (version == current->tables.end() || !kind->templateOfVersion) {
-        return *current;
-    }
-    const std::vector<dbimpl::SalvageTable> shapes { salvageShape(version->def, DBEngine::RepairRules {}) };
-    const dbimpl::TableSalvage read = dbimpl::salvageTables(file, schema, shapes)[0];
-    if (read.rows.empty()) {
-        return *current;
-    }
-    const Value tag = fieldValue(version->def.fields.value(0), read.rows.begin()->second->at(0));
-    if (tag == current->version) {
-        return *current;
-    }
-    const QString other = kind->templateOfVersion(tag);
-    if (other == current->path) {
-        return *current;
-    }
-    Template older = readTemplate(other, kind->versionTable);
-    older.otherKinds = current->otherKinds;
-    if (rowsKept(file, schema, *current, rules) > rowsKept(file, schema, older, rules)) {
-        current->versionOfTables = true;
-        return *current;
-    }
-    return older;
+    return std::move(*t);
 }
 
 // The shapes the salvage reads the damaged file by: each table of the template in its order, then
@@ -542,16 +544,23 @@ void takeOutRefused(std::vector<dbimpl::TableSalvage>& read, Corrections& correc
     }
 }
 
+// How the held file is checked and replaced: only while it is the file taken.
+struct HeldFile
+{
+    std::function<void()> require;
+    std::function<void(FileOps::SiblingTemp&)> replaceWith;
+};
+
 // The repair's steps, from the damaged file's own copy to the new file in its place.
-DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules& rules,
-                                DBEngine::ReplaceFile replace, const DBEngine::BeforeReplace& beforeReplace)
+DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules& rules, const HeldFile& held,
+                                const DBEngine::BeforeReplace& beforeReplace)
 {
     const WorkingCopy copy(path);
     dbimpl::btree::PageFile pages(copy.path());
     dbimpl::CellReader file(pages);
     const std::optional<std::vector<dbimpl::SchemaEntry>> schema = dbimpl::readSchema(file);
     if (!schema || schema->empty()) {
-        cannotRepair(path);
+        cannotRepair(path, unreadableCause(copy.path(), pages));
     }
     const Template t = templateOf(path, file, *schema, rules);
 
@@ -579,11 +588,11 @@ DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules
                 .arg(path, e.text()));
     }
     if (!dbimpl::passesQuickCheck(temp.path())) {
-        cannotRepair(path);
+        cannotRepair(path, QStringLiteral("the repaired file did not pass SQLite's check of its pages"));
     }
 
     DBEngine::RepairReport report;
-    report.originalWhole = dbimpl::passesQuickCheck(path);
+    report.originalWhole = wholeAsCompressTakesIt(path, rules);
     for (size_t i = 0; i < t.tables.size(); ++i) {
         report.tables.push_back(reportOf(t.tables[i].def, rowRules[i], read[i], corrections[i]));
     }
@@ -591,12 +600,13 @@ DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules
         && std::all_of(read.begin(), read.end(), [](const auto& table) { return table.lost.empty(); })) {
         // Nothing of the file could be read where it had rows: a file of empty tables would stand for
         // it without a word.
-        cannotRepair(path);
+        cannotRepair(path, QStringLiteral("no row of it could be read"));
     }
+    held.require(); // before its copies are made from it
     if (beforeReplace) {
         beforeReplace(report);
     }
-    dbimpl::replaceOriginal(temp, path, replace);
+    held.replaceWith(temp);
     return report;
 }
 
@@ -608,7 +618,11 @@ RepairReport FileHold::Repair(const RepairRules& rules, ReplaceFile replace,
                               const BeforeReplace& beforeReplace)
 {
     try {
-        return repaired(m_path, rules, replace, beforeReplace);
+        const HeldFile held { [this] { requireHeldFile(); },
+                              [this, replace](FileOps::SiblingTemp& temp) {
+                                  replaceHeld(temp, replace);
+                              } };
+        return repaired(m_path, rules, held, beforeReplace);
     } catch (const std::bad_alloc&) {
         throwError(
             Err::CannotRepair,

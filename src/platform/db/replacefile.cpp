@@ -1,12 +1,16 @@
 #include "platform/db/replacefile.h"
 
+#include "platform/db/filetemplate.h"
 #include "platform/db/lqerror.h"
 #include "platform/db/rawsqlite.h"
+#include "platform/db/sqliteutil.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sqlite3.h>
@@ -39,6 +43,90 @@ bool passesQuickCheck(const QString& path)
 {
     const RawConnection raw(path, SQLITE_OPEN_READONLY);
     return raw.open() && integrityProblems(raw.handle(), "PRAGMA quick_check").isEmpty();
+}
+
+bool onlyIndexesDisagree(const QStringList& problems)
+{
+    static const QRegularExpression indexOnly(QStringLiteral(
+        "^(row \\d+ missing from index |wrong # of entries in index |non-unique entry in index )"));
+    for (const QString& problem : problems) {
+        if (!indexOnly.match(problem).hasMatch()) {
+            return false;
+        }
+    }
+    return !problems.isEmpty();
+}
+
+namespace {
+
+// True when some index holds a row its table no longer reads: the table lost it, and only a repair
+// can tell. Also true when that cannot be found out.
+bool indexesHoldLostRows(sqlite3* db)
+{
+    QList<std::pair<QString, QString>> indexes;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'", -1, &st,
+                           nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return true;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        indexes.append({ QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) });
+    }
+    sqlite3_finalize(st);
+    for (const auto& [index, table] : std::as_const(indexes)) {
+        const QByteArray sql = QStringLiteral("SELECT 1 FROM %1 INDEXED BY %2 WHERE rowid NOT IN "
+                                              "(SELECT rowid FROM %1 NOT INDEXED) LIMIT 1")
+                                   .arg(sqlite::quoted(table), sqlite::quoted(index))
+                                   .toUtf8();
+        st = nullptr;
+        const bool found = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK
+            || sqlite3_step(st) != SQLITE_DONE;
+        sqlite3_finalize(st);
+        if (found) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first thing SQLite's full check of the file finds, unless only its indexes disagree with their
+// tables, hold no row the tables lost, and rebuilt agree: the indexes of a compacted copy are rebuilt,
+// and a key one unique index holds for two rows cannot be. The copy is made from what the tables read:
+// a row that only an index still knows of would be dropped without a word. The file is the caller's
+// own copy: its indexes are rebuilt in it.
+std::optional<QString> checkDamage(const QString& path)
+{
+    const dbimpl::RawConnection raw(path, SQLITE_OPEN_READWRITE);
+    if (!raw.open()) {
+        return raw.error();
+    }
+    QStringList problems = dbimpl::integrityProblems(raw.handle());
+    if (problems.isEmpty()) {
+        return std::nullopt;
+    }
+    if (!onlyIndexesDisagree(problems) || indexesHoldLostRows(raw.handle())) {
+        return problems.first();
+    }
+    if (sqlite3_exec(raw.handle(), "REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return QStringLiteral("its indexes cannot be rebuilt: %1")
+            .arg(QString::fromUtf8(sqlite3_errmsg(raw.handle())));
+    }
+    problems = dbimpl::integrityProblems(raw.handle());
+    return problems.isEmpty() ? std::nullopt : std::optional<QString>(problems.first());
+}
+
+} // namespace
+
+std::optional<QString> damageOf(const QString& path, const DBEngine::RepairRules& rules)
+{
+    if (std::optional<QString> damage = checkDamage(path)) {
+        return damage;
+    }
+    // SQLite's check passes a page of another table or file whose rows fit its cells.
+    return templateMismatch(path, rules);
 }
 
 namespace {

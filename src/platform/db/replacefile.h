@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct sqlite3;
 
 namespace dbimpl {
@@ -19,6 +21,16 @@ QStringList integrityProblems(sqlite3* db, const char* check = "PRAGMA integrity
 
 // True when the file at path opens and passes SQLite's quick check of its pages.
 bool passesQuickCheck(const QString& path);
+// True when every problem SQLite's check found is an index that disagrees with its table.
+bool onlyIndexesDisagree(const QStringList& problems);
+
+// Why the file at path is not whole as compress takes a file, which also decides whether a repaired
+// original may stand for the sound backup: the first thing SQLite's full check finds, unless only
+// indexes disagree with their tables and hold no row the tables lost (a compacted copy rebuilds them);
+// else why it does not hold to the program's template of its kind and version (templateMismatch).
+// None when it is whole. path must be a copy of the caller's own: the template's reading maps it.
+// Raises when the program's template cannot be read.
+std::optional<QString> damageOf(const QString& path, const DBEngine::RepairRules& rules);
 
 // Puts the finished new file in the original's place in one step, with the original's permissions.
 // The journal files beside the original (a write-ahead log that SQLite could not bring into it when

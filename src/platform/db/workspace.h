@@ -17,7 +17,11 @@ namespace dbimpl {
 class Connection;
 struct WorkspaceTransaction;
 class UseLock;
+struct FileLook;
 } // namespace dbimpl
+namespace FileOps {
+class SiblingTemp;
+} // namespace FileOps
 
 // Holds every data file the program opens, and the transactions that span them.
 //
@@ -291,8 +295,9 @@ public:
     void CopyTo(const QString& target);
     // Like CopyTo, but never over a file that is there: false when target exists.
     bool CopyToNew(const QString& target);
-    // Compacts the file into a new file in its own folder, then an atomic rename over it. The file
-    // must first pass SQLite's full integrity check, where only indexes may disagree with their
+    // Compacts the file into a new file in its own folder, then an atomic rename over it. Compress
+    // reads a copy of its own, never the file itself, which another program may shorten meanwhile. The
+    // copy must first pass SQLite's full integrity check, where only indexes may disagree with their
     // tables when they hold no row the tables lost: the new file's indexes are rebuilt then, and it
     // must pass the check too. A file that does not, or whose compaction fails in any way (a full
     // disk, a damaged page), is not compacted and is left as it was: the error that refused it comes
@@ -324,10 +329,18 @@ public:
     // aside with it: a kill leaves the one or the other. Raises 75, the file as it was, when the copy
     // cannot be made or put in place.
     void ReplaceWith(const QString& source);
+    // Compact, Repair and ReplaceWith put their file in place only while the path names the file held,
+    // as it was when it was taken: one another program removed, renamed over, emptied or overwrote in
+    // place meanwhile is its own, and the work raises the layer's "replaced" error (isFileReplaced),
+    // nothing written, before its beforeReplace runs and again before the new file goes in.
 
 private:
+    void requireHeldFile() const;
+    void replaceHeld(FileOps::SiblingTemp& temp, ReplaceFile replace) const;
+
     QString m_path;
     std::unique_ptr<dbimpl::UseLock> m_lock;
+    std::unique_ptr<const dbimpl::FileLook> m_look; // the file as it was once taken
     Recovered m_recovered = Recovered::Nothing;
 };
 

@@ -1,3 +1,4 @@
+#include "core/datafiles/repairrules.h"
 #include "core/maintenance/comp_rep.h"
 #include "maintenance.h"
 #include "platform/db/lqerror.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <functional>
+
+#include <cstdio>
 
 namespace Options = dlgCompressRepairForm;
 namespace Report = dlgCR_ReportForm;
@@ -155,6 +158,10 @@ private slots:
     void stepFails();
     void noDatabase_data();
     void noDatabase();
+    void headerFaults_data();
+    void headerFaults();
+    void heldFileReplaced_data();
+    void heldFileReplaced();
     void repairTellsWhatWasLost_data();
     void repairTellsWhatWasLost();
     void repairTellsEachFileOfTheRun();
@@ -522,14 +529,24 @@ void TestCompRep::noDatabase_data()
     QTest::addColumn<QString>("note"); // its start
 
     const QString noDataFile = QStringLiteral("the file %1 is no data file that the program can read");
-    const QString notRepaired = QStringLiteral("Couldn't repair the database '%1'. It was left as it was.");
+    const QString notRepaired
+        = QStringLiteral("Couldn't repair the database '%1': %2. It was left as it was.");
     QTest::newRow("compress an empty file")
         << true << QByteArray("") << int(Err::UnrecognizedFormat) << noDataFile;
     QTest::newRow("compress a text") << true << QByteArray("Dear John,\n") << int(Err::UnrecognizedFormat)
                                      << noDataFile;
-    QTest::newRow("repair an empty file") << false << QByteArray("") << int(Err::CannotRepair) << notRepaired;
+    QTest::newRow("repair an empty file")
+        << false << QByteArray("") << int(Err::CannotRepair) << notRepaired.arg("%1", "the file is empty");
     QTest::newRow("repair a text") << false << QByteArray("Dear John,\n") << int(Err::CannotRepair)
-                                   << notRepaired;
+                                   << notRepaired.arg("%1", "its first page is no database's");
+    QByteArray header("SQLite format 3\0", 16);
+    header += QByteArray(84, '\0');
+    header[16] = char(0x03); // 1000 bytes: no power of two
+    QTest::newRow("repair a header of no page size")
+        << false << header << int(Err::CannotRepair)
+        << notRepaired.arg("%1",
+                           "its header gives a page size that no "
+                           "database has");
 }
 
 // A file that is no database is a file the run could not do: its note, no shut-down, and the file as it
@@ -552,6 +569,106 @@ void TestCompRep::noDatabase()
     QCOMPARE(m.script.endProcessCalls(), 0);
     QCOMPARE(bytesOf(path), content);
     QCOMPARE(namesIn(gsTaxpayerPath), QStringList { "JUNK0101.mdb" });
+}
+
+void TestCompRep::headerFaults_data()
+{
+    QTest::addColumn<bool>("compress");
+    QTest::addColumn<int>("at"); // in the header
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("garbled"); // a cell of its Version row too
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("note"); // its start
+
+    QTest::newRow("repair a page size of 1024 in a file of 4096")
+        << false << 16 << QByteArray("\x04\x00", 2) << false << int(Err::CannotRepair)
+        << QStringLiteral("Couldn't repair the database '%1': its list of tables cannot be read on the pages "
+                          "its header gives (1024 bytes each). It was left as it was.");
+    QTest::newRow("compress a damaged file whose header says it keeps a log")
+        << true << 18 << QByteArray("\x02\x02", 2) << true << int(Err::UnrecognizedFormat)
+        << QStringLiteral("the file %1 is damaged");
+}
+
+// A damaged header is a file the run could not do, with its cause, and nothing new beside the file: no
+// copy, and none of the files SQLite keeps beside a file whose header says it keeps a log.
+void TestCompRep::headerFaults()
+{
+    QFETCH(bool, compress);
+    QFETCH(int, at);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, garbled);
+    QFETCH(int, result);
+    QFETCH(QString, note);
+
+    Maintenance m;
+    m.addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"));
+    const QString path = m.taxpayerFile(QStringLiteral("ABLE0101.mdb"));
+    if (garbled) {
+        Damage::garbleCell(path, QStringLiteral("Version"), 0);
+    }
+    overwriteBytes(path, at, bytes);
+    const QByteArray damaged = bytesOf(path);
+    QString told;
+    QCOMPARE(int(compress ? CompressFile(path, nullptr, &told) : RepairFile(path, nullptr, nullptr, &told)),
+             result);
+    QVERIFY2(told.startsWith(note.arg(path)), qPrintable(told));
+    QCOMPARE(m.script.endProcessCalls(), 0);
+    QCOMPARE(bytesOf(path), damaged);
+    QCOMPARE(namesIn(gsTaxpayerPath), QStringList { "ABLE0101.mdb" });
+}
+
+void TestCompRep::heldFileReplaced_data()
+{
+    QTest::addColumn<bool>("compress");
+    QTest::addColumn<QString>("how");
+    for (const bool compress : { true, false }) {
+        for (const char* how : { "renamed over", "overwritten in place", "emptied" }) {
+            QTest::addRow("%s, %s", compress ? "compress" : "repair", how)
+                << compress << QString::fromLatin1(how);
+        }
+    }
+}
+
+// Another program puts another file where compress or repair holds one, or writes over it, while the
+// work runs: the work raises the layer's "replaced", and neither puts its file in place nor leaves one.
+void TestCompRep::heldFileReplaced()
+{
+    QFETCH(bool, compress);
+    QFETCH(QString, how);
+    Maintenance m;
+    m.addTaxpayer(QStringLiteral("Able, Tom"), QStringLiteral("A1"), QStringLiteral("ABLE0101.mdb"));
+    m.addTaxpayer(QStringLiteral("Baker, Ann"), QStringLiteral("B2"), QStringLiteral("BAKE0101.mdb"));
+    const QString path = m.taxpayerFile(QStringLiteral("ABLE0101.mdb"));
+    const QString other = m.taxpayerFile(QStringLiteral("BAKE0101.mdb"));
+    const QByteArray theirs = how == QLatin1String("emptied") ? QByteArray() : bytesOf(other);
+    const auto takeOver = [&] {
+        if (how == QLatin1String("renamed over")) {
+            QVERIFY(QFile::copy(other, path + QStringLiteral(".new")));
+            QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(path).constData())
+                    == 0);
+        } else {
+            overwriteBytes(path, 0, theirs);
+            truncateFile(path, theirs.size());
+        }
+    };
+
+    DBEngine::FileHold hold(path);
+    const DataFileRepair rules(path);
+    bool refused = false;
+    try {
+        if (compress) {
+            QVERIFY(!hold.Compact(rules.rules(), nullptr, takeOver));
+        } else {
+            hold.Repair(rules.rules(), nullptr, [&](const DBEngine::RepairReport&) { takeOver(); });
+        }
+    } catch (const LqError& e) {
+        QVERIFY2(e.isFileReplaced(), qPrintable(e.text()));
+        refused = true;
+    }
+    QVERIFY(refused);
+    QCOMPARE(bytesOf(path), theirs);
+    QCOMPARE(namesIn(gsTaxpayerPath), (QStringList { "ABLE0101.mdb", "BAKE0101.mdb" }));
 }
 
 void TestCompRep::repairTellsWhatWasLost_data()

@@ -5,6 +5,7 @@
 #include "core/datafiles/repairrules.h"
 #include "core/datafiles/update.h"
 #include "core/maintenance/comp_rep.h"
+#include "core/maintenance/keptcopies.h"
 #include "maintenance.h"
 #include "storedrows.h"
 #include "support/oldfiles.h"
@@ -592,6 +593,8 @@ private slots:
     void lossBoundsOfExtremeKeys();
     void tablesSayTheVersion_data();
     void tablesSayTheVersion();
+    void nullVersionIsToday_data();
+    void nullVersionIsToday();
 };
 
 void TestRepairFaults::init()
@@ -1011,11 +1014,17 @@ void TestRepairFaults::uniqueKeyHeldTwice()
         Damage::sql(path, fill);
     }
     const QMap<qint64, QString> rows = rawRows(path, table);
+    // The last sound backup, which a file with a key held twice passes SQLite's quick check but is not.
+    const QString backup = BackupName(path);
+    const QByteArray sound = bytesOf(path);
+    StoredRows::writeFile(backup, sound);
     replaceOnPage(path, rootOf(path, table), from, to);
     const QByteArray damaged = bytesOf(path);
 
     QString loss;
     QCOMPARE(int(RepairFile(path, nullptr, &loss)), 0);
+    QVERIFY2(!loss.contains(QStringLiteral("was made again")), qPrintable(loss));
+    QCOMPARE(bytesOf(backup), sound);
     QCOMPARE(m.script.mismatches(), QString());
     QCOMPARE(m.script.endProcessCalls(), 0);
     for (const QString& part : told) {
@@ -2025,6 +2034,54 @@ void TestRepairFaults::tablesSayTheVersion()
         QVERIFY2(t.table == QLatin1String("Version") || t.loss() == DBEngine::TableRepair::Loss::None,
                  qPrintable(t.table));
     }
+}
+
+void TestRepairFaults::nullVersionIsToday_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("templateName");
+    QTest::newRow("a taxpayer file without securities") << "empty taxpayer"
+                                                        << "LQ_CLNT.MDB";
+    QTest::newRow("a central file") << "central"
+                                    << "LQ_CENT.MDB";
+}
+
+// A Version row that reads Null names no version, and rows that every version's tables keep alike do
+// not make the file the oldest version's: compress refuses it, and the repair rebuilds it on today's
+// template with today's version, every row kept.
+void TestRepairFaults::nullVersionIsToday()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, templateName);
+    Maintenance m;
+    QString path;
+    if (kind == QLatin1String("central")) {
+        path = fileOfKind(m, kind);
+    } else {
+        path = m.taxpayerFile(QStringLiteral("EMPTY0101.mdb"));
+        TestProgramFolder::copyTemplate(templateName, path);
+        Damage::sql(path, QStringLiteral("INSERT INTO [Portfolio] ([Port Name]) VALUES ('Main')"));
+    }
+    const QString model = TestProgramFolder::builtProgramFolder() + QLatin1Char('/') + templateName;
+    const QString today = Damage::sql(model, QStringLiteral("SELECT Version FROM Version"));
+    QVERIFY(!today.isEmpty());
+    Damage::sql(path, QStringLiteral("UPDATE Version SET Version = NULL"));
+    QStringList tables = tablesOf(path);
+    tables.removeAll(QStringLiteral("Version"));
+    const auto before = rowsOfTables(path, tables);
+
+    QString refusal;
+    QCOMPARE(int(CompressFile(path, nullptr, &refusal)), int(Err::UnrecognizedFormat));
+    QVERIFY2(refusal.contains(QStringLiteral("is damaged")), qPrintable(refusal));
+
+    QString loss;
+    QCOMPARE(int(RepairFile(path, nullptr, &loss)), 0);
+    QCOMPARE(loss, QString());
+    QCOMPARE(Damage::sql(path, QStringLiteral("SELECT Version FROM Version")), today);
+    QCOMPARE(tablesOf(path), tablesOf(model));
+    QCOMPARE(rowsOfTables(path, tables), before);
+    QCOMPARE(int(CompressFile(path)), 0);
+    QCOMPARE(m.script.endProcessCalls(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRepairFaults)
