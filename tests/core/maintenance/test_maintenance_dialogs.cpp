@@ -556,8 +556,10 @@ void TestMaintenanceDialogs::runOnDamagedFile()
     Damage::apply(path, unfinished ? QStringLiteral("sale") : damage);
     // The file as it is taken: an unfinished change is rolled back then.
     const QByteArray damaged = bytesOf(path);
-    // An index that lost a row leaves the file's pages whole: only such a file becomes a backup.
-    const bool whole = Damage::sql(path, QStringLiteral("PRAGMA quick_check")) == QLatin1String("ok");
+    // An index that lost a row leaves the file's pages whole: only such a file becomes a backup. A key
+    // held twice passes SQLite's quick check too, but no index can be rebuilt over it: it is damaged.
+    const bool whole = Damage::sql(path, QStringLiteral("PRAGMA quick_check")) == QLatin1String("ok")
+        && damage != QLatin1String("sell method key");
     if (unfinished) {
         leaveUnfinishedChange(path);
     }
