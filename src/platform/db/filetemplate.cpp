@@ -576,6 +576,26 @@ std::optional<QString> rowsMismatch(btree::PageFile& file, quint32 root, const T
     return std::nullopt;
 }
 
+// The table's rowids as SQLite reads them are those of the rows judged already.
+std::optional<QString> rowidsMismatch(sqlite3* db, const TableDef& def, const std::vector<qint64>& judged)
+{
+    sqlite::Statement st(db,
+                         QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(sqlite::quoted(def.name)));
+    auto next = judged.begin();
+    while (st.step()) {
+        if (next == judged.end() || *next != st.int64(0)) {
+            return QStringLiteral("row %1 of the table %2 is not a row its rule kept")
+                .arg(st.int64(0))
+                .arg(def.name);
+        }
+        ++next;
+    }
+    if (next != judged.end()) {
+        return QStringLiteral("row %1 of the table %2 cannot be read").arg(*next).arg(def.name);
+    }
+    return std::nullopt;
+}
+
 // The counters' table holds a counter of a table of the template with a counter, and nothing else.
 std::optional<QString> countersMismatch(btree::PageFile& file, const std::map<QString, FileTable>& tables,
                                         const Template& t)
@@ -610,7 +630,8 @@ std::optional<QString> countersMismatch(btree::PageFile& file, const std::map<QS
 
 } // namespace
 
-std::optional<QString> templateMismatch(const QString& path, const DBEngine::RepairRules& rules)
+std::optional<QString> templateMismatch(const QString& path, const DBEngine::RepairRules& rules,
+                                        const JudgedRows* judged)
 {
     if (rules.kinds.empty()) {
         return std::nullopt;
@@ -645,8 +666,11 @@ std::optional<QString> templateMismatch(const QString& path, const DBEngine::Rep
         if (std::optional<QString> difference = columnsDifference(table.def, tables)) {
             return difference;
         }
-        if (std::optional<QString> mismatch
-            = rowsMismatch(file, tables.at(table.def.name.toLower()).root, table.def, rules)) {
+        const QString key = table.def.name.toLower();
+        const auto given = judged ? judged->find(key) : JudgedRows::const_iterator();
+        if (std::optional<QString> mismatch = judged && given != judged->end()
+                ? rowidsMismatch(raw.handle(), table.def, given->second)
+                : rowsMismatch(file, tables.at(key).root, table.def, rules)) {
             return mismatch;
         }
     }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -118,6 +119,11 @@ private:
 // names): a table of the template it lacks, or whose columns differ; a row the RowRule does not keep
 // as it is; a row of the counters' table that is no counter of a table of the template. None when it
 // holds to it, or when the rules know no kind.
-std::optional<QString> templateMismatch(const QString& path, const DBEngine::RepairRules& rules);
+// judged, when given, holds by table name in lower case the rowids of the rows a caller read and found
+// kept as they are by the same RowRule, in order: the table's rowids as SQLite reads them must then be
+// those, and no row is judged again.
+using JudgedRows = std::map<QString, std::vector<qint64>>;
+std::optional<QString> templateMismatch(const QString& path, const DBEngine::RepairRules& rules,
+                                        const JudgedRows* judged = nullptr);
 
 } // namespace dbimpl

@@ -69,8 +69,10 @@ QString unreadableCause(const QString& copy, const dbimpl::btree::PageFile& page
 
 // Whether the original is whole as compress takes a file (SQLite's full check and the template), read
 // from a copy of its own: only a whole file may stand for the sound backup. A journal left beside it
-// holds changes that file alone lacks.
-bool wholeAsCompressTakesIt(const QString& path, const DBEngine::RepairRules& rules)
+// holds changes that file alone lacks. The salvage judged every row it kept by the template's rule:
+// what compress would judge again is only that SQLite reads those rows.
+bool wholeAsCompressTakesIt(const QString& path, const DBEngine::RepairRules& rules,
+                            const dbimpl::JudgedRows& judged)
 {
     for (const char* suffix : { "-wal", "-journal" }) {
         if (QFileInfo::exists(path + QLatin1String(suffix))) {
@@ -80,7 +82,7 @@ bool wholeAsCompressTakesIt(const QString& path, const DBEngine::RepairRules& ru
     try {
         FileOps::SiblingTemp copy(path);
         copy.copyFrom(path);
-        return !dbimpl::damageOf(copy.path(), rules);
+        return !dbimpl::damageOf(copy.path(), rules, &judged);
     } catch (const LqError&) {
         return false; // not known to be whole
     }
@@ -551,6 +553,27 @@ struct HeldFile
     std::function<void(FileOps::SiblingTemp&)> replaceWith;
 };
 
+// The rowids of the rows of each table, by table name in lower case, each kept as it is; none when a
+// row was amended.
+std::optional<dbimpl::JudgedRows> keptAsTheyAre(const Template& t,
+                                                const std::vector<dbimpl::TableSalvage>& read,
+                                                const Corrections& corrections)
+{
+    dbimpl::JudgedRows judged;
+    for (size_t i = 0; i < t.tables.size(); ++i) {
+        if (std::any_of(corrections[i].begin(), corrections[i].end(),
+                        [](const auto& ruling) { return !ruling.second.values.empty(); })) {
+            return std::nullopt;
+        }
+        std::vector<qint64>& rowids = judged[t.tables[i].def.name.toLower()];
+        rowids.reserve(read[i].rows.size());
+        for (const auto& row : read[i].rows) {
+            rowids.push_back(row.first);
+        }
+    }
+    return judged;
+}
+
 // The repair's steps, from the damaged file's own copy to the new file in its place.
 DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules& rules, const HeldFile& held,
                                 const DBEngine::BeforeReplace& beforeReplace)
@@ -592,9 +615,13 @@ DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules
     }
 
     DBEngine::RepairReport report;
-    report.originalWhole = wholeAsCompressTakesIt(path, rules);
     for (size_t i = 0; i < t.tables.size(); ++i) {
         report.tables.push_back(reportOf(t.tables[i].def, rowRules[i], read[i], corrections[i]));
+    }
+    if (!report.rowsLost()) {
+        if (const std::optional<dbimpl::JudgedRows> judged = keptAsTheyAre(t, read, corrections)) {
+            report.originalWhole = wholeAsCompressTakesIt(path, rules, *judged);
+        }
     }
     if (report.rowsRecovered() == 0 && report.rowsLost()
         && std::all_of(read.begin(), read.end(), [](const auto& table) { return table.lost.empty(); })) {

@@ -120,13 +120,14 @@ std::optional<QString> checkDamage(const QString& path)
 
 } // namespace
 
-std::optional<QString> damageOf(const QString& path, const DBEngine::RepairRules& rules)
+std::optional<QString> damageOf(const QString& path, const DBEngine::RepairRules& rules,
+                                const JudgedRows* judged)
 {
     if (std::optional<QString> damage = checkDamage(path)) {
         return damage;
     }
     // SQLite's check passes a page of another table or file whose rows fit its cells.
-    return templateMismatch(path, rules);
+    return templateMismatch(path, rules, judged);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // in the original's place. Internal to the database layer.
 
 #include "platform/db/fileops.h"
+#include "platform/db/filetemplate.h"
 #include "platform/db/workspace.h"
 
 #include <QString>
@@ -29,8 +30,10 @@ bool onlyIndexesDisagree(const QStringList& problems);
 // indexes disagree with their tables and hold no row the tables lost (a compacted copy rebuilds them);
 // else why it does not hold to the program's template of its kind and version (templateMismatch).
 // None when it is whole. path must be a copy of the caller's own: the template's reading maps it.
-// Raises when the program's template cannot be read.
-std::optional<QString> damageOf(const QString& path, const DBEngine::RepairRules& rules);
+// Raises when the program's template cannot be read. A caller that judged the rows already by the same
+// rule gives them (templateMismatch).
+std::optional<QString> damageOf(const QString& path, const DBEngine::RepairRules& rules,
+                                const JudgedRows* judged = nullptr);
 
 // Puts the finished new file in the original's place in one step, with the original's permissions.
 // The journal files beside the original (a write-ahead log that SQLite could not bring into it when
