@@ -1,5 +1,6 @@
 #include "sales/dlgmethod.h"
 
+#include "core/datafiles/sellmethods.h"
 #include "core/dialoghints.h"
 #include "core/dialogkit.h"
 #include "platform/ui/forms.h"
@@ -17,6 +18,8 @@
 #include <QRadioButton>
 #include <QShortcutEvent>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 
@@ -38,7 +41,8 @@ public:
                 "Average Cost - &Double Category" };
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        for (int code = 0; code < 4; ++code) {
+        static_assert(std::size(captions) == SELL_AVERAGE_DOUBLE - SELL_SPECIFIC_ID + 1);
+        for (int code = SELL_SPECIFIC_ID; code <= SELL_AVERAGE_DOUBLE; ++code) {
             auto* option = new QRadioButton(QLatin1String(captions[code]), this);
             option->setProperty("Index", code);
             m_group->addButton(option, code);

@@ -448,7 +448,7 @@ void SellMethodChange()
                 method = old;
             }
         }
-        if (method == SELL_SPECIFIC_ID || method == SELL_AVERAGE_DOUBLE) {
+        if (PicksByHand(method)) {
             Forms::SetEnabled(btnSelect, true);
             Forms::SetReadOnly(DblNumShares, true);
             Forms::SetText(DblNumShares, SaleSharesText(0));
