@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <new>
@@ -67,26 +68,58 @@ QString unreadableCause(const QString& copy, const dbimpl::btree::PageFile& page
         .arg(pages.pageSize());
 }
 
-// Whether the original is whole as compress takes a file (SQLite's full check and the template), read
-// from a copy of its own: only a whole file may stand for the sound backup. A journal left beside it
-// holds changes that file alone lacks. The salvage judged every row it kept by the template's rule:
-// what compress would judge again is only that SQLite reads those rows.
-bool wholeAsCompressTakesIt(const QString& path, const DBEngine::RepairRules& rules,
-                            const dbimpl::JudgedRows& judged)
+// Whether the original is whole as compress takes a file: only a whole file may stand for the sound
+// backup. SQLite's full check of it (integrityDamage) reads a copy of its own and runs beside the
+// salvage from the start, on another thread: it shares nothing with it. The template's check follows
+// once the salvage has judged every row it kept by the template's rule, so that what compress would
+// judge again is only that SQLite reads those rows. A journal left beside the original holds changes
+// that file alone lacks: it is not whole then.
+class OriginalCheck
 {
-    for (const char* suffix : { "-wal", "-journal" }) {
-        if (QFileInfo::exists(path + QLatin1String(suffix))) {
+public:
+    explicit OriginalCheck(const QString& path)
+        : m_copy(path)
+    {
+        for (const char* suffix : { "-wal", "-journal" }) {
+            if (QFileInfo::exists(path + QLatin1String(suffix))) {
+                return;
+            }
+        }
+        try {
+            m_copy.copyFrom(path);
+        } catch (const LqError&) {
+            return; // not known to be whole
+        }
+        m_integrity = std::async(std::launch::async,
+                                 [copy = m_copy.path()] { return dbimpl::integrityDamage(copy); });
+    }
+    ~OriginalCheck()
+    {
+        if (m_integrity.valid()) {
+            m_integrity.wait(); // before its copy goes
+        }
+    }
+    OriginalCheck(const OriginalCheck&) = delete;
+    OriginalCheck& operator=(const OriginalCheck&) = delete;
+
+    bool whole(const DBEngine::RepairRules& rules, const dbimpl::JudgedRows& judged)
+    {
+        if (!m_integrity.valid()) {
+            return false;
+        }
+        try {
+            return !m_integrity.get() && !dbimpl::templateMismatch(m_copy.path(), rules, &judged);
+        } catch (const LqError&) {
+            return false;
+        } catch (const std::bad_alloc&) {
             return false;
         }
     }
-    try {
-        FileOps::SiblingTemp copy(path);
-        copy.copyFrom(path);
-        return !dbimpl::damageOf(copy.path(), rules, &judged);
-    } catch (const LqError&) {
-        return false; // not known to be whole
-    }
-}
+
+private:
+    FileOps::SiblingTemp m_copy;
+    std::future<std::optional<QString>> m_integrity;
+};
 
 // --- the damaged file, read from a copy of its own ----------------------------------------------
 
@@ -578,6 +611,7 @@ std::optional<dbimpl::JudgedRows> keptAsTheyAre(const Template& t,
 DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules& rules, const HeldFile& held,
                                 const DBEngine::BeforeReplace& beforeReplace)
 {
+    OriginalCheck original(path);
     const WorkingCopy copy(path);
     dbimpl::btree::PageFile pages(copy.path());
     dbimpl::CellReader file(pages);
@@ -620,7 +654,7 @@ DBEngine::RepairReport repaired(const QString& path, const DBEngine::RepairRules
     }
     if (!report.rowsLost()) {
         if (const std::optional<dbimpl::JudgedRows> judged = keptAsTheyAre(t, read, corrections)) {
-            report.originalWhole = wholeAsCompressTakesIt(path, rules, *judged);
+            report.originalWhole = original.whole(rules, *judged);
         }
     }
     if (report.rowsRecovered() == 0 && report.rowsLost()

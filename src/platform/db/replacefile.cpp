@@ -92,12 +92,9 @@ bool indexesHoldLostRows(sqlite3* db)
     return false;
 }
 
-// The first thing SQLite's full check of the file finds, unless only its indexes disagree with their
-// tables, hold no row the tables lost, and rebuilt agree: the indexes of a compacted copy are rebuilt,
-// and a key one unique index holds for two rows cannot be. The copy is made from what the tables read:
-// a row that only an index still knows of would be dropped without a word. The file is the caller's
-// own copy: its indexes are rebuilt in it.
-std::optional<QString> checkDamage(const QString& path)
+} // namespace
+
+std::optional<QString> integrityDamage(const QString& path)
 {
     const dbimpl::RawConnection raw(path, SQLITE_OPEN_READWRITE);
     if (!raw.open()) {
@@ -118,16 +115,13 @@ std::optional<QString> checkDamage(const QString& path)
     return problems.isEmpty() ? std::nullopt : std::optional<QString>(problems.first());
 }
 
-} // namespace
-
-std::optional<QString> damageOf(const QString& path, const DBEngine::RepairRules& rules,
-                                const JudgedRows* judged)
+std::optional<QString> damageOf(const QString& path, const DBEngine::RepairRules& rules)
 {
-    if (std::optional<QString> damage = checkDamage(path)) {
+    if (std::optional<QString> damage = integrityDamage(path)) {
         return damage;
     }
     // SQLite's check passes a page of another table or file whose rows fit its cells.
-    return templateMismatch(path, rules, judged);
+    return templateMismatch(path, rules);
 }
 
 namespace {

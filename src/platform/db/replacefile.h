@@ -25,15 +25,18 @@ bool passesQuickCheck(const QString& path);
 // True when every problem SQLite's check found is an index that disagrees with its table.
 bool onlyIndexesDisagree(const QStringList& problems);
 
+// The first thing SQLite's full check of the file at path finds, unless only its indexes disagree with
+// their tables, hold no row the tables lost, and rebuilt agree: a compacted copy's indexes are rebuilt,
+// and a key one unique index holds for two rows cannot be. The copy is made from what the tables read:
+// a row that only an index still knows of would be dropped without a word. None when it passes. path
+// is a copy of the caller's own: its indexes are rebuilt in it.
+std::optional<QString> integrityDamage(const QString& path);
+
 // Why the file at path is not whole as compress takes a file, which also decides whether a repaired
-// original may stand for the sound backup: the first thing SQLite's full check finds, unless only
-// indexes disagree with their tables and hold no row the tables lost (a compacted copy rebuilds them);
-// else why it does not hold to the program's template of its kind and version (templateMismatch).
-// None when it is whole. path must be a copy of the caller's own: the template's reading maps it.
-// Raises when the program's template cannot be read. A caller that judged the rows already by the same
-// rule gives them (templateMismatch).
-std::optional<QString> damageOf(const QString& path, const DBEngine::RepairRules& rules,
-                                const JudgedRows* judged = nullptr);
+// original may stand for the sound backup: integrityDamage, then why it does not hold to the program's
+// template of its kind and version (templateMismatch). None when it is whole. path is a copy of the
+// caller's own. Raises when the program's template cannot be read.
+std::optional<QString> damageOf(const QString& path, const DBEngine::RepairRules& rules);
 
 // Puts the finished new file in the original's place in one step, with the original's permissions.
 // The journal files beside the original (a write-ahead log that SQLite could not bring into it when
