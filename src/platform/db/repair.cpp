@@ -69,9 +69,9 @@ QString unreadableCause(const QString& copy, const dbimpl::btree::PageFile& page
 }
 
 // Whether the original is whole as compress takes a file: only a whole file may stand for the sound
-// backup. SQLite's full check of it (integrityDamage) reads a copy of its own and runs beside the
-// salvage from the start, on another thread: it shares nothing with it. The template's check follows
-// once the salvage has judged every row it kept by the template's rule, so that what compress would
+// backup. SQLite's full check of it (integrityDamage) copies it and reads the copy beside the salvage
+// from the start, on another thread: the two share nothing but the original they read. The template's check
+// follows once the salvage has judged every row it kept by the template's rule, so that what compress would
 // judge again is only that SQLite reads those rows. A journal left beside the original holds changes
 // that file alone lacks: it is not whole then.
 class OriginalCheck
@@ -85,13 +85,14 @@ public:
                 return;
             }
         }
-        try {
-            m_copy.copyFrom(path);
-        } catch (const LqError&) {
-            return; // not known to be whole
-        }
-        m_integrity = std::async(std::launch::async,
-                                 [copy = m_copy.path()] { return dbimpl::integrityDamage(copy); });
+        m_integrity = std::async(std::launch::async, [this, path]() -> std::optional<QString> {
+            try {
+                m_copy.copyFrom(path);
+            } catch (const LqError& e) {
+                return e.text(); // not known to be whole
+            }
+            return dbimpl::integrityDamage(m_copy.path());
+        });
     }
     ~OriginalCheck()
     {
