@@ -183,6 +183,12 @@ void SiblingTemp::append(const QByteArray& bytes)
 
 void SiblingTemp::copyFrom(const QString& source)
 {
+    copyToRead(source);
+    sync();
+}
+
+void SiblingTemp::copyToRead(const QString& source)
+{
     QFile from(source);
     if (!QFileInfo(source).isFile()) {
         throwError(Err::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source));
@@ -200,7 +206,6 @@ void SiblingTemp::copyFrom(const QString& source)
     if (from.error() != QFileDevice::NoError) {
         accessError(source);
     }
-    sync();
 }
 
 void SiblingTemp::sync()

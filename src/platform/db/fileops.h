@@ -52,6 +52,9 @@ public:
     // failure() tells why; a missing source is 53.
     void append(const QByteArray& bytes);
     void copyFrom(const QString& source);
+    // The same for a copy only read here and never put in place, whose bytes need not reach the disk:
+    // a kill leaves it a leftover like any other.
+    void copyToRead(const QString& source);
     void sync();
     // Renames the file onto target, replacing what is there unless told not to, and syncs the
     // folder. False when the rename failed (the file is then still here).

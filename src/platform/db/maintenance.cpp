@@ -245,7 +245,7 @@ std::optional<LqError> FileHold::Compact(const RepairRules& rules, ReplaceFile r
     // file whose header says it keeps a log would leave the log's files beside it.
     FileOps::SiblingTemp copy(m_path);
     try {
-        copy.copyFrom(m_path);
+        copy.copyToRead(m_path);
     } catch (const LqError& e) {
         return e;
     }

@@ -87,7 +87,7 @@ public:
         }
         m_integrity = std::async(std::launch::async, [this, path]() -> std::optional<QString> {
             try {
-                m_copy.copyFrom(path);
+                m_copy.copyToRead(path);
             } catch (const LqError& e) {
                 return e.text(); // not known to be whole
             }
@@ -133,12 +133,12 @@ public:
     explicit WorkingCopy(const QString& path)
         : m_copy(path)
     {
-        m_copy.copyFrom(path);
+        m_copy.copyToRead(path);
         const QString wal = path + QStringLiteral("-wal");
         if (QFileInfo::exists(wal)) {
             takeUtf8();
             FileOps::SiblingTemp log(FileOps::SiblingTemp::Exact { m_copy.path() + QStringLiteral("-wal") });
-            log.copyFrom(wal);
+            log.copyToRead(wal);
             log.keep();
             {
                 const dbimpl::RawConnection raw(m_copy.path(), SQLITE_OPEN_READWRITE);
