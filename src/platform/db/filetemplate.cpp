@@ -41,6 +41,13 @@ Template readTemplate(const QString& path, const QString& versionTable)
     return t;
 }
 
+const TemplateTable* Template::versionTable() const
+{
+    const auto it
+        = std::find_if(tables.begin(), tables.end(), [](const TemplateTable& t) { return t.version; });
+    return it == tables.end() ? nullptr : &*it;
+}
+
 QStringList tableNames(const Template& t)
 {
     QStringList names;
@@ -78,9 +85,8 @@ std::optional<Template> chooseTemplate(const DBEngine::RepairRules& rules, const
             current->otherKinds.push_back(table.def);
         }
     }
-    const auto version = std::find_if(current->tables.begin(), current->tables.end(),
-                                      [](const TemplateTable& t) { return t.version; });
-    if (version == current->tables.end() || !kind->templateOfVersion) {
+    const TemplateTable* version = current->versionTable();
+    if (!version || !kind->templateOfVersion) {
         return current;
     }
     const std::optional<Value> tag = evidence.versionTag(version->def);
@@ -648,9 +654,7 @@ std::optional<QString> templateMismatch(const QString& path, const DBEngine::Rep
     }
     if (t->versionOfTables) {
         return QStringLiteral("its table %1 names another version than its tables are of")
-            .arg(std::find_if(t->tables.begin(), t->tables.end(), [](const TemplateTable& table) {
-                     return table.version;
-                 })->def.name);
+            .arg(t->versionTable()->def.name);
     }
     {
         const RawConnection model(t->path, SQLITE_OPEN_READONLY);

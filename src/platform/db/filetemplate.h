@@ -34,6 +34,9 @@ struct Template
     // stands for it.
     bool versionOfTables = false;
     std::vector<TableDef> otherKinds; // the tables of the other kinds of file
+
+    // The table holding the file's version; none when the kind has none.
+    const TemplateTable* versionTable() const;
 };
 
 Template readTemplate(const QString& path, const QString& versionTable);
