@@ -36,33 +36,15 @@ void requireExists(const QString& path)
     }
 }
 
-// The compacted copy at path passes the full check, its indexes rebuilt where they disagree with
-// their tables; otherwise it is refused, naming the original.
+// The compacted copy at path passes the check compress holds the original to (integrityDamage);
+// otherwise it is refused, naming the original.
 void requireWholeCopy(const QString& path, const QString& original)
 {
-    QStringList problems;
-    bool rebuilt = false;
-    {
-        const dbimpl::RawConnection raw(path, SQLITE_OPEN_READWRITE);
-        if (!raw.open()) {
-            problems << raw.error();
-        } else {
-            problems = dbimpl::integrityProblems(raw.handle());
-            // A private connection to a file nothing else knows of yet.
-            if (dbimpl::onlyIndexesDisagree(problems)
-                && sqlite3_exec(raw.handle(), "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK) {
-                rebuilt = true;
-                problems = dbimpl::integrityProblems(raw.handle());
-            }
-        }
-    }
-    if (!problems.isEmpty()) {
+    // A private file nothing else knows of yet. Rebuilt indexes are committed by SQLite, which syncs
+    // the file as every commit does.
+    if (const std::optional<QString> problem = dbimpl::integrityDamage(path)) {
         throwError(Err::UnrecognizedFormat,
-                   QStringLiteral("The file '%1' is damaged (%2).").arg(original, problems.first()));
-    }
-    // The compacted copy was synced when made; only rebuilt indexes are new.
-    if (rebuilt) {
-        FileOps::syncFile(path);
+                   QStringLiteral("The file '%1' is damaged (%2).").arg(original, *problem));
     }
 }
 

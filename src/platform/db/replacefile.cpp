@@ -45,6 +45,9 @@ bool passesQuickCheck(const QString& path)
     return raw.open() && integrityProblems(raw.handle(), "PRAGMA quick_check").isEmpty();
 }
 
+namespace {
+
+// True when every problem SQLite's check found is an index that disagrees with its table.
 bool onlyIndexesDisagree(const QStringList& problems)
 {
     static const QRegularExpression indexOnly(QStringLiteral(
@@ -56,8 +59,6 @@ bool onlyIndexesDisagree(const QStringList& problems)
     }
     return !problems.isEmpty();
 }
-
-namespace {
 
 // True when some index holds a row its table no longer reads: the table lost it, and only a repair
 // can tell. Also true when that cannot be found out.

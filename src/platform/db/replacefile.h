@@ -22,8 +22,6 @@ QStringList integrityProblems(sqlite3* db, const char* check = "PRAGMA integrity
 
 // True when the file at path opens and passes SQLite's quick check of its pages.
 bool passesQuickCheck(const QString& path);
-// True when every problem SQLite's check found is an index that disagrees with its table.
-bool onlyIndexesDisagree(const QStringList& problems);
 
 // The first thing SQLite's full check of the file at path finds, unless only its indexes disagree with
 // their tables, hold no row the tables lost, and rebuilt agree: a compacted copy's indexes are rebuilt,
