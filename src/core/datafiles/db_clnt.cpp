@@ -6,6 +6,7 @@
 #include "core/datafiles/update.h"
 #include "core/dlgnewmodclientform.h"
 #include "core/errhndlr.h"
+#include "core/maintenance/keptcopies.h"
 #include "core/mainwindow.h"
 #include "core/shell/lq1.h"
 #include "core/shell/state.h"
@@ -324,12 +325,14 @@ RecordsHeld recordsHeld(const QString& sClientCode)
 // The way back to a taxpayer's own records once another file took the place of its file.
 QString wayBackTo(const QString& sFileName)
 {
-    const QString backup = sFileName.left(sFileName.size() - 4) + QStringLiteral(".bak");
     const QString own = QStringLiteral("a copy of the taxpayer's own file from your backups (File > Restore ")
         + QStringLiteral("Taxpayer From Disk names the folder)");
-    if (sFileName.size() > 4 && QFileInfo(gsTaxpayerPath + backup).isFile()) {
-        return QStringLiteral("its backup ") + backup
-            + QStringLiteral(" in the same folder, which Compress and Repair made, or ") + own;
+    if (sFileName.size() > 4) {
+        const QString backup = BackupName(sFileName);
+        if (QFileInfo(gsTaxpayerPath + backup).isFile()) {
+            return QStringLiteral("its backup ") + backup
+                + QStringLiteral(" in the same folder, which Compress and Repair made, or ") + own;
+        }
     }
     return own;
 }
