@@ -189,17 +189,11 @@ QString placeOf(const Owners& owners, const QString& table, const Fields& row)
     return place.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(place);
 }
 
-bool isTransactionTable(const QString& table)
-{
-    return isTable(table, T::Buy) || isTable(table, T::Sell) || isTable(table, T::Split)
-        || isTable(table, T::Adjust);
-}
-
 // The command that corrects the faults of a row of the table, or takes the row out: empty for a table
 // whose rows no command writes (the change log, the version, the usage count).
 QString correctingCommand(const QString& table, const QList<DBEngine::FieldFault>& faults)
 {
-    if (isTransactionTable(table)) {
+    if (IsTransactionTable(table)) {
         const TransTable kind = TransTableNamed(table);
         const bool modify = std::all_of(faults.begin(), faults.end(), [&](const DBEngine::FieldFault& f) {
             return ModifyTransactionWrites(kind, f.field);

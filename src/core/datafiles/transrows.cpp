@@ -63,6 +63,12 @@ QString withoutPurchase(const QString& condition)
 
 } // namespace
 
+bool IsTransactionTable(const QString& table)
+{
+    return std::any_of(std::begin(transactionTables), std::end(transactionTables),
+                       [&](QLatin1StringView t) { return table.compare(t, Qt::CaseInsensitive) == 0; });
+}
+
 TransTable TransTableNamed(QAnyStringView table)
 {
     return table == T::Sell  ? TransTable::Sell
@@ -262,12 +268,6 @@ namespace {
 
 namespace F = ClientFile::Field;
 
-bool isTransactionTable(const QString& table)
-{
-    return std::any_of(std::begin(transactionTables), std::end(transactionTables),
-                       [&](QLatin1StringView t) { return table.compare(t, Qt::CaseInsensitive) == 0; });
-}
-
 bool isFileNamed(const Database& db, const QString& fileName)
 {
     return db.isOpen() && QFileInfo(db.Name()).fileName().compare(fileName, Qt::CaseInsensitive) == 0;
@@ -453,7 +453,7 @@ QString UnreadableRowWayOut(const RowPlace& place)
         if (const std::optional<std::int32_t> blockNo = placeNumber(place.rowValue(F::BlockNo))) {
             way = blockWayOut(*blockNo);
         }
-    } else if (isTransactionTable(place.table) && namesRow) {
+    } else if (IsTransactionTable(place.table) && namesRow) {
         if (const std::optional<std::int32_t> uniqueID = placeNumber(place.rowValue(F::UniqueID))) {
             way = transactionWayOut(TransTableNamed(place.table), place.table, *uniqueID, place.field);
         }

@@ -47,6 +47,8 @@ enum class TransTable : std::int16_t
     Split
 };
 
+// True for the table of one of those kinds, named in any letter case.
+bool IsTransactionTable(const QString& table);
 // The table of that name: "Buy", "Adjust", "Sell" or "Split".
 TransTable TransTableNamed(QAnyStringView table);
 
